@@ -1,0 +1,51 @@
+// Byte reader and writer: field order, bounds and fixed-width text.
+#include "platform/bytes.h"
+
+#include <gtest/gtest.h>
+
+namespace vemra {
+namespace {
+
+TEST(ByteReader, ReadsBothByteOrdersFromHandWrittenBytes) {
+  const std::vector<std::uint8_t> bytes = {0x12, 0x34, 0x56, 0x78, 0xFF, 0xFE, 0x01, 0x02, 0x03, 0x04};
+  ByteReader r(bytes);
+  EXPECT_EQ(r.be32(), 0x12345678u);
+  EXPECT_EQ(r.beI16(), -2);
+  EXPECT_EQ(r.le32(), 0x04030201u);
+  EXPECT_TRUE(r.atEnd());
+}
+
+TEST(ByteReader, RefusesToReadPastTheEndAndKeepsItsPlace) {
+  const std::vector<std::uint8_t> bytes = {1, 2, 3};
+  ByteReader r(bytes);
+  EXPECT_THROW(r.be32(), ShortInput);
+  EXPECT_EQ(r.position(), 0u);
+  EXPECT_EQ(r.be16(), 0x0102);
+  EXPECT_THROW(r.skip(2), ShortInput);
+  EXPECT_THROW(r.seek(4), ShortInput);
+}
+
+TEST(ByteReader, TextStopsAtZeroOrWidth) {
+  const std::vector<std::uint8_t> bytes = {'a', 'b', 0, 'x', 'c', 'd', 'e', 'f'};
+  ByteReader r(bytes);
+  EXPECT_EQ(r.text(4), "ab");
+  EXPECT_EQ(r.text(4), "cdef");
+}
+
+TEST(ByteWriter, WritesFieldsInTheirOrderAndPatchesLengths) {
+  std::vector<std::uint8_t> out;
+  ByteWriter w(out);
+  w.be16(0x2323);
+  w.be32(0);
+  w.le32(0x01020304);
+  w.text("abcdef", 4);
+  w.text("z", 3);
+  w.patchBe32(2, 0xA0B0C0D0);
+  const std::vector<std::uint8_t> expected = {0x23, 0x23, 0xA0, 0xB0, 0xC0, 0xD0, 0x04, 0x03, 0x02, 0x01,
+                                              'a',  'b',  'c',  'd',  'z',  0,    0};
+  EXPECT_EQ(out, expected);
+  EXPECT_THROW(w.patchBe32(15, 1), ShortInput);
+}
+
+}  // namespace
+}  // namespace vemra
