@@ -92,15 +92,17 @@ namespace {
 
 class NullCutWhiteOutline2 final : public CutWhiteOutline2 {
  public:
-  void AddLine(const std::uint16_t*) override {}
-  void Cut(const ChokeLine&) override {}
+  using CutWhiteOutline2::CutWhiteOutline2;
+  void addWhite(const std::uint16_t*) override {}
+  void cutWhite(const ChokeLine&) override {}
   int centreDelay() const override { return 0; }
 };
 
 class CutWhiteOutline2Impl final : public CutWhiteOutline2 {
  public:
+
   CutWhiteOutline2Impl(const ChokeSettings& settings, int width)
-      : width_(width), rx_(settings.xRadius), ry_(settings.yRadius), ellipse_(rx_, ry_),
+      : CutWhiteOutline2(width), rx_(settings.xRadius), ry_(settings.yRadius), ellipse_(rx_, ry_),
         lists_{ellipse_.Points(), ellipse_.PointsOfLeftEllipseDifference(),
                ellipse_.PointsOfUpperEllipseDifference(), ellipse_.PointsOfLeftAndUpperEllipseDifference()},
         m_(std::max(rx_, ry_)), flags_(2 * m_ + 1, width + 2 * rx_),
@@ -118,7 +120,7 @@ class CutWhiteOutline2Impl final : public CutWhiteOutline2 {
     }
   }
 
-  void AddLine(const std::uint16_t* white) override {
+  void addWhite(const std::uint16_t* white) override {
     flags_.Rotate();
     flags_.CopyToBack(0);
     // Pixels within rx of either page edge are always near a pixel without white.
@@ -133,7 +135,7 @@ class CutWhiteOutline2Impl final : public CutWhiteOutline2 {
     stamp(white);
   }
 
-  void Cut(const ChokeLine& line) override {
+  void cutWhite(const ChokeLine& line) override {
     const std::uint8_t* flags = flags_.row(0) + rx_;
     std::uint16_t* w = line.white;
     if (w == nullptr) return;
@@ -180,7 +182,6 @@ class CutWhiteOutline2Impl final : public CutWhiteOutline2 {
     }
   }
 
-  int width_;
   int rx_;
   int ry_;
   EllipseBitmap ellipse_;
@@ -193,7 +194,30 @@ class CutWhiteOutline2Impl final : public CutWhiteOutline2 {
   bool whiteAsBase_;
 };
 
+constexpr int kWhitePlane = 4;
+
+bool hasWhitePlane(const _LINE_ORDERING_DATA* line, int width) {
+  return line != nullptr && line->B16bit && line->pData16 != nullptr && line->ColorNum > kWhitePlane &&
+         line->DataSize >= width;
+}
+
 }  // namespace
+
+ChokeSettings chokeSettings(const WHITEDATA_TYPE& whiteData) {
+  return {whiteData.whiteOn != 0, whiteData.xRadius, whiteData.yRadius, whiteData.whiteAsBase != 0};
+}
+
+void CutWhiteOutline2::AddLine(const _LINE_ORDERING_DATA* line) {
+  addWhite(hasWhitePlane(line, width_) && !line->BNULL ? line->pData16[kWhitePlane] : nullptr);
+}
+
+void CutWhiteOutline2::Cut(_LINE_ORDERING_DATA* line) {
+  if (!hasWhitePlane(line, width_) || line->BNULL) return;
+  ChokeLine view;
+  view.white = line->pData16[kWhitePlane];
+  for (int p = 0; p < 4; ++p) view.colour[static_cast<std::size_t>(p)] = line->pData16[p];
+  cutWhite(view);
+}
 
 std::unique_ptr<CutWhiteOutline2> CutWhiteOutline2::Create(const ChokeSettings& settings, int width) {
   if (settings.xRadius < 0 || settings.yRadius < 0 || settings.xRadius > kMaxRadius ||
@@ -201,7 +225,7 @@ std::unique_ptr<CutWhiteOutline2> CutWhiteOutline2::Create(const ChokeSettings& 
     throw std::invalid_argument("choke radius out of range");
   }
   if (!settings.whiteOn || (settings.xRadius == 0 && settings.yRadius == 0)) {
-    return std::make_unique<NullCutWhiteOutline2>();
+    return std::make_unique<NullCutWhiteOutline2>(width);
   }
   return std::make_unique<CutWhiteOutline2Impl>(settings, width);
 }

@@ -9,6 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "vemra/line_records.h"
+#include "vemra/print_info.h"
+
 namespace vemra {
 
 // A point offset from the centre of an ellipse; y grows towards later lines.
@@ -93,6 +96,9 @@ struct ChokeSettings {
   bool whiteAsBase = true;
 };
 
+// The choke settings of a job's white data.
+ChokeSettings chokeSettings(const WHITEDATA_TYPE& whiteData);
+
 // One pipeline line as the choke sees it: the white plane and the four colour
 // planes (K, Y, C, M), width samples each.
 struct ChokeLine {
@@ -104,19 +110,32 @@ struct ChokeLine {
 // the line entered centreDelay() calls of AddLine earlier.
 class CutWhiteOutline2 {
  public:
+  explicit CutWhiteOutline2(int width) : width_(width) {}
   virtual ~CutWhiteOutline2() = default;
   // Enters the next line of the page; nullptr for a line without any white.
-  virtual void AddLine(const std::uint16_t* white) = 0;
+  virtual void addWhite(const std::uint16_t* white) = 0;
   // Cuts the line entered centreDelay() lines ago.
-  virtual void Cut(const ChokeLine& line) = 0;
+  virtual void cutWhite(const ChokeLine& line) = 0;
   // Lines between entering a line and cutting it (the larger radius).
   virtual int centreDelay() const = 0;
+
+  // The same for pipeline line records (16-bit, K, Y, C, M, W). A null or blank
+  // record, or one without a white plane of the page width, enters no white;
+  // Cut leaves such a record alone.
+  void AddLine(const _LINE_ORDERING_DATA* line);
+  void Cut(_LINE_ORDERING_DATA* line);
 
   // The null choke unless white is on and a radius is not zero. Radii outside
   // 0 .. kMaxRadius throw std::invalid_argument.
   static std::unique_ptr<CutWhiteOutline2> Create(const ChokeSettings& settings, int width);
+  static std::unique_ptr<CutWhiteOutline2> Create(const WHITEDATA_TYPE& whiteData, int width) {
+    return Create(chokeSettings(whiteData), width);
+  }
 
   static constexpr int kMaxRadius = 255;
+
+ protected:
+  int width_;
 };
 
 }  // namespace vemra

@@ -1,6 +1,7 @@
 // White-underbase choke: the ellipse and its difference lists, the flag ring, and
 // the whole choke against a brute-force model on random pages.
 #include "pipeline/choke.h"
+#include "vemra/choke.h"
 
 #include <gtest/gtest.h>
 
@@ -113,13 +114,13 @@ std::vector<std::vector<std::uint16_t>> modelChoke(const Page& page, int rx, int
 // Runs the choke as the page pipeline does: each line in, the line m back cut,
 // and m blank lines at page end to flush the rest.
 std::vector<std::vector<std::uint16_t>> runChoke(const Page& page, int rx, int ry, bool whiteAsBase) {
-  auto choke = CutWhiteOutline2::Create({true, rx, ry, whiteAsBase}, page.width);
+  auto choke = CutWhiteOutline2::Create(ChokeSettings{true, rx, ry, whiteAsBase}, page.width);
   auto out = page.white;
   const int m = choke->centreDelay();
   EXPECT_EQ(m, std::max(rx, ry));
   for (int step = 0; step < page.height + m; ++step) {
     const bool inPage = step < page.height;
-    choke->AddLine(inPage && !page.blank[static_cast<std::size_t>(step)]
+    choke->addWhite(inPage && !page.blank[static_cast<std::size_t>(step)]
                        ? page.white[static_cast<std::size_t>(step)].data()
                        : nullptr);
     const int y = step - m;
@@ -127,7 +128,7 @@ std::vector<std::vector<std::uint16_t>> runChoke(const Page& page, int rx, int r
     ChokeLine line;
     line.white = out[static_cast<std::size_t>(y)].data();
     line.colour[2] = page.colour[static_cast<std::size_t>(y)].data();
-    choke->Cut(line);
+    choke->cutWhite(line);
   }
   return out;
 }
@@ -196,13 +197,81 @@ TEST(CutWhiteOutline2, NullChokeWithoutRadiusOrWhite) {
   for (const ChokeSettings settings : {ChokeSettings{true, 0, 0, true}, ChokeSettings{false, 4, 4, true}}) {
     auto choke = CutWhiteOutline2::Create(settings, 4);
     EXPECT_EQ(choke->centreDelay(), 0);
-    choke->AddLine(nullptr);
+    choke->addWhite(nullptr);
     ChokeLine line{white.data(), {colour.data(), nullptr, nullptr, nullptr}};
-    choke->Cut(line);
+    choke->cutWhite(line);
     EXPECT_EQ(white, std::vector<std::uint16_t>(4, 4000));
   }
-  EXPECT_THROW(CutWhiteOutline2::Create({true, -1, 2, true}, 4), std::invalid_argument);
-  EXPECT_THROW(CutWhiteOutline2::Create({true, 2, 1000, true}, 4), std::invalid_argument);
+  EXPECT_THROW(CutWhiteOutline2::Create(ChokeSettings{true, -1, 2, true}, 4), std::invalid_argument);
+  EXPECT_THROW(CutWhiteOutline2::Create(ChokeSettings{true, 2, 1000, true}, 4), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vemra
+
+namespace vemra {
+namespace {
+
+WHITEDATA_TYPE whiteData(int rx, int ry) {
+  WHITEDATA_TYPE data{};
+  data.whiteOn = 1;
+  data.whiteType = 2;
+  data.xRadius = rx;
+  data.yRadius = ry;
+  data.whiteAsBase = 1;
+  return data;
+}
+
+TEST(OlderChokeInterface, CutsTheLineEnteredTheLargerRadiusEarlier) {
+  constexpr int kWidth = 8, kLines = 6;
+  int32_t err = 1;
+  void* block = OpenQOCutWhiteOutlineParam(whiteData(1, 2), kWidth, &err);
+  ASSERT_NE(block, reinterpret_cast<void*>(-1));
+  EXPECT_EQ(err, 0);
+  _LINE_ORDERING_DATA* lines = QOAlloc_N_LineOrderingData(kLines, kWidth, 5, 1);
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      lines[y].pData16[0][x] = 100;
+      lines[y].pData16[4][x] = 4000;
+    }
+  }
+  lines[3].pData16[4][4] = 0;
+  std::vector<std::vector<std::uint16_t>> white;
+  for (int step = 0; step < kLines + 2; ++step) {
+    EXPECT_EQ(SetWhiteData(block, step < kLines ? &lines[step] : nullptr), 0);
+    if (step >= 2) {
+      EXPECT_EQ(CutWhiteOutline(block, &lines[step - 2], 0), 0);
+    }
+  }
+  // Lines 0-1 (above the page within ry) and 4-5 (page end) lose everything;
+  // the pixel without white cuts two lines up and down and one pixel across.
+  for (int y : {0, 1, 4, 5}) EXPECT_EQ(lines[y].pData16[4][4], 0) << y;
+  EXPECT_EQ(lines[2].pData16[4][3], 4000);
+  EXPECT_EQ(lines[2].pData16[4][4], 0);
+  EXPECT_EQ(lines[3].pData16[4][5], 0);
+  EXPECT_EQ(lines[3].pData16[4][6], 4000);
+  EXPECT_EQ(lines[3].pData16[4][0], 0);  // page edge
+  EXPECT_EQ(lines[3].pData16[0][4], 100);  // colour is never touched
+  QOFree_N_LineOrderingData(lines, kLines);
+  EXPECT_EQ(CloseQOCutWhiteOutlineParam(block), 0);
+}
+
+TEST(OlderChokeInterface, RefusesMissingBlocksAndImpossibleRadii) {
+  int32_t err = 0;
+  EXPECT_EQ(OpenQOCutWhiteOutlineParam(whiteData(-1, 0), 10, &err), reinterpret_cast<void*>(-1));
+  EXPECT_EQ(err, -306);
+  void* failed = reinterpret_cast<void*>(-1);
+  EXPECT_EQ(CloseQOCutWhiteOutlineParam(nullptr), -302);
+  EXPECT_EQ(CloseQOCutWhiteOutlineParam(failed), -302);
+  EXPECT_EQ(SetWhiteData(failed, nullptr), -303);
+  EXPECT_EQ(CutWhiteOutline(nullptr, nullptr, 0), -305);
+  // White off: every call does nothing and succeeds.
+  WHITEDATA_TYPE off = whiteData(4, 4);
+  off.whiteOn = 0;
+  void* block = OpenQOCutWhiteOutlineParam(off, 10, &err);
+  EXPECT_EQ(SetWhiteData(block, nullptr), 0);
+  EXPECT_EQ(CutWhiteOutline(block, nullptr, 0), 0);
+  EXPECT_EQ(CloseQOCutWhiteOutlineParam(block), 0);
 }
 
 }  // namespace
