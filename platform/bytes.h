@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <istream>
 #include <span>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,20 +25,17 @@ class ShortInput : public std::out_of_range {
 
 enum class Endian { Big, Little };
 
-// Reads fields from a byte range, front to back, refusing to read past its end.
-class ByteReader {
+// Field decoding shared by the span and stream forms of the reader: each form
+// supplies fetch(out, n), which fills exactly n bytes or throws ShortInput.
+template <typename Derived>
+class ByteFields {
  public:
-  explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-  std::size_t position() const { return position_; }
-  std::size_t remaining() const { return bytes_.size() - position_; }
-  bool atEnd() const { return position_ == bytes_.size(); }
-
   // Unsigned integer of N bytes (1, 2, 4 or 8) in the given byte order.
   template <typename T>
   T read(Endian order) {
     static_assert(std::is_integral_v<T>);
-    const auto field = take(sizeof(T));
+    std::uint8_t field[sizeof(T)];
+    self().fetch(field, sizeof(T));
     std::make_unsigned_t<T> value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
       const std::size_t index = order == Endian::Big ? i : sizeof(T) - 1 - i;
@@ -44,7 +43,7 @@ class ByteReader {
     }
     return static_cast<T>(value);
   }
-  std::uint8_t u8() { return take(1)[0]; }
+  std::uint8_t u8() { return read<std::uint8_t>(Endian::Big); }
   std::uint16_t be16() { return read<std::uint16_t>(Endian::Big); }
   std::uint32_t be32() { return read<std::uint32_t>(Endian::Big); }
   std::uint64_t be64() { return read<std::uint64_t>(Endian::Big); }
@@ -56,12 +55,47 @@ class ByteReader {
   float beFloat() { return bitCast<float>(be32()); }
   float leFloat() { return bitCast<float>(le32()); }
 
+  // Copies the next out.size() bytes into caller storage.
+  void readInto(std::span<std::uint8_t> out) { self().fetch(out.data(), out.size()); }
+
+ protected:
+  template <typename To, typename From>
+  static To bitCast(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof(To));
+    return to;
+  }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+// Reads fields from a byte range, front to back, refusing to read past its end.
+// A failed read leaves the position where it was.
+class ByteReader : public ByteFields<ByteReader> {
+ public:
+  explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  std::size_t position() const { return position_; }
+  std::size_t remaining() const { return bytes_.size() - position_; }
+  bool atEnd() const { return position_ == bytes_.size(); }
+  // The next byte without taking it, or -1 at the end.
+  int peek() const { return atEnd() ? -1 : bytes_[position_]; }
+
   // The next n bytes as a view into the input.
   std::span<const std::uint8_t> take(std::size_t n) {
     if (n > remaining()) throw ShortInput();
     const auto field = bytes_.subspan(position_, n);
     position_ += n;
     return field;
+  }
+  // Appends the next n bytes to a vector; n is checked before anything is
+  // allocated, so a garbled length field costs nothing.
+  void appendTo(std::vector<std::uint8_t>& out, std::uint64_t n) {
+    if (n > remaining()) throw ShortInput();
+    const auto field = take(static_cast<std::size_t>(n));
+    out.insert(out.end(), field.begin(), field.end());
   }
   // A fixed-width text field: up to its first zero byte, never past its width.
   std::string text(std::size_t width) {
@@ -76,17 +110,75 @@ class ByteReader {
     position_ = offset;
   }
 
- private:
-  template <typename To, typename From>
-  static To bitCast(From from) {
-    static_assert(sizeof(To) == sizeof(From));
-    To to;
-    std::memcpy(&to, &from, sizeof(To));
-    return to;
+  void fetch(std::uint8_t* out, std::size_t n) {
+    const auto field = take(n);
+    if (n != 0) std::memcpy(out, field.data(), n);
   }
 
+ private:
   std::span<const std::uint8_t> bytes_;
   std::size_t position_ = 0;
+};
+
+// Reads fields from a stream buffer (a file, a socket, a USB pipe) one byte at
+// a time, asking the stream for a byte only when a field needs it: a parser
+// built on it stops at the last byte of what it parses and never waits for
+// more. The stream's own failures (a port time-out) pass through unchanged.
+// An optional limit bounds the bytes it may take (a frame's declared length).
+class StreamByteReader : public ByteFields<StreamByteReader> {
+ public:
+  explicit StreamByteReader(std::streambuf& source) : source_(&source) {}
+  explicit StreamByteReader(std::istream& in) : source_(in.rdbuf()) {
+    if (source_ == nullptr) throw ShortInput();
+  }
+
+  // Bytes taken so far.
+  std::uint64_t position() const { return position_; }
+  // From now on take at most n more bytes; a read past that is ShortInput.
+  void limit(std::uint64_t n) { limit_ = position_ + n; }
+  std::uint64_t remainingLimit() const { return limit_ - position_; }
+
+  // The next byte without taking it, or -1 at the end (of the stream or limit).
+  // It blocks until the stream has that byte, so call it only when the byte
+  // belongs to what is being parsed.
+  int peek() {
+    if (position_ >= limit_) return -1;
+    const auto c = source_->sgetc();
+    return c == std::char_traits<char>::eof() ? -1 : static_cast<int>(c) & 0xFF;
+  }
+  bool atEnd() { return peek() < 0; }
+
+  void fetch(std::uint8_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = next();
+  }
+  // Appends the next n bytes to a vector, growing it as the bytes arrive, so a
+  // garbled length field fails at the stream's end rather than allocating it.
+  void appendTo(std::vector<std::uint8_t>& out, std::uint64_t n) {
+    constexpr std::uint64_t kChunk = 64 * 1024;
+    while (n > 0) {
+      const std::size_t piece = static_cast<std::size_t>(n < kChunk ? n : kChunk);
+      const std::size_t at = out.size();
+      out.resize(at + piece);
+      fetch(out.data() + at, piece);
+      n -= piece;
+    }
+  }
+  void skip(std::uint64_t n) {
+    for (; n > 0; --n) next();
+  }
+
+ private:
+  std::uint8_t next() {
+    if (position_ >= limit_) throw ShortInput();
+    const auto c = source_->sbumpc();
+    if (c == std::char_traits<char>::eof()) throw ShortInput();
+    ++position_;
+    return static_cast<std::uint8_t>(c);
+  }
+
+  std::streambuf* source_;
+  std::uint64_t position_ = 0;
+  std::uint64_t limit_ = static_cast<std::uint64_t>(-1);
 };
 
 // Appends fields to a byte vector in the byte order asked for.

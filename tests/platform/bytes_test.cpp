@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <stdexcept>
+
 namespace vemra {
 namespace {
 
@@ -45,6 +48,58 @@ TEST(ByteWriter, WritesFieldsInTheirOrderAndPatchesLengths) {
                                               'a',  'b',  'c',  'd',  'z',  0,    0};
   EXPECT_EQ(out, expected);
   EXPECT_THROW(w.patchBe32(15, 1), ShortInput);
+}
+
+
+// A stream buffer over fixed bytes that fails loudly when asked for a byte past
+// them, as a socket would block: it shows the reader never asks for more than
+// the fields need.
+class ExactBytes : public std::streambuf {
+ public:
+  explicit ExactBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+    char* begin = reinterpret_cast<char*>(bytes_.data());
+    setg(begin, begin, begin + bytes_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::runtime_error("asked for a byte past the data"); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+TEST(StreamByteReader, ReadsTheSameFieldsAsTheSpanFormAndStopsAtTheLastOne) {
+  ExactBytes source({0x12, 0x34, 0x56, 0x78, 0xFF, 0xFE, 0x01, 0x02, 0x03, 0x04});
+  StreamByteReader r(source);
+  EXPECT_EQ(r.peek(), 0x12);
+  EXPECT_EQ(r.be32(), 0x12345678u);
+  EXPECT_EQ(r.beI16(), -2);
+  EXPECT_EQ(r.le32(), 0x04030201u);
+  EXPECT_EQ(r.position(), 10u);
+  EXPECT_THROW(r.u8(), std::runtime_error) << "the eleventh byte is asked for only when wanted";
+}
+
+TEST(StreamByteReader, EndOfStreamAndLimitAreShortInput) {
+  std::istringstream in(std::string("\x01\x02\x03\x04\x05", 5));
+  StreamByteReader r(in);
+  r.limit(3);
+  std::vector<std::uint8_t> out;
+  EXPECT_THROW(r.appendTo(out, 4), ShortInput);
+  EXPECT_EQ(r.peek(), -1) << "the limit reads as the end";
+  r.limit(2);
+  EXPECT_EQ(r.be16(), 0x0405);
+  EXPECT_TRUE(r.atEnd());
+  r.limit(10);
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_THROW(r.u8(), ShortInput);
+}
+
+TEST(StreamByteReader, GarbledLengthFailsWithoutAllocatingIt) {
+  std::istringstream in(std::string(100, 'x'));
+  StreamByteReader r(in);
+  std::vector<std::uint8_t> out;
+  EXPECT_THROW(r.appendTo(out, 0xFFFFFFFFull), ShortInput);
+  EXPECT_LT(out.capacity(), 1u << 20);
 }
 
 }  // namespace

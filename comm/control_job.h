@@ -1,0 +1,99 @@
+// Control jobs on the printer's job channel: the job values, their padded byte
+// form, parsing of reply jobs from a buffer or a stream (whole, or walked
+// command by command or piece by piece), and the job-port frame ("@@").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <vector>
+
+namespace QzBidi {
+
+// The 32-byte start block: escape "|10@", type, kind, the job id.
+struct JobStart {
+  std::uint8_t type = 0;
+  std::uint8_t kind = 0;
+  std::uint32_t id = 0;  // written big-endian in control jobs
+  std::vector<std::uint8_t> Serialize() const;
+  friend bool operator==(const JobStart&, const JobStart&) = default;
+};
+
+// The 16-byte end block: escape "|10$", type, the job id again.
+struct JobEnd {
+  std::uint8_t type = 0;
+  std::uint32_t id = 0;
+  std::vector<std::uint8_t> Serialize() const;
+  friend bool operator==(const JobEnd&, const JobEnd&) = default;
+};
+
+// One "##" record: code and payload (its length travels as 32 bits).
+struct Command {
+  std::uint16_t code = 0;
+  std::vector<std::uint8_t> payload;
+  std::vector<std::uint8_t> Serialize() const;
+  friend bool operator==(const Command&, const Command&) = default;
+};
+
+// A request record and how many reply records the printer sends for it.
+struct RequestCommand {
+  Command command;
+  std::uint8_t response_count = 0;
+};
+
+// A reply job as parsed, or any job of plain records.
+struct RundoJob {
+  JobStart start;
+  std::vector<Command> commands;  // wire order
+  JobEnd end;
+  std::vector<std::uint8_t> Serialize() const;
+};
+
+// A request job as the facade sends it.
+struct RundoRequestJob {
+  JobStart start;
+  std::vector<RequestCommand> commands;  // send order
+  JobEnd end;
+  std::vector<std::uint8_t> Serialize() const;
+  // Reply records to collect before the request is answered.
+  std::size_t RequiredResponseCount() const;
+};
+
+// Control-job envelope sizes.
+inline constexpr std::size_t kJobLeadingZeros = 2432;
+inline constexpr std::size_t kJobStartSize = 32;
+inline constexpr std::size_t kJobEndSize = 16;
+inline constexpr std::size_t kJobTrailingZeros = 2048;
+inline constexpr std::size_t kJobFillUnit = 10240;
+// Payload pieces of the walking form never exceed this.
+inline constexpr std::size_t kPieceSize = 1024;
+
+// Callback forms of the walkers: a whole record, or a record's payload in
+// pieces of at most kPieceSize bytes ended by (code, nullptr, 0).
+using CommandCallback = std::function<void(const Command&)>;
+using PieceCallback = std::function<void(unsigned int code, const std::uint8_t* data, std::size_t size)>;
+
+// Every job in the buffer, in order. Zero fill after a job is allowed; any
+// other byte must start another job. Malformed input: IncorrectResponse (1006).
+std::vector<RundoJob> ParseRundoJob(const std::vector<std::uint8_t>& bytes);
+// The next job of the stream, which is left right after its end block.
+RundoJob ParseRundoJob(std::istream& in);
+
+// Reads the next job of the stream and hands its records to f when the job's
+// id is `id`; returns the number of records handed over.
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f);
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f);
+
+// The job-port frame: "@@", two zero bytes, the length (32 bits), the job.
+std::vector<std::uint8_t> SerializeAsRundoNetworkBidi(const std::vector<std::uint8_t>& job);
+// The contents of the first frame in the buffer.
+std::vector<std::uint8_t> ParseRundoNetworkBidi(const std::vector<std::uint8_t>& bytes);
+// Reads one frame from the stream and returns every job it holds.
+std::vector<RundoJob> ParseRundoNetworkBidi(std::istream& in);
+// Reads one frame from the stream and walks the jobs it holds, reading no byte
+// past the frame's declared length.
+std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const CommandCallback& f);
+std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const PieceCallback& f);
+
+}  // namespace QzBidi
