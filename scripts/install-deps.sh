@@ -11,6 +11,8 @@ packages=(
   # libraries the code calls
   libcups2-dev libcupsimage2-dev zlib1g-dev libpng-dev nlohmann-json3-dev
   libsnmp-dev libusb-1.0-0-dev libplist-dev qt6-base-dev
+  # the driver-data generator and the colour benchmark
+  liblcms2-dev
   # real peers the tests start: print server, SNMP agent, X server
   cups-daemon cups-client cups-filters snmpd snmp xvfb xauth
   # binutils for the export check

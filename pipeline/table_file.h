@@ -1,0 +1,36 @@
+// Reading of the driver folder's table files: the whole file into memory, the
+// 116-byte "Quolte" header shared by the LUT, improve, chroma and calibration
+// files, and little-endian curves of 256 values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemra::pipeline {
+
+inline constexpr std::size_t kTableHeaderSize = 116;
+using Curve256 = std::array<std::uint16_t, 256>;
+
+// The file's bytes, at most maxBytes of them; none when it cannot be opened.
+std::optional<std::vector<std::uint8_t>> readTableFile(const std::string& path, std::size_t maxBytes);
+
+// The fields of a table header that readers check.
+struct TableHeader {
+  std::int32_t kind = 0;    // int32 at offset 32
+  std::int32_t second = 0;  // int32 at offset 36
+};
+// The header when the bytes hold 116 of them and start with magic; else none.
+std::optional<TableHeader> readTableHeader(std::span<const std::uint8_t> bytes, std::string_view magic);
+
+// Curve n (256 little-endian uint16) after the header; none when the file is short.
+std::optional<Curve256> readCurve(std::span<const std::uint8_t> bytes, std::size_t n);
+
+// The driver folder with its trailing slash, followed by name.
+std::string driverFile(std::string_view name);
+
+}  // namespace vemra::pipeline
