@@ -1,0 +1,44 @@
+// Files in the cache folder: print files for the viewer and API-mode spool
+// files. The folder is writable by everyone, so files are created exclusively
+// and never through a link, and a print file becomes visible to the viewer
+// (mode 0777) only once it is complete.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace vemra {
+
+// Makes the cache folder with mode 0777 when it is missing.
+bool ensureCacheFolder(std::string& error);
+
+// Path of the spool file with the given number.
+std::string spoolFilePath(long number);
+
+// A new file in the cache folder. Until it is published, destroying the object
+// removes the file, so that a failed job leaves nothing behind.
+class CacheFile {
+ public:
+  CacheFile() = default;
+  ~CacheFile();
+  CacheFile(const CacheFile&) = delete;
+  CacheFile& operator=(const CacheFile&) = delete;
+
+  // Creates "<stem><extension>", or "<stem>-1<extension>", "<stem>-2..." when
+  // the name is taken, with the given mode, open for writing.
+  bool create(const std::string& stem, const std::string& extension, std::string& error,
+              unsigned mode = 0600);
+  FILE* stream() const { return stream_; }
+  const std::string& path() const { return path_; }
+  bool active() const { return stream_ != nullptr; }
+  // Closes the file and sets its mode; from then on the file is kept.
+  bool publish(std::string& error, unsigned mode = 0777);
+  // Closes and removes the file.
+  void discard();
+
+ private:
+  std::string path_;
+  FILE* stream_ = nullptr;
+};
+
+}  // namespace vemra

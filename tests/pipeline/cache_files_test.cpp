@@ -1,0 +1,84 @@
+// Cache-folder files: exclusive creation, bumped names, publication by mode and
+// removal of what a failed job left.
+#include "pipeline/cache_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace vemra {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CacheFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("vemra-cache-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    folder_ = root_ / "cache";
+    ::setenv("VEMRA_CACHE_DIR", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("VEMRA_CACHE_DIR");
+    fs::remove_all(root_);
+  }
+  static unsigned modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  }
+  fs::path root_, folder_;
+};
+
+TEST_F(CacheFiles, FolderIsMadeOpenToEveryone) {
+  const mode_t old = ::umask(022);
+  std::string error;
+  ASSERT_TRUE(ensureCacheFolder(error)) << error;
+  ::umask(old);
+  EXPECT_EQ(modeOf(folder_), 0777u);
+}
+
+TEST_F(CacheFiles, TakenNamesAreBumpedAndLinksNeverFollowed) {
+  std::string error;
+  ASSERT_TRUE(ensureCacheFolder(error));
+  std::ofstream(folder_ / "42.qovm") << "older job";
+  const fs::path victim = root_ / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, folder_ / "42-1.qovm");
+
+  CacheFile file;
+  ASSERT_TRUE(file.create("42", ".qovm", error)) << error;
+  EXPECT_EQ(file.path(), (folder_ / "42-2.qovm").string());
+  std::fputs("print data", file.stream());
+  ASSERT_TRUE(file.publish(error)) << error;
+  EXPECT_EQ(modeOf(folder_ / "42-2.qovm"), 0777u);
+  std::ifstream in(victim);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "keep");
+}
+
+TEST_F(CacheFiles, AnUnpublishedFileIsRemoved) {
+  std::string error;
+  fs::path path;
+  {
+    CacheFile file;
+    ASSERT_TRUE(file.create("7", ".qovm", error)) << error;
+    path = file.path();
+    EXPECT_EQ(modeOf(path), 0600u);
+  }
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(CacheFiles, SpoolPathsAreNumberedInTheCacheFolder) {
+  EXPECT_EQ(spoolFilePath(1700000000), folder_.string() + "/1700000000.tmp");
+}
+
+}  // namespace
+}  // namespace vemra
