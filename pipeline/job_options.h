@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "pipeline/environment.h"
 #include "vemra/job_options.h"
 
 namespace vemra::pipeline {
@@ -74,5 +76,22 @@ inline bool extendedChoke(const _VEMRA_OPTION& option) {
 inline bool alternateMode(const _VEMRA_OPTION& option) {
   return (option.reserved1 & VEMRA_RESERVED1_ALTERNATE_MODE) != 0;
 }
+
+// Bounded views of the record's char fields (they need not be terminated).
+std::string outputPathOf(const _VEMRA_OPTION& option);
+std::string jobNameOf(const _VEMRA_OPTION& option);
+std::string sideFilePathOf(const _VEMRA_OPTION& option);
+
+// 0, or the code of the first failing check. setupMode: the model's SetupMode.
+int checkOption(const _VEMRA_OPTION& option, bool lenient, int setupMode);
+void modifyOption(_VEMRA_OPTION& option);
+void fixJobName(_VEMRA_OPTION& option);
+int printTime(const _VEMRA_OPTION& option);
+int whiteness(const _VEMRA_OPTION& option);
+int printTimeDisplay(const _VEMRA_OPTION& option, int setupMode);
+PRINT_INFO toPrintInfo(const _VEMRA_OPTION& option);
+// The environment block of a job before the host facts are filled in.
+environment environmentSkeleton(const _VEMRA_OPTION& option);
+OUTPUT_INFO toOutputInfo(const _VEMRA_OPTION& option, bool fileOutput, EnvironmentSource& source);
 
 }  // namespace vemra::pipeline
