@@ -1,0 +1,146 @@
+// Line writer: per plane line, the mask, trimming, the choice between coded and
+// raw data (with the compression records that switch between them) and the
+// dot counts of the layer.
+#include "pipeline/line_writer.h"
+
+#include <algorithm>
+#include <new>
+
+namespace vemra::pipeline {
+namespace {
+
+bool twoBitPlane(std::int32_t halftoning, int plane) {
+  return halftoning == 3 || halftoning == 4 || (halftoning == 5 && plane <= 3);
+}
+
+// Plane-selection bit of planes 0-3.
+constexpr std::array<std::uint32_t, 4> kSelectionBits = {8, 4, 1, 2};
+
+int switchCoding(_SET_NLINE_PARAM& p, bool coded) {
+  if (coded == p.compressed) return 0;
+  const int r = QOSendCompressionCmd(p.writer, coded ? p.coding : kCompressionNone);
+  if (r < 0) return r;
+  p.compressed = coded;
+  return 0;
+}
+
+// Codes one trimmed plane line and sends it (`TiffAndSend`).
+int codeAndSend(_SET_NLINE_PARAM& p, int plane, std::span<const std::uint8_t> data, std::size_t left,
+                std::size_t right, bool white) {
+  if (!p.lineNumberSent) {
+    const int r = QOSendLineNoCmd(p.writer, p.line);
+    if (r < 0) return r;
+    p.lineNumberSent = true;
+    p.lowestSent = std::min(p.lowestSent, p.line);
+    p.highestSent = std::max(p.highestSent, p.line);
+  }
+  if (white && plane == 4) return 0;  // the white flag sends the line number alone
+  std::optional<std::size_t> attempt;
+  if (p.coding == kCompressionPackBits) {
+    attempt = packBits(data, p.codingBuffer);
+    if (attempt && !codingPays(*attempt, data.size(), p.threshold)) attempt.reset();
+  } else if (p.coding == kCompressionZlib) {
+    attempt = p.zlib->code(data, std::span<std::uint8_t>(p.codingBuffer).first(data.size()));
+  }
+  const bool coded = attempt.has_value();
+  const std::size_t size = coded ? *attempt : data.size();
+  if (p.coding != kCompressionNone) {
+    const int r = switchCoding(p, coded);
+    if (r < 0) return r;
+  }
+  const std::uint8_t* bytes = coded ? p.codingBuffer.data() : data.data();
+  return QOSendRasterCmd(p.writer, bytes, size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size), plane,
+                         static_cast<int>(left), static_cast<int>(right), p.halftoning, white);
+}
+
+int sendPlane(_SET_NLINE_PARAM& p, int plane, std::span<std::uint8_t> data, bool white) {
+  const bool twoBit = twoBitPlane(p.halftoning, plane);
+  countDots(data, twoBit, p.dots[static_cast<std::size_t>(plane)]);
+  const auto trimmed = trimLine(data, twoBit);
+  if (trimmed.empty()) return 0;
+  return codeAndSend(p, plane, std::span<const std::uint8_t>(data).subspan(trimmed.firstByte, trimmed.size()),
+                     trimmed.firstByte, data.size() - trimmed.endByte, white);
+}
+
+}  // namespace
+
+_SET_NLINE_PARAM* OpenQOSetNLineParam(int lineLength, std::int32_t halftoning, std::int32_t coding, int thresholdPercent,
+                                      std::uint32_t planeSelection, std::uint32_t dropMask, const LayerEntry& layer,
+                                      const void* tables, _SENDCMD_PARAM* writer, int* error) {
+  auto fail = [error](int code) -> _SET_NLINE_PARAM* {
+    if (error) *error = code;
+    return nullptr;
+  };
+  if (lineLength <= 0 || writer == nullptr || coding < kCompressionNone || coding > kCompressionZlib) return fail(-240);
+  try {
+    auto p = std::make_unique<_SET_NLINE_PARAM>();
+    p->writer = writer;
+    p->halftoning = halftoning;
+    p->coding = coding;
+    p->threshold = thresholdPercent;
+    p->codingBuffer.resize(static_cast<std::size_t>(lineLength) + 1);
+    p->planeSelection = planeSelection;
+    p->dropMask = dropMask;
+    p->layer = layer;
+    p->tables = tables;
+    p->lineLength = static_cast<std::size_t>(lineLength);
+    if (coding == kCompressionZlib) p->zlib = std::make_unique<ZlibLineCoder>();
+    if (error) *error = 0;
+    return p.release();
+  } catch (const std::bad_alloc&) {
+    return fail(-240);
+  }
+}
+
+int CloseQOSetNLineParam(_SET_NLINE_PARAM* lineWriter) {
+  if (lineWriter == nullptr) return -240;
+  delete lineWriter;
+  return 0;
+}
+
+int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const HalftonedLine& line, bool white) {
+  if (lineWriter == nullptr) return -241;
+  auto& p = *lineWriter;
+  p.lineNumberSent = false;
+  int result = 0;
+  if (!line.blank) {
+    if (p.layer.colourLayer != 0) {
+      for (int plane = 0; plane < 4 && result >= 0; ++plane) {
+        auto data = line.planes[static_cast<std::size_t>(plane)].first(
+            std::min(line.planes[static_cast<std::size_t>(plane)].size(), p.lineLength));
+        if (p.planeSelection != 0 && (p.planeSelection & kSelectionBits[static_cast<std::size_t>(plane)]) == 0) {
+          std::fill(data.begin(), data.end(), 0);
+          continue;
+        }
+        if (p.dropMask != 0 && twoBitPlane(p.halftoning, plane)) applyDropMask(data, p.dropMask);
+        result = sendPlane(p, plane, data, white);
+      }
+    }
+    if (result >= 0 && p.layer.firstWhite >= 0) {
+      const std::size_t length = p.halftoning == 5 ? p.lineLength / 2 : p.lineLength;
+      auto data = line.planes[4].first(std::min(line.planes[4].size(), length));
+      result = sendPlane(p, 4, data, white);
+    }
+  }
+  ++p.line;
+  return result < 0 ? result : 0;
+}
+
+int QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, bool /*white*/) {
+  if (lineWriter == nullptr) return -241;
+  auto& p = *lineWriter;
+  if (p.lowestSent <= p.highestSent) return 0;
+  const bool colour = p.layer.colourLayer != 0, hasWhite = p.layer.firstWhite >= 0;
+  if (colour && hasWhite) return 0;
+  const std::vector<std::uint8_t> zeros(colour ? p.lineLength : 0, 0);
+  p.line = 0;
+  p.lineNumberSent = false;
+  if (colour) return codeAndSend(p, 0, zeros, 0, 0, false);
+  return codeAndSend(p, 4, zeros, 0, 0, true);
+}
+
+const std::array<DotCounts, 5>* QOGetDotNum(const _SET_NLINE_PARAM* lineWriter) {
+  return lineWriter ? &lineWriter->dots : nullptr;
+}
+
+}  // namespace vemra::pipeline

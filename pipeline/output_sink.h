@@ -1,0 +1,47 @@
+// The output sink of a print job (`SENDDATA_PARAM`): the job's stream (a
+// caller's file, standard output) or, with no stream, the current print-queue
+// request; plus temporary streams that park a layer until the page ends.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+
+namespace vemra::pipeline {
+
+struct SENDDATA_PARAM {
+  struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  using TempStream = std::unique_ptr<std::FILE, CloseFile>;
+
+  // One temporary stream for each layer writer after writer 0: a print-file
+  // job with four layers has four of them.
+  static constexpr int kTempStreams = 4;
+
+  // Bytes written modulo 4 since the last padding, per destination (0 output, 1-4 temporary).
+  std::array<std::int32_t, kTempStreams + 1> remainder{};
+  std::FILE* output = nullptr;  // not owned; none: the current print-queue request
+  std::array<TempStream, kTempStreams> temps;  // anonymous temporary files, destinations 1-4
+};
+
+// Writes to the current request of the default print-system connection (a job
+// whose document was started); false unless the print system asks for more.
+bool writePrintRequest(std::span<const std::uint8_t> data);
+
+// The sink on output (null: the print queue), or null when a temporary stream
+// cannot be made (the caller reports -1406).
+SENDDATA_PARAM* OpenSendDataParam(std::FILE* output);
+// Closes the temporary streams still open and frees the sink; -2 for none.
+int CloseQOSendDataParam(SENDDATA_PARAM* sink);
+
+// The send function of every command writer. destination 0 is the output,
+// 1-4 a temporary stream; pad follows the data with zero bytes up to a
+// multiple of 4; appendTemp copies temporary stream `destination` to the
+// output and closes it instead of writing data.
+int QOSendData(const std::uint8_t* data, int length, void* sink, std::int8_t pad, int destination,
+               std::int8_t appendTemp);
+
+}  // namespace vemra::pipeline
