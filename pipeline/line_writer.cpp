@@ -126,6 +126,19 @@ int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const HalftonedLine& line, bo
   return result < 0 ? result : 0;
 }
 
+int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const _LINE_ORDERING_DATA* line, bool white) {
+  if (lineWriter == nullptr) return -241;
+  HalftonedLine view;
+  view.blank = line == nullptr || line->BNULL != 0;
+  if (!view.blank && line->B16bit == 0 && line->pData != nullptr && line->DataSize > 0) {
+    const auto size = static_cast<std::size_t>(line->DataSize);
+    for (std::int32_t plane = 0; plane < line->ColorNum && plane < 5; ++plane) {
+      if (line->pData[plane] != nullptr) view.planes[static_cast<std::size_t>(plane)] = {line->pData[plane], size};
+    }
+  }
+  return QOSet_N_LineData(lineWriter, view, white);
+}
+
 int QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, bool /*white*/) {
   if (lineWriter == nullptr) return -241;
   auto& p = *lineWriter;

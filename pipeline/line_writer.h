@@ -11,6 +11,7 @@
 
 #include "pipeline/line_coding.h"
 #include "pipeline/print_stream.h"
+#include "vemra/line_records.h"
 
 namespace vemra::pipeline {
 
@@ -47,6 +48,8 @@ _SET_NLINE_PARAM* OpenQOSetNLineParam(int lineLength, std::int32_t halftoning, s
 int CloseQOSetNLineParam(_SET_NLINE_PARAM* lineWriter);
 // One line of all planes of the layer; the planes may be masked in place.
 int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const HalftonedLine& line, bool white);
+// The same for a halftoned line record (8-bit planes K, Y, C, M and W).
+int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const _LINE_ORDERING_DATA* line, bool white);
 // Page-end guard: a layer that sent nothing sends one zero line as line 0.
 int QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, bool white);
 // The dot counts of planes 0-4 (none for a missing line writer).

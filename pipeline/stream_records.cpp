@@ -30,7 +30,80 @@ std::uint32_t estimate(double value) {
   return rounded < 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(rounded, 0xFFFFFFFF));
 }
 
+template <std::size_t N>
+std::string boundedText(const char (&field)[N]) {
+  std::size_t n = 0;
+  while (n < N && field[n] != 0) ++n;
+  return std::string(field, n);
+}
+
+std::uint8_t byteOf(std::int32_t v) { return static_cast<std::uint8_t>(v); }
+
 }  // namespace
+
+StreamSettings streamSettingsFrom(const PRINT_INFO& print, const OUTPUT_INFO& output, std::int32_t setupMode) {
+  StreamSettings s;
+  s.ink = byteOf(print.ink);
+  s.overrideFlag = print.overrideFlag != 0;
+  s.dtg = print.printMethodCode == 0;
+  s.platenName = boundedText(print.platen.name);
+  s.pageWidth = print.platen.width;
+  s.pageHeight = print.platen.height;
+  s.xOffset = print.platen.xOffset;
+  s.yOffset = print.platen.yOffset;
+  s.platenHeightGiven = print.platenHeightGiven != 0;
+  s.platenHeightIndex = static_cast<std::uint8_t>(print.platenHeightIndex);
+  s.copies = print.copies;
+  s.jobName = boundedText(print.jobName);
+  s.headFastMove = print.headFastMove;
+  s.unidirectional = print.unidirectional;
+  s.writerFlag = print.writerFlag;
+  s.whiteWanted = print.whiteWanted;
+  s.materialBlack = print.materialBlack;
+  s.multiplePass = print.multiplePass;
+  s.doublePrint = print.doublePrint;
+  s.compression = print.compressionType;
+  s.horizontalCode = output.resolution.horizontal;
+  s.verticalCode = output.resolution.vertical;
+  s.hq12 = output.is12HQ != 0;
+  s.headMode = output.headMode;
+  s.outputKind = output.outputKind;
+  s.whitePass = output.whitePass;
+  s.saturation = byteOf(output.saturation);
+  s.contrast = byteOf(output.contrast);
+  s.brightness = byteOf(output.brightness);
+  s.inkVolume = byteOf(10 - output.inkVolumeStep);
+  s.auxiliaryFlag = output.auxiliary;
+  s.mask = byteOf(output.mask);
+  s.printTime = output.printTime;
+  s.highlight = byteOf(output.highlight);
+  s.transparentOn = output.transparentColorOn;
+  s.transparentColour = static_cast<std::uint32_t>(output.transparentColor);
+  s.tolerance = byteOf(output.tolerance - 1);  // OUTPUT_INFO keeps the option's tolerance plus one
+  s.choke = byteOf(output.white.xRadius);
+  s.whiteness = static_cast<std::uint16_t>(output.whiteness);
+  s.cyanBalance = output.cyanBalance;
+  s.magentaBalance = output.magentaBalance;
+  s.yellowBalance = output.yellowBalance;
+  s.blackBalance = output.blackBalance;
+  s.minimumWhite = byteOf(output.minimumWhite);
+  s.eco = output.ecoMode;
+  s.pause = output.pause;
+  s.pauseSpan = byteOf(output.pauseSpan);
+  s.divide = output.divide;
+  s.divideSpan = byteOf(output.divideSpan);
+  s.halftoning = output.binarizationType;
+  s.setupMode = setupMode;
+  const auto& e = output.environmentData;
+  s.environment.kind = e.kind;
+  for (std::size_t i = 0; i < 3; ++i) s.environment.versions[i] = e.versions[i];
+  for (std::size_t i = 0; i < 4; ++i) s.environment.osVersion[i] = e.osVersion[i];
+  for (std::size_t i = 0; i < 48; ++i) s.environment.processor[i] = e.processorName[i];
+  s.environment.physicalMiB = e.physicalMemory;
+  s.environment.freeMiB = e.freeMemory;
+  s.environment.usedAndFreeMiB = e.usedPlusFreeMemory;
+  return s;
+}
 
 std::array<std::uint8_t, kStartBlockSize> startBlock(const StreamSettings& s, std::uint32_t jobId, std::uint8_t layers,
                                                      std::uint8_t planes) {
@@ -121,7 +194,7 @@ Body printSettingsBody(const StreamSettings& s, std::uint32_t now) {
   w.u8(static_cast<std::uint8_t>(s.transparentColour >> 16));
   w.u8(s.tolerance);
   w.u8(s.choke);
-  w.u8(2);
+  w.u8(static_cast<std::uint8_t>(s.whiteWanted + 1));
   w.be16(s.whiteness);
   w.u8(static_cast<std::uint8_t>(s.cyanBalance));
   w.u8(static_cast<std::uint8_t>(s.magentaBalance));

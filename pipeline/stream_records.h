@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "vemra/print_info.h"
+
 namespace vemra::pipeline {
 
 // Record codes of the print-data stream.
@@ -94,6 +96,7 @@ struct StreamSettings {
   std::int32_t headFastMove = 1;
   std::uint8_t unidirectional = 0;
   std::uint8_t writerFlag = 0;
+  std::uint32_t whiteWanted = 1;  // record 0x2D carries it plus one
   std::uint8_t materialBlack = 0;
   std::uint8_t multiplePass = 0;
   std::uint32_t doublePrint = 0;
@@ -124,6 +127,10 @@ struct StreamSettings {
 
   bool usesWhite() const { return ink == kInkWhiteOnly || ink == kInkWhiteColour; }
 };
+
+// The record settings of a job's PRINT_INFO and OUTPUT_INFO; setupMode is the
+// model's setup mode (its bit 2 picks the 12HQ head mode).
+StreamSettings streamSettingsFrom(const PRINT_INFO& print, const OUTPUT_INFO& output, std::int32_t setupMode);
 
 // One layer of the page as the graphic start describes it.
 struct LayerEntry {
