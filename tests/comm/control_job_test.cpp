@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "comm/error.h"
+#include "error_code_of.h"
 #include "wire_bytes.h"
 
 namespace QzBidi {
@@ -24,14 +25,6 @@ using test::Join;
 using test::StartBlock;
 using test::Zeros;
 
-std::int32_t codeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return static_cast<std::int32_t>(e.Code());
-  }
-  return 0;
-}
 
 RundoRequestJob requestJob(std::uint32_t id, std::vector<Command> commands) {
   RundoRequestJob job{{0x0C, 0x43, id}, {}, {0, id}};
@@ -117,7 +110,7 @@ TEST(ControlJob, MalformedInputIsIncorrectResponse) {
       {"stray bytes after the last job", Join({start, end, {0x00, 0x07}})},
   };
   for (const auto& [name, bytes] : cases) {
-    EXPECT_EQ(codeOf([&] { ParseRundoJob(bytes); }), 1006) << name;
+    EXPECT_EQ(test::CodeOf([&] { ParseRundoJob(bytes); }), 1006) << name;
   }
 }
 
@@ -133,7 +126,7 @@ TEST(ControlJob, StreamReadsPaddedJobsOneAfterAnother) {
   const RundoJob second = ParseRundoJob(in);
   EXPECT_EQ(second.start.id, 2u);
   EXPECT_EQ(second.commands.at(0), (Command{0x31, {2}}));
-  EXPECT_EQ(codeOf([&] { ParseRundoJob(in); }), 1006) << "only fill is left";
+  EXPECT_EQ(test::CodeOf([&] { ParseRundoJob(in); }), 1006) << "only fill is left";
 }
 
 struct Piece {
@@ -183,7 +176,7 @@ TEST(ControlJob, PieceCutShortKeepsWhatWasHandedOver) {
   const Bytes cut(whole.begin(), whole.begin() + 2432 + 32 + 8 + 1200);
   std::size_t pieces = 0;
   auto in = streamOf(cut);
-  EXPECT_EQ(codeOf([&] {
+  EXPECT_EQ(test::CodeOf([&] {
               WalkRundoJob(4, in, PieceCallback([&](unsigned, const std::uint8_t*, std::size_t) { ++pieces; }));
             }),
             1006);
@@ -199,7 +192,7 @@ TEST(JobPortFrame, WrapsAndUnwrapsTheJobBytes) {
       {"ends after @@", {0x40, 0x40}},
       {"shorter than its length", {0x40, 0x40, 0, 0, 0, 0, 0, 3, 1, 2}},
   };
-  for (const auto& [name, bytes] : bad) EXPECT_EQ(codeOf([&] { ParseRundoNetworkBidi(bytes); }), 1006) << name;
+  for (const auto& [name, bytes] : bad) EXPECT_EQ(test::CodeOf([&] { ParseRundoNetworkBidi(bytes); }), 1006) << name;
 }
 
 TEST(JobPortFrame, FrameWithTwoPaddedJobsYieldsBoth) {
@@ -226,7 +219,7 @@ TEST(JobPortFrame, WalkIsBoundedByTheFrameLength) {
   short_frame[7] = 0x40;
   short_frame[6] = 0x09;  // length 0x940 = 2368 bytes: inside the leading zeros
   auto in2 = streamOf(short_frame);
-  EXPECT_EQ(codeOf([&] { WalkRundoNetworkBidi(3, in2, CommandCallback([](const Command&) {})); }), 1006);
+  EXPECT_EQ(test::CodeOf([&] { WalkRundoNetworkBidi(3, in2, CommandCallback([](const Command&) {})); }), 1006);
 }
 
 // Reads a socket through a small buffer, as the job client does; a read that

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "comm/error.h"
+#include "error_code_of.h"
 
 namespace QzBidi {
 namespace {
@@ -37,26 +38,18 @@ TEST(DateTime, SystemClockConversionTruncatesTowardZero) {
   EXPECT_EQ(DateTime::From(2068, 1, 19, 3, 14, 7).seconds, 2147483647);
 }
 
-std::int32_t codeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return static_cast<std::int32_t>(e.Code());
-  }
-  return 0;
-}
 
 TEST(DateTime, TimesOutsideThe32BitClockAreRefusedNotWrapped) {
   const auto base = printer_base_time();
-  EXPECT_EQ(codeOf([&] { convert_to_printer_clock_from_system_clock(base + seconds(2147483648LL)); }), 1000);
-  EXPECT_EQ(codeOf([&] { convert_to_printer_clock_from_system_clock(base - seconds(2147483649LL)); }), 1000);
-  EXPECT_EQ(codeOf([] { DateTime::From(2068, 1, 19, 3, 14, 8); }), 1000);
+  EXPECT_EQ(test::CodeOf([&] { convert_to_printer_clock_from_system_clock(base + seconds(2147483648LL)); }), 1000);
+  EXPECT_EQ(test::CodeOf([&] { convert_to_printer_clock_from_system_clock(base - seconds(2147483649LL)); }), 1000);
+  EXPECT_EQ(test::CodeOf([] { DateTime::From(2068, 1, 19, 3, 14, 8); }), 1000);
 
   // Request arguments: the printer cannot take times before its epoch.
   EXPECT_EQ(printer_clock_argument(base), 0u);
   EXPECT_EQ(printer_clock_argument(base + seconds(2147483647)), 2147483647u);
-  EXPECT_EQ(codeOf([&] { printer_clock_argument(base - microseconds(1)); }), 1000);
-  EXPECT_EQ(codeOf([&] { printer_clock_argument(base + seconds(2147483648LL)); }), 1000);
+  EXPECT_EQ(test::CodeOf([&] { printer_clock_argument(base - microseconds(1)); }), 1000);
+  EXPECT_EQ(test::CodeOf([&] { printer_clock_argument(base + seconds(2147483648LL)); }), 1000);
 }
 
 }  // namespace

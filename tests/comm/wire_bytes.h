@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "comm/control_job.h"
+
 namespace QzBidi::test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -32,5 +34,8 @@ inline Bytes PaddedJob(const Bytes& start, const Bytes& records, const Bytes& en
   job.resize(job.size() + 10240 - job.size() % 10240, 0);
   return job;
 }
+
+// A reply job of job id 1 holding the given records.
+inline RundoJob ReplyJob(std::vector<Command> commands) { return {{0x0C, 0x43, 1}, std::move(commands), {0, 1}}; }
 
 }  // namespace QzBidi::test

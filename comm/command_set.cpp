@@ -1,0 +1,237 @@
+// Request payloads and reply decoding of the single-record commands. Range
+// checks compare as unsigned, so a negative argument never passes a "below N" check.
+#include "comm/command_set.h"
+
+#include <algorithm>
+
+#include "comm/error.h"
+#include "platform/bytes.h"
+
+namespace QzBidi::commands {
+namespace {
+
+constexpr std::size_t kSerialNumberField = 8;
+constexpr std::size_t kHostNameField = 32;
+
+// True when the value, read as unsigned, is below the limit.
+template <typename T>
+bool below(T value, std::uint32_t limit) {
+  return static_cast<std::uint32_t>(value) < limit;
+}
+
+std::uint8_t byteOf(Resolution v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t byteOf(PrintHead v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t byteOf(PrintHeadIndex v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t byteOf(std::int8_t v) { return static_cast<std::uint8_t>(v); }
+
+// A zero-filled payload of the command's size, written field by field.
+class PayloadBuilder {
+ public:
+  explicit PayloadBuilder(std::size_t size) : size_(size), writer_(bytes_) { bytes_.reserve(size); }
+  vemra::ByteWriter& operator*() { return writer_; }
+  vemra::ByteWriter* operator->() { return &writer_; }
+  Payload done() {
+    bytes_.resize(std::max(bytes_.size(), size_), 0);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::size_t size_;
+  Payload bytes_;
+  vemra::ByteWriter writer_;
+};
+
+// A serial number text of at most 8 bytes, zero-filled.
+void writeSerial(vemra::ByteWriter& w, const std::string& serial) {
+  Error::VerifyArgument(serial.size() <= kSerialNumberField);
+  w.text(serial, kSerialNumberField);
+}
+
+}  // namespace
+
+std::uint32_t ParseUpdateResponse(Reply payload, std::size_t minimum) {
+  Error::VerifyResponse(payload.size() >= minimum && payload.size() >= 4);
+  return vemra::ByteReader(payload.span()).be32();
+}
+
+RawStatusResponse ParseStatusResponse(Reply payload) {
+  Error::VerifyResponse(payload.size() >= 4);
+  return {payload[0], Payload(payload.begin(), payload.end())};
+}
+
+Payload UpdateFiringAdjustment::CreateRequestPayload() const {
+  PayloadBuilder p(8);
+  p->u8(byteOf(resolution_));
+  p->u8(byteOf(head_));
+  p->u8(reset_ ? 1 : 0);
+  for (auto v : values_) p->u8(v);
+  return p.done();
+}
+
+Payload UpdateFiringAdjustmentWithIndex::CreateRequestPayload() const {
+  PayloadBuilder p(8);
+  p->u8(byteOf(resolution_));
+  p->u8(byteOf(head_));
+  p->u8(byteOf(index_));
+  p->u8(reset_ ? 1 : 0);
+  for (auto v : values_) p->u8(v);
+  return p.done();
+}
+
+Payload UpdateSameHeadsAlignment::CreateRequestPayload() const {
+  Error::VerifyArgument(below(byteOf(resolution_), 2));
+  Error::VerifyArgument(below(byteOf(head_), 3));
+  PayloadBuilder p(8);
+  p->u8(byteOf(resolution_));
+  p->u8(byteOf(head_));
+  p->u8(reset_ ? 1 : 0);
+  p->u8(byteOf(offset_));
+  return p.done();
+}
+
+template <CommandName Name>
+Payload WhiteAlignment<Name>::CreateRequestPayload() const {
+  Error::VerifyArgument(below(byteOf(resolution_), 2));
+  PayloadBuilder p(8);
+  p->u8(byteOf(resolution_) == 1 ? 1 : 0);
+  p->u8(reset_ ? 1 : 0);
+  p->u8(byteOf(first_));
+  p->u8(byteOf(second_));
+  return p.done();
+}
+template class WhiteAlignment<"UpdateWhiteColorAlignment">;
+template class WhiteAlignment<"UpdateWhiteSpecialAlignment">;
+
+Payload UpdateVRatingAdjustment::CreateRequestPayload() const {
+  PayloadBuilder p(8);
+  p->u8(byteOf(head_));
+  p->u8(reset_ ? 1 : 0);
+  p->u8(first_);
+  p->u8(second_);
+  return p.done();
+}
+
+Payload UpdateVRating::CreateRequestPayload() const {
+  Error::VerifyArgument(below(head_, 2));
+  Error::VerifyArgument(below(rating_, 18));
+  PayloadBuilder p(8);
+  p->be32(static_cast<std::uint32_t>(head_));
+  p->be32(rating_);
+  return p.done();
+}
+
+Payload UpdateVRatingWithIndex::CreateRequestPayload() const {
+  Error::VerifyArgument(below(byteOf(head_), 3));
+  Error::VerifyArgument(below(byteOf(index_), 2));
+  Error::VerifyArgument(below(rating_, 18));
+  PayloadBuilder p(16);
+  p->be32(byteOf(head_));
+  p->be32(byteOf(index_));
+  p->be32(rating_);
+  return p.done();
+}
+
+Payload UpdatePrintHeadSeialNumber::CreateRequestPayload() const {
+  Error::VerifyArgument(below(head_, 2));
+  PayloadBuilder p(12);
+  p->be32(static_cast<std::uint32_t>(head_));
+  writeSerial(*p, serial_);
+  return p.done();
+}
+
+Payload UpdatePrintHeadSeialNumberWithIndex::CreateRequestPayload() const {
+  Error::VerifyArgument(below(byteOf(head_), 3));
+  Error::VerifyArgument(below(byteOf(index_), 2));
+  PayloadBuilder p(16);
+  p->be32(byteOf(head_));
+  p->be32(byteOf(index_));
+  writeSerial(*p, serial_);
+  return p.done();
+}
+
+Payload UpdateCarriageRoundTripMisalignmentCorrection::CreateRequestPayload() const {
+  PayloadBuilder p(8);
+  p->u8(reset_ ? 1 : 0);
+  p->u8(byteOf(first_));
+  p->u8(byteOf(second_));
+  return p.done();
+}
+
+Payload UpdateBeltPitchPrintHeadLengthCorrection::CreateRequestPayload() const {
+  PayloadBuilder p(8);
+  for (auto c : corrections_) p->u8(byteOf(c));
+  return p.done();
+}
+
+Payload UpdateBeltPitchPrintHeadLengthCorrectionRolvex::CreateRequestPayload() const {
+  PayloadBuilder p(8);
+  p->u8(reset_ ? 1 : 0);
+  for (auto c : corrections_) p->u8(byteOf(c));
+  return p.done();
+}
+
+Payload ExecuteCarriageSpeedAdjustment::CreateRequestPayload() const {
+  PayloadBuilder p(16);
+  p->u8(flag_ ? 1 : 0);
+  return p.done();
+}
+
+Payload PushButton::CreateRequestPayload() const {
+  PayloadBuilder p(8);
+  p->u8(static_cast<std::uint8_t>(button_));
+  return p.done();
+}
+
+Payload UpdateIpv4Address::CreateRequestPayload() const {
+  PayloadBuilder p(12);
+  p->bytes(address_.address);
+  p->bytes(address_.mask);
+  p->bytes(address_.gateway);
+  return p.done();
+}
+
+Payload UpdateHostName::CreateRequestPayload() const {
+  // A longer name is cut to the field; a shorter one is followed by zeros.
+  PayloadBuilder p(kHostNameField);
+  p->text(name_, kHostNameField);
+  return p.done();
+}
+
+FetchHostNameResponse FetchHostName::ParseResponse(Reply payload) const {
+  Error::VerifyResponse(payload.size() >= RowOf("FetchHostName").min_reply);
+  vemra::ByteReader r(payload.span());
+  FetchHostNameResponse response;
+  response.result = r.be32();
+  const auto field = r.take(kHostNameField);
+  response.host_name.assign(field.begin(), field.end());
+  return response;
+}
+
+Payload UpdateIpAddressConfiguration::CreateRequestPayload() const {
+  Error::VerifyArgument(below(configuration_, 2));
+  PayloadBuilder p(8);
+  p->be32(static_cast<std::uint32_t>(configuration_));
+  return p.done();
+}
+
+FetchIpAddressConfigurationResponse FetchIpAddressConfiguration::ParseResponse(Reply payload) const {
+  Error::VerifyResponse(payload.size() >= RowOf("FetchIpAddressConfiguration").min_reply);
+  vemra::ByteReader r(payload.span());
+  FetchIpAddressConfigurationResponse response;
+  response.result = r.be32();
+  const std::uint32_t configuration = r.be32();
+  // The printer knows two settings; any other value is refused as the setting itself would be.
+  Error::VerifyArgument(configuration < 2);
+  response.configuration = static_cast<qzbidi_ip_address_configuration_t>(configuration);
+  return response;
+}
+
+std::uint64_t StartPrint::ParseResponse(Reply payload) const {
+  Error::VerifyResponse(payload.size() >= RowOf("StartPrint").min_reply);
+  vemra::ByteReader r(payload.span());
+  const std::uint64_t result = r.be32();
+  const std::uint64_t second = r.be32();
+  return result | (second << 32);
+}
+
+}  // namespace QzBidi::commands
