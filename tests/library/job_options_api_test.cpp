@@ -1,0 +1,88 @@
+// The job-option functions as a client of libVemraApi calls them: records by
+// value through the exported C names and their aliases.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "vemra/job_options.h"
+
+namespace {
+
+_VEMRA_OPTION colourJob() {
+  _VEMRA_OPTION o{};
+  o.copies = 2;
+  std::strcpy(o.jobName, "/home/op/art/tiger.png");
+  o.printMethod = VEMRA_METHOD_DTG;
+  o.pageSize = 2;
+  o.ink = VEMRA_INK_COLOR_ONLY;
+  o.resolution = VEMRA_RESOLUTION_1212;
+  o.mask = 1;
+  o.inkVolume = 8;
+  o.multiplePass = 1;
+  o.unidirectional = 1;
+  o.transparentColor = 0xFFFFFF;
+  return o;
+}
+
+// The driver folder of the build holds no settings file: setup mode 0.
+class LibraryJobOptions : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("VEMRA_DRIVER_DIR", "/nonexistent/driver/", 1); }
+};
+
+TEST_F(LibraryJobOptions, CheckAndItsAliasAgree) {
+  _VEMRA_OPTION o = colourJob();
+  EXPECT_EQ(0, Vemra_CheckOption(0, o));
+  o.printMethod = VEMRA_METHOD_ROLL;
+  EXPECT_EQ(VEMRA_OPTION_PRINT_METHOD, Vemra_CheckOption(0, o));
+  EXPECT_EQ(VEMRA_OPTION_PRINT_METHOD, VemraCheckOption(0, o));
+  o = colourJob();
+  o.resolution = VEMRA_RESOLUTION_0606;
+  EXPECT_EQ(VEMRA_OPTION_RESOLUTION, Vemra_CheckOption(0, o));
+  EXPECT_EQ(0, Vemra_CheckOption(1, o));
+}
+
+TEST_F(LibraryJobOptions, CalcOptionReportsNormalisedEstimates) {
+  int shown = -1, whiteness = -1;
+  const _VEMRA_OPTION o = colourJob();
+  // 1212 with multiple pass: 8 passes, t = 200, shown 200, doubled when unidirectional.
+  EXPECT_EQ(0, QZCalcOption(&shown, &whiteness, o));
+  EXPECT_EQ(400, shown);
+  EXPECT_EQ(0, whiteness);
+  EXPECT_EQ(8, Vemra_GetPrintTime(o));
+  EXPECT_EQ(400, Vemra_GetPrintTimeDisp(o));
+
+  _VEMRA_OPTION bad = o;
+  bad.copies = 0;
+  shown = whiteness = -1;
+  EXPECT_EQ(VEMRA_OPTION_COPIES, VemraCalcOption(&shown, &whiteness, bad));
+  EXPECT_EQ(-1, shown);
+  EXPECT_EQ(-1, whiteness);
+
+  // 1206 drops multiple pass and one-way printing before the estimate.
+  _VEMRA_OPTION low = o;
+  low.resolution = VEMRA_RESOLUTION_1206;
+  EXPECT_EQ(0, VemraCalcOption(&shown, &whiteness, low));
+  EXPECT_EQ(50, shown);
+}
+
+TEST_F(LibraryJobOptions, RecordsMadeThroughTheLibrary) {
+  _VEMRA_OPTION o = colourJob();
+  FixJobName(&o);
+  EXPECT_STREQ("tiger.png", o.jobName);
+  Vemra_ModifyOption(&o);
+  const PRINT_INFO print = Vemra_OptionToPrintInfo(o);
+  EXPECT_STREQ("14x16", print.platen.name);
+  EXPECT_EQ(8400, print.platen.width);
+  EXPECT_STREQ("tiger.png", print.jobName);
+  const OUTPUT_INFO output = Vemra_OptionToOutputInfo(o, false);
+  EXPECT_EQ(2, output.outputKind);
+  EXPECT_EQ(4, output.environmentData.kind);
+  EXPECT_EQ(1, output.environmentData.osVersion[0]);
+  EXPECT_NE(0, output.environmentData.physicalMemory);
+  EXPECT_NE(0, output.environmentData.processorName[0]);
+}
+
+}  // namespace
