@@ -23,13 +23,13 @@ void copyBounded(const std::string& text, char* out, std::size_t size) {
 
 template <typename Block>
 void fillHostFacts(Block& data, EnvironmentSource& source) {
-  const platform::OsVersion os = source.osVersion();
+  const platform::OsVersion os = source.GetOSVersion();
   data.osVersion[0] = 1;
   data.osVersion[1] = os.major;
   data.osVersion[2] = os.minor;
   data.osVersion[3] = os.patch;
-  copyBounded(source.processorName(), data.processorName, sizeof data.processorName);
-  const platform::HostMemory memory = source.memory();
+  copyBounded(source.GetCpuID(), data.processorName, sizeof data.processorName);
+  const platform::HostMemory memory = source.GetMemory();
   data.physicalMemory = memory.physical;
   data.freeMemory = memory.free;
   data.usedPlusFreeMemory = memory.usedPlusFree;
@@ -43,20 +43,24 @@ std::int32_t libraryFileVersion(const std::string& path) {
   return static_cast<std::int32_t>(word << 8);
 }
 
-std::int32_t HostEnvironment::applicationVersion() { return libraryFileVersion("/proc/self/exe"); }
+std::int32_t HostEnvironment::GetBundleVersion() { return libraryFileVersion("/proc/self/exe"); }
 
-std::int32_t HostEnvironment::libraryVersion(long model) {
+std::int32_t HostEnvironment::GetDylibVersion(long model) {
   return model == kModelVemra ? libraryFileVersion(VEMRA_BUILD_LIBRARY_FILE) : 0;
 }
 
-platform::OsVersion HostEnvironment::osVersion() { return platform::osVersion(); }
-std::string HostEnvironment::processorName() { return platform::processorBrand(); }
-platform::HostMemory HostEnvironment::memory() { return platform::hostMemory(); }
+platform::OsVersion HostEnvironment::GetOSVersion() { return platform::osVersion(); }
+std::string HostEnvironment::GetCpuID() { return platform::processorBrand(); }
+platform::HostMemory HostEnvironment::GetMemory() { return platform::hostMemory(); }
+
+void GetAppVersion(std::int32_t (&versions)[3], long model, EnvironmentSource& source) {
+  if (versions[0] == -1) versions[0] = source.GetBundleVersion();
+  if (versions[1] == -1) versions[1] = source.GetDylibVersion(model);
+  if (versions[2] == -1) versions[2] = source.GetBundleVersion();
+}
 
 void fillEnvironment(environment& data, long model, EnvironmentSource& source) {
-  if (data.versions[0] == -1) data.versions[0] = source.applicationVersion();
-  if (data.versions[1] == -1) data.versions[1] = source.libraryVersion(model);
-  if (data.versions[2] == -1) data.versions[2] = source.applicationVersion();
+  GetAppVersion(data.versions, model, source);
   fillHostFacts(data, source);
 }
 

@@ -20,11 +20,11 @@ namespace {
 
 class FixedEnvironment final : public EnvironmentSource {
  public:
-  std::int32_t applicationVersion() override { return 0x02030400; }
-  std::int32_t libraryVersion(long model) override { return model == kModelVemra ? 0x01000000 : 0x7F; }
-  platform::OsVersion osVersion() override { return {6, 1, 5}; }
-  std::string processorName() override { return processor; }
-  platform::HostMemory memory() override { return {16000, 8000, 15000}; }
+  std::int32_t GetBundleVersion() override { return 0x02030400; }
+  std::int32_t GetDylibVersion(long model) override { return model == kModelVemra ? 0x01000000 : 0x7F; }
+  platform::OsVersion GetOSVersion() override { return {6, 1, 5}; }
+  std::string GetCpuID() override { return processor; }
+  platform::HostMemory GetMemory() override { return {16000, 8000, 15000}; }
   std::string processor = "Test CPU @ 3.00GHz";
 };
 
