@@ -1,0 +1,111 @@
+// Jobs of several records and their replies. Arguments are checked while the
+// job is built, so a bad one stops the operation before any byte is sent.
+#include "comm/multi_record_jobs.h"
+
+#include "comm/block_commands.h"
+#include "comm/error.h"
+#include "comm/request_builders.h"
+#include "comm/request_template.h"
+#include "platform/bytes.h"
+
+namespace QzBidi::commands {
+namespace {
+
+constexpr std::uint16_t kFirmwareComponentCode = 0x1A;
+constexpr std::size_t kComponentOverhead = 16;
+constexpr std::uint64_t kMaxRecordLength = 0xFFFFFFFFull;
+
+std::uint32_t resultOfReply(const SequenceRef<RundoJob>& jobs, std::uint16_t code) {
+  return ParseUpdateResponse(Reply(FindResponse(jobs, code).payload), 16);
+}
+
+void checkComponent(const qzbidi_firmware_tag& c) {
+  Error::VerifyArgument(c.type >= 1 && c.type <= 8);
+  Error::VerifyArgument(c.flag == 0);
+  Error::VerifyArgument(c.size != 0);
+  Error::VerifyArgument(c.data != nullptr);
+  // The record's 32-bit length must hold the data and its 16 bytes around it.
+  Error::VerifyArgument(static_cast<std::uint64_t>(c.size) + kComponentOverhead <= kMaxRecordLength);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> UpdateFirmwareQzxCommand::ComponentPayload(const qzbidi_firmware_tag& c) {
+  checkComponent(c);
+  const std::span<const std::uint8_t> data(c.data, c.size);
+  std::vector<std::uint8_t> payload;
+  payload.reserve(c.size + kComponentOverhead);
+  vemra::ByteWriter w(payload);
+  w.u8(static_cast<std::uint8_t>(c.type));
+  w.u8(c.flag);
+  w.zeros(2);
+  w.be32(c.size);
+  w.be32(c.version);
+  w.bytes(data);
+  w.be32(BlockChecksum(data));
+  return payload;
+}
+
+RundoRequestJob UpdateFirmwareQzxCommand::CreateRequest(std::uint32_t jobId) const {
+  Error::VerifyArgument(count_ == 0 || components_ != nullptr);
+  for (std::size_t i = 0; i < count_; ++i) checkComponent(components_[i]);
+  RundoRequestJob job{JobStartForControlJob(jobId), {MaintenanceModeRequest()}, JobEndForControlJob(jobId)};
+  job.commands.reserve(count_ + 1);
+  for (std::size_t i = 0; i < count_; ++i) {
+    job.commands.push_back({{kFirmwareComponentCode, ComponentPayload(components_[i])}, 0});
+  }
+  return job;
+}
+
+std::uint32_t UpdateFirmwareQzxCommand::ParseResponse(const SequenceRef<RundoJob>& jobs) const {
+  return resultOfReply(jobs, kMaintenanceModeResponseCode);
+}
+
+RundoRequestJob UpdatePolyesterPrintingExpirationTime::CreateJob(std::uint32_t jobId, SystemTimePoint expiration,
+                                                                 SystemTimePoint printerTime) {
+  std::vector<std::uint8_t> payload;
+  vemra::ByteWriter w(payload);
+  w.be32(printer_clock_argument(expiration));
+  w.be32(printer_clock_argument(printerTime));
+  return {JobStartForControlJob(jobId),
+          {MaintenanceModeRequest(), {{0x91, std::move(payload)}, 1}},
+          JobEndForControlJob(jobId)};
+}
+
+std::uint32_t UpdatePolyesterPrintingExpirationTime::ParseResponse(const SequenceRef<RundoJob>& jobs) {
+  return resultOfReply(jobs, 0x5F);
+}
+
+RundoRequestJob FetchPolyesterPrintingExpirationTime::CreateJob(std::uint32_t jobId) {
+  return {JobStartForControlJob(jobId),
+          {MaintenanceModeRequest(), {{0x92, std::vector<std::uint8_t>(8, 0)}, 1}},
+          JobEndForControlJob(jobId)};
+}
+
+RundoRequestJob FetchInkCartridgeStatus::CreateJob(std::uint32_t jobId) {
+  return {JobStartForControlJob(jobId), {InkCartridgeStatusRequest()}, JobEndForControlJob(jobId)};
+}
+
+RundoRequestJob FetchStatus::CreateJob(std::uint32_t jobId) {
+  return {JobStartForControlJob(jobId),
+          {MaintenanceModeRequest(), IdentifierRequest(), RealtimeStatusRequest()},
+          JobEndForControlJob(jobId)};
+}
+
+StatusReplies FetchStatus::SelectReplies(const SequenceRef<RundoJob>& jobs) {
+  StatusReplies replies;
+  for (const RundoJob& job : jobs) {
+    for (const Command& c : job.commands) {
+      if (c.code == 0x3C) replies.identifiers = &c;
+      if (c.code == 0x57) replies.status = &c;
+    }
+  }
+  Error::VerifyResponse(replies.identifiers != nullptr &&
+                        replies.identifiers->payload.size() >= RowOf("FetchIdentifiers").min_reply);
+  replies.identifiers_result = vemra::ByteReader(replies.identifiers->payload).be32();
+  if (replies.identifiers_result != 0) throw Error::FromResponseCode(replies.identifiers_result);
+  Error::VerifyResponse(replies.status != nullptr);
+  return replies;
+}
+
+}  // namespace QzBidi::commands
