@@ -56,8 +56,11 @@ void writeEnd(ByteWriter& w, const JobEnd& e) {
 template <typename Commands, typename Project>
 std::vector<std::uint8_t> serializeJob(const JobStart& start, const Commands& commands, const JobEnd& end,
                                        Project command_of) {
+  // One buffer at its final size: the envelope, the records and the fill.
+  std::size_t size = kJobLeadingZeros + kJobStartSize + kJobEndSize + kJobTrailingZeros;
+  for (const auto& c : commands) size += 8 + command_of(c).payload.size();
   std::vector<std::uint8_t> out;
-  out.reserve(kJobFillUnit);
+  out.reserve(size + kJobFillUnit - size % kJobFillUnit);
   ByteWriter w(out);
   w.zeros(kJobLeadingZeros);
   writeStart(w, start);

@@ -149,18 +149,30 @@ class StreamByteReader : public ByteFields<StreamByteReader> {
   bool atEnd() { return peek() < 0; }
 
   void fetch(std::uint8_t* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = next();
+    if (n > limit_ - position_) throw ShortInput();
+    // sgetn asks the stream for exactly these bytes and no more.
+    const auto got = source_->sgetn(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    position_ += static_cast<std::uint64_t>(got);
+    if (static_cast<std::size_t>(got) != n) throw ShortInput();
   }
   // Appends the next n bytes to a vector, growing it as the bytes arrive, so a
   // garbled length field fails at the stream's end rather than allocating it.
+  // On failure the vector keeps only what it held before.
   void appendTo(std::vector<std::uint8_t>& out, std::uint64_t n) {
     constexpr std::uint64_t kChunk = 64 * 1024;
-    while (n > 0) {
-      const std::size_t piece = static_cast<std::size_t>(n < kChunk ? n : kChunk);
-      const std::size_t at = out.size();
-      out.resize(at + piece);
-      fetch(out.data() + at, piece);
-      n -= piece;
+    if (n > limit_ - position_) throw ShortInput();
+    const std::size_t before = out.size();
+    try {
+      while (n > 0) {
+        const std::size_t piece = static_cast<std::size_t>(n < kChunk ? n : kChunk);
+        const std::size_t at = out.size();
+        out.resize(at + piece);
+        fetch(out.data() + at, piece);
+        n -= piece;
+      }
+    } catch (...) {
+      out.resize(before);
+      throw;
     }
   }
   void skip(std::uint64_t n) {

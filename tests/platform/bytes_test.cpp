@@ -84,7 +84,9 @@ TEST(StreamByteReader, EndOfStreamAndLimitAreShortInput) {
   StreamByteReader r(in);
   r.limit(3);
   std::vector<std::uint8_t> out;
-  EXPECT_THROW(r.appendTo(out, 4), ShortInput);
+  EXPECT_THROW(r.appendTo(out, 4), ShortInput) << "more than the limit allows";
+  r.appendTo(out, 3);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(r.peek(), -1) << "the limit reads as the end";
   r.limit(2);
   EXPECT_EQ(r.be16(), 0x0405);
