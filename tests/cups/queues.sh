@@ -46,3 +46,4 @@ cupsdisable VemraUsbPaused
 add_queue Vemra_FileOutput "Zorvane Vemra" "file:///dev/null"
 add_queue KolariNet "Zorvane Vemra Kolari" "socket://127.0.0.22:9100"
 add_queue OtherUsb "Acme Other" "usb://Acme/Other?serial=X1"
+add_queue VemraRaw "Zorvane Vemra" "socket://127.0.0.40:9100"
