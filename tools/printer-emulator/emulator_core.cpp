@@ -1,0 +1,360 @@
+// Request handling, fault injection and journalling of the emulated printer.
+#include "emulator_core.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "command_handlers.h"
+#include "command_table.h"
+#include "print_data.h"
+
+namespace vemra::emulator {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kJournalPayloadLimit = 65536;  // hex of longer payloads is cut (firmware images)
+
+std::string codeText(std::uint16_t code) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out = "0x";
+  bool started = false;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const unsigned d = (code >> shift) & 15u;
+    if (d || started || shift < 8) started = true, out.push_back(digits[d]);
+  }
+  return out;
+}
+
+json rulesJson(const RuleLog& rules) {
+  json checks = json::array();
+  json violations = json::array();
+  for (const RuleCheck& c : rules.checks()) {
+    json entry{{"rule", c.rule}, {"ok", c.ok}};
+    if (!c.ok) {
+      entry["detail"] = c.detail;
+      violations.push_back(c.rule + ": " + c.detail);
+    }
+    checks.push_back(std::move(entry));
+  }
+  return json{{"checks", std::move(checks)}, {"violations", std::move(violations)}};
+}
+
+json recordJson(const Record& r) {
+  json out{{"code", codeText(r.code)}, {"size", r.payload.size()}};
+  const auto shown = std::span(r.payload).first(std::min(r.payload.size(), kJournalPayloadLimit));
+  out["payload"] = toHex(shown);
+  if (shown.size() < r.payload.size()) out["payload_cut"] = true;
+  return out;
+}
+
+std::uint32_t circularDistance(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t d = a > b ? a - b : b - a;
+  return std::min(d, 0xFFFFFFFFu - d);
+}
+
+void checkMaintenanceOrder(const RequestJob& job, RuleLog& rules) {
+  std::size_t requests = 0;
+  bool needed = false;
+  for (const Record& r : job.records) {
+    if (r.code == kMaintenanceModeRequest) ++requests;
+    else if (const auto spec = findCommand(r.code)) needed = needed || spec->maintenance;
+  }
+  const bool first = !job.records.empty() && job.records.front().code == kMaintenanceModeRequest;
+  const bool alone = job.records.size() == 1 && first;
+  const bool ok = alone || (needed ? requests == 1 && first : requests == 0);
+  rules.check("maintenance_mode_first", ok,
+              needed ? "a command needs maintenance mode: the request 0x16 must come first, once"
+                     : "no command needs maintenance mode, yet 0x16 was sent");
+}
+
+// A reply record and the request that it answers.
+struct Reply {
+  std::uint16_t request;
+  Record record;
+  bool status;  // first payload byte is the result
+};
+
+void setResult(Reply& reply, std::int64_t value) {
+  auto& p = reply.record.payload;
+  if (reply.status) {
+    if (p.empty()) p.resize(1);
+    p[0] = static_cast<std::uint8_t>(value);
+    return;
+  }
+  if (p.size() < 4) p.resize(4);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (24 - 8 * i));
+  // A parts-log header with a failing result carries no log.
+  if (reply.request == 0x97 && value != 0) p.resize(std::min<std::size_t>(p.size(), 36));
+}
+
+void applyRecordFaults(std::vector<Reply>& replies, const FaultPlan& plan) {
+  std::vector<Reply> out;
+  for (std::uint16_t request : [&] {
+         std::vector<std::uint16_t> order;
+         for (const Reply& r : replies)
+           if (std::find(order.begin(), order.end(), r.request) == order.end()) order.push_back(r.request);
+         return order;
+       }()) {
+    std::vector<Reply> mine;
+    for (const Reply& r : replies)
+      if (r.request == request) mine.push_back(r);
+    for (const Fault& f : plan.forRequest(Channel::Job, request)) {
+      switch (f.kind) {
+        case FaultKind::Result:
+          for (Reply& r : mine)
+            if (r.record.code != kLogChunkReply || request != 0x23) setResult(r, *f.value);
+          break;
+        case FaultKind::Truncate:
+          for (Reply& r : mine)
+            r.record.payload.resize(std::min<std::size_t>(r.record.payload.size(), static_cast<std::size_t>(*f.value)));
+          break;
+        case FaultKind::WrongCode:
+          for (Reply& r : mine)
+            r.record.code = static_cast<std::uint16_t>(f.value ? *f.value : r.record.code + 0x100);
+          break;
+        case FaultKind::Duplicate: {
+          std::vector<Reply> twice;
+          for (const Reply& r : mine) twice.push_back(r), twice.push_back(r);
+          mine = std::move(twice);
+          break;
+        }
+        case FaultKind::LogOutOfOrder:
+          std::reverse(mine.begin(), mine.end());
+          break;
+        case FaultKind::LogMissing: {
+          const std::size_t index = static_cast<std::size_t>(f.value.value_or(1));
+          if (index < mine.size()) mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(index));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    out.insert(out.end(), mine.begin(), mine.end());
+  }
+  replies = std::move(out);
+}
+
+bool jobFault(const FaultPlan& plan, const RequestJob& job, FaultKind kind) {
+  return std::any_of(job.records.begin(), job.records.end(),
+                     [&](const Record& r) { return plan.has(Channel::Job, r.code, kind); });
+}
+
+}  // namespace
+
+std::uint32_t steadyClockJobId() {
+  const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+  return static_cast<std::uint32_t>((ns / 10'000'000) % 0xFFFFFFFFll);
+}
+
+EmulatorCore::EmulatorCore(PrinterState state, Journal& journal) : state_(std::move(state)), journal_(journal) {}
+
+ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport transport,
+                                  const RuleLog& transportRules) {
+  const std::uint32_t clockId = steadyClockJobId();
+  RequestJob job = parseRequestJob(bytes);
+  RuleLog rules = transportRules;
+  rules.append(job.rules);
+
+  json entry{{"channel", "job"},
+             {"transport", transport == Transport::Tcp ? "tcp" : "usb"},
+             {"bytes", bytes.size()},
+             {"job_id", job.startId},
+             {"end_job_id", job.endId}};
+  ReplyPlan plan;
+  const std::lock_guard lock(mutex_);
+  if (!job.readable) {
+    entry.update(rulesJson(rules));
+    entry["records"] = json::array();
+    journal_.write(entry);
+    plan.action = ReplyPlan::Action::Close;
+    return plan;
+  }
+  rules.check("job_id_clock", circularDistance(job.startId, clockId) <= kJobIdClockTolerance,
+              "job id " + std::to_string(job.startId) + ", steady clock " + std::to_string(clockId));
+  checkMaintenanceOrder(job, rules);
+
+  std::vector<Reply> replies;
+  std::optional<std::uint32_t> refused;
+  json records = json::array();
+  for (const Record& request : job.records) {
+    records.push_back(recordJson(request));
+    if (request.code == kMaintenanceModeRequest) {
+      if (const auto f = faults_.find(Channel::Job, kMaintenanceModeRequest, FaultKind::RefuseMaintenance))
+        refused = static_cast<std::uint32_t>(*f->value);
+    }
+    const auto spec = findCommand(request.code);
+    for (Record& r : answerRequest(request, state_, rules, refused))
+      replies.push_back({request.code, std::move(r), spec && spec->answer == Answer::Status});
+  }
+  applyRecordFaults(replies, faults_);
+
+  json faultsJson = json::array();
+  for (const Record& request : job.records)
+    for (const Fault& f : faults_.forRequest(Channel::Job, request.code)) faultsJson.push_back(f.describe());
+  entry["records"] = std::move(records);
+  entry["faults"] = std::move(faultsJson);
+  entry.update(rulesJson(rules));
+
+  if (jobFault(faults_, job, FaultKind::Close)) plan.action = ReplyPlan::Action::Close;
+  else if (jobFault(faults_, job, FaultKind::Silence)) plan.action = ReplyPlan::Action::Silence;
+  if (plan.action != ReplyPlan::Action::Reply || replies.empty()) {
+    entry["replies"] = json::array();
+    journal_.write(entry);
+    return plan;
+  }
+
+  std::vector<std::vector<Record>> jobs;
+  if (jobFault(faults_, job, FaultKind::SplitJobs)) {
+    for (const Reply& r : replies) jobs.push_back({r.record});
+  } else {
+    jobs.emplace_back();
+    for (const Reply& r : replies) jobs.back().push_back(r.record);
+  }
+  std::vector<std::vector<std::uint8_t>> serialized;
+  if (jobFault(faults_, job, FaultKind::ForeignJobId))
+    serialized.push_back(serializeReplyJob(job.startId ^ 0x00A5A5A5u, jobs.front()));
+  for (const auto& records : jobs) serialized.push_back(serializeReplyJob(job.startId, records));
+
+  const bool splitFrames = jobFault(faults_, job, FaultKind::SplitFrames);
+  if (transport == Transport::Usb) {
+    plan.writes = std::move(serialized);
+  } else if (splitFrames) {
+    for (const auto& s : serialized) plan.writes.push_back(jobPortFrame(s));
+  } else {
+    std::vector<std::uint8_t> content;
+    for (const auto& s : serialized) content.insert(content.end(), s.begin(), s.end());
+    plan.writes.push_back(jobPortFrame(content));
+  }
+  plan.pauseBetweenWrites = splitFrames;
+
+  json repliesJson = json::array();
+  for (const Reply& r : replies) repliesJson.push_back(recordJson(r.record));
+  entry["replies"] = std::move(repliesJson);
+  journal_.write(entry);
+  return plan;
+}
+
+ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::uint8_t> payload,
+                                      const RuleLog& transportRules) {
+  RuleLog rules = transportRules;
+  const auto spec = findControlRequest(code);
+  rules.check("known_code", spec.has_value(), "control request " + codeText(code));
+  json entry{{"channel", "control"}, {"request", recordJson(Record{code, {payload.begin(), payload.end()}})}};
+  ReplyPlan plan;
+  const std::lock_guard lock(mutex_);
+  if (!spec) {
+    entry.update(rulesJson(rules));
+    journal_.write(entry);
+    plan.action = ReplyPlan::Action::Close;
+    return plan;
+  }
+  rules.check("payload_size", payload.size() == spec->payloadSize,
+              std::to_string(payload.size()) + " bytes, " + std::to_string(spec->payloadSize) + " expected");
+  if (spec->answer != ControlAnswer::PartsLog)
+    rules.check("unused_zero", std::all_of(payload.begin(), payload.end(), [](std::uint8_t b) { return b == 0; }),
+                "request payload not zero");
+
+  Record reply{static_cast<std::uint16_t>(code + kControlReplyBit), answerControl(*spec, payload, state_)};
+  bool duplicate = false;
+  json faultsJson = json::array();
+  for (const Fault& f : faults_.forRequest(Channel::Control, code)) {
+    faultsJson.push_back(f.describe());
+    switch (f.kind) {
+      case FaultKind::Result: {
+        Reply r{code, reply, spec->answer == ControlAnswer::Status};
+        setResult(r, *f.value);
+        if (spec->answer == ControlAnswer::PartsLog && *f.value != 0) r.record.payload.resize(4);
+        reply = std::move(r.record);
+        break;
+      }
+      case FaultKind::Truncate:
+        reply.payload.resize(std::min<std::size_t>(reply.payload.size(), static_cast<std::size_t>(*f.value)));
+        break;
+      case FaultKind::WrongCode: reply.code = static_cast<std::uint16_t>(f.value ? *f.value : code); break;
+      case FaultKind::Duplicate: duplicate = true; break;
+      case FaultKind::SplitFrames: plan.pauseBetweenWrites = true; break;
+      case FaultKind::Silence: plan.action = ReplyPlan::Action::Silence; break;
+      case FaultKind::Close: plan.action = ReplyPlan::Action::Close; break;
+      default: break;
+    }
+  }
+  entry["faults"] = std::move(faultsJson);
+  entry.update(rulesJson(rules));
+  if (plan.action != ReplyPlan::Action::Close && plan.action != ReplyPlan::Action::Silence) {
+    std::vector<std::uint8_t> frame = controlFrame(reply.code, reply.payload);
+    if (plan.pauseBetweenWrites) {
+      const auto half = static_cast<std::ptrdiff_t>(frame.size() / 2);
+      plan.writes.emplace_back(frame.begin(), frame.begin() + half);
+      plan.writes.emplace_back(frame.begin() + half, frame.end());
+    } else {
+      plan.writes.push_back(frame);
+    }
+    if (duplicate) plan.writes.push_back(std::move(frame));
+    entry["reply"] = recordJson(reply);
+  }
+  journal_.write(entry);
+  return plan;
+}
+
+void EmulatorCore::handlePrintData(std::span<const std::uint8_t> stream) {
+  const auto reports = checkPrintData(stream);
+  const std::lock_guard lock(mutex_);
+  for (const PrintDataReport& report : reports) {
+    json records = json::array();
+    for (const auto& [code, length] : report.recordList)
+      records.push_back(json{{"code", codeText(code)}, {"size", length}});
+    json entry{{"channel", "print"},      {"name", report.job.name},     {"job_id", report.job.jobId},
+               {"size", report.job.size}, {"layers", report.job.layers}, {"valid", report.job.valid},
+               {"records", std::move(records)}};
+    entry.update(rulesJson(report.rules));
+    journal_.write(entry);
+    state_.printJobs.push_front(report.job);
+    if (state_.printJobs.size() > kRememberedPrintJobs) state_.printJobs.pop_back();
+  }
+}
+
+void EmulatorCore::journalUnreadable(std::string_view channel, std::span<const std::uint8_t> bytes,
+                                     const RuleLog& rules) {
+  json entry{{"channel", channel}, {"bytes", bytes.size()},
+             {"head", toHex(bytes.first(std::min<std::size_t>(bytes.size(), 64)))}};
+  entry.update(rulesJson(rules));
+  journal_.write(entry);
+}
+
+void EmulatorCore::restart() {
+  const std::lock_guard lock(mutex_);
+  restartPrinter(state_);
+  journal_.write(json{{"channel", "printer"}, {"event", "restart"}});
+}
+
+PrinterState EmulatorCore::state() const {
+  const std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void EmulatorCore::editState(const std::function<void(PrinterState&)>& edit) {
+  const std::lock_guard lock(mutex_);
+  edit(state_);
+}
+
+void EmulatorCore::setFaults(FaultPlan plan) {
+  const std::lock_guard lock(mutex_);
+  faults_ = std::move(plan);
+}
+
+void EmulatorCore::addFault(const Fault& fault) {
+  const std::lock_guard lock(mutex_);
+  faults_.add(fault);
+}
+
+FaultPlan EmulatorCore::faults() const {
+  const std::lock_guard lock(mutex_);
+  return faults_;
+}
+
+}  // namespace vemra::emulator

@@ -1,0 +1,65 @@
+// The emulated Vemra printer for tests and for use by hand: the core with its
+// journal, the job, control and raw print ports on one loopback address, and
+// the USB hook. Tests link the static library vemra_printer_emulator and use
+// this class in process; the program vemra-printer-emulator wraps it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "emulator_core.h"
+#include "faults.h"
+#include "journal.h"
+#include "ports.h"
+#include "printer_state.h"
+#include "usb_hook.h"
+
+namespace vemra::emulator {
+
+struct EmulatorOptions {
+  std::string address;  // one loopback address, 127.0.0.0/8
+  std::uint16_t jobPort = kJobPort;          // 0: not opened
+  std::uint16_t controlPort = kControlPort;  // 0: not opened
+  std::uint16_t rawPort = kRawPrintPort;     // 0: not opened
+  Model model = Model::Vemra;
+  std::optional<std::filesystem::path> journalPath;
+  FaultPlan faults;
+  std::optional<std::filesystem::path> eventLogFile;  // fixture data instead of generated records
+  std::optional<std::filesystem::path> partsLogFile;
+  std::optional<std::string> serialNumber;
+};
+
+class PrinterEmulator {
+ public:
+  // Checks the address and reads the fixture files; binds nothing yet.
+  explicit PrinterEmulator(EmulatorOptions options);
+  ~PrinterEmulator();
+  PrinterEmulator(const PrinterEmulator&) = delete;
+  PrinterEmulator& operator=(const PrinterEmulator&) = delete;
+
+  // Binds the ports and serves them; throws std::system_error when a port is taken.
+  void start();
+  void stop();
+
+  EmulatorCore& core() { return *core_; }
+  UsbDeviceHook& usb() { return *usb_; }
+  Journal& journal() { return *journal_; }
+  const EmulatorOptions& options() const { return options_; }
+
+ private:
+  EmulatorOptions options_;
+  std::unique_ptr<Journal> journal_;
+  std::unique_ptr<EmulatorCore> core_;
+  std::unique_ptr<UsbDeviceHook> usb_;
+  std::unique_ptr<TcpListener> jobListener_;
+  std::unique_ptr<TcpListener> controlListener_;
+  std::unique_ptr<TcpListener> rawListener_;
+};
+
+// Reads a whole file; throws std::invalid_argument naming it when it cannot.
+std::vector<std::uint8_t> readFixture(const std::filesystem::path& path);
+
+}  // namespace vemra::emulator

@@ -1,0 +1,160 @@
+// POSIX sockets with poll for the emulator's ports.
+#include "sockets.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace vemra::emulator {
+
+namespace {
+
+constexpr int kPollSliceMs = 50;
+
+std::system_error lastError(const std::string& what) { return std::system_error(errno, std::generic_category(), what); }
+
+// Waits for the descriptor to become readable; false when stop was asked.
+bool waitReadable(int fd, std::stop_token stop) {
+  pollfd p{fd, POLLIN, 0};
+  while (!stop.stop_requested()) {
+    const int n = ::poll(&p, 1, kPollSliceMs);
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // the read that follows reports the error
+  }
+  return false;
+}
+
+}  // namespace
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int FileDescriptor::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void requireLoopbackAddress(const std::string& address) {
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+    throw std::invalid_argument("not an IPv4 address: " + address);
+  if ((ntohl(parsed.s_addr) >> 24) != 127)
+    throw std::invalid_argument("the emulator binds loopback addresses (127.0.0.0/8) only, not " + address);
+}
+
+IoResult readExact(int fd, std::span<std::uint8_t> out, std::stop_token stop) {
+  std::size_t got = 0;
+  while (got < out.size()) {
+    if (!waitReadable(fd, stop)) return IoResult::Stopped;
+    const ssize_t n = ::recv(fd, out.data() + got, out.size() - got, 0);
+    if (n == 0) return IoResult::Closed;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return IoResult::Closed;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return IoResult::Ok;
+}
+
+IoResult readSome(int fd, std::span<std::uint8_t> out, std::size_t& got, std::stop_token stop) {
+  got = 0;
+  if (!waitReadable(fd, stop)) return IoResult::Stopped;
+  const ssize_t n = ::recv(fd, out.data(), out.size(), 0);
+  if (n == 0) return IoResult::Closed;
+  if (n < 0) return errno == EINTR || errno == EAGAIN ? IoResult::Ok : IoResult::Closed;
+  got = static_cast<std::size_t>(n);
+  return IoResult::Ok;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void holdUntilClosed(int fd, std::stop_token stop) {
+  std::uint8_t sink[4096];
+  std::size_t got = 0;
+  while (readSome(fd, sink, got, stop) == IoResult::Ok) {
+  }
+}
+
+TcpListener::TcpListener(const std::string& address, std::uint16_t port, Handler handler)
+    : handler_(std::move(handler)) {
+  requireLoopbackAddress(address);
+  FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) throw lastError("socket");
+  const int on = 1;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(port);
+  ::inet_pton(AF_INET, address.c_str(), &where.sin_addr);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0)
+    throw lastError("bind " + address + ":" + std::to_string(port));
+  if (::listen(fd.get(), 16) != 0) throw lastError("listen");
+  listening_ = std::move(fd);
+}
+
+TcpListener::~TcpListener() { stop(); }
+
+void TcpListener::start() {
+  acceptor_ = std::jthread([this](std::stop_token stop) { acceptLoop(stop); });
+}
+
+void TcpListener::stop() {
+  if (acceptor_.joinable()) {
+    acceptor_.request_stop();
+    acceptor_.join();
+  }
+  std::list<Connection> connections;
+  {
+    const std::lock_guard lock(connectionsMutex_);
+    connections.swap(connections_);
+  }
+  for (auto& c : connections) c.thread.request_stop();
+  connections.clear();  // joins
+  listening_ = FileDescriptor();
+}
+
+void TcpListener::acceptLoop(std::stop_token stop) {
+  while (waitReadable(listening_.get(), stop)) {
+    FileDescriptor client(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client) continue;
+    const std::lock_guard lock(connectionsMutex_);
+    // Threads of closed connections are joined here, so the list stays short.
+    connections_.remove_if([](const Connection& c) { return c.done->load(); });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto fd = std::make_shared<FileDescriptor>(std::move(client));
+    connections_.push_back({done, std::jthread([this, fd, done](std::stop_token s) {
+                              handler_(std::move(*fd), s);
+                              done->store(true);
+                            })});
+  }
+}
+
+}  // namespace vemra::emulator
