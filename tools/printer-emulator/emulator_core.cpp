@@ -208,8 +208,10 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     return plan;
   }
 
+  // Frames hold whole jobs, so replies split over frames are split over jobs too.
+  const bool splitFrames = jobFault(faults_, job, FaultKind::SplitFrames);
   std::vector<std::vector<Record>> jobs;
-  if (jobFault(faults_, job, FaultKind::SplitJobs)) {
+  if (splitFrames || jobFault(faults_, job, FaultKind::SplitJobs)) {
     for (const Reply& r : replies) jobs.push_back({r.record});
   } else {
     jobs.emplace_back();
@@ -220,7 +222,6 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     serialized.push_back(serializeReplyJob(job.startId ^ 0x00A5A5A5u, jobs.front()));
   for (const auto& records : jobs) serialized.push_back(serializeReplyJob(job.startId, records));
 
-  const bool splitFrames = jobFault(faults_, job, FaultKind::SplitFrames);
   if (transport == Transport::Usb) {
     plan.writes = std::move(serialized);
   } else if (splitFrames) {

@@ -23,7 +23,8 @@ enum class FaultKind : std::uint8_t {
   WrongCode,          // reply under another code (VALUE, or a code no client expects)
   ForeignJobId,       // send a reply job with another job id first
   SplitJobs,          // one reply job per reply record
-  SplitFrames,        // one job-port frame per reply job; on the control port, the frame in two writes
+  SplitFrames,        // one job-port frame per reply record (each in a job of its own);
+                      // on the control port, the frame in two writes
   Duplicate,          // send the reply record twice
   LogOutOfOrder,      // event-log chunks in reverse order
   LogMissing,         // leave out event-log chunk VALUE (default 1)
