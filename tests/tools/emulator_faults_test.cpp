@@ -17,7 +17,14 @@ using vemra::emulator::PrinterEmulator;
 
 namespace {
 
-constexpr const char* kAddress = "127.0.0.70";
+// Every case has an address of its own, since tests run side by side:
+// job-port cases from 127.0.0.70, control-port cases from 127.0.0.85.
+template <typename Case, std::size_t N>
+std::string caseAddress(int first, const Case (&cases)[N], const Case& c) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (std::string_view(cases[i].name) == c.name) return "127.0.0." + std::to_string(first + static_cast<int>(i));
+  throw std::logic_error("unknown case");
+}
 
 struct ReplyJob {
   std::uint32_t id = 0;
@@ -150,12 +157,15 @@ const JobCase kJobCases[] = {
      }},
 };
 
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
+
 class JobPortFault : public ::testing::TestWithParam<JobCase> {};
 
 TEST_P(JobPortFault, ShowsOnTheWire) {
   const JobCase& c = GetParam();
+  const std::string address = caseAddress(70, kJobCases, c);
   EmulatorOptions options;
-  options.address = kAddress;
+  options.address = address;
   options.rawPort = 0;
   std::string faults = c.fault;
   for (std::size_t start = 0; start <= faults.size();) {
@@ -170,7 +180,7 @@ TEST_P(JobPortFault, ShowsOnTheWire) {
   });
   emulator.start();
 
-  Client client(kAddress, 48000);
+  Client client(address, 48000);
   const std::uint32_t id = clockJobId();
   client.send(jobFrame(c.request(id)));
   c.check(client, id);
@@ -212,17 +222,20 @@ const ControlCase kControlCases[] = {
     {"close", "control:0x0D:close", [](Client& c) { EXPECT_TRUE(c.closedWithin(2000)); }},
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
 class ControlPortFault : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(ControlPortFault, ShowsOnTheWire) {
   const ControlCase& c = GetParam();
+  const std::string address = caseAddress(85, kControlCases, c);
   EmulatorOptions options;
-  options.address = kAddress;
+  options.address = address;
   options.rawPort = 0;
   options.faults.add(parseFault(c.fault));
   PrinterEmulator emulator(options);
   emulator.start();
-  Client client(kAddress, 48001);
+  Client client(address, 48001);
   client.send(hex("4040 000D 00000004 00000000"));
   c.check(client);
 }

@@ -12,22 +12,34 @@ using vemra::emulator::PrinterEmulator;
 
 namespace {
 
-constexpr const char* kAddress = "127.0.0.60";
+// Every test has an address of its own, since tests run side by side.
+std::string addressOfThisTest() {
+  static constexpr std::pair<std::string_view, int> kOctets[] = {
+      {"RealtimeStatusOfThisModelOnTheJobPort", 60}, {"HostNameUpdateIsReadBack", 61},
+      {"FirmwareTransferTakesEffectAfterRestart", 62}, {"EepromBlockStoredThenLoaded", 63},
+      {"EepromStoreWithWrongChecksumIsRefused", 64}, {"EventLogInSequencedChunks", 65},
+      {"ControlPortRealtimeStatusOfThisModel", 66}, {"ControlPortInkCartridges", 67},
+      {"PartsLogOfThisModelAnswersWith0x70", 68}};
+  const std::string_view name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (const auto& [test, octet] : kOctets)
+    if (test == name) return "127.0.0." + std::to_string(octet);
+  throw std::logic_error("no address for " + std::string(name));
+}
 
 class GoldenExchange : public ::testing::Test {
  protected:
-  GoldenExchange() : emulator_(options()) { emulator_.start(); }
+  GoldenExchange() : address_(addressOfThisTest()), emulator_(options(address_)) { emulator_.start(); }
 
-  static EmulatorOptions options() {
+  static EmulatorOptions options(const std::string& address) {
     EmulatorOptions o;
-    o.address = kAddress;
+    o.address = address;
     o.rawPort = 0;
     return o;
   }
 
   // Sends one job on the job port and returns the whole reply frame.
   Bytes exchange(const Bytes& job) {
-    Client client(kAddress, 48000);
+    Client client(address_, 48000);
     client.send(jobFrame(job));
     return client.readFrame();
   }
@@ -37,6 +49,7 @@ class GoldenExchange : public ::testing::Test {
       EXPECT_TRUE(entry.value("violations", nlohmann::json::array()).empty()) << entry.dump();
   }
 
+  std::string address_;
   PrinterEmulator emulator_;
 };
 
@@ -156,7 +169,7 @@ TEST_F(GoldenExchange, EventLogInSequencedChunks) {
 }
 
 TEST_F(GoldenExchange, ControlPortRealtimeStatusOfThisModel) {
-  Client client(kAddress, 48001);
+  Client client(address_, 48001);
   client.send(hex("4040 000D 00000004 00000000"));
   const Bytes reply = client.readFrame();
   ASSERT_EQ(reply.size(), 8 + 720u);
@@ -168,7 +181,7 @@ TEST_F(GoldenExchange, ControlPortRealtimeStatusOfThisModel) {
 }
 
 TEST_F(GoldenExchange, ControlPortInkCartridges) {
-  Client client(kAddress, 48001);
+  Client client(address_, 48001);
   client.send(hex("4040 0009 00000004 00000000"));
   const Bytes reply = client.readFrame();
   ASSERT_EQ(reply.size(), 8 + 124u);

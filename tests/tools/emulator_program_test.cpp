@@ -82,12 +82,12 @@ std::filesystem::path freshFolder(const char* name) {
 
 TEST(EmulatorProgram, ServesTheControlPortAndStopsOnSigterm) {
   const auto folder = freshFolder("emulator-program");
-  Program program(folder, {"--address", "127.0.0.81", "--journal", "journal.jsonl", "--fault",
+  Program program(folder, {"--address", "127.0.0.96", "--journal", "journal.jsonl", "--fault",
                            "control:0x0E:result=2"});
   ASSERT_GT(program.pid(), 0);
-  EXPECT_EQ(program.readLine(), "READY 127.0.0.81 job=48000 control=48001 raw=9100");
+  EXPECT_EQ(program.readLine(), "READY 127.0.0.96 job=48000 control=48001 raw=9100");
   {
-    Client client("127.0.0.81", 48001);
+    Client client("127.0.0.96", 48001);
     client.send(hex("4040 000E 00000004 00000000"));
     const Bytes reply = client.readFrame();
     ASSERT_EQ(reply.size(), 8 + 760u);

@@ -70,6 +70,8 @@ const RuleCase kRuleCases[] = {
      {"known_code"}},
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
 class ProtocolRule : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(ProtocolRule, JournalNamesTheBrokenRule) {

@@ -15,7 +15,7 @@ namespace {
 
 TEST(UsbHook, AnswersJobsWrittenInPacketsWithBareReplyJobs) {
   EmulatorOptions options;
-  options.address = "127.0.0.90";  // nothing is bound: the hook needs no port
+  options.address = "127.0.0.99";  // nothing is bound: the hook needs no port
   PrinterEmulator emulator(options);
   UsbDeviceHook& usb = emulator.usb();
 
@@ -42,7 +42,7 @@ TEST(UsbHook, AnswersJobsWrittenInPacketsWithBareReplyJobs) {
 
 TEST(UsbHook, ReportsDeviceIdAndSerialNumber) {
   EmulatorOptions options;
-  options.address = "127.0.0.90";
+  options.address = "127.0.0.99";
   options.serialNumber = "VE1234567";
   PrinterEmulator emulator(options);
   EXPECT_EQ(emulator.usb().ieee1284DeviceId(),
@@ -52,7 +52,7 @@ TEST(UsbHook, ReportsDeviceIdAndSerialNumber) {
 
 TEST(UsbHook, SilentPrinterLeavesBulkInEmpty) {
   EmulatorOptions options;
-  options.address = "127.0.0.90";
+  options.address = "127.0.0.99";
   options.faults.add(parseFault("0xA4:silence"));
   PrinterEmulator emulator(options);
   emulator.usb().bulkOut(requestJob(clockJobId(), hex("2323 00A4 00000008 0000000000000000"), 5696));
@@ -80,18 +80,26 @@ Bytes printJob(std::uint32_t endIdLittleEndian) {
               zeros(1560 + 2048)});
 }
 
+// Every test has an address of its own, since tests run side by side.
+std::string rawPortAddress() {
+  const std::string_view name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  if (name == "RemembersTheJobAndShowsItInTheStatus") return "127.0.0.93";
+  if (name == "FlagsAnEndBlockWithAnotherJobId") return "127.0.0.94";
+  return "127.0.0.95";
+}
+
 class RawPrintPort : public ::testing::Test {
  protected:
-  RawPrintPort() : emulator_(options()) { emulator_.start(); }
-  static EmulatorOptions options() {
+  RawPrintPort() : address_(rawPortAddress()), emulator_(options(address_)) { emulator_.start(); }
+  static EmulatorOptions options(const std::string& address) {
     EmulatorOptions o;
-    o.address = "127.0.0.80";
+    o.address = address;
     return o;
   }
   void send(const Bytes& stream) {
     const std::size_t before = emulator_.journal().entries().size();
     {
-      Client client("127.0.0.80", 9100);
+      Client client(address_, 9100);
       client.send(stream);
       client.shutdownWrite();
       EXPECT_TRUE(client.closedWithin(3000));
@@ -99,6 +107,7 @@ class RawPrintPort : public ::testing::Test {
     for (int i = 0; i < 100 && emulator_.journal().entries().size() == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  std::string address_;
   PrinterEmulator emulator_;
 };
 
@@ -111,7 +120,7 @@ TEST_F(RawPrintPort, RemembersTheJobAndShowsItInTheStatus) {
   EXPECT_EQ(entries[0]["layers"], 1);
   EXPECT_EQ(entries[0]["size"], 6144);
 
-  Client client("127.0.0.80", 48001);
+  Client client(address_, 48001);
   client.send(hex("4040 000D 00000004 00000000"));
   const Bytes reply = client.readFrame();
   ASSERT_EQ(reply.size(), 728u);
