@@ -2,6 +2,7 @@
 // plane and line of a page, so they scan eight bytes at a time where they can.
 #include "pipeline/line_coding.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,16 @@ std::uint64_t load64(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
+}
+
+// Index (in memory order) of the first zero byte of a word loaded from
+// memory, or 8 when no byte is zero.
+std::size_t firstZeroByte(std::uint64_t v) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t zeros = ~(((v & low7) + low7) | v | low7);  // 0x80 in each zero byte, exactly
+  if (zeros == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
+  return static_cast<std::size_t>(__builtin_clzll(zeros)) / 8;
 }
 
 std::size_t leadingZeroBytes(std::span<const std::uint8_t> line) {
@@ -100,11 +111,20 @@ std::optional<std::size_t> packBits(std::span<const std::uint8_t> in, std::span<
     return true;
   };
   while (i + 2 < n) {
-    const std::uint8_t v = in[i];
-    if (in[i + 1] != v || in[i + 2] != v) {
+    if (i + 10 <= n) {
+      // Eight positions at a time: the first where three equal bytes start.
+      const std::uint64_t x = load64(in.data() + i), y = load64(in.data() + i + 1), z = load64(in.data() + i + 2);
+      const std::size_t first = firstZeroByte((x ^ y) | (x ^ z));
+      if (first == 8) {
+        i += 8;
+        continue;
+      }
+      i += first;
+    } else if (in[i + 1] != in[i] || in[i + 2] != in[i]) {
       ++i;
       continue;
     }
+    const std::uint8_t v = in[i];
     std::size_t run = 3;
     while (i + run < n && run < 127 && in[i + run] == v) ++run;
     if (!flushLiterals(i)) return std::nullopt;

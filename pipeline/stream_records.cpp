@@ -398,7 +398,8 @@ Body dotCountBody(std::span<const std::int32_t, 18> dots, std::span<const float,
 }
 
 void RecordChecksum::add(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t v : bytes) {
+  std::size_t i = 0;
+  auto addByte = [this](std::uint8_t v) {
     byteSum_ += v;
     partial_ |= static_cast<std::uint32_t>(v) << (24 - 8 * position_);
     if (++position_ == 4) {
@@ -406,7 +407,15 @@ void RecordChecksum::add(std::span<const std::uint8_t> bytes) {
       partial_ = 0;
       position_ = 0;
     }
+  };
+  while (position_ != 0 && i < bytes.size()) addByte(bytes[i++]);
+  // Whole words: raster data pass here once per record.
+  for (; i + 4 <= bytes.size(); i += 4) {
+    const std::uint32_t b0 = bytes[i], b1 = bytes[i + 1], b2 = bytes[i + 2], b3 = bytes[i + 3];
+    sum_ += (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
+    byteSum_ += b0 + b1 + b2 + b3;
   }
+  while (i < bytes.size()) addByte(bytes[i++]);
 }
 
 }  // namespace vemra::pipeline
