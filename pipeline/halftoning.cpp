@@ -208,8 +208,11 @@ int32_t BinarizationHandle::line(PlaneScope scope, const _LINE_ORDERING_DATA* in
                                  int lineNumber) {
   if (!in || !in->B16bit || !in->pData16) return QO_BIN_NO_INPUT_PLANES;
   if (!out) return QO_BIN_LINE_MISFIT;
+  // The blank flag of the output line is written only when it changes: the
+  // page pipeline copies it before running the three groups of a line at
+  // once, and a store of the same value from three threads would still race.
   if (in->BNULL) {
-    out->BNULL = 1;
+    if (out->BNULL != 1) out->BNULL = 1;
     if (scope == PlaneScope::All) return reset();
     auto& flag = resetDone_[groupIndex(scope)];
     if (!flag.load(std::memory_order_relaxed)) {
@@ -220,7 +223,7 @@ int32_t BinarizationHandle::line(PlaneScope scope, const _LINE_ORDERING_DATA* in
   }
   if (!fits(scope, in, out)) return QO_BIN_LINE_MISFIT;
   const int32_t result = run(scope, in->pData16, out->pData, in->DataSize, lineNumber);
-  out->BNULL = 0;
+  if (out->BNULL != 0) out->BNULL = 0;
   if (scope == PlaneScope::All) {
     for (auto& flag : resetDone_) flag.store(false, std::memory_order_relaxed);
   } else {
