@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -29,14 +30,27 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A private driver folder with the four halftone table files, made once per
-// test program and named by VEMRA_DRIVER_DIR. The names in `missing` are left out.
+// Folders made by driverFolderWithTables, removed when the test program ends.
+inline std::vector<std::filesystem::path>& madeFolders() {
+  static std::vector<std::filesystem::path> folders;
+  return folders;
+}
+
+// A private driver folder with the four halftone table files, named by
+// VEMRA_DRIVER_DIR. The names in `missing` are left out.
 inline std::filesystem::path driverFolderWithTables(const std::vector<std::string>& missing = {}) {
   std::string tag;
   for (const auto& m : missing) tag += "-" + m;
   const auto dir = std::filesystem::temp_directory_path() /
                    ("vemra-halftone-" + std::to_string(::getpid()) + tag);
   std::filesystem::create_directories(dir);
+  if (madeFolders().empty()) {
+    std::atexit([] {
+      std::error_code ignored;
+      for (const auto& folder : madeFolders()) std::filesystem::remove_all(folder, ignored);
+    });
+  }
+  madeFolders().push_back(dir);
   for (const char* name : {"Vemra_CO.qobh", "Vemra_WCMYK.qobh", "Vemra_HR_CO.qobh", "Vemra_HR_WCMYK.qobh"}) {
     bool skip = false;
     for (const auto& m : missing) skip = skip || m == name;
