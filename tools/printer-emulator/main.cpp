@@ -11,7 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "printer_emulator.h"
+#include "snmp_agent.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ constexpr std::string_view kUsage =
     "  --fault SPEC        one fault, e.g. 0xA4:truncate=100, control:0x0D:wrong-code, refuse-maintenance\n"
     "  --event-log FILE    event-log bytes to serve instead of generated records\n"
     "  --parts-log FILE    parts-log bytes to serve instead of generated entries\n"
-    "  --serial TEXT       the printer's serial number\n";
+    "  --serial TEXT       the printer's serial number\n"
+    "  --snmp-port P       serve the device ID over SNMP v2c on this UDP port (a private snmpd)\n";
 
 std::uint16_t portArgument(const std::string& text) {
   const unsigned long value = std::stoul(text);
@@ -44,8 +48,14 @@ Model modelArgument(std::string_view text) {
   throw std::invalid_argument("unknown model: " + std::string(text));
 }
 
-EmulatorOptions parseArguments(int argc, char** argv) {
+struct Arguments {
   EmulatorOptions options;
+  std::uint16_t snmpPort = 0;  // 0: no SNMP agent
+};
+
+Arguments parseArguments(int argc, char** argv) {
+  Arguments parsed;
+  EmulatorOptions& options = parsed.options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -65,10 +75,11 @@ EmulatorOptions parseArguments(int argc, char** argv) {
     else if (arg == "--event-log") options.eventLogFile = value;
     else if (arg == "--parts-log") options.partsLogFile = value;
     else if (arg == "--serial") options.serialNumber = value;
+    else if (arg == "--snmp-port") parsed.snmpPort = portArgument(value);
     else throw std::invalid_argument("unknown option " + std::string(arg));
   }
   if (options.address.empty()) throw std::invalid_argument("--address is required");
-  return options;
+  return parsed;
 }
 
 }  // namespace
@@ -84,10 +95,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   try {
-    vemra::emulator::PrinterEmulator emulator(parseArguments(argc, argv));
+    const Arguments arguments = parseArguments(argc, argv);
+    vemra::emulator::PrinterEmulator emulator(arguments.options);
     emulator.start();
+    std::optional<vemra::emulator::SnmpDeviceIdAgent> snmp;
+    if (arguments.snmpPort != 0)
+      snmp.emplace(arguments.options.address, arguments.snmpPort, emulator.usb().ieee1284DeviceId());
     const auto& o = emulator.options();
-    std::printf("READY %s job=%u control=%u raw=%u\n", o.address.c_str(), o.jobPort, o.controlPort, o.rawPort);
+    std::printf("READY %s job=%u control=%u raw=%u", o.address.c_str(), o.jobPort, o.controlPort, o.rawPort);
+    if (snmp) std::printf(" snmp=%u", arguments.snmpPort);
+    std::printf("\n");
     std::fflush(stdout);
     while (true) {
       int signal = 0;
