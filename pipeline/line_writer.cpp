@@ -152,6 +152,58 @@ int QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, bool /*white*/) {
   return codeAndSend(p, 4, zeros, 0, 0, true);
 }
 
+namespace {
+
+// Printed lines and whether a further pass count applies (`QOAddFlushing_scanCount`).
+struct FlushScan {
+  std::int64_t lines;
+  bool extra;
+};
+
+FlushScan flushingLines(const LayerEntry& layer, std::int64_t n, std::int32_t v) {
+  if (layer.colourLayer != 0 && layer.firstWhite >= 0) {
+    const std::int64_t r = n + 1;
+    struct Limits {
+      std::int64_t limit, split, near, far;
+    };
+    const Limits l = v == 4 ? Limits{5140, 3880, 2520, 1260} : v == 3 ? Limits{6853, 5173, 3360, 1680}
+                                                                      : Limits{3427, 2587, 1680, 840};
+    if (r < l.limit) return {2 * r + (r < l.split ? l.near : l.far), false};
+    return {n + l.limit, true};
+  }
+  return {n + (v == 4 ? 1261 : v == 3 ? 1681 : 841), true};
+}
+
+}  // namespace
+
+float QOAddFlushing(const _SET_NLINE_PARAM* lineWriter, float inkSums[5], float current, const PRINT_INFO& print,
+                    const OUTPUT_INFO& output) {
+  if (lineWriter == nullptr || inkSums == nullptr) return current;
+  const auto& p = *lineWriter;
+  // A layer that sent no line spans no lines (and no overflow of the start values).
+  const std::int64_t n = p.lowestSent <= p.highestSent ? std::int64_t{p.highestSent} - p.lowestSent : 0;
+  const std::int32_t v = output.resolution.vertical;
+  const auto scan = flushingLines(p.layer, n, v);
+  std::int64_t divisor = 420;
+  bool doubled = false;
+  if (print.multiplePass && (p.layer.colourLayer != 0 || print.ink == kInkWhiteOnly)) {
+    divisor = 336;
+    doubled = true;
+  } else if (p.tables != nullptr && *static_cast<const std::uint8_t*>(p.tables) != 0) {
+    constexpr std::array<std::int64_t, 4> kByLevel = {288, 288, 240, 240};
+    const auto level = p.layer.whiteLevel;
+    divisor = level >= 1 && level <= 4 ? kByLevel[static_cast<std::size_t>(level - 1)] : 336;
+  }
+  std::int64_t scans = (scan.lines + divisor - 1) / divisor;
+  if (scan.extra) scans += v == 3 ? (output.pause ? 3 : 2) : (output.pause ? 2 : 1);
+  if (doubled) scans *= 2;
+  scans *= p.layer.repeat;
+  const double flushing = static_cast<double>(scans > 0 ? (scans - 1) / 22 : 0) * 1050000.0;
+  for (int i = 0; i < 4; ++i) inkSums[i] += static_cast<float>(1.6e-5 * flushing);
+  inkSums[4] += static_cast<float>(flushing * 2e-5 / 0.95);
+  return inkSums[4];
+}
+
 const std::array<DotCounts, 5>* QOGetDotNum(const _SET_NLINE_PARAM* lineWriter) {
   return lineWriter ? &lineWriter->dots : nullptr;
 }

@@ -12,6 +12,7 @@
 #include "pipeline/line_coding.h"
 #include "pipeline/print_stream.h"
 #include "vemra/line_records.h"
+#include "vemra/print_info.h"
 
 namespace vemra::pipeline {
 
@@ -54,5 +55,10 @@ int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const _LINE_ORDERING_DATA* li
 int QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, bool white);
 // The dot counts of planes 0-4 (none for a missing line writer).
 const std::array<DotCounts, 5>* QOGetDotNum(const _SET_NLINE_PARAM* lineWriter);
+
+// Adds the flushing ink of the layer's passes to inkSums (K, Y, C, M and the
+// total) and returns the new total; current when the line writer is missing.
+float QOAddFlushing(const _SET_NLINE_PARAM* lineWriter, float inkSums[5], float current, const PRINT_INFO& print,
+                    const OUTPUT_INFO& output);
 
 }  // namespace vemra::pipeline

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/bytes.h"
+#include "vemra/environment.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -188,6 +189,13 @@ int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LayerEntry& layer, const Stream
     if (r < 0) last = r;
   }
   return last;
+}
+
+int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LayerEntry& layer, const PRINT_INFO& print, const OUTPUT_INFO& output,
+                   std::uint8_t layers, std::uint8_t planes) {
+  if (writer == nullptr) return -442;
+  const auto settings = streamSettingsFrom(print, output, QZX_GetCustomMode(QZX_PRINTER_VEMRA));
+  return QOSendFirstCmd(writer, layer, settings, layers, planes);
 }
 
 int QOSendCompressionCmd(_SENDCMD_PARAM* writer, std::int32_t coding) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "pipeline/line_writer.h"
 #include "pipeline/output_sink.h"
 #include "pipeline/stream_walker.h"
+#include "vemra/job_options.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -195,6 +197,54 @@ TEST_F(StreamJob, PrintFileJobParksLayersAndAppendsThemInOrder) {
   EXPECT_EQ(walked.layers[1].records[1].body[0], 2);
 }
 
+TEST_F(StreamJob, HeaderFromTheJobOptionsCarriesTheirValues) {
+  _VEMRA_OPTION option{};
+  option.copies = 2;
+  std::strcpy(option.jobName, "design");
+  option.printMethod = VEMRA_METHOD_DTG;
+  option.pageSize = 2;  // "14x16"
+  option.ink = VEMRA_INK_WHITE_COLOR;
+  option.resolution = VEMRA_RESOLUTION_1212;
+  option.highlight = 3;
+  option.mask = 2;
+  option.inkVolume = 8;
+  option.tolerance = 9;
+  option.minimumWhite = 3;
+  option.choke = 5;
+  option.saturation = 11;
+  option.transparentColor = 0xFFFFFF;
+  const PRINT_INFO print = Vemra_OptionToPrintInfo(option);
+  const OUTPUT_INFO outputInfo = Vemra_OptionToOutputInfo(option, false);
+  auto* w0 = writer(0);
+  ASSERT_EQ(QOSendFirstCmd(w0, LayerEntry{1, 4, -1, 0, 1, 0}, print, outputInfo, 1, 1), 0);
+  ASSERT_EQ(QOSendEndGraphicCmd(w0), 0);
+  ASSERT_EQ(QOSendJobLayoutCmd(w0, 1), 0);
+  ASSERT_EQ(QOSendJobLayoutCmd_BODY(w0), 0);
+  const std::int32_t dots[18] = {};
+  const float sums[6] = {};
+  ASSERT_EQ(QOSendDotNumCmd(w0, dots, sums, false), 0);
+  ASSERT_EQ(QOSendEndJobCmd(w0, 1, 0), 0);
+  ASSERT_EQ(QOSendLastNULL(w0, totalSize()), 0);
+  const auto walked = testing::walkStream(output());
+  ASSERT_EQ(walked.error, "");
+  const auto* settings = walked.find(0x2D);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->body[6], 11);  // saturation
+  EXPECT_EQ(settings->body[8], 8);   // ink volume
+  EXPECT_EQ(settings->body[13], 2);  // mask
+  EXPECT_EQ(settings->body[15], 3);  // highlight
+  EXPECT_EQ(settings->body[20], 9);  // tolerance
+  EXPECT_EQ(settings->body[21], 5);  // choke
+  EXPECT_EQ(settings->body[22], 2);
+  EXPECT_EQ(settings->body[29], 3);  // minimum white
+  ASSERT_NE(walked.find(0x34), nullptr);
+  EXPECT_EQ(walked.find(0x34)->body, (Bytes{'1', '4', 'x', '1', '6'}));
+  EXPECT_EQ(walked.find(0x22)->body, (Bytes{'d', 'e', 's', 'i', 'g', 'n', 0}));
+  EXPECT_EQ(walked.find(0x05)->body[1], 2);
+  EXPECT_EQ(walked.find(0x04)->body[2], 0x20);  // 8400 wide
+  EXPECT_EQ(walked.layers[0].graphicStart[6], 0x04);  // 1200 dpi
+}
+
 TEST_F(StreamJob, FinalFillAfterASizeThatIsAMultipleOf2048IsOneBlock) {
   auto* w0 = writer(0);
   const Bytes piece(2048 - 16, 0x11);
@@ -359,6 +409,38 @@ TEST_F(StreamJob, PlaneSelectionAndDropMaskChangeWhatIsSentAndCounted) {
   ASSERT_EQ(bytes.size(), 16u + 12 + 16);  // line number and one raw record of plane 0
   EXPECT_EQ(bytes[16 + 3], 0x57);
   EXPECT_EQ(bytes[28], 0xC0);
+}
+
+TEST_F(StreamJob, FlushingEstimateFollowsTheLinesAndPasses) {
+  auto* w = writer(0);
+  auto* colour = lineWriter(w, 16, {1, -1, -1, 0, 1, 0}, 1, 6);
+  colour->lowestSent = 0;
+  colour->highestSent = 9999;
+  PRINT_INFO print{};
+  OUTPUT_INFO output{};
+  output.resolution.vertical = 3;
+  // a = 9999 + 1681 = 11680; 28 scans of 420 lines, 2 more at 1200 dpi without
+  // pause: 30; flushing = (29 / 22) x 1050000 = 1050000.
+  float sums[5] = {1, 1, 1, 1, 10};
+  EXPECT_FLOAT_EQ(QOAddFlushing(colour, sums, 0, print, output), 10 + 1050000 * 2e-5 / 0.95);
+  EXPECT_FLOAT_EQ(sums[0], 1 + 16.8f);
+  // Multiple pass: 35 scans of 336 lines, 2 more, doubled: 74 -> (73 / 22) = 3 flushes.
+  print.multiplePass = 1;
+  float doubled[5] = {};
+  EXPECT_FLOAT_EQ(QOAddFlushing(colour, doubled, 0, print, output), 3 * 1050000 * 2e-5 / 0.95);
+  // A white and colour layer of few lines at 1200 x 900 dpi: 2r + 2520 lines, no extra pass.
+  auto* both = lineWriter(w, 16, {1, 4, -1, 0, 1, 0}, 1, 6);
+  both->lowestSent = 100;
+  both->highestSent = 199;
+  output.resolution.vertical = 4;
+  print.multiplePass = 0;
+  float few[5] = {};
+  EXPECT_FLOAT_EQ(QOAddFlushing(both, few, 0, print, output), 0);  // (2720 / 420 -> 7 scans) < 23
+  EXPECT_FLOAT_EQ(QOAddFlushing(nullptr, few, 5.5f, print, output), 5.5f);
+  // A layer that sent nothing is one line, not a wrapped span.
+  auto* none = lineWriter(w, 16, {1, -1, -1, 0, 1, 0}, 1, 6);
+  float nothing[5] = {};
+  EXPECT_FLOAT_EQ(QOAddFlushing(none, nothing, 0, print, output), 0);
 }
 
 }  // namespace
