@@ -33,4 +33,12 @@ std::optional<Curve256> readCurve(std::span<const std::uint8_t> bytes, std::size
 // The driver folder with its trailing slash, followed by name.
 std::string driverFile(std::string_view name);
 
+// A zero-ended path field of the working settings, never read past its size.
+template <std::size_t N>
+std::string fieldText(const char (&field)[N]) {
+  std::size_t n = 0;
+  while (n < N && field[n] != 0) ++n;
+  return std::string(field, n);
+}
+
 }  // namespace vemra::pipeline
