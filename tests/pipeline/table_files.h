@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,7 @@ namespace vemra::pipeline::testing {
 inline std::vector<std::uint8_t> header(const char* magic, std::size_t magicBytes, std::uint32_t kind,
                                         std::uint32_t second) {
   std::vector<std::uint8_t> b(116, 0);
-  std::memcpy(b.data(), magic, magicBytes);
+  std::memcpy(b.data(), magic, std::min(std::strlen(magic) + 1, magicBytes));
   for (int i = 0; i < 4; ++i) {
     b[32 + i] = static_cast<std::uint8_t>(kind >> (8 * i));
     b[36 + i] = static_cast<std::uint8_t>(second >> (8 * i));

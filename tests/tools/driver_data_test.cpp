@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "pipeline/auto_setting.h"
-#include "pipeline/white_table_names.h"
+#include "pipeline/calibration.h"
+#include "pipeline/colour_adjust.h"
+#include "pipeline/lut_conversion.h"
+#include "pipeline/white_table.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ struct Pin {
 // To change the data on purpose: regenerate, then update these values.
 constexpr Pin kPins[] = {
     {"Vemra.ab", 0xcf99f9f599dbd7baull},
-    {"Vemra.plist", 0xc5729f651f4865a3ull},
+    {"Vemra.plist", 0xdb5eb9c8cbe2858cull},
     {"Vemra.qoa", 0x196eda4c0099335cull},
     {"Vemra.qocp", 0xad901d1bf243568full},
     {"Vemra.qow", 0x2e59da3e08dc9f46ull},
@@ -133,6 +137,120 @@ TEST(DriverData, EveryFileThatATableCanChooseIsPinned) {
   for (auto name : {"Vemra.qocp", "Vemra.ab", "Vemra.plist", "Vemra_CO.qobh", "Vemra_WCMYK.qobh", "Vemra_HR_CO.qobh",
                     "Vemra_HR_WCMYK.qobh"})
     EXPECT_TRUE(pinned(name)) << name;
+}
+
+using namespace vemra::pipeline;
+
+TEST(DriverData, EveryAutoSettingFilePassesItsReaderWithSaneValues) {
+  for (auto name : {kAutoSettingNormal, kAutoSettingHrNoWhite, kAutoSettingHrWithK, kAutoSettingHrWhite}) {
+    AutoSettingValues v;
+    const auto bytes = readAll(driverFolder() + std::string(name));
+    EXPECT_EQ(bytes.size(), kAutoSettingFileSize) << name;
+    ASSERT_EQ(parseAutoSetting(bytes, v), 0) << name;
+    EXPECT_GT(v.baseInkLimit, 0);
+    EXPECT_LE(v.baseInkLimit, 400) << name;
+    EXPECT_LE(v.fixedInkLimit, 400) << name;
+    EXPECT_GE(v.fixedBlackDivisor, 1);
+    for (float d : v.blackDivisor) {
+      EXPECT_GE(d, 1) << name;
+      EXPECT_LE(d, 1000) << name;
+    }
+  }
+}
+
+TEST(DriverData, EveryLutPassesItsReaderAndPrintsPaperWhiteAsNoInk) {
+  for (const LutRow& row : kLutRows)
+    for (auto name : {row.hr, row.normal}) {
+      const bool white = row.group != WhiteGroup::None;
+      int error = 0;
+      auto lut = OpenQOLutParam_OutCMYKW(driverFolder() + std::string(name), white, false, &error);
+      ASSERT_NE(lut, nullptr) << name << " " << error;
+      std::uint16_t paper[5], black[5], grey[5], red[5];
+      RGB8ToCMYK16_Sankaku(*lut, 255, 255, 255, paper);
+      RGB8ToCMYK16_Sankaku(*lut, 0, 0, 0, black);
+      RGB8ToCMYK16_Sankaku(*lut, 128, 128, 128, grey);
+      RGB8ToCMYK16_Sankaku(*lut, 255, 0, 0, red);
+      for (int c = 0; c < lut->channels(); ++c) EXPECT_EQ(paper[c], 0) << name << " " << c;
+      if (row.group == WhiteGroup::None || row.group == WhiteGroup::WithK) {
+        EXPECT_GT(black[0], 3000) << name;  // black from black ink
+        EXPECT_EQ(red[0], 0) << name;       // no black in a pure colour
+      }
+      EXPECT_EQ(grey[2], grey[3]) << name;  // grey is balanced: C = M
+      EXPECT_GT(red[1], 3000) << name;      // red is yellow and magenta
+      EXPECT_GT(red[3], 3000) << name;
+      EXPECT_LT(red[2], 200) << name;
+      // Total ink stays within the table's limit (300 % of 4080).
+      EXPECT_LE(black[0] + black[1] + black[2] + black[3], 3 * 4080 + 4) << name;
+    }
+}
+
+TEST(DriverData, EveryCalibrationPassesItsReaderWithRisingCurvesToFullScale) {
+  for (const CalibrationRow& row : kCalibrationRows) {
+    CalibrationSettings s;
+    s.path = driverFolder() + std::string(row.name);
+    s.balancePath = driverFolder() + "Vemra.ab";
+    s.white = row.group != WhiteGroup::None;
+    s.maskPercent = 20;
+    s.whiteType = 2;
+    int error = 0;
+    auto cal = OpenQOCalibration12Param(s, &error);
+    ASSERT_NE(cal, nullptr) << row.name << " " << error;
+    for (int t = 0; t < (s.white ? 6 : 4); ++t) {
+      const auto& table = cal->tables[static_cast<std::size_t>(t)];
+      EXPECT_EQ(table[0], 0) << row.name << " " << t;
+      EXPECT_EQ(table[4080], kOutputFullScale) << row.name << " " << t;
+      for (int i = 1; i < kCalibrationEntries; ++i) ASSERT_GE(table[i], table[i - 1]) << row.name << " " << t;
+    }
+  }
+}
+
+TEST(DriverData, BalanceIsNeutralAtTheMiddleLineAndImproveAndChromaRead) {
+  BalanceLines lines;
+  ASSERT_EQ(OpenBalanceFile(driverFolder() + "Vemra.ab", lines), 0);
+  EXPECT_EQ(lines[5][0], 1.0);
+  EXPECT_EQ(lines[5][1], 1.0);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_GT(lines[i][0], lines[i - 1][0]);
+  int error = 0;
+  for (int level = 0; level <= 40; level += 5) {
+    auto improve = OpenQOImproveColorParam(driverFolder() + std::string(kImproveFile), level, &error);
+    ASSERT_NE(improve, nullptr) << error;
+    Curve256 curve;
+    ASSERT_EQ(OpenQocpFileAt(driverFolder() + "Vemra.qocp", curve, level), 0);
+    EXPECT_EQ(curve[0], 0);
+    EXPECT_EQ(curve[255], 1020);
+    EXPECT_EQ(improve->table[255], 1020);
+  }
+}
+
+TEST(DriverData, WhiteTablesAreNeutralAndHalftoneFilesHoldEightValuesAPlane) {
+  for (int index = 1; index <= kWhiteTableIndexCount; ++index)
+    for (int h : {0, 3})
+      for (bool eco : {false, true}) {
+        int error = 0;
+        auto table = OpenQOW400Param(4, 0, index, h, eco, &error);
+        ASSERT_NE(table, nullptr) << index;
+        EXPECT_EQ(whiteFactor(table->rows, 30, 140, 220), 100);
+        EXPECT_EQ(whiteFactor(table->rows, 128, 128, 128), 100);
+      }
+  for (auto name : {"Vemra_CO.qobh", "Vemra_WCMYK.qobh", "Vemra_HR_CO.qobh", "Vemra_HR_WCMYK.qobh"}) {
+    std::ifstream in(driverFolder() + name);
+    std::string line;
+    for (int plane = 0; plane < 5; ++plane) {
+      ASSERT_TRUE(std::getline(in, line)) << name;
+      int v[8];
+      EXPECT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                            &v[7]),
+                8)
+          << name;
+    }
+    ASSERT_TRUE(std::getline(in, line));
+    int n[4];
+    EXPECT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3]), 4);
+  }
+  const auto plist = readAll(driverFolder() + "Vemra.plist");
+  const std::string text(plist.begin(), plist.end());
+  EXPECT_NE(text.find("<key>SetupMode</key>"), std::string::npos);
+  EXPECT_NE(text.find("<integer>0</integer>"), std::string::npos);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@ namespace vemra::driverdata {
 void writeSettingsFile(Output& out) {
   out.write("Vemra.plist",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
             "<plist version=\"1.0\">\n"
             "<dict>\n"
             "\t<key>SetupMode</key>\n"
