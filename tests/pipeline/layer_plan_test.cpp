@@ -140,3 +140,56 @@ TEST(LayerPlan, WhiteOnlyPrintsNoColourAndUnknownRowsFail) {
 
 }  // namespace
 }  // namespace vemra::pipeline
+
+#include "vemra/job_options.h"
+
+namespace vemra::pipeline {
+namespace {
+
+// Every job that option validation lets through finds a row of the table.
+TEST(LayerPlan, EveryValidJobFindsARow) {
+  int valid = 0;
+  for (const std::uint8_t method : {VEMRA_METHOD_DTG, VEMRA_METHOD_CUTSHEET}) {
+    for (std::uint8_t ink = 0; ink <= 3; ++ink) {
+      for (std::uint8_t resolution = 0; resolution <= 4; ++resolution) {
+        for (int flags = 0; flags < 8; ++flags) {
+          for (std::uint8_t minimumWhite = 0; minimumWhite <= 14; ++minimumWhite) {
+            for (const std::int32_t reserved : {0, VEMRA_RESERVED1_ALTERNATE_MODE}) {
+              _VEMRA_OPTION o{};
+              o.copies = 1;
+              o.printMethod = method;
+              o.pageSize = 2;
+              o.ink = ink;
+              o.resolution = resolution;
+              o.highlight = 1;
+              o.mask = 1;
+              o.inkVolume = 10;
+              o.divide = flags & 1;
+              o.pause = (flags >> 1) & 1;
+              o.multiplePass = (flags >> 2) & 1;
+              o.transparentColor = 0xFFFFFF;
+              o.minimumWhite = minimumWhite;
+              o.reserved1 = reserved;
+              if (Vemra_CheckOption(1, o) != 0) continue;
+              ++valid;
+              Vemra_ModifyOption(&o);
+              const PRINT_INFO print = Vemra_OptionToPrintInfo(o);
+              OUTPUT_INFO output = Vemra_OptionToOutputInfo(o, false);
+              LayerPlan plan;
+              ASSERT_EQ(planLayers(print, output, plan), 0)
+                  << "method " << int(method) << " ink " << int(ink) << " resolution " << int(resolution) << " flags "
+                  << flags << " minimum white " << int(minimumWhite) << " reserved " << reserved;
+              EXPECT_GE(plan.layers, 1);
+              EXPECT_LE(plan.layers, kMaxLayers);
+              EXPECT_GE(output.whiteCapacity, output.whiteness);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(valid, 1000);
+}
+
+}  // namespace
+}  // namespace vemra::pipeline
