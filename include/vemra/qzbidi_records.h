@@ -7,11 +7,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* Print head group of the V-rating and head serial-number commands. */
-typedef enum qzbidi_print_head {
+/* Print head group of the V-rating and head serial-number commands. An int
+ * rather than an enum type, so that any value a caller passes is a valid one
+ * for the library to check and refuse. */
+typedef int32_t qzbidi_print_head_t;
+enum {
   QZBIDI_PRINT_HEAD_COLOR = 0,
   QZBIDI_PRINT_HEAD_WHITE = 1
-} qzbidi_print_head_t;
+};
 
 /* The printer's IP address assignment setting, 0 or 1. */
 typedef int32_t qzbidi_ip_address_configuration_t;
