@@ -65,7 +65,7 @@ int sendPlane(_SET_NLINE_PARAM& p, int plane, std::span<std::uint8_t> data, bool
 }  // namespace
 
 _SET_NLINE_PARAM* OpenQOSetNLineParam(int lineLength, std::int32_t halftoning, std::int32_t coding, int thresholdPercent,
-                                      std::uint32_t planeSelection, std::uint32_t dropMask, const LayerEntry& layer,
+                                      std::uint32_t planeSelection, std::uint32_t dropMask, const LAYER_INFO& layer,
                                       const void* tables, _SENDCMD_PARAM* writer, int* error) {
   auto fail = [error](int code) -> _SET_NLINE_PARAM* {
     if (error) *error = code;
@@ -104,7 +104,7 @@ int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const HalftonedLine& line, bo
   p.lineNumberSent = false;
   int result = 0;
   if (!line.blank) {
-    if (p.layer.colourLayer != 0) {
+    if (p.layer.colorLayer != 0) {
       for (int plane = 0; plane < 4 && result >= 0; ++plane) {
         auto data = line.planes[static_cast<std::size_t>(plane)].first(
             std::min(line.planes[static_cast<std::size_t>(plane)].size(), p.lineLength));
@@ -116,7 +116,7 @@ int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const HalftonedLine& line, bo
         result = sendPlane(p, plane, data, white);
       }
     }
-    if (result >= 0 && p.layer.firstWhite >= 0) {
+    if (result >= 0 && p.layer.firstWhiteChannel >= 0) {
       const std::size_t length = p.halftoning == 5 ? p.lineLength / 2 : p.lineLength;
       auto data = line.planes[4].first(std::min(line.planes[4].size(), length));
       result = sendPlane(p, 4, data, white);
@@ -143,7 +143,7 @@ int QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, bool /*white*/) {
   if (lineWriter == nullptr) return -241;
   auto& p = *lineWriter;
   if (p.lowestSent <= p.highestSent) return 0;
-  const bool colour = p.layer.colourLayer != 0, hasWhite = p.layer.firstWhite >= 0;
+  const bool colour = p.layer.colorLayer != 0, hasWhite = p.layer.firstWhiteChannel >= 0;
   if (colour && hasWhite) return 0;
   const std::vector<std::uint8_t> zeros(colour ? p.lineLength : 0, 0);
   p.line = 0;
@@ -160,8 +160,8 @@ struct FlushScan {
   bool extra;
 };
 
-FlushScan flushingLines(const LayerEntry& layer, std::int64_t n, std::int32_t v) {
-  if (layer.colourLayer != 0 && layer.firstWhite >= 0) {
+FlushScan flushingLines(const LAYER_INFO& layer, std::int64_t n, std::int32_t v) {
+  if (layer.colorLayer != 0 && layer.firstWhiteChannel >= 0) {
     const std::int64_t r = n + 1;
     struct Limits {
       std::int64_t limit, split, near, far;
@@ -186,7 +186,7 @@ float QOAddFlushing(const _SET_NLINE_PARAM* lineWriter, float inkSums[5], float 
   const auto scan = flushingLines(p.layer, n, v);
   std::int64_t divisor = 420;
   bool doubled = false;
-  if (print.multiplePass && (p.layer.colourLayer != 0 || print.ink == kInkWhiteOnly)) {
+  if (print.multiplePass && (p.layer.colorLayer != 0 || print.ink == kInkWhiteOnly)) {
     divisor = 336;
     doubled = true;
   } else if (p.tables != nullptr && *static_cast<const std::uint8_t*>(p.tables) != 0) {
@@ -197,7 +197,7 @@ float QOAddFlushing(const _SET_NLINE_PARAM* lineWriter, float inkSums[5], float 
   std::int64_t scans = (scan.lines + divisor - 1) / divisor;
   if (scan.extra) scans += v == 3 ? (output.pause ? 3 : 2) : (output.pause ? 2 : 1);
   if (doubled) scans *= 2;
-  scans *= p.layer.repeat;
+  scans *= p.layer.repeatCount;
   const double flushing = static_cast<double>(scans > 0 ? (scans - 1) / 22 : 0) * 1050000.0;
   for (int i = 0; i < 4; ++i) inkSums[i] += static_cast<float>(1.6e-5 * flushing);
   inkSums[4] += static_cast<float>(flushing * 2e-5 / 0.95);

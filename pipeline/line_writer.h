@@ -33,7 +33,7 @@ struct _SET_NLINE_PARAM {
   bool compressed = true;           // the graphic start is followed by the job's coding
   std::uint32_t planeSelection = 0;
   std::uint32_t dropMask = 0;
-  LayerEntry layer;
+  LAYER_INFO layer{};
   const void* tables = nullptr;     // the halftoning tables of the layer, passed through
   std::int32_t line = 0;            // current line number
   std::int32_t lowestSent = 2147483647;
@@ -44,7 +44,7 @@ struct _SET_NLINE_PARAM {
 };
 
 _SET_NLINE_PARAM* OpenQOSetNLineParam(int lineLength, std::int32_t halftoning, std::int32_t coding, int thresholdPercent,
-                                      std::uint32_t planeSelection, std::uint32_t dropMask, const LayerEntry& layer,
+                                      std::uint32_t planeSelection, std::uint32_t dropMask, const LAYER_INFO& layer,
                                       const void* tables, _SENDCMD_PARAM* writer, int* error);
 int CloseQOSetNLineParam(_SET_NLINE_PARAM* lineWriter);
 // One line of all planes of the layer; the planes may be masked in place.

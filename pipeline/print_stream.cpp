@@ -65,7 +65,7 @@ int sendChecksumRecord(_SENDCMD_PARAM& w, std::uint32_t checksum) {
   return 0;
 }
 
-int sendGraphicStart(_SENDCMD_PARAM& w, const LayerEntry& layer, const StreamSettings& s) {
+int sendGraphicStart(_SENDCMD_PARAM& w, const LAYER_INFO& layer, const StreamSettings& s) {
   const bool firstDataLayer = w.destination == (s.outputKind == 1 ? 1 : 0);
   w.graphicStart = graphicStartBody(s, layer, firstDataLayer);
   w.layerSize = 0;
@@ -179,7 +179,7 @@ int sendRecord(_SENDCMD_PARAM& w, std::span<const RecordPiece> pieces, bool chec
   return -445;
 }
 
-int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LayerEntry& layer, const StreamSettings& settings, std::uint8_t layers,
+int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LAYER_INFO& layer, const StreamSettings& settings, std::uint8_t layers,
                    std::uint8_t planes) {
   if (writer == nullptr) return -442;
   int last = 0;
@@ -191,7 +191,7 @@ int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LayerEntry& layer, const Stream
   return last;
 }
 
-int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LayerEntry& layer, const PRINT_INFO& print, const OUTPUT_INFO& output,
+int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LAYER_INFO& layer, const PRINT_INFO& print, const OUTPUT_INFO& output,
                    std::uint8_t layers, std::uint8_t planes) {
   if (writer == nullptr) return -442;
   const auto settings = streamSettingsFrom(print, output, QZX_GetCustomMode(QZX_PRINTER_VEMRA));

@@ -57,10 +57,10 @@ int sendRecord(_SENDCMD_PARAM& w, std::span<const RecordPiece> pieces, bool chec
 
 // Header (writer 0: leading zeros, start block, header records) and the
 // layer's graphic start with its compression record.
-int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LayerEntry& layer, const StreamSettings& settings, std::uint8_t layers,
+int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LAYER_INFO& layer, const StreamSettings& settings, std::uint8_t layers,
                    std::uint8_t planes);
 // The same from the job's working settings, with this model's setup mode.
-int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LayerEntry& layer, const PRINT_INFO& print, const OUTPUT_INFO& output,
+int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LAYER_INFO& layer, const PRINT_INFO& print, const OUTPUT_INFO& output,
                    std::uint8_t layers, std::uint8_t planes);
 int QOSendCompressionCmd(_SENDCMD_PARAM* writer, std::int32_t coding);
 // Raster record of one plane line: data are the bytes left after trimming

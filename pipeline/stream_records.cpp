@@ -272,15 +272,15 @@ Body fastModeBody(const StreamSettings& s) {
 
 Body headFastMoveBody(bool on) { return Body{static_cast<std::uint8_t>(on ? 1 : 0), 0, 0, 0, 0, 0, 0, 0}; }
 
-std::array<std::uint8_t, 16> graphicStartBody(const StreamSettings& s, const LayerEntry& layer, bool firstDataLayer) {
+std::array<std::uint8_t, 16> graphicStartBody(const StreamSettings& s, const LAYER_INFO& layer, bool firstDataLayer) {
   std::array<std::uint8_t, 16> b{};
-  const bool colour = !s.overrideFlag && layer.colourLayer != 0;
+  const bool colour = !s.overrideFlag && layer.colorLayer != 0;
   b[0] = colour ? 1 : 0;
   std::uint8_t white = 0;
   if (s.overrideFlag) {
     white = 1;
-  } else if (s.usesWhite() && layer.firstWhite >= 0) {
-    white = layer.secondWhite >= 0 ? 3 : layer.whiteMode != 0 ? 2 : 1;
+  } else if (s.usesWhite() && layer.firstWhiteChannel >= 0) {
+    white = layer.secondWhiteChannel >= 0 ? 3 : layer.whiteMode != 0 ? 2 : 1;
   }
   b[1] = white;
   std::uint8_t headMode = 0;
@@ -293,21 +293,21 @@ std::array<std::uint8_t, 16> graphicStartBody(const StreamSettings& s, const Lay
     headMode = 59;
   }
   b[2] = headMode;
-  b[3] = static_cast<std::uint8_t>(layer.repeat);
+  b[3] = static_cast<std::uint8_t>(layer.repeatCount);
   b[4] = s.compression == 1 ? 1 : 0;
   const std::uint16_t h = dotsPerInch(s.horizontalCode), v = dotsPerInch(s.verticalCode);
   b[6] = static_cast<std::uint8_t>(h >> 8);
   b[7] = static_cast<std::uint8_t>(h);
   b[8] = static_cast<std::uint8_t>(v >> 8);
   b[9] = static_cast<std::uint8_t>(v);
-  const bool multiPassLayer = s.multiplePass && (layer.colourLayer != 0 || s.ink == kInkWhiteOnly);
+  const bool multiPassLayer = s.multiplePass && (layer.colorLayer != 0 || s.ink == kInkWhiteOnly);
   if (s.dtg) {
-    b[10] = multiPassLayer ? 2 : static_cast<std::uint8_t>(layer.repeat);
+    b[10] = multiPassLayer ? 2 : static_cast<std::uint8_t>(layer.repeatCount);
   } else {
     b[10] = multiPassLayer ? 3 : s.hq12 ? 2 : 0;
   }
   const bool colourInks = s.ink == kInkColourOnly || s.ink == kInkBlackOnly;
-  if (s.pause && layer.colourLayer != 0) {
+  if (s.pause && layer.colorLayer != 0) {
     b[11] = 1;
     b[12] = s.pauseSpan;
   } else if (s.divide && white != 0 && !firstDataLayer) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vemra/layer_info.h"
 #include "vemra/print_info.h"
 
 namespace vemra::pipeline {
@@ -132,12 +133,6 @@ struct StreamSettings {
 // model's setup mode (its bit 2 picks the 12HQ head mode).
 StreamSettings streamSettingsFrom(const PRINT_INFO& print, const OUTPUT_INFO& output, std::int32_t setupMode);
 
-// One layer of the page as the graphic start describes it.
-struct LayerEntry {
-  std::int8_t colourLayer = 0;
-  std::int32_t firstWhite = -1, secondWhite = -1, whiteMode = 0, repeat = 1, whiteLevel = 0;
-};
-
 using Body = std::vector<std::uint8_t>;
 
 // Start block: the job id, header kind, layers, plane count and output kind.
@@ -164,7 +159,7 @@ Body fastModeBody(const StreamSettings& s);
 Body headFastMoveBody(bool on);
 
 // Graphic start of a layer; firstDataLayer tells the job's first layer writer.
-std::array<std::uint8_t, 16> graphicStartBody(const StreamSettings& s, const LayerEntry& layer, bool firstDataLayer);
+std::array<std::uint8_t, 16> graphicStartBody(const StreamSettings& s, const LAYER_INFO& layer, bool firstDataLayer);
 Body compressionBody(std::int32_t coding);
 Body lineNumberBody(std::int32_t line);
 Body graphicEndBody(std::int32_t firstLine);

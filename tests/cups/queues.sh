@@ -46,4 +46,5 @@ cupsdisable VemraUsbPaused
 add_queue Vemra_FileOutput "Zorvane Vemra" "file:///dev/null"
 add_queue KolariNet "Zorvane Vemra Kolari" "socket://127.0.0.22:9100"
 add_queue OtherUsb "Acme Other" "usb://Acme/Other?serial=X1"
-add_queue VemraRaw "Zorvane Vemra" "socket://127.0.0.40:9100"
+# Raw jobs of the delivery tests; another maker, so that discovery leaves it out.
+add_queue RawJobs "Acme Raw" "socket://127.0.0.40:9100"

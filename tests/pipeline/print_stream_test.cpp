@@ -67,7 +67,7 @@ class StreamJob : public ::testing::Test {
     writers_.push_back(w);
     return w;
   }
-  _SET_NLINE_PARAM* lineWriter(_SENDCMD_PARAM* w, int length, const LayerEntry& layer, std::int32_t coding = 1,
+  _SET_NLINE_PARAM* lineWriter(_SENDCMD_PARAM* w, int length, const LAYER_INFO& layer, std::int32_t coding = 1,
                                std::int32_t halftoning = 5) {
     int error = 1;
     auto* l = OpenQOSetNLineParam(length, halftoning, coding, 99, 0, 0, layer, nullptr, w, &error);
@@ -111,7 +111,7 @@ Planes randomPlanes(std::mt19937& random, std::size_t lineLength, int density) {
 
 TEST_F(StreamJob, PrinterJobOfOneLayerWalksCleanly) {
   const auto s = colourJob();
-  const LayerEntry layer{1, 4, -1, 0, 1, 0};
+  const LAYER_INFO layer{1, 4, -1, 0, 1, 0};
   auto* w0 = writer(0);
   ASSERT_EQ(QOSendFirstCmd(w0, layer, s, 1, 1), 0);
   auto* lines = lineWriter(w0, 600, layer);
@@ -155,7 +155,7 @@ TEST_F(StreamJob, PrintFileJobParksLayersAndAppendsThemInOrder) {
   auto s = colourJob();
   s.outputKind = 1;
   s.compression = 2;
-  const LayerEntry white{0, 4, -1, 0, 1, 0}, colour{1, -1, -1, 0, 1, 0};
+  const LAYER_INFO white{0, 4, -1, 0, 1, 0}, colour{1, -1, -1, 0, 1, 0};
   auto* w0 = writer(0);
   auto* w1 = writer(1);
   auto* w2 = writer(2);
@@ -216,7 +216,7 @@ TEST_F(StreamJob, HeaderFromTheJobOptionsCarriesTheirValues) {
   const PRINT_INFO print = Vemra_OptionToPrintInfo(option);
   const OUTPUT_INFO outputInfo = Vemra_OptionToOutputInfo(option, false);
   auto* w0 = writer(0);
-  ASSERT_EQ(QOSendFirstCmd(w0, LayerEntry{1, 4, -1, 0, 1, 0}, print, outputInfo, 1, 1), 0);
+  ASSERT_EQ(QOSendFirstCmd(w0, LAYER_INFO{1, 4, -1, 0, 1, 0}, print, outputInfo, 1, 1), 0);
   ASSERT_EQ(QOSendEndGraphicCmd(w0), 0);
   ASSERT_EQ(QOSendJobLayoutCmd(w0, 1), 0);
   ASSERT_EQ(QOSendJobLayoutCmd_BODY(w0), 0);
@@ -341,7 +341,7 @@ TEST_F(StreamJob, ChecksumModeOneFollowsEachCheckedRecord) {
 
 TEST_F(StreamJob, LineCodingSwitchesToRawAndBack) {
   auto* w = writer(0);
-  const LayerEntry colour{1, -1, -1, 0, 1, 0};
+  const LAYER_INFO colour{1, -1, -1, 0, 1, 0};
   auto* l = lineWriter(w, 256, colour, 1, 6);
   Planes compressible;
   compressible.data[0].assign(256, 0);

@@ -156,7 +156,7 @@ TEST(HeaderRecords, JobNameIsCutTo127BytesAndEmptyNamesWriteNothing) {
 struct GraphicStartCase {
   const char* what;
   StreamSettings settings;
-  LayerEntry layer;
+  LAYER_INFO layer;
   bool firstDataLayer;
   std::array<std::uint8_t, 16> expected;
 };

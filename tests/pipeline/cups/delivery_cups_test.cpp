@@ -16,6 +16,8 @@
 #include <set>
 #include <thread>
 
+#include "pipeline/output_sink.h"
+#include "pipeline/print_delivery.h"
 #include "vemra/delivery.h"
 
 namespace {
@@ -23,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* kRawQueue = "VemraRaw";
+constexpr const char* kRawQueue = "RawJobs";
 constexpr const char* kFileQueue = "Vemra_FileOutput";
 
 Bytes readFile(const fs::path& path) {
@@ -185,6 +187,24 @@ TEST_F(Delivery, ResourcesAreSentWhole) {
   const auto job = queue_.nextJob();
   ASSERT_TRUE(job.has_value());
   EXPECT_EQ(*job, file);
+}
+
+TEST_F(Delivery, ASinkWithoutAStreamWritesToTheCurrentPrintQueueRequest) {
+  vemra::pipeline::CSendPrn job;
+  ASSERT_EQ(job.Open(kRawQueue, "sink"), 0);
+  auto* sink = vemra::pipeline::OpenSendDataParam(nullptr);
+  ASSERT_NE(sink, nullptr);
+  const Bytes head = {'#', '#', 0x00, 0x56, 0, 0, 0, 2};
+  const Bytes body = {0x12, 0x34};
+  ASSERT_EQ(vemra::pipeline::QOSendData(head.data(), 8, sink, 0, 0, 0), 0);
+  ASSERT_EQ(vemra::pipeline::QOSendData(body.data(), 2, sink, 1, 0, 0), 0);
+  ASSERT_EQ(vemra::pipeline::QOSendData(body.data(), 2, sink, 1, 2, 0), 0);  // parked, then appended
+  ASSERT_EQ(vemra::pipeline::QOSendData(nullptr, 0, sink, 0, 2, 1), 0);
+  vemra::pipeline::CloseQOSendDataParam(sink);
+  ASSERT_EQ(job.Close(), 0);
+  const auto captured = queue_.nextJob();
+  ASSERT_TRUE(captured.has_value());
+  EXPECT_EQ(*captured, (Bytes{'#', '#', 0x00, 0x56, 0, 0, 0, 2, 0x12, 0x34, 0, 0, 0x12, 0x34, 0, 0}));
 }
 
 // A process named VemraFileViewer (a link of that name to sleep), ended by its pid.
