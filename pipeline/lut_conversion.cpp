@@ -37,13 +37,37 @@ TetraWeight makeWeight(int pr, int pg, int pb) {
   return t;
 }
 
+// The four corners of an entry's tetrahedron with their weights, and the
+// divisor as a reciprocal: sum x inverse >> 48 equals sum / divisor exactly for
+// every sum below 2^28, which node values of at most 4080 keep to.
+struct FastWeight {
+  std::array<std::uint8_t, 4> corner;
+  std::array<std::uint32_t, 4> weight;
+  std::uint64_t inverse;
+};
+constexpr int kInverseShift = 48;
+
 struct WeightTables {
   // [pb][pr + 17 pg]
   std::array<std::array<TetraWeight, 17 * 17>, 17> table;
+  std::array<std::array<FastWeight, 17 * 17>, 17> fast;
   WeightTables() {
     for (int pb = 0; pb <= 16; ++pb)
       for (int pg = 0; pg <= 16; ++pg)
-        for (int pr = 0; pr <= 16; ++pr) table[pb][pr + 17 * pg] = makeWeight(pr, pg, pb);
+        for (int pr = 0; pr <= 16; ++pr) {
+          const TetraWeight t = makeWeight(pr, pg, pb);
+          table[pb][pr + 17 * pg] = t;
+          FastWeight& f = fast[pb][pr + 17 * pg];
+          f = FastWeight{};
+          int n = 0;
+          for (std::uint8_t c = 0; c < 8 && n < 4; ++c)
+            if (t.w[c]) {
+              f.corner[n] = c;
+              f.weight[n++] = static_cast<std::uint32_t>(t.w[c]);
+            }
+          const auto d = static_cast<std::uint64_t>(t.divisor);
+          f.inverse = ((std::uint64_t{1} << kInverseShift) + d - 1) / d;
+        }
   }
 };
 
@@ -69,15 +93,19 @@ inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16
   axisOf(r, nr, pr);
   axisOf(g, ng, pg);
   axisOf(b, nb, pb);
-  const TetraWeight& t = weightTables().table[pb][pr + 17 * pg];
+  const FastWeight& f = weightTables().fast[pb][pr + 17 * pg];
   constexpr int sg = kLutGrid * N, sr = kLutGrid * kLutGrid * N;
+  static constexpr int kOffset[8] = {0, sg, N, sg + N, sr, sr + sg, sr + N, sr + sg + N};
   const std::uint16_t* base = nodes + (nr * kLutGrid * kLutGrid + ng * kLutGrid + nb) * N;
-  const int offset[8] = {0, sg, N, sg + N, sr, sr + sg, sr + N, sr + sg + N};
+  const std::uint16_t* c0 = base + kOffset[f.corner[0]];
+  const std::uint16_t* c1 = base + kOffset[f.corner[1]];
+  const std::uint16_t* c2 = base + kOffset[f.corner[2]];
+  const std::uint16_t* c3 = base + kOffset[f.corner[3]];
   for (int ch = 0; ch < N; ++ch) {
-    std::int64_t sum = 0;
-    for (int c = 0; c < 8; ++c)
-      if (t.w[c]) sum += static_cast<std::int64_t>(t.w[c]) * base[offset[c] + ch];
-    out[ch] = static_cast<std::uint16_t>(sum / t.divisor);
+    // Unused corners weigh 0 and point at the base node, which is always in the table.
+    const std::uint64_t sum = std::uint64_t{f.weight[0]} * c0[ch] + std::uint64_t{f.weight[1]} * c1[ch] +
+                              std::uint64_t{f.weight[2]} * c2[ch] + std::uint64_t{f.weight[3]} * c3[ch];
+    out[ch] = static_cast<std::uint16_t>((sum * f.inverse) >> kInverseShift);
   }
 }
 

@@ -129,6 +129,44 @@ TEST(TetraWeights, EveryEntrySumsToItsDivisorAndPicksOneTetrahedron) {
   EXPECT_EQ(tetraWeight(16, 16, 16).w[7], tetraWeight(16, 16, 16).divisor);
 }
 
+TEST(LutConversion, InterpolationEqualsTheWeightedSumOverItsDivisor) {
+  std::vector<std::uint16_t> nodes[5];
+  const std::uint16_t* arrays[5];
+  std::uint32_t seed = 7;
+  for (int c = 0; c < 5; ++c) {
+    nodes[c].resize(kLutNodeCount);
+    for (auto& v : nodes[c]) v = static_cast<std::uint16_t>((seed = seed * 214013 + 2531011) >> 16) % 4081;
+    arrays[c] = nodes[c].data();
+  }
+  int error = 0;
+  auto lut = OpenQOLutParam_RGB8toCMYK16(arrays, true, &error);
+  ASSERT_NE(lut, nullptr);
+  auto axis = [](int v, int& node, int& pos) {
+    node = v == 255 ? 15 : v / 16;
+    pos = v == 255 ? 16 : v % 16;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    seed = seed * 214013 + 2531011;
+    const int r = (seed >> 8) & 255, g = (seed >> 16) & 255, b = (seed >> 24) & 255;
+    int nr, pr, ng, pg, nb, pb;
+    axis(r, nr, pr);
+    axis(g, ng, pg);
+    axis(b, nb, pb);
+    const TetraWeight& t = tetraWeight(pr, pg, pb);
+    // Corners base, +G, +B, +G+B, +R, +R+G, +R+B, +R+G+B.
+    const int dr[8] = {0, 0, 0, 0, 1, 1, 1, 1}, dg[8] = {0, 1, 0, 1, 0, 1, 0, 1}, db[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+    std::uint16_t out[5];
+    RGB8ToCMYK16_Sankaku(*lut, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                         static_cast<std::uint8_t>(b), out);
+    for (int c = 0; c < 5; ++c) {
+      std::int64_t sum = 0;
+      for (int k = 0; k < 8; ++k)
+        if (t.w[k]) sum += std::int64_t{t.w[k]} * nodes[c][((nr + dr[k]) * 17 + ng + dg[k]) * 17 + nb + db[k]];
+      ASSERT_EQ(out[c], sum / t.divisor) << r << "," << g << "," << b << " channel " << c;
+    }
+  }
+}
+
 TEST(LutConversion, LinesReuseResultsAndWriteFromStart) {
   std::vector<std::uint16_t> nodes[5];
   const std::uint16_t* arrays[5];
