@@ -1,12 +1,17 @@
 // Speed of the per-line work of the stream writer on halftone-like lines:
 // trimming, PackBits, zlib and dot counting at 10 % and 50 % dot density.
-// Lines are 4200 bytes: a 14-inch platen at 1200 dpi, two bits a pixel.
+// Lines are 4200 bytes: a 14-inch platen at 1200 dpi, two bits a pixel. The
+// line writer benchmark runs all of it on five planes a line into a sink.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include <cstdio>
+
 #include "pipeline/line_coding.h"
+#include "pipeline/line_writer.h"
+#include "pipeline/output_sink.h"
 
 namespace {
 
@@ -89,5 +94,41 @@ BENCHMARK(Trim)->Arg(10)->Arg(50);
 BENCHMARK(PackBits)->Arg(10)->Arg(50);
 BENCHMARK(Zlib)->Arg(10)->Arg(50);
 BENCHMARK(CountDots)->Arg(10)->Arg(50);
+
+}  // namespace
+
+namespace {
+
+// The whole line writer: five planes a line (K, Y, C, M at two bits, white at
+// one bit) masked, trimmed, PackBits-coded, counted and framed into a sink.
+void LineWriter(benchmark::State& state) {
+  const auto colour = halftoneLines(static_cast<int>(state.range(0)));
+  std::FILE* out = std::tmpfile();
+  auto* sink = vemra::pipeline::OpenSendDataParam(out);
+  int error = 0;
+  auto* writer = vemra::pipeline::OpenQOSendCmd(sink, vemra::pipeline::QOSendData, 0, 0, 0, &error);
+  const LAYER_INFO layer{1, 4, -1, 0, 1, 0};
+  auto* lines = vemra::pipeline::OpenQOSetNLineParam(static_cast<int>(kLineBytes), 5, 1, 99, 0, 0, layer, nullptr,
+                                                     writer, &error);
+  std::vector<std::vector<std::uint8_t>> planes(5);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    vemra::pipeline::HalftonedLine line;
+    for (std::size_t p = 0; p < 5; ++p) {
+      planes[p] = colour[(i + p * 37) % kLines];
+      line.planes[p] = planes[p];
+    }
+    ++i;
+    if (vemra::pipeline::QOSet_N_LineData(lines, line, false) < 0) state.SkipWithError("write failed");
+    if (i % 8192 == 0) std::rewind(out);  // keep the file small; the sink only appends
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 5 * static_cast<std::int64_t>(kLineBytes));
+  vemra::pipeline::CloseQOSetNLineParam(lines);
+  vemra::pipeline::CloseQOSendCmd(writer);
+  vemra::pipeline::CloseQOSendDataParam(sink);
+  std::fclose(out);
+}
+
+BENCHMARK(LineWriter)->Arg(10)->Arg(50);
 
 }  // namespace

@@ -93,7 +93,9 @@ int sendHeader(_SENDCMD_PARAM& w, const StreamSettings& s, std::uint8_t layers, 
   step(sendSimple(w, kRecordJobFlags, jobFlagsBody(s), -480, true));
   step(sendSimple(w, kRecordEnvironment, environmentBody(s.environment), -481, true));
   step(sendSimple(w, kRecordEnvironmentDetail, environmentDetailBody(s.environment), -482, true));
-  step(sendSimple(w, kRecordSpecialSettings, specialSettingsBody(s), -452, true));
+  auto special = specialSettingsBody(s);
+  special[1] = static_cast<std::uint8_t>(w.flag);  // the flag this writer was opened with
+  step(sendSimple(w, kRecordSpecialSettings, special, -452, true));
   step(sendSimple(w, kRecordPrintSettings, printSettingsBody(s, now), -437, true));
   step(sendSimple(w, kRecordPassSettings, passSettingsBody(s), -437, true));
   step(sendSimple(w, kRecordPageGeometry, pageGeometryBody(s), -423, true));
