@@ -253,8 +253,13 @@ std::size_t CResFile::Read(void* buffer, std::size_t length) {
 // ---- records and the modified copy ----
 
 std::array<std::uint8_t, 64> computerRecordBody() {
+  HostEnvironment host;
+  return computerRecordBody(host);
+}
+
+std::array<std::uint8_t, 64> computerRecordBody(EnvironmentSource& source) {
   detail info{};
-  QZX_SUB_GetEnvironData(&info);
+  fillDetail(info, source);
   std::vector<std::uint8_t> body;
   ByteWriter w(body);
   w.bytes(info.osVersion);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/environment.h"
+
 namespace vemra::pipeline {
 
 // Chunk size of every copy of a stored print file.
@@ -68,7 +70,9 @@ class CResFile {
 // option byte is not 0, 0x8D with it.
 std::vector<std::uint8_t> insertedRecords(const std::string& fileName, std::span<const std::uint8_t, 64> computer,
                                           int optionByte);
-// The 0x75 body of this computer (memory fields little-endian).
+// The 0x75 body of a computer (memory fields little-endian); the host's when
+// no source is given.
+std::array<std::uint8_t, 64> computerRecordBody(EnvironmentSource& source);
 std::array<std::uint8_t, 64> computerRecordBody();
 
 using DeliveryWrite = std::function<int(std::span<const std::uint8_t>)>;

@@ -142,6 +142,20 @@ TEST(ZlibLineCoder, CodesEachLineOnItsOwnWithOneStream) {
   }
 }
 
+TEST(ZlibLineCoder, RoundTripsEdgeLines) {
+  ZlibLineCoder coder;
+  std::vector<Bytes> lines;
+  for (std::size_t n : {1u, 2u, 127u, 128u, 129u, 300u}) lines.push_back(concat({run(40, 3), run(n, 0x55), run(40, 9)}));
+  lines.push_back(run(5000, 0));
+  for (const auto& line : lines) {
+    Bytes out(line.size());
+    const auto n = coder.code(line, out);
+    ASSERT_TRUE(n.has_value());
+    out.resize(*n);
+    EXPECT_EQ(inflateAll(out, line.size()), line);
+  }
+}
+
 TEST(ZlibLineCoder, GivesNothingWhenTheCodeDoesNotFitTheRawLength) {
   ZlibLineCoder coder;
   Bytes noise(256);

@@ -39,11 +39,23 @@ TEST(InsertedRecords, NameEnvironmentAndOptionRecords) {
   EXPECT_EQ(noOption[7], 128);
 }
 
+class FixedComputer final : public EnvironmentSource {
+ public:
+  std::int32_t GetBundleVersion() override { return 0; }
+  std::int32_t GetDylibVersion(long) override { return 0; }
+  platform::OsVersion GetOSVersion() override { return {6, 1, 0}; }
+  std::string GetCpuID() override { return "Test CPU"; }
+  platform::HostMemory GetMemory() override { return {16000, 8000, 12000}; }
+};
+
 TEST(ComputerRecord, MemoryIsLittleEndianAndMarked) {
-  const auto body = computerRecordBody();
-  EXPECT_EQ(body[0], 1);   // operating-system version starts with 1
-  EXPECT_EQ(body[58], 1);
-  for (std::size_t i = 59; i < 64; ++i) EXPECT_EQ(body[i], 0);
+  FixedComputer computer;
+  const auto body = computerRecordBody(computer);
+  Bytes expected = {1, 6, 1, 0, 'T', 'e', 's', 't', ' ', 'C', 'P', 'U'};
+  expected.resize(52, 0);
+  expected.insert(expected.end(), {0x80, 0x3E, 0x40, 0x1F, 0xE0, 0x2E, 1, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Bytes(body.begin(), body.end()), expected);
+  EXPECT_EQ(computerRecordBody()[58], 1);  // the host's, marked the same way
 }
 
 // A small print file: data, a job-name record, more data, and a zero fill.
