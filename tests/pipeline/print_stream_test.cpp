@@ -136,7 +136,7 @@ TEST_F(StreamJob, PrinterJobOfOneLayerWalksCleanly) {
 
   const auto bytes = output();
   EXPECT_EQ(bytes.size(), totalSize());
-  const auto walked = testing::walkStream(bytes);
+  const auto walked = testing::walkStream(bytes, 600);
   ASSERT_EQ(walked.error, "");
   EXPECT_EQ(walked.jobId, kNow);
   EXPECT_EQ(walked.headerKind, 20);
@@ -149,6 +149,13 @@ TEST_F(StreamJob, PrinterJobOfOneLayerWalksCleanly) {
   std::vector<std::uint16_t> codes;
   for (const auto& r : walked.header) codes.push_back(r.code);
   EXPECT_EQ(codes, (std::vector<std::uint16_t>{0x6F, 0x70, 0x71, 0x33, 0x2D, 0x2C, 0x04, 0x34, 0x05, 0x22, 0x90, 0x08}));
+  // The walker's line check notices a right margin that would overflow the line.
+  auto broken = bytes;
+  const auto raster = std::find_if(walked.layers[0].records.begin(), walked.layers[0].records.end(),
+                                   [](const testing::WalkedRecord& r) { return testing::isRaster(r.code); });
+  ASSERT_NE(raster, walked.layers[0].records.end());
+  broken[raster->offset + 10] = 0x12;
+  EXPECT_NE(testing::walkStream(broken, 600).error.find("does not fit the line"), std::string::npos);
 }
 
 TEST_F(StreamJob, PrintFileJobParksLayersAndAppendsThemInOrder) {
@@ -184,7 +191,7 @@ TEST_F(StreamJob, PrintFileJobParksLayersAndAppendsThemInOrder) {
   ASSERT_EQ(QOSendEndJobCmd(w0, 2, 0), 0);
   ASSERT_EQ(QOSendLastNULL(w0, totalSize()), 0);
 
-  const auto walked = testing::walkStream(output());
+  const auto walked = testing::walkStream(output(), 400);
   ASSERT_EQ(walked.error, "");
   EXPECT_EQ(walked.outputKind, 1);
   ASSERT_EQ(walked.layers.size(), 2u);

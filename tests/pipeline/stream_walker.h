@@ -73,7 +73,14 @@ inline const std::vector<std::uint16_t>& headerOrder() {
 
 inline bool isRaster(std::uint16_t code) { return code >= 0x57 && code <= 0x64; }
 
-inline WalkedStream walkStream(std::span<const std::uint8_t> s) {
+inline std::optional<std::vector<std::uint8_t>> unpackBits(std::span<const std::uint8_t> data, std::size_t start,
+                                                           std::size_t lineLength);
+
+// Walks a stream. With lineBytes, every raw or PackBits raster record must fit
+// a line of that many bytes as the print-file reader places it: left offset,
+// data and right margin (pixels turned back into bytes by the graphic start's
+// dot modes) within the line.
+inline WalkedStream walkStream(std::span<const std::uint8_t> s, std::optional<std::size_t> lineBytes = std::nullopt) {
   using walker_detail::be;
   WalkedStream out;
   out.size = s.size();
@@ -178,6 +185,8 @@ inline WalkedStream walkStream(std::span<const std::uint8_t> s) {
     if (layer.graphicStart.size() != 16) return fail("graphic start length");
     if (i + 1 >= records.size() || records[i + 1].code != 0x0B) return fail("graphic start without compression");
     bool lineSeen = false;
+    int coding = 1;  // the reader starts each graphic with PackBits
+    const std::uint8_t dotModes = layer.graphicStart[13];
     for (;;) {
       if (i >= records.size()) return fail("layer without graphic end");
       const auto& r = records[i];
@@ -188,6 +197,7 @@ inline WalkedStream walkStream(std::span<const std::uint8_t> s) {
       if (r.code == 0x50 && layer.records.size() > 1) return fail("graphic start inside a layer");
       if (r.code == 0x0B) {
         if (r.body.size() != 8 || r.body[0] > 2) return fail("compression record");
+        coding = r.body[0];
       } else if (r.code == 0x56) {
         if (r.body.size() != 8) return fail("line-number length");
         if (!lineSeen) layer.firstLine = be(r.body, 0, 2);
@@ -196,6 +206,20 @@ inline WalkedStream walkStream(std::span<const std::uint8_t> s) {
       } else if (isRaster(r.code)) {
         if (!lineSeen) return fail("raster record before any line number");
         if (r.body.size() < 4) return fail("raster record without sub-head");
+        if (lineBytes && coding != 2) {
+          const bool white = r.code >= 0x5B;
+          const bool twoBit = ((white ? dotModes >> 2 : dotModes) & 3) != 0;
+          const std::size_t left = (be(r.body, 0, 2) >> 3) * (twoBit ? 2 : 1);
+          const std::size_t right = (be(r.body, 2, 2) >> 3) * (twoBit ? 2 : 1);
+          const std::span<const std::uint8_t> data(r.body.data() + 4, r.body.size() - 4);
+          std::size_t end = left + data.size();
+          if (coding == 1) {
+            const auto line = unpackBits(data, left, *lineBytes);
+            if (!line) return fail("PackBits raster record runs past the line");
+            end = line->size();
+          }
+          if (end + right > *lineBytes) return fail("raster record does not fit the line at " + std::to_string(r.offset));
+        }
       } else if (r.code != 0x50 && r.code != 0x31) {
         return fail("unexpected record in a layer: " + std::to_string(r.code));
       }
