@@ -76,28 +76,37 @@ void diffuseLine(const EdPlane& pl, const NoiseParams& np, std::int16_t* errorLi
   const int t1 = pl.levels[0], t2 = pl.levels[1], t3 = pl.levels[2], t4 = pl.levels[3], t5 = pl.levels[4],
             t6 = pl.levels[5], t7 = pl.levels[6], t8 = pl.levels[7];
   const int extraDotLimit = -(t8 / 4), smallExtraLimit = -(t8 / 16);
-  const int split = np.splitLevel, high = np.highOffset, highShift = np.highShift, lowShift = np.lowShift;
-  unsigned acc = 0;
-  for (int i = 0; i < outPixels; ++i) {
-    const int ox = Reverse ? outPixels - 1 - i : i;
-    const int column = (at.noiseColumn + (Reverse ? -i : i)) & 255;
-    const int level = kLevelOf[std::min<unsigned>(in[Double ? ox >> 1 : ox], kFullInk)];
-
+  // The noise threshold depends only on the noise row and column: work it out
+  // once per column of the row instead of once per pixel.
+  std::array<int, 256> threshold;
+  for (int column = 0; column < 256; ++column) {
     const int n = noiseRow[column];
     const int mirrored = noiseRow[255 - column];
     int h;
-    if (n < split) {
-      h = (mirrored >> lowShift) + 2;
+    if (n < np.splitLevel) {
+      h = (mirrored >> np.lowShift) + 2;
     } else {
-      h = high + (mirrored >> highShift) + 2;
+      h = np.highOffset + (mirrored >> np.highShift) + 2;
       if (h < 3) h = 2;
     }
     int f = std::min(h, 255) * 4;
     if (FourLevel && f < 3) f = 2;
+    threshold[static_cast<std::size_t>(column)] = f;
+  }
+  // The two current-line taps ride along in registers: the entry before this
+  // pixel and the one before that, on the side the line started from.
+  int c1 = Reverse ? current[3 * outPixels] : current[-3];
+  int c2 = Reverse ? current[3 * outPixels + 3] : current[-6];
+  unsigned acc = 0;
+  for (int i = 0; i < outPixels; ++i) {
+    const int ox = Reverse ? outPixels - 1 - i : i;
+    const int column = (at.noiseColumn + (Reverse ? -i : i)) & 255;
+    // kLevelOf's rule, worked out in place: a multiply and a shift are
+    // cheaper than a read from a 128 KiB table.
+    const int level = static_cast<int>((std::min<unsigned>(in[Double ? ox >> 1 : ox], kFullInk) * 1023u + 32640u) / 65280u);
+    const int f = threshold[static_cast<std::size_t>(column)];
 
     std::int16_t* e = current + 3 * ox;
-    const int c1 = Reverse ? e[3] : e[-3];
-    const int c2 = Reverse ? e[6] : e[-6];
     const int sum = e[at.previous - 3] + 2 * e[at.previous] + e[at.previous + 3] + e[at.twoBack] + c2 + 2 * c1;
     int d = (sum >> 3) + level;
 
@@ -141,7 +150,10 @@ void diffuseLine(const EdPlane& pl, const NoiseParams& np, std::int16_t* errorLi
       }
       d = std::min(d, level);
     }
-    e[0] = saturate16(d);
+    const std::int16_t stored = saturate16(d);
+    e[0] = stored;
+    c2 = c1;
+    c1 = stored;
 
     const int slot = ox % kPerByte;
     if constexpr (!Reverse) {
