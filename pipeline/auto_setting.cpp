@@ -6,7 +6,7 @@
 
 #include "pipeline/table_file.h"
 #include "platform/bytes.h"
-#include "platform/folders.h"
+#include "vemra/environment.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -109,11 +109,12 @@ int QOAutoSetting(OUTPUT_INFO* output, PRINT_INFO* print) {
   return 0;
 }
 
-void QOGetDriverPath(char* out) {
-  const std::string folder = platform::driverFolder();
-  const std::size_t n = std::min<std::size_t>(folder.size(), 259);
-  std::memcpy(out, folder.data(), n);
-  out[n] = 0;
-}
+void QOGetDriverPath(char* out) { QZX_GetDriverPath(out); }
+
+}  // namespace vemra::pipeline
+
+namespace vemra::pipeline {
+
+int GetCustomMode() { return QZX_GetCustomMode(16); }
 
 }  // namespace vemra::pipeline

@@ -114,5 +114,7 @@ int parseAutoSetting(std::span<const std::uint8_t> bytes, AutoSettingValues& out
 int QOAutoSetting(OUTPUT_INFO* output, PRINT_INFO* print);
 // The driver folder with its trailing slash, copied into out (at least 260 bytes).
 void QOGetDriverPath(char* out);
+// The setup mode of the model settings file, read for model bit 16.
+int GetCustomMode();
 
 }  // namespace vemra::pipeline

@@ -164,3 +164,15 @@ TEST_F(AutoSettingStep, MissingFileKeepsThePathsAndFails) {
 
 }  // namespace
 }  // namespace vemra::pipeline
+
+namespace vemra::pipeline {
+namespace {
+
+TEST_F(AutoSettingStep, DriverPathIsTheDriverFolderWithItsSlash) {
+  char path[260];
+  QOGetDriverPath(path);
+  EXPECT_EQ(std::string(path), folder_.string() + "/");
+}
+
+}  // namespace
+}  // namespace vemra::pipeline

@@ -15,6 +15,7 @@
 #include "pipeline/auto_setting.h"
 #include "pipeline/calibration.h"
 #include "pipeline/colour_adjust.h"
+#include "pipeline/halftone_table_file.h"
 #include "pipeline/lut_conversion.h"
 #include "pipeline/white_table.h"
 
@@ -134,9 +135,8 @@ TEST(DriverData, EveryFileThatATableCanChooseIsPinned) {
   for (int index = 1; index <= kWhiteTableIndexCount; ++index)
     for (int h : {0, 3})
       for (bool eco : {false, true}) EXPECT_TRUE(pinned(whiteTableFileName(index, h, eco)));
-  for (auto name : {"Vemra.qocp", "Vemra.ab", "Vemra.plist", "Vemra_CO.qobh", "Vemra_WCMYK.qobh", "Vemra_HR_CO.qobh",
-                    "Vemra_HR_WCMYK.qobh"})
-    EXPECT_TRUE(pinned(name)) << name;
+  for (auto name : {"Vemra.qocp", "Vemra.ab", "Vemra.plist"}) EXPECT_TRUE(pinned(name)) << name;
+  for (const TableFileName& file : kTableFiles) EXPECT_TRUE(pinned(file.name)) << file.name;
 }
 
 using namespace vemra::pipeline;
@@ -222,7 +222,7 @@ TEST(DriverData, BalanceIsNeutralAtTheMiddleLineAndImproveAndChromaRead) {
   }
 }
 
-TEST(DriverData, WhiteTablesAreNeutralAndHalftoneFilesHoldEightValuesAPlane) {
+TEST(DriverData, WhiteTablesAreNeutralAndHalftoneFilesPassTheirReader) {
   for (int index = 1; index <= kWhiteTableIndexCount; ++index)
     for (int h : {0, 3})
       for (bool eco : {false, true}) {
@@ -232,20 +232,13 @@ TEST(DriverData, WhiteTablesAreNeutralAndHalftoneFilesHoldEightValuesAPlane) {
         EXPECT_EQ(whiteFactor(table->rows, 30, 140, 220), 100);
         EXPECT_EQ(whiteFactor(table->rows, 128, 128, 128), 100);
       }
-  for (auto name : {"Vemra_CO.qobh", "Vemra_WCMYK.qobh", "Vemra_HR_CO.qobh", "Vemra_HR_WCMYK.qobh"}) {
-    std::ifstream in(driverFolder() + name);
-    std::string line;
-    for (int plane = 0; plane < 5; ++plane) {
-      ASSERT_TRUE(std::getline(in, line)) << name;
-      int v[8];
-      EXPECT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                            &v[7]),
-                8)
-          << name;
-    }
-    ASSERT_TRUE(std::getline(in, line));
-    int n[4];
-    EXPECT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3]), 4);
+  for (const TableFileName& file : kTableFiles) {
+    const auto table = readhalftone(driverFolder() + file.name);
+    ASSERT_TRUE(table.has_value()) << file.name;
+    EXPECT_EQ(table->planes[0], (PlaneLevels{682, 341, 0, 1023, 682, 341, 0, 388})) << file.name;
+    EXPECT_EQ(table->planes[4], (PlaneLevels{0, 0, 0, 1023, 1023, 1023, 0, 388})) << file.name;
+    EXPECT_EQ(table->noise.highOffset, 128);
+    EXPECT_EQ(table->noise.lowShift, 5);
   }
   const auto plist = readAll(driverFolder() + "Vemra.plist");
   const std::string text(plist.begin(), plist.end());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver_data.h"
+#include "pipeline/halftone_table_file.h"
 
 namespace vemra::driverdata {
 namespace {
@@ -24,8 +25,7 @@ std::string halftoneTable() {
 }  // namespace
 
 void writeHalftoneFiles(Output& out) {
-  for (const char* name : {"Vemra_CO.qobh", "Vemra_WCMYK.qobh", "Vemra_HR_CO.qobh", "Vemra_HR_WCMYK.qobh"})
-    out.write(name, halftoneTable());
+  for (const pipeline::TableFileName& file : pipeline::kTableFiles) out.write(file.name, halftoneTable());
 }
 
 }  // namespace vemra::driverdata
