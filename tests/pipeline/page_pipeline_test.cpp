@@ -1,0 +1,296 @@
+// The page pipeline end to end: synthetic RGB and RGBA pages through the stage
+// block with the generated driver data, for every ink set, resolution and a
+// choke of 0 and 4; the stream walker checks every stream, the layers must be
+// those of the chosen table row, and worker threads must not change a byte.
+#include "pipeline/page_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "pipeline/layer_plan.h"
+#include "pipeline/output_sink.h"
+#include "pipeline/page_jobs.h"
+#include "pipeline/stream_walker.h"
+
+namespace vemra::pipeline {
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 150;
+std::uint32_t fixedClock() { return 1765540800; }
+
+struct Job {
+  PRINT_INFO print{};
+  OUTPUT_INFO output{};
+};
+
+Job makeJob(int ink, int resolution, int choke, bool printFile) {
+  const _VEMRA_OPTION o = testing::pageOption(ink, resolution, choke);
+  Job job{Vemra_OptionToPrintInfo(o), Vemra_OptionToOutputInfo(o, printFile)};
+  // A small platen keeps the pages quick.
+  job.print.platen.width = kWidth;
+  job.print.platen.height = kHeight;
+  return job;
+}
+
+// A test design: white ground, a colour gradient block, a black bar, a white
+// hole inside the block and a grey ramp.
+std::vector<std::uint8_t> design(int width, int height, int bytesPerPixel) {
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * bytesPerPixel, 255);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = image.data() + (static_cast<std::size_t>(y) * width + x) * bytesPerPixel;
+      if (x > 20 && x < 150 && y > 10 && y < 120 && !(x > 70 && x < 90 && y > 50 && y < 70)) {
+        p[0] = static_cast<std::uint8_t>(x * 255 / width);
+        p[1] = static_cast<std::uint8_t>(y * 255 / height);
+        p[2] = static_cast<std::uint8_t>(128 + (x + y) % 100);
+      } else if (x > 170 && x < 200) {
+        p[0] = p[1] = p[2] = 0;
+      } else if (y > 130) {
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(x);
+      }
+      if (bytesPerPixel == 4) p[3] = static_cast<std::uint8_t>(x < 10 ? 0 : x < 30 ? 128 : 255);
+    }
+  }
+  return image;
+}
+
+struct PageRun {
+  int openError = 0;
+  std::vector<int> bandResults;
+  int endResult = 0;
+  int closeResult = 0;
+  LayerPlan plan;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct FileClose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+struct SinkClose {
+  void operator()(SENDDATA_PARAM* s) const { CloseQOSendDataParam(s); }
+};
+
+// Bands: {first line, lines, with data}.
+struct Band {
+  int first, lines;
+  bool data;
+};
+
+PageRun runPage(const Job& job, bool rgba, Threading threading, const std::vector<Band>& bands,
+            bool breakSecondBand = false) {
+  PageRun run;
+  std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+  std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
+  auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &run.openError, job.print, job.output,
+                                  {threading, fixedClock});
+  if (!block) return run;
+  run.plan = block->layerPlan();
+  const int bpp = rgba ? 4 : 3;
+  const auto image = design(kWidth, kHeight, bpp);
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const Band& b = bands[i];
+    const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kWidth * bpp : nullptr;
+    const int width = (breakSecondBand && i == 1) ? kWidth - 1 : kWidth;
+    run.bandResults.push_back(rgba ? block->processRgba(data, width, b.lines, b.first, 0, 0)
+                                   : block->process(data, width, b.lines, b.first, 0, 0));
+  }
+  run.endResult = block->endPage(0);
+  run.closeResult = block->close();
+  block.reset();
+  sink.reset();
+  std::fflush(file.get());
+  const long size = std::ftell(file.get());
+  run.bytes.resize(static_cast<std::size_t>(size));
+  std::rewind(file.get());
+  EXPECT_EQ(std::fread(run.bytes.data(), 1, run.bytes.size(), file.get()), run.bytes.size());
+  return run;
+}
+
+const std::vector<Band> kWholePage{{0, 64, true}, {64, 30, false}, {94, kHeight - 94, true}};
+
+// White selection byte of a layer's graphic start.
+int whiteSelection(const LAYER_INFO& e, bool whiteInk) {
+  if (!whiteInk || e.firstWhiteChannel < 0) return 0;
+  if (e.secondWhiteChannel >= 0) return 3;
+  return e.whiteMode != 0 ? 2 : 1;
+}
+
+TEST(PagePipeline, EveryInkSetResolutionAndChokeMakesASoundStream) {
+  for (int ink = 0; ink <= 3; ++ink) {
+    for (int resolution = 0; resolution <= 4; ++resolution) {
+      if (resolution == 4 && (ink == 0 || ink == 3)) continue;  // 12HQ is for white inks
+      for (const int choke : {0, 4}) {
+        if (choke != 0 && ink != 2) continue;  // only white and colour keeps a choke
+        for (const bool rgba : {false, true}) {
+          const Job job = makeJob(ink, resolution, choke, rgba);
+          SCOPED_TRACE(::testing::Message() << "ink " << ink << " resolution " << resolution << " choke " << choke
+                                          << (rgba ? " RGBA" : " RGB"));
+          const PageRun threaded = runPage(job, rgba, Threading::Workers, kWholePage);
+          ASSERT_EQ(threaded.openError, 0);
+          for (const int r : threaded.bandResults) ASSERT_EQ(r, 0);
+          ASSERT_EQ(threaded.endResult, 0);
+          ASSERT_EQ(threaded.closeResult, 0);
+          const auto walked = vemra::testing::walkStream(threaded.bytes);
+          ASSERT_EQ(walked.error, "");
+          // Layers and white channels are those of the row the job's settings choose.
+          const int row = chooseWhiteLayerRow(layerQuery(job.print, job.output));
+          ASSERT_GE(row, 0);
+          const WhiteLayerRow& r = whiteLayerTable()[static_cast<std::size_t>(row)];
+          EXPECT_EQ(threaded.plan.layers, r[kColLayers]);
+          ASSERT_EQ(walked.layerCount, threaded.plan.layers);
+          const bool whiteInk = ink == 1 || ink == 2;
+          for (int l = 0; l < threaded.plan.layers; ++l) {
+            const LAYER_INFO& e = threaded.plan.entries[static_cast<std::size_t>(l)];
+            EXPECT_EQ(e.firstWhiteChannel, whiteInk ? r[static_cast<std::size_t>(kColFirstLayer + 4 * l)] : -1);
+            const auto& start = walked.layers[static_cast<std::size_t>(l)].graphicStart;
+            EXPECT_EQ(start[0], e.colorLayer) << "layer " << l;
+            EXPECT_EQ(start[1], whiteSelection(e, whiteInk)) << "layer " << l;
+          }
+          EXPECT_TRUE(walked.preview.has_value());
+          // The same page on the caller alone gives the same bytes.
+          const PageRun single = runPage(job, rgba, Threading::CallerOnly, kWholePage);
+          EXPECT_TRUE(single.bytes == threaded.bytes);
+        }
+      }
+    }
+  }
+}
+
+// Line numbers of the line-number records of a layer.
+std::vector<int> lineNumbers(const vemra::testing::WalkedLayer& layer) {
+  std::vector<int> numbers;
+  for (const auto& r : layer.records) {
+    if (r.code == 0x56) numbers.push_back(r.body[0] << 8 | r.body[1]);
+  }
+  return numbers;
+}
+
+TEST(PagePipeline, BlankBandsReachTheEncodersAsBlankLines) {
+  for (const int choke : {0, 4}) {
+    const Job job = makeJob(2, 0, choke, false);  // 600 dpi down: one line per input line
+    const PageRun run = runPage(job, false, Threading::Workers, kWholePage);
+    const auto walked = vemra::testing::walkStream(run.bytes);
+    ASSERT_EQ(walked.error, "");
+    // Every line of the design holds ink (the black bar), so each data line has
+    // its line record and the 30 blank lines only move the numbering on.
+    std::vector<int> expected;
+    for (int y = 0; y < kHeight; ++y) {
+      if (y < 64 || y >= 94) expected.push_back(y);
+    }
+    EXPECT_EQ(lineNumbers(walked.layers.back()), expected) << "choke " << choke;
+  }
+}
+
+TEST(PagePipeline, ChokeChangesOnlyTheWhite) {
+  // The colour layer's colour planes are the same with and without choke; its
+  // white plane loses the white near the design's edges.
+  const Job plain = makeJob(2, 0, 0, false), choked = makeJob(2, 0, 4, false);
+  const auto a = vemra::testing::walkStream(runPage(plain, false, Threading::Workers, kWholePage).bytes);
+  const auto b = vemra::testing::walkStream(runPage(choked, false, Threading::Workers, kWholePage).bytes);
+  ASSERT_EQ(a.error, "");
+  ASSERT_EQ(b.error, "");
+  auto planeBytes = [](const vemra::testing::WalkedStream& w, bool white) {
+    std::size_t bytes = 0;
+    for (const auto& layer : w.layers) {
+      for (const auto& r : layer.records) {
+        // White goes as W1-W4 in a white layer and as the extra planes in a colour layer.
+        const bool isWhite = r.code >= 0x5B;
+        if (vemra::testing::isRaster(r.code) && isWhite == white) bytes += r.body.size();
+      }
+    }
+    return bytes;
+  };
+  EXPECT_GT(planeBytes(a, true), planeBytes(b, true));
+  EXPECT_GT(planeBytes(b, true), 0u);
+}
+
+TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
+  const Job job = makeJob(2, 1, 4, false);
+  const PageRun run = runPage(job, false, Threading::Workers, kWholePage, /*breakSecondBand=*/true);
+  ASSERT_EQ(run.openError, 0);
+  EXPECT_EQ(run.bandResults[0], 0);
+  EXPECT_EQ(run.bandResults[1], -22);
+  EXPECT_EQ(run.bandResults[2], 0);  // later bands still run, but nothing comes of them
+  EXPECT_EQ(run.endResult, 0);
+  EXPECT_EQ(run.closeResult, -22);
+  // No graphic end, layout, dot counts, end block or zero fill.
+  const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
+  EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), endMark.begin(), endMark.end()), run.bytes.end());
+  for (const std::uint8_t code : {0x51, 0x54, 0x53}) {
+    const std::vector<std::uint8_t> head{'#', '#', 0, code};
+    EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), head.begin(), head.end()), run.bytes.end()) << code;
+  }
+}
+
+TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
+  // 900 dpi down, where even and odd lines of a band differ: one band of the
+  // whole page, in sub-bands of 600, gives the bytes of bands of 600.
+  Job job = makeJob(2, 2, 4, false);
+  job.print.platen.height = 1300;
+  std::unique_ptr<std::FILE, FileClose> fa(std::tmpfile()), fb(std::tmpfile());
+  auto run = [&](std::FILE* f, const std::vector<int>& split) {
+    std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(f));
+    int err = 0;
+    auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output,
+                                    {Threading::Workers, fixedClock});
+    EXPECT_EQ(err, 0);
+    std::vector<std::uint8_t> page;
+    for (int y = 0; y < 1300; y += kHeight) {
+      const auto part = design(kWidth, kHeight, 3);
+      page.insert(page.end(), part.begin(), part.end());
+    }
+    int first = 0;
+    for (const int lines : split) {
+      EXPECT_EQ(block->process(page.data() + static_cast<std::size_t>(first) * kWidth * 3, kWidth, lines, first, 0, 0), 0);
+      first += lines;
+    }
+    EXPECT_EQ(block->endPage(0), 0);
+    EXPECT_EQ(block->close(), 0);
+    sink.reset();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::ftell(f)));
+    std::rewind(f);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    return bytes;
+  };
+  const auto whole = run(fa.get(), {1300});
+  const auto parts = run(fb.get(), {600, 600, 100});
+  EXPECT_EQ(vemra::testing::walkStream(whole).error, "");
+  EXPECT_TRUE(whole == parts);
+}
+
+TEST(PagePipeline, SideFileMakingJobWritesNoRaster) {
+  Job job = makeJob(2, 1, 0, false);
+  job.output.sideFileMode = 1;
+  job.output.outputKind = 0;
+  const PageRun run = runPage(job, false, Threading::Workers, kWholePage);
+  EXPECT_EQ(run.openError, 0);
+  EXPECT_EQ(run.endResult, 0);
+  EXPECT_EQ(run.closeResult, 0);
+  EXPECT_TRUE(run.bytes.empty());
+}
+
+TEST(PagePipeline, FourLayersOfAPrintFileUseFiveWriters) {
+  // A caller-made setting: divide and pause with a whiteness of 800 picks a row
+  // of three white layers, and the pause appends the colour layer.
+  Job job = makeJob(2, 1, 0, true);
+  job.output.divide = 1;
+  job.output.pause = 1;
+  job.output.whiteness = 800;
+  job.output.whitePass = 4;
+  const PageRun run = runPage(job, false, Threading::Workers, kWholePage);
+  ASSERT_EQ(run.openError, 0);
+  EXPECT_EQ(run.plan.layers, 4);
+  EXPECT_EQ(run.closeResult, 0);
+  const auto walked = vemra::testing::walkStream(run.bytes);
+  ASSERT_EQ(walked.error, "");
+  EXPECT_EQ(walked.layerCount, 4);
+  EXPECT_EQ(walked.layers.back().graphicStart[0], 1);
+}
+
+}  // namespace
+}  // namespace vemra::pipeline
