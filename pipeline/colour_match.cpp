@@ -131,6 +131,17 @@ int QOColorMatch_Only_Cal_InKLimit(ColorMatchParam* h, const std::uint8_t* /*rgb
   return 0;
 }
 
+int QOColorMatch_OnlyTR_Cal_InKLimit_MakeWhiteVolPatch(ColorMatchParam* h, const std::uint8_t* rgb,
+                                                       std::uint16_t* planes) {
+  if (!h || !rgb || !planes) return kColorMatchNull;
+  LineRecords pixel(1, 1, 5, true);
+  for (int p = 0; p < 5; ++p) pixel[0].pData16[p][0] = planes[p];
+  if (const int rc = QOSetRGBData_ForTransColor(h, rgb, 0); rc < 0) return rc;
+  const int rc = QOColorMatch_OnlyTR_Cal_InKLimit(h, rgb, nullptr, 1, &pixel[0], 0, 0, false, 0);
+  for (int p = 0; p < 5; ++p) planes[p] = pixel[0].pData16[p][0];
+  return rc;
+}
+
 int QOColorMatch_CMYKInput(ColorMatchParam* h, const std::uint8_t* cmyk, std::int32_t width,
                            _LINE_ORDERING_DATA* line, std::int32_t start, bool calibrateInput) {
   if (!h || !fits(line, start, width, 4)) return kColorMatchCmykNull;

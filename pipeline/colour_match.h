@@ -52,6 +52,10 @@ int QOColorMatch_OnlyTR_Cal_InKLimit(ColorMatchParam* handle, const std::uint8_t
 int QOColorMatch_Only_Cal_InKLimit(ColorMatchParam* handle, const std::uint8_t* rgb, const std::uint8_t* sideFile,
                                    std::int32_t width, _LINE_ORDERING_DATA* line, std::int32_t start,
                                    std::int32_t spare, bool solid);
+// One pixel of a white volume patch through the chain with white: planes holds
+// its K, Y, C, M, W from the LUT and receives the result.
+int QOColorMatch_OnlyTR_Cal_InKLimit_MakeWhiteVolPatch(ColorMatchParam* handle, const std::uint8_t* rgb,
+                                                       std::uint16_t* planes);
 // 4-byte C, M, Y, K pixels (255 = no ink) into the 16-bit planes; null data
 // marks the line blank. calibrateInput: LUT scale through calibration.
 int QOColorMatch_CMYKInput(ColorMatchParam* handle, const std::uint8_t* cmyk, std::int32_t width,

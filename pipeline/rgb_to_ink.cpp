@@ -110,6 +110,16 @@ int QO_RGB8toCMYK16(RgbToInkParam* h, const std::uint8_t* rgb, const std::uint8_
   return QOColorMatch_Only_Cal_InKLimit(cm, rgb, alpha, width, line, start, 0, solid);
 }
 
+int QO_RGB8toCMYK16_MakeWhiteVolPatch(RgbToInkParam* h, ColorMatchParam* cm, const std::uint8_t* rgb,
+                                      std::uint16_t* planes) {
+  if (!h || !rgb || !planes) return kRgbToInkNull;
+  LineRecords pixel(1, 1, 5, true);
+  if (const int rc = QOSetRGBData_ForTransColor(cm, rgb, 0); rc < 0) return rc;
+  const int rc = QO_RGB8toCMYK16(h, rgb, nullptr, 1, &pixel[0], 0, 0, false, cm, 0);
+  for (int p = 0; p < 5; ++p) planes[p] = pixel[0].pData16[p][0];
+  return rc;
+}
+
 int QOMake_N_BlockData_CMYK(RgbToInkParam* h, ColorMatchParam* cm, const std::uint8_t* rgb, const std::uint8_t* alpha,
                             std::int32_t pageWidth, _LINE_ORDERING_DATA* lines, std::int32_t n, std::int32_t first,
                             bool grey, bool solid) {

@@ -36,6 +36,11 @@ int QO_RGB8toCMYK16(RgbToInkParam* handle, const std::uint8_t* rgb, const std::u
                     _LINE_ORDERING_DATA* line, std::int32_t start, std::int32_t lineNumber, bool solid,
                     ColorMatchParam* colourMatch, int slot);
 
+// One pixel of a white volume patch through the whole chain into planes
+// K, Y, C, M, W (a pure white pixel gives all 0).
+int QO_RGB8toCMYK16_MakeWhiteVolPatch(RgbToInkParam* handle, ColorMatchParam* colourMatch, const std::uint8_t* rgb,
+                                      std::uint16_t* planes);
+
 // Converts a band of n lines of pageWidth RGB pixels (rows of pageWidth x 3
 // bytes; alpha rows of pageWidth bytes, may be null) into lines[0 .. n - 1]:
 // the caller takes the first third (slot 0), two workers the second (slot 1)

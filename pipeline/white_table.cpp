@@ -134,17 +134,23 @@ std::int32_t whiteFactor(const std::vector<WhiteTableRow>& rows, int r, int g, i
 
 int QOW400(W400Param* h, const std::uint8_t* rgb, std::uint16_t* white, int count) {
   if (!h) return kWhiteTableNull;
+  std::uint32_t previous = 0xFFFFFFFF;  // no colour yet
+  std::int64_t factor = 100;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
     if (r == 254 && g == 254 && b == 254) continue;
-    std::atomic_ref<std::uint16_t> entry(h->cache[(std::size_t{r} << 16) | (std::size_t{g} << 8) | b]);
-    std::uint16_t cached = entry.load(std::memory_order_relaxed);
-    if (!(cached & kComputed)) {
-      cached = static_cast<std::uint16_t>(kComputed | whiteFactor(h->rows, r, g, b));
-      entry.store(cached, std::memory_order_relaxed);
+    const std::uint32_t key = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+    if (key != previous) {
+      std::atomic_ref<std::uint16_t> entry(h->cache[key]);
+      std::uint16_t cached = entry.load(std::memory_order_relaxed);
+      if (!(cached & kComputed)) {
+        cached = static_cast<std::uint16_t>(kComputed | whiteFactor(h->rows, r, g, b));
+        entry.store(cached, std::memory_order_relaxed);
+      }
+      factor = cached & kMaxFactor;
+      previous = key;
     }
-    const std::int64_t w = static_cast<std::int64_t>(cached & kMaxFactor) * white[i] / 100;
-    white[i] = static_cast<std::uint16_t>(std::min<std::int64_t>(w, kOutputFullScale));
+    white[i] = static_cast<std::uint16_t>(std::min<std::int64_t>(factor * white[i] / 100, kOutputFullScale));
   }
   return 0;
 }

@@ -137,6 +137,23 @@ TEST(ColourChain, SolidColoursWithoutTheLut) {
   EXPECT_EQ(line[0].pData16[2][1], 0);
 }
 
+TEST(ColourChain, WhiteVolumePatchesRunOnePixelThroughTheChain) {
+  Job job(true, 2);
+  const std::uint8_t white[3] = {255, 255, 255}, blue[3] = {20, 40, 200};
+  std::uint16_t planes[5] = {1, 1, 1, 1, 1};
+  ASSERT_EQ(QO_RGB8toCMYK16_MakeWhiteVolPatch(job.conv.get(), job.match.get(), white, planes), 0);
+  EXPECT_EQ((std::array<std::uint16_t, 5>{planes[0], planes[1], planes[2], planes[3], planes[4]}),
+            (std::array<std::uint16_t, 5>{0, 0, 0, 0, 0}));
+  ASSERT_EQ(QO_RGB8toCMYK16_MakeWhiteVolPatch(job.conv.get(), job.match.get(), blue, planes), 0);
+  EXPECT_GT(planes[2], 0);
+  EXPECT_GT(planes[4], 0);
+  const auto viaLine = job.run({20, 40, 200});
+  EXPECT_EQ(planes[4], viaLine[0][4]);
+  std::uint16_t lut[5] = {0, 0, 0, 0, 4080};
+  ASSERT_EQ(QOColorMatch_OnlyTR_Cal_InKLimit_MakeWhiteVolPatch(job.match.get(), white, lut), 0);
+  EXPECT_EQ(lut[4], 0);
+}
+
 TEST(ColourChain, NullHandlesGiveTheirCodes) {
   LineRecords line(1, 1, 5, true);
   const std::uint8_t rgb[3] = {0, 0, 0};
