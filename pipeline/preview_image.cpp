@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "pipeline/trans_colour.h"
+#include "vemra/preview_image.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -253,3 +258,65 @@ std::vector<std::uint8_t> writeRgbPng(std::span<const std::uint8_t> rgb, int wid
 }
 
 }  // namespace vemra::pipeline
+
+// The exported preview functions: a thin C layer over the builder; results leave
+// in malloc'd buffers, since C callers free them with free().
+namespace {
+
+using vemra::pipeline::PreviewBuilder;
+
+int32_t handOut(const std::vector<std::uint8_t>& bytes, int32_t* size, uint8_t** out) {
+  auto* buffer = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+  if (buffer == nullptr) return QO_PREVIEW_NO_BUILDER;
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  *out = buffer;
+  *size = static_cast<int32_t>(bytes.size());
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+VEMRA_API void* OpenQOMakePreViewParam(int32_t width, PRINT_INFO print, OUTPUT_INFO output) {
+  try {
+    return new PreviewBuilder(vemra::pipeline::previewSettings(width, print, output), vemra::pipeline::iTRANS_TABLE);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+VEMRA_API int32_t QOMakePreview(void* builder, const uint8_t* rgb, const uint8_t* alpha, int32_t firstLine,
+                                int32_t lines) {
+  if (builder != nullptr) static_cast<PreviewBuilder*>(builder)->addBand(rgb, alpha, firstLine, lines);
+  return 0;
+}
+
+VEMRA_API int32_t QOResetMakePreviewParam(void) { return 0; }
+
+VEMRA_API int32_t QOGetPreviewRAW(void* builder, int32_t* size, uint8_t** rgb) {
+  if (builder == nullptr || size == nullptr || rgb == nullptr) return QO_PREVIEW_NO_BUILDER;
+  try {
+    return handOut(static_cast<PreviewBuilder*>(builder)->rgb(), size, rgb);
+  } catch (const std::bad_alloc&) {
+    return QO_PREVIEW_NO_BUILDER;
+  }
+}
+
+VEMRA_API int32_t QOGetPreviewPNG(void* builder, int32_t* size, uint8_t** png) {
+  if (builder == nullptr || size == nullptr || png == nullptr) return QO_PREVIEW_NO_BUILDER;
+  try {
+    int error = 0;
+    const std::vector<std::uint8_t> bytes = static_cast<PreviewBuilder*>(builder)->png(&error);
+    return error < 0 ? error : handOut(bytes, size, png);
+  } catch (const std::bad_alloc&) {
+    return QO_PREVIEW_NO_BUILDER;
+  }
+}
+
+VEMRA_API int32_t CloseQOMakePreViewParam(void* builder) {
+  delete static_cast<PreviewBuilder*>(builder);  // made by OpenQOMakePreViewParam
+  return 0;
+}
+
+}  // extern "C"

@@ -151,7 +151,13 @@ TEST(PagePipeline, EveryInkSetResolutionAndChokeMakesASoundStream) {
             EXPECT_EQ(start[0], e.colorLayer) << "layer " << l;
             EXPECT_EQ(start[1], whiteSelection(e, whiteInk)) << "layer " << l;
           }
-          EXPECT_TRUE(walked.preview.has_value());
+          // The preview record holds a PNG of the preview size (a page outside the table).
+          ASSERT_TRUE(walked.preview.has_value());
+          const auto& png = walked.preview->body;
+          ASSERT_GT(png.size(), 24u);
+          EXPECT_EQ(png[1], 'P');
+          EXPECT_EQ(png[18] << 8 | png[19], 138);
+          EXPECT_EQ(png[22] << 8 | png[23], 163);
           // The same page on the caller alone gives the same bytes.
           const PageRun single = runPage(job, rgba, Threading::CallerOnly, kWholePage);
           EXPECT_TRUE(single.bytes == threaded.bytes);
