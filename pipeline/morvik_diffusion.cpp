@@ -157,6 +157,46 @@ bool ErrdiffState::writeAllFromIndexZero(const std::uint16_t* const* in, std::ui
   return true;
 }
 
+template <typename Sample>
+bool ErrdiffState::writeLinesMorvik(int planeCount, const Sample* const* in, std::uint8_t* const* out, int width,
+                                    int stride, int lines) {
+  static_assert(sizeof(Sample) == 1 || sizeof(Sample) == 2);
+  constexpr std::uint32_t kFull = sizeof(Sample) == 1 ? 0xFF : 0xFFFF;
+  if (planeCount < 0 || planeCount > this->planeCount() || width < 0 || width > width_ || lines < 0 || !in || !out) {
+    return false;
+  }
+  const int outPixels = width << (doubleWidth_ ? 1 : 0);
+  const int rowBytes = (outPixels + 31) / 32 * 4;
+  if (stride < rowBytes) return false;
+  for (int p = 0; p < planeCount; ++p) {
+    if (!in[p] || !out[p]) return false;
+  }
+  std::vector<std::uint16_t> samples(static_cast<std::size_t>(width));
+  for (int y = 0; y < lines; ++y) {
+    for (int p = 0; p < planeCount; ++p) {
+      const Sample* src = in[p] + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      // Full scale of the input becomes full ink (0xFF00), rounded.
+      for (int x = 0; x < width; ++x) {
+        samples[x] = static_cast<std::uint16_t>((std::uint32_t{src[x]} * kFullInk + kFull / 2) / kFull);
+      }
+      std::uint8_t* row = out[p] + static_cast<std::ptrdiff_t>(y) * stride;
+      std::fill(row, row + rowBytes, 0);
+      ErrdiffPlane& plane = planes_[p];
+      const bool flagWasSet = plane.direction != 0;
+      plane.direction = flagWasSet ? 0 : 1;
+      const bool reverse = p == kWhitePlane ? flagWasSet : !flagWasSet;
+      diffuse<ErrdiffFamily::Morvik>(plane, reverse, doubleWidth_, samples.data(), row, width,
+                                     streams_[StreamId::BlackYellow].nextTableStart());
+    }
+  }
+  return true;
+}
+
+template bool ErrdiffState::writeLinesMorvik<std::uint8_t>(int, const std::uint8_t* const*, std::uint8_t* const*, int,
+                                                           int, int);
+template bool ErrdiffState::writeLinesMorvik<std::uint16_t>(int, const std::uint16_t* const*, std::uint8_t* const*,
+                                                            int, int, int);
+
 }  // namespace vemra::pipeline
 
 // Exported C functions of both families. A state made by one family's open is
@@ -207,9 +247,34 @@ int32_t writeAll(void* state, uint16_t** in, uint8_t** out, int width) {
   return 0;
 }
 
+template <typename Sample>
+int32_t writeLines(void* state, int planes, Sample** in, uint8_t** out, int width, int stride, int lines) {
+  if (!state || !asState(state)->writeLinesMorvik<Sample>(planes, in, out, width, stride, lines)) {
+    return QO_BIN_LINE_MISFIT;
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
+
+VEMRA_API int32_t WriteErrdiff_From2_Morvik(void* s, int planes, uint8_t** in, uint8_t** out, int width, int stride,
+                                            int lines) {
+  return writeLines(s, planes, in, out, width, stride, lines);
+}
+VEMRA_API int32_t WriteErrdiff_From2_Morvik_In16bit(void* s, int planes, uint16_t** in, uint8_t** out, int width,
+                                                    int stride, int lines) {
+  return writeLines(s, planes, in, out, width, stride, lines);
+}
+VEMRA_API int32_t WriteErrdiff_From2_Variable(void* s, int planes, uint8_t** in, uint8_t** out, int width, int stride,
+                                              int lines) {
+  return writeLines(s, planes, in, out, width, stride, lines);
+}
+VEMRA_API int32_t WriteErrdiff_From2_Variable_In16bit(void* s, int planes, uint16_t** in, uint8_t** out, int width,
+                                                      int stride, int lines) {
+  return writeLines(s, planes, in, out, width, stride, lines);
+}
 
 VEMRA_API void* OpenErrdiff_Morvik(int width, int planes, int, LAYER_INFO*, int doubleWidth) {
   return openFamily(ErrdiffFamily::Morvik, width, planes, doubleWidth);

@@ -48,6 +48,16 @@ class ErrdiffState {
   // once per plane.
   bool writeAllFromIndexZero(const std::uint16_t* const* in, std::uint8_t* const* out, int width);
 
+  // Several lines of planes [0, planeCount) by the Morvik rules whatever the
+  // family (`WriteErrdiff_From2_*` and `*_In16bit`): plane p's input holds
+  // `lines` rows of `width` samples one after another, full ink `full` (255 or
+  // 0xFFFF); each output row, `stride` bytes apart, is filled as big-endian
+  // 32-bit words, the last word's unused bits 0. Stream 0 gives each line's
+  // threshold start. False (nothing written) when the arguments do not fit.
+  template <typename Sample>
+  bool writeLinesMorvik(int planeCount, const Sample* const* in, std::uint8_t* const* out, int width, int stride,
+                        int lines);
+
   ErrdiffFamily family() const { return family_; }
   int planeCount() const { return static_cast<int>(planes_.size()); }
   int width() const { return width_; }

@@ -94,6 +94,20 @@ VEMRA_API int32_t WriteErrdiff_From2_Variable_InFF00_CM(void* state, uint16_t** 
 VEMRA_API int32_t WriteErrdiff_From2_Variable_InFF00_WHITE(void* state, uint16_t** in, uint8_t** out, int width);
 VEMRA_API int32_t WriteErrdiff_From2_Variable_InFF00(void* state, uint16_t** in, uint8_t** out, int width);
 
+/* Several lines at once by the Morvik rules (both families): plane p's input
+ * holds `lines` rows of `width` samples one after another, full ink 255 (8-bit)
+ * or 0xFFFF (16-bit); output rows lie `stride` bytes apart and are filled as
+ * big-endian 32-bit words, first pixel in the top bit. QO_BIN_LINE_MISFIT when
+ * the stride is shorter than the words of a row or a plane is missing. */
+VEMRA_API int32_t WriteErrdiff_From2_Morvik(void* state, int planes, uint8_t** in, uint8_t** out, int width,
+                                            int stride, int lines);
+VEMRA_API int32_t WriteErrdiff_From2_Morvik_In16bit(void* state, int planes, uint16_t** in, uint8_t** out, int width,
+                                                    int stride, int lines);
+VEMRA_API int32_t WriteErrdiff_From2_Variable(void* state, int planes, uint8_t** in, uint8_t** out, int width,
+                                              int stride, int lines);
+VEMRA_API int32_t WriteErrdiff_From2_Variable_In16bit(void* state, int planes, uint16_t** in, uint8_t** out,
+                                                      int width, int stride, int lines);
+
 /* BH13 multi-level error diffusion. Plane count, layer count and layer table
  * are not read; BH13v2 reads neither the resolution nor whitePresent. NULL when
  * the level table cannot be loaded or memory runs out. */

@@ -3,6 +3,9 @@
 // pixels), the random streams each writer advances, reset and refusals.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <vector>
+
 #include "halftoning_fixture.h"
 #include "pipeline/halftone_tables.h"
 #include "pipeline/morvik_diffusion.h"
@@ -141,6 +144,46 @@ TEST(ErrdiffWriters, AllPlaneWriterStartsTheThresholdWalkAtZero) {
     f.close(a);
     f.close(b);
   }
+}
+
+TEST(ErrdiffWriters, MultiLineWritersFillBigEndianWordsByTheMorvikRules) {
+  constexpr int kWidth = 40, kLines = 3, kStride = 12;  // 40 pixels: two words
+  std::vector<std::uint8_t> eight(kWidth * kLines);
+  std::vector<std::uint16_t> sixteen(kWidth * kLines);
+  for (int i = 0; i < kWidth * kLines; ++i) {
+    eight[i] = static_cast<std::uint8_t>(i * 7 % 256);
+    sixteen[i] = static_cast<std::uint16_t>(eight[i] * 257);  // the same levels at 0xFFFF full
+  }
+  const auto run = [&](auto write, auto* samples) {
+    void* s = OpenErrdiff_Variable(kWidth, 4, 0, nullptr, 0);
+    std::vector<std::uint8_t> out(kStride * kLines, 0xAA);
+    using Sample = std::remove_pointer_t<decltype(samples)>;
+    Sample* in[4] = {samples, samples, samples, samples};
+    std::uint8_t* rows[4] = {out.data(), out.data(), out.data(), out.data()};
+    EXPECT_EQ(write(s, 1, in, rows, kWidth, kStride, kLines), 0);
+    CloseErrdiff_Variable(s);
+    return out;
+  };
+  const auto fromEight = run(WriteErrdiff_From2_Variable, eight.data());
+  EXPECT_EQ(run(WriteErrdiff_From2_Morvik, eight.data()), fromEight);  // both families: Morvik rules
+  EXPECT_EQ(run(WriteErrdiff_From2_Morvik_In16bit, sixteen.data()), fromEight);
+  for (int y = 0; y < kLines; ++y) {
+    EXPECT_EQ(fromEight[y * kStride + 5] & 0xFF, 0) << "bits after pixel 40 of the second word";
+    EXPECT_EQ(fromEight[y * kStride + 8], 0xAA) << "nothing past the row's words";
+  }
+  // Full input fills every pixel's bit; the unused bits of the last word stay 0.
+  std::vector<std::uint8_t> full(kWidth * kLines, 255);
+  const auto fullOut = run(WriteErrdiff_From2_Morvik, full.data());
+  EXPECT_EQ(std::vector<std::uint8_t>(fullOut.begin(), fullOut.begin() + 8),
+            (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}));
+  // A stride shorter than a row's words is refused.
+  void* s = OpenErrdiff_Morvik(kWidth, 4, 0, nullptr, 0);
+  std::vector<std::uint8_t> target(64);
+  std::uint8_t* rows[1] = {target.data()};
+  std::uint8_t* in[1] = {full.data()};
+  EXPECT_EQ(WriteErrdiff_From2_Morvik(s, 1, in, rows, kWidth, 7, 1), QO_BIN_LINE_MISFIT);
+  EXPECT_EQ(WriteErrdiff_From2_Morvik(s, 5, in, rows, kWidth, 8, 1), QO_BIN_LINE_MISFIT);
+  CloseErrdiff_Morvik(s);
 }
 
 TEST(ErrdiffWriters, RefuseLinesThatDoNotFitTheState) {
