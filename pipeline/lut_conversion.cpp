@@ -109,6 +109,25 @@ inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16
   }
 }
 
+// The same from the weight table with a true division, for tables whose
+// values may use all 16 bits (RGB tables).
+template <int N>
+inline void sankakuExact(const std::uint16_t* nodes, int r, int g, int b, std::uint16_t* out) {
+  int nr, pr, ng, pg, nb, pb;
+  axisOf(r, nr, pr);
+  axisOf(g, ng, pg);
+  axisOf(b, nb, pb);
+  const TetraWeight& t = weightTables().table[pb][pr + 17 * pg];
+  constexpr int sg = kLutGrid * N, sr = kLutGrid * kLutGrid * N;
+  static constexpr int kOffset[8] = {0, sg, N, sg + N, sr, sr + sg, sr + N, sr + sg + N};
+  const std::uint16_t* base = nodes + (nr * kLutGrid * kLutGrid + ng * kLutGrid + nb) * N;
+  for (int ch = 0; ch < N; ++ch) {
+    std::uint64_t sum = 0;
+    for (int c = 0; c < 8; ++c) sum += static_cast<std::uint64_t>(t.w[c]) * base[kOffset[c] + ch];
+    out[ch] = static_cast<std::uint16_t>(sum / static_cast<std::uint64_t>(t.divisor));
+  }
+}
+
 template <int N>
 int convertLine(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count, int start,
                 bool onlyK) {
@@ -187,7 +206,9 @@ int CloseQOLutParam(LutHandle& lut) {
 
 void RGB8ToCMYK16_Sankaku(const _QO_LUT_PARAM& lut, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                           std::uint16_t* out) {
-  if (lut.cmykw)
+  if (lut.rgb)
+    sankakuExact<3>(lut.nodes.data(), r, g, b, out);
+  else if (lut.cmykw)
     sankaku<5>(lut.nodes.data(), r, g, b, out);
   else
     sankaku<4>(lut.nodes.data(), r, g, b, out);

@@ -47,9 +47,13 @@ struct _QO_LUT_PARAM {
   bool cmyk = false;       // K, Y, C, M output
   bool cmykw = false;      // K, Y, C, M, W output
   bool mono = false;       // saturation is applied in two passes
+  bool rgb = false;        // kind 1: R, G, B output (8 or 16 bits)
+  // Kind 1 with weights made: the trilinear weights of every position
+  // (pr + 17 pg + 289 pb), corners in the order of TetraWeight.
+  std::vector<std::array<std::int32_t, 8>> trilinear;
   bool hasImprove = false;
   Curve256 improve{};      // the contrast curve folded in, kept with the table
-  int channels() const { return cmykw ? 5 : 4; }
+  int channels() const { return rgb ? 3 : cmykw ? 5 : 4; }
 };
 using LutHandle = std::unique_ptr<_QO_LUT_PARAM>;
 

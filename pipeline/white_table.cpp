@@ -155,4 +155,15 @@ int QOW400(W400Param* h, const std::uint8_t* rgb, std::uint16_t* white, int coun
   return 0;
 }
 
+W400Handle OpenQOW800Param(std::int32_t width, std::int32_t start, std::int32_t horizontal, int* error) {
+  return OpenQOW400ParamAt(driverFile(horizontal == 3 ? kOlderWhiteTableHr : kOlderWhiteTableNormal), width, start,
+                           error);
+}
+
+int QOW800(W400Param* handle, const std::uint8_t* rgb, std::uint16_t* white, int count) {
+  return QOW400(handle, rgb, white, count);
+}
+
+int CloseQOW800Param(W400Handle& handle) { return CloseQOW400Param(handle); }
+
 }  // namespace vemra::pipeline

@@ -50,4 +50,10 @@ std::int32_t whiteFactor(const std::vector<WhiteTableRow>& rows, int r, int g, i
 // W := factor x W / 100 (at most 65280) for count pixels of rgb.
 int QOW400(W400Param* handle, const std::uint8_t* rgb, std::uint16_t* white, int count);
 
+// The older white table: one file per resolution ("Vemra.qow", and
+// "Vemra_HR.qow" at 1200 dpi across), the same scheme.
+W400Handle OpenQOW800Param(std::int32_t width, std::int32_t start, std::int32_t horizontal, int* error);
+int QOW800(W400Param* handle, const std::uint8_t* rgb, std::uint16_t* white, int count);
+int CloseQOW800Param(W400Handle& handle);
+
 }  // namespace vemra::pipeline

@@ -75,5 +75,22 @@ TEST(WhiteTable, ScalesWhiteAndLeaves254Alone) {
   EXPECT_EQ(QOW400(nullptr, rgb, w, 1), kWhiteTableNull);
 }
 
+TEST(OlderWhiteTable, OneFilePerResolution) {
+  testing::TempFolder dir("vemra-qow800");
+  ::setenv("VEMRA_DRIVER_DIR", (dir.file("") + "/").c_str(), 1);
+  int error = 0;
+  EXPECT_EQ(OpenQOW800Param(4, 0, 0, &error), nullptr);
+  EXPECT_EQ(error, kWhiteTableOpenFailed);
+  dir.write("Vemra_HR.qow", "h\n" + row(0, 20, 20, 20));
+  auto h = OpenQOW800Param(1, 0, 3, &error);
+  ASSERT_NE(h, nullptr);
+  const std::uint8_t rgb[3] = {1, 2, 3};
+  std::uint16_t w = 1000;
+  ASSERT_EQ(QOW800(h.get(), rgb, &w, 1), 0);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(CloseQOW800Param(h), 0);
+  EXPECT_EQ(CloseQOW800Param(h), kWhiteTableCloseNull);
+}
+
 }  // namespace
 }  // namespace vemra::pipeline
