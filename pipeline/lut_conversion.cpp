@@ -87,20 +87,33 @@ inline void axisOf(int v, int& node, int& pos) {
   }
 }
 
+// The cell of a pixel: its base node, the entry of its positions, and the
+// offsets of the eight corners from the base node.
+template <int N>
+struct Cell {
+  static constexpr int sg = kLutGrid * N, sr = kLutGrid * kLutGrid * N;
+  static constexpr int kOffset[8] = {0, sg, N, sg + N, sr, sr + sg, sr + N, sr + sg + N};
+  const std::uint16_t* base;
+  int entry;  // pr + 17 pg
+  int pb;
+  Cell(const std::uint16_t* nodes, int r, int g, int b) {
+    int nr, pr, ng, pg, nb;
+    axisOf(r, nr, pr);
+    axisOf(g, ng, pg);
+    axisOf(b, nb, pb);
+    entry = pr + 17 * pg;
+    base = nodes + (nr * kLutGrid * kLutGrid + ng * kLutGrid + nb) * N;
+  }
+};
+
 template <int N>
 inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16_t* out) {
-  int nr, pr, ng, pg, nb, pb;
-  axisOf(r, nr, pr);
-  axisOf(g, ng, pg);
-  axisOf(b, nb, pb);
-  const FastWeight& f = weightTables().fast[pb][pr + 17 * pg];
-  constexpr int sg = kLutGrid * N, sr = kLutGrid * kLutGrid * N;
-  static constexpr int kOffset[8] = {0, sg, N, sg + N, sr, sr + sg, sr + N, sr + sg + N};
-  const std::uint16_t* base = nodes + (nr * kLutGrid * kLutGrid + ng * kLutGrid + nb) * N;
-  const std::uint16_t* c0 = base + kOffset[f.corner[0]];
-  const std::uint16_t* c1 = base + kOffset[f.corner[1]];
-  const std::uint16_t* c2 = base + kOffset[f.corner[2]];
-  const std::uint16_t* c3 = base + kOffset[f.corner[3]];
+  const Cell<N> cell(nodes, r, g, b);
+  const FastWeight& f = weightTables().fast[cell.pb][cell.entry];
+  const std::uint16_t* c0 = cell.base + Cell<N>::kOffset[f.corner[0]];
+  const std::uint16_t* c1 = cell.base + Cell<N>::kOffset[f.corner[1]];
+  const std::uint16_t* c2 = cell.base + Cell<N>::kOffset[f.corner[2]];
+  const std::uint16_t* c3 = cell.base + Cell<N>::kOffset[f.corner[3]];
   for (int ch = 0; ch < N; ++ch) {
     // Unused corners weigh 0 and point at the base node, which is always in the table.
     const std::uint64_t sum = std::uint64_t{f.weight[0]} * c0[ch] + std::uint64_t{f.weight[1]} * c1[ch] +
@@ -113,17 +126,11 @@ inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16
 // values may use all 16 bits (RGB tables).
 template <int N>
 inline void sankakuExact(const std::uint16_t* nodes, int r, int g, int b, std::uint16_t* out) {
-  int nr, pr, ng, pg, nb, pb;
-  axisOf(r, nr, pr);
-  axisOf(g, ng, pg);
-  axisOf(b, nb, pb);
-  const TetraWeight& t = weightTables().table[pb][pr + 17 * pg];
-  constexpr int sg = kLutGrid * N, sr = kLutGrid * kLutGrid * N;
-  static constexpr int kOffset[8] = {0, sg, N, sg + N, sr, sr + sg, sr + N, sr + sg + N};
-  const std::uint16_t* base = nodes + (nr * kLutGrid * kLutGrid + ng * kLutGrid + nb) * N;
+  const Cell<N> cell(nodes, r, g, b);
+  const TetraWeight& t = weightTables().table[cell.pb][cell.entry];
   for (int ch = 0; ch < N; ++ch) {
     std::uint64_t sum = 0;
-    for (int c = 0; c < 8; ++c) sum += static_cast<std::uint64_t>(t.w[c]) * base[kOffset[c] + ch];
+    for (int c = 0; c < 8; ++c) sum += static_cast<std::uint64_t>(t.w[c]) * cell.base[Cell<N>::kOffset[c] + ch];
     out[ch] = static_cast<std::uint16_t>(sum / static_cast<std::uint64_t>(t.divisor));
   }
 }
