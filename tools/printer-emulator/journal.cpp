@@ -5,7 +5,7 @@
 
 namespace vemra::emulator {
 
-Journal::Journal(const std::optional<std::filesystem::path>& path) {
+Journal::Journal(const std::optional<std::filesystem::path>& path, bool keepInMemory) : keep_(keepInMemory) {
   if (!path) return;
   file_.open(*path, std::ios::out | std::ios::app);
   if (!file_) throw std::runtime_error("cannot open journal " + path->string());
@@ -13,7 +13,7 @@ Journal::Journal(const std::optional<std::filesystem::path>& path) {
 
 void Journal::write(const nlohmann::json& entry) {
   const std::lock_guard lock(mutex_);
-  entries_.push_back(entry);
+  if (keep_) entries_.push_back(entry);
   if (file_.is_open()) {
     // Replacement of bad UTF-8 keeps a garbled job name from losing the line.
     file_ << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -15,8 +15,9 @@ namespace vemra::emulator {
 
 class Journal {
  public:
-  // Keeps entries in memory; with a path, also appends each line to that file.
-  explicit Journal(const std::optional<std::filesystem::path>& path = std::nullopt);
+  // With a path, appends each line to that file; keeps the entries in memory
+  // for entries() unless told not to (a long-running program).
+  explicit Journal(const std::optional<std::filesystem::path>& path = std::nullopt, bool keepInMemory = true);
 
   void write(const nlohmann::json& entry);
   std::vector<nlohmann::json> entries() const;
@@ -25,6 +26,7 @@ class Journal {
  private:
   mutable std::mutex mutex_;
   std::ofstream file_;
+  bool keep_;
   std::vector<nlohmann::json> entries_;
 };
 

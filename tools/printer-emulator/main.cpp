@@ -79,6 +79,7 @@ Arguments parseArguments(int argc, char** argv) {
     else throw std::invalid_argument("unknown option " + std::string(arg));
   }
   if (options.address.empty()) throw std::invalid_argument("--address is required");
+  options.keepJournalInMemory = false;  // the journal file is the record; memory stays flat
   return parsed;
 }
 

@@ -19,7 +19,7 @@ PrinterEmulator::PrinterEmulator(EmulatorOptions options) : options_(std::move(o
   if (options_.eventLogFile) state.eventLog = readFixture(*options_.eventLogFile);
   if (options_.partsLogFile) state.partsLog = readFixture(*options_.partsLogFile);
   if (options_.serialNumber) state.serialNumber = *options_.serialNumber;
-  journal_ = std::make_unique<Journal>(options_.journalPath);
+  journal_ = std::make_unique<Journal>(options_.journalPath, options_.keepJournalInMemory);
   core_ = std::make_unique<EmulatorCore>(std::move(state), *journal_);
   core_->setFaults(options_.faults);
   usb_ = std::make_unique<UsbDeviceHook>(*core_);

@@ -26,6 +26,7 @@ struct EmulatorOptions {
   std::uint16_t rawPort = kRawPrintPort;     // 0: not opened
   Model model = Model::Vemra;
   std::optional<std::filesystem::path> journalPath;
+  bool keepJournalInMemory = true;  // Journal::entries() for tests; off for a long-running program
   FaultPlan faults;
   std::optional<std::filesystem::path> eventLogFile;  // fixture data instead of generated records
   std::optional<std::filesystem::path> partsLogFile;
