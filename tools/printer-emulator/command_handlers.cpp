@@ -93,7 +93,6 @@ bool valuesAccepted(std::uint16_t code, std::span<const std::uint8_t> p, RuleLog
     case 0x74: ok = byteAt(p, 1) < 2; what = "reset flag"; break;
     case 0x4C: ok = be32At(p, 0) < 2; what = "configuration"; break;
     case 0x9B: ok = byteAt(p, 0) >= 1 && byteAt(p, 0) <= 3; what = "extension setting"; break;
-    case 0x91: ok = true; break;
     default: return true;
   }
   rules.check("payload_values", ok, "0x" + toHex(std::array{static_cast<std::uint8_t>(code)}) + ": " + what +

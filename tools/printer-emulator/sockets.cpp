@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,6 +146,9 @@ void TcpListener::acceptLoop(std::stop_token stop) {
   while (waitReadable(listening_.get(), stop)) {
     FileDescriptor client(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!client) continue;
+    // A peer that stops reading must not hold a reply, and so the emulator's stop, forever.
+    const timeval sendLimit{5, 0};
+    ::setsockopt(client.get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     const std::lock_guard lock(connectionsMutex_);
     // Threads of closed connections are joined here, so the list stays short.
     connections_.remove_if([](const Connection& c) { return c.done->load(); });
