@@ -102,7 +102,7 @@ json& Slot(json& root, std::string_view path);
 // Writes every member that the table names under its key path.
 template <typename Record, typename Table>
 void RenderFields(const Table& table, const Record& record, json& j) {
-  if (!j.is_object()) j = json::object();
+  j = json::object();
   std::apply([&](const auto&... line) { ((Slot(j, line.key) = line.get(record)), ...); }, table);
 }
 
