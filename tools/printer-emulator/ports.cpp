@@ -23,7 +23,7 @@ bool carryOut(const ReplyPlan& plan, int fd, std::stop_token stop) {
       break;
   }
   for (std::size_t i = 0; i < plan.writes.size(); ++i) {
-    if (i > 0 && plan.pauseBetweenWrites) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (i > 0 && plan.pauseBetweenWrites) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (!writeAll(fd, plan.writes[i])) return false;
   }
   return true;
