@@ -86,7 +86,7 @@ PrinterState defaultPrinterState(Model model) {
       {"temperature", 23},        {"humidity", 45},
   };
 
-  s.eventLog = generatedEventLog(40, 852076800);
+  s.eventLog = generatedEventLog(200, 852076800);  // 4000 bytes: four chunks
   return s;
 }
 
