@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <new>
-#include <vector>
 
 #include "pipeline/case_quantisation.h"
 
@@ -112,25 +111,21 @@ int32_t BinarizationHandle::reset() {
 
 bool BinarizationHandle::fits(PlaneScope scope, const _LINE_ORDERING_DATA* in, const _LINE_ORDERING_DATA* out) const {
   if (!out || out->B16bit || !out->pData || in->DataSize < 0 || in->DataSize > width_) return false;
-  std::vector<int> planes;
+  // The planes the call writes, as a bit set (plane p = bit p).
+  unsigned planes = 0;
   switch (scope) {
-    case PlaneScope::All:
-      if (colourPresent_) planes.insert(planes.end(), {0, 1, 2, 3});
-      if (whitePresent_) planes.push_back(4);
-      break;
-    case PlaneScope::First: planes = isBh13(type_) ? std::vector<int>{0, 2} : std::vector<int>{0, 1}; break;
-    case PlaneScope::Second: planes = isBh13(type_) ? std::vector<int>{3, 1} : std::vector<int>{2, 3}; break;
-    case PlaneScope::White: planes = {4}; break;
+    case PlaneScope::All: planes = (colourPresent_ ? 0x0Fu : 0u) | (whitePresent_ ? 0x10u : 0u); break;
+    case PlaneScope::First: planes = isBh13(type_) ? 0x05u : 0x03u; break;   // K+C or K+Y
+    case PlaneScope::Second: planes = isBh13(type_) ? 0x0Au : 0x0Cu; break;  // M+Y or C+M
+    case PlaneScope::White: planes = 0x10u; break;
   }
-  for (int p : planes) {
+  const auto* ed = std::get_if<std::unique_ptr<ErrdiffState>>(&state_);
+  for (int p = 0; p < kPlaneCount; ++p) {
+    if ((planes & (1u << p)) == 0) continue;
     if (p >= in->ColorNum || p >= out->ColorNum || !in->pData16[p] || !out->pData[p]) return false;
+    if (ed && p >= (*ed)->planeCount()) return false;
     const long long bits = static_cast<long long>(outputPixels(in->DataSize)) * bitsPerPixel(p);
     if (out->DataSize < (bits + 7) / 8) return false;
-  }
-  if (auto* ed = std::get_if<std::unique_ptr<ErrdiffState>>(&state_)) {
-    for (int p : planes) {
-      if (p >= (*ed)->planeCount()) return false;
-    }
   }
   return true;
 }
