@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "pipeline/layer_plan.h"
 #include "pipeline/output_sink.h"
 #include "pipeline/page_jobs.h"
+#include "pipeline/side_file.h"
 #include "pipeline/stream_walker.h"
 
 namespace vemra::pipeline {
@@ -296,6 +299,50 @@ TEST(PagePipeline, FourLayersOfAPrintFileUseFiveWriters) {
   ASSERT_EQ(walked.error, "");
   EXPECT_EQ(walked.layerCount, 4);
   EXPECT_EQ(walked.layers.back().graphicStart[0], 1);
+}
+
+// Writes a side file of the design (or of a blank page) and returns its path.
+std::string writeSideFile(const std::string& name, bool blank) {
+  const std::string path = std::string(VEMRA_BINARY_DIR) + "/" + name;
+  std::vector<std::uint8_t> bytes;
+  int error = 0;
+  auto maker = OpenQOMakeTransFileParam(
+      [&](std::span<const std::uint8_t> record) {
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        return 0;
+      },
+      kWidth, 1, 2, &error);
+  EXPECT_EQ(error, 0);
+  const auto image = design(kWidth, kHeight, 3);
+  EXPECT_EQ(QOMakeTransFile(maker.get(), blank ? nullptr : image.data(), kWidth, kHeight, 0), 0);
+  EXPECT_EQ(CloseQOMakeTransFileParam(maker), 0);
+  std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
+  return path;
+}
+
+TEST(PagePipeline, AppliedSideFileScalesTheInks) {
+  const Job plain = makeJob(2, 1, 0, false);
+  auto withSideFile = [&](const std::string& path) {
+    Job job = plain;
+    job.output.sideFileMode = VEMRA_SIDE_FILE_APPLY;
+    std::snprintf(job.output.sideFilePath, sizeof job.output.sideFilePath, "%s", path.c_str());
+    return runPage(job, false, Threading::Workers, kWholePage);
+  };
+  const PageRun none = runPage(plain, false, Threading::Workers, kWholePage);
+  const PageRun blank = withSideFile(writeSideFile("page-blank.side", true));
+  const PageRun own = withSideFile(writeSideFile("page-design.side", false));
+  ASSERT_EQ(blank.openError, 0);
+  ASSERT_EQ(own.openError, 0);
+  EXPECT_EQ(own.closeResult, 0);
+  EXPECT_EQ(vemra::testing::walkStream(own.bytes).error, "");
+  EXPECT_TRUE(blank.bytes == none.bytes);  // 255 everywhere changes nothing
+  EXPECT_FALSE(own.bytes == none.bytes);
+  // A missing side file fails the open with the reader's code.
+  Job missing = plain;
+  missing.output.sideFileMode = VEMRA_SIDE_FILE_APPLY;
+  std::snprintf(missing.output.sideFilePath, sizeof missing.output.sideFilePath, "/nonexistent/side");
+  EXPECT_EQ(runPage(missing, false, Threading::Workers, kWholePage).openError, -851);
 }
 
 }  // namespace
