@@ -206,6 +206,7 @@ int PagePipeline::band(const std::uint8_t* rgb, const std::uint8_t* alpha, int f
 
 int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag,
                           int colourFlag) {
+  if (pageEnded_) return latch(kStageBandAfterEnd);
   if (width != width_) return latch(kStageBandWidth);
   const auto row = static_cast<std::size_t>(width) * 3;
   for (int done = 0; done < lines; done += kBandCapacity) {
@@ -218,6 +219,7 @@ int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int fir
 
 int PagePipeline::processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag,
                               int colourFlag) {
+  if (pageEnded_) return latch(kStageBandAfterEnd);
   if (width != width_) return latch(kStageBandWidth);
   const auto pixels = static_cast<std::size_t>(width);
   for (int done = 0; done < lines; done += kBandCapacity) {
@@ -305,7 +307,10 @@ int PagePipeline::writeDotCounts() {
 }
 
 int PagePipeline::endPage(int flag) {
-  if (errorLatched_) return 0;
+  // After a failed band nothing more is written; a page ends once (a second
+  // trailer would make the stream unreadable).
+  if (errorLatched_ || pageEnded_) return 0;
+  pageEnded_ = true;
   int result = 0;
   auto step = [&](int r) {
     result = r;

@@ -21,6 +21,7 @@ inline constexpr int kStageCloseNone = -20;
 inline constexpr int kStageBandNone = -21;
 inline constexpr int kStageBandWidth = -22;  // a band whose width is not the page width
 inline constexpr int kStageEndNone = -23;
+inline constexpr int kStageBandAfterEnd = -24;  // a band after the page's end was written
 inline constexpr int kStageOpenFailed = -25;
 inline constexpr int kStageProcessingFailed = -1604;  // memory or a worker thread could not be had
 
@@ -56,7 +57,7 @@ class PagePipeline {
   int process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag, int colourFlag);
   // The same for RGBA rows (width x 4 bytes).
   int processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag, int colourFlag);
-  // Flushes the choke ring and writes the page trailer.
+  // Flushes the choke ring and writes the page trailer; once per page.
   int endPage(int flag);
   // Writes the end block and the zero fill (unless an error was latched) and
   // closes every stage; the last negative close result, else the latched band
@@ -106,6 +107,7 @@ class PagePipeline {
   PRINT_INFO print_{};
   std::uint32_t previewSize_ = 0;
   bool errorLatched_ = false;
+  bool pageEnded_ = false;
   int latchedCode_ = 0;  // the first failing band's code, which close reports
   int lineBytes_ = 0;
   // Band buffers, grown to the largest band (at most kBandCapacity lines).

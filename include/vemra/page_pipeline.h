@@ -19,6 +19,7 @@ enum {
   QO_STAGE_BAND_NO_BLOCK = -21,
   QO_STAGE_BAND_WIDTH = -22,       /* a band whose width is not the block's width */
   QO_STAGE_END_NO_BLOCK = -23,
+  QO_STAGE_BAND_AFTER_END = -24,   /* a band after QOEndPage */
   QO_STAGE_OPEN_FAILED = -25,      /* auto-setting failed, or no first writer or line writer */
   QO_STAGE_NO_LAYER_ROW = -26,     /* no white layer row fits the job */
   QO_MAKER_CLOSE_NO_MAKER = -40,
@@ -47,7 +48,7 @@ VEMRA_API int32_t QOImgProcess(void* block, const uint8_t* rgb, uint64_t size, i
 /* The same for 4-byte RGBA pixels (NULL: blank lines). */
 VEMRA_API int32_t QOImgProcess_RGBA(void* block, const uint8_t* rgba, uint64_t size, int32_t firstLine,
                                     int32_t lineFlag, int32_t colourFlag);
-/* Flushes the page and writes its trailer; nothing after a failed band. */
+/* Flushes the page and writes its trailer, once; nothing after a failed band. */
 VEMRA_API int32_t QOEndPage(void* block, int32_t flag);
 /* Writes the end block and zero fill (unless a band failed) and frees the block. */
 VEMRA_API int32_t CloseQOImgProcessParam(void* block);

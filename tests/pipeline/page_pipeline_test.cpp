@@ -236,6 +236,23 @@ TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
   }
 }
 
+TEST(PagePipeline, APageEndsOnce) {
+  const Job job = makeJob(0, 1, 0, false);
+  std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+  std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
+  int err = 0;
+  auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output);
+  ASSERT_TRUE(block);
+  const auto image = design(kWidth, kHeight, 3);
+  EXPECT_EQ(block->process(image.data(), kWidth, kHeight, 0, 0, 0), 0);
+  EXPECT_EQ(block->endPage(0), 0);
+  const long ended = std::ftell(file.get());
+  EXPECT_EQ(block->endPage(0), 0);
+  EXPECT_EQ(std::ftell(file.get()), ended);
+  EXPECT_EQ(block->process(image.data(), kWidth, 10, 0, 0, 0), -24);
+  EXPECT_EQ(block->close(), -24);
+}
+
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
   // whole page, in sub-bands of 600, gives the bytes of bands of 600.
