@@ -66,6 +66,22 @@ TEST(Improve, FilesThatFailGiveTheirCodes) {
   EXPECT_EQ(error, kImproveOpenFailed);
 }
 
+TEST(Improve, CurveValuesPastFullScaleAreHeldAtTheLastNode) {
+  std::vector<std::uint16_t> k(kLutNodeCount), zero(kLutNodeCount, 0);
+  for (int n = 0; n < kLutNodeCount; ++n) k[n] = static_cast<std::uint16_t>(n % 4081);
+  const std::uint16_t* arrays[4] = {k.data(), zero.data(), zero.data(), zero.data()};
+  int error = 0;
+  auto lut = OpenQOLutParam_RGB8toCMYK16(arrays, false, &error);
+  ASSERT_NE(lut, nullptr);
+  Curve256 wild;
+  wild.fill(0xFFFF);  // a file curve far above 1020
+  ASSERT_EQ(QOAdjustLUT_KYCM(lut.get(), wild), 0);
+  const std::uint16_t corner = k[kLutNodeCount - 1];
+  for (int n = 0; n < kLutNodeCount; n += 97) EXPECT_EQ(lut->nodes[static_cast<std::size_t>(n) * 4], corner);
+  EXPECT_TRUE(lut->hasImprove);
+  EXPECT_EQ(QOAdjustLUT_KYCM(nullptr, wild), kLutAdjustNull);
+}
+
 TEST(Chroma, LevelsBelowTenBlendTheIdentityWithLevelTen) {
   TempFolder dir("vemra-chroma");
   // Level-10 curve: 1000 everywhere; level 20: 2000 ...
