@@ -54,10 +54,10 @@ std::uint32_t BlockChecksum(std::span<const std::uint8_t> data) {
   return sum;
 }
 
-Payload AdjustPlatenHeight::CreateRequestPayload() const { return platenPayload(height_, timing_); }
-Payload DrivePlatenUnit::CreateRequestPayload() const { return platenPayload(operation_, 0); }
+RequestBytes AdjustPlatenHeight::CreateRequestPayload() const { return platenPayload(height_, timing_); }
+RequestBytes DrivePlatenUnit::CreateRequestPayload() const { return platenPayload(operation_, 0); }
 
-Payload UpdateLocalTime::CreateRequestPayload() const {
+RequestBytes UpdateLocalTime::CreateRequestPayload() const {
   const std::time_t stored = static_cast<std::time_t>(time_);
   std::tm local{};
   Error::VerifyArgument(::localtime_r(&stored, &local) != nullptr);
@@ -68,7 +68,7 @@ Payload UpdateLocalTime::CreateRequestPayload() const {
   start.tm_mday = 1;
   start.tm_isdst = 0;
   const std::time_t base = ::mktime(&start);
-  Payload payload;
+  RequestBytes payload;
   vemra::ByteWriter w(payload);
   w.be32(printer_clock_argument(static_cast<std::int64_t>(wall) - static_cast<std::int64_t>(base)));
   w.zeros(4);
@@ -137,7 +137,7 @@ RundoRequestJob LoadEepromBlockData::CreateJob(std::uint32_t jobId, std::uint32_
 }
 
 LoadedEepromBlock LoadEepromBlockData::ParseResponse(const SequenceRef<RundoJob>& jobs) {
-  const Payload& payload = FindResponse(jobs, kLoadReplyCode).payload;
+  const RequestBytes& payload = FindResponse(jobs, kLoadReplyCode).payload;
   Error::VerifyResponse(payload.size() >= 4);
   vemra::ByteReader r(payload);
   LoadedEepromBlock block;
@@ -162,7 +162,7 @@ RundoRequestJob StoreEepromBlockData::CreateJob(std::uint32_t jobId, const Eepro
 }
 
 std::uint64_t StoreEepromBlockData::ParseResponse(const SequenceRef<RundoJob>& jobs) {
-  const Payload& payload = FindResponse(jobs, kStoreReplyCode).payload;
+  const RequestBytes& payload = FindResponse(jobs, kStoreReplyCode).payload;
   Error::VerifyResponse(payload.size() >= 16);
   vemra::ByteReader r(payload);
   const std::uint64_t result = r.be32();

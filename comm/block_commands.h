@@ -45,7 +45,7 @@ class AdjustPlatenHeight : public ResultCommand<"AdjustPlatenHeight"> {
  public:
   AdjustPlatenHeight(qzbidi_platen_height_t height, qzbidi_platen_height_timing_t timing)
       : height_(height), timing_(timing) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_platen_height_t height_;
@@ -55,7 +55,7 @@ class AdjustPlatenHeight : public ResultCommand<"AdjustPlatenHeight"> {
 class DrivePlatenUnit : public ResultCommand<"DrivePlatenUnit"> {
  public:
   explicit DrivePlatenUnit(qzbidi_platen_unit_operation_t operation) : operation_(operation) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_platen_unit_operation_t operation_;
@@ -66,7 +66,7 @@ class DrivePlatenUnit : public ResultCommand<"DrivePlatenUnit"> {
 class UpdateLocalTime : public ResultCommand<"UpdateLocalTime"> {
  public:
   explicit UpdateLocalTime(std::int64_t time) : time_(time) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   std::int64_t time_;
@@ -87,7 +87,7 @@ void to_json(nlohmann::json& j, const FetchLocalTimePayload& payload);
 class FetchLocalTime {
  public:
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchLocalTime"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
   FetchLocalTimeResponse ParseResponse(Reply payload) const;
 };
 
@@ -99,7 +99,7 @@ struct EepromBlockList {
 class ListEepromBlocks {
  public:
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("ListEepromBlocks"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
   EepromBlockList ParseResponse(Reply payload) const;
 
   static RundoRequestJob CreateJob(std::uint32_t jobId);

@@ -30,14 +30,14 @@ class PayloadBuilder {
   explicit PayloadBuilder(std::size_t size) : size_(size), writer_(bytes_) { bytes_.reserve(size); }
   vemra::ByteWriter& operator*() { return writer_; }
   vemra::ByteWriter* operator->() { return &writer_; }
-  Payload done() {
+  RequestBytes done() {
     bytes_.resize(std::max(bytes_.size(), size_), 0);
     return std::move(bytes_);
   }
 
  private:
   std::size_t size_;
-  Payload bytes_;
+  RequestBytes bytes_;
   vemra::ByteWriter writer_;
 };
 
@@ -49,6 +49,8 @@ void writeSerial(vemra::ByteWriter& w, const std::string& serial) {
 
 }  // namespace
 
+void VerifyMinimumReply(Reply payload, std::size_t minimum) { Error::VerifyResponse(payload.size() >= minimum); }
+
 std::uint32_t ParseUpdateResponse(Reply payload, std::size_t minimum) {
   Error::VerifyResponse(payload.size() >= minimum && payload.size() >= 4);
   return vemra::ByteReader(payload.span()).be32();
@@ -56,10 +58,10 @@ std::uint32_t ParseUpdateResponse(Reply payload, std::size_t minimum) {
 
 RawStatusResponse ParseStatusResponse(Reply payload) {
   Error::VerifyResponse(payload.size() >= 4);
-  return {payload[0], Payload(payload.begin(), payload.end())};
+  return {payload[0], RequestBytes(payload.begin(), payload.end())};
 }
 
-Payload UpdateFiringAdjustment::CreateRequestPayload() const {
+RequestBytes UpdateFiringAdjustment::CreateRequestPayload() const {
   PayloadBuilder p(8);
   p->u8(byteOf(resolution_));
   p->u8(byteOf(head_));
@@ -68,7 +70,7 @@ Payload UpdateFiringAdjustment::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdateFiringAdjustmentWithIndex::CreateRequestPayload() const {
+RequestBytes UpdateFiringAdjustmentWithIndex::CreateRequestPayload() const {
   PayloadBuilder p(8);
   p->u8(byteOf(resolution_));
   p->u8(byteOf(head_));
@@ -78,7 +80,7 @@ Payload UpdateFiringAdjustmentWithIndex::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdateSameHeadsAlignment::CreateRequestPayload() const {
+RequestBytes UpdateSameHeadsAlignment::CreateRequestPayload() const {
   Error::VerifyArgument(below(byteOf(resolution_), 2));
   Error::VerifyArgument(below(byteOf(head_), 3));
   PayloadBuilder p(8);
@@ -90,7 +92,7 @@ Payload UpdateSameHeadsAlignment::CreateRequestPayload() const {
 }
 
 template <CommandName Name>
-Payload WhiteAlignment<Name>::CreateRequestPayload() const {
+RequestBytes WhiteAlignment<Name>::CreateRequestPayload() const {
   Error::VerifyArgument(below(byteOf(resolution_), 2));
   PayloadBuilder p(8);
   p->u8(byteOf(resolution_) == 1 ? 1 : 0);
@@ -102,7 +104,7 @@ Payload WhiteAlignment<Name>::CreateRequestPayload() const {
 template class WhiteAlignment<"UpdateWhiteColorAlignment">;
 template class WhiteAlignment<"UpdateWhiteSpecialAlignment">;
 
-Payload UpdateVRatingAdjustment::CreateRequestPayload() const {
+RequestBytes UpdateVRatingAdjustment::CreateRequestPayload() const {
   PayloadBuilder p(8);
   p->u8(byteOf(head_));
   p->u8(reset_ ? 1 : 0);
@@ -111,7 +113,7 @@ Payload UpdateVRatingAdjustment::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdateVRating::CreateRequestPayload() const {
+RequestBytes UpdateVRating::CreateRequestPayload() const {
   Error::VerifyArgument(below(head_, 2));
   Error::VerifyArgument(below(rating_, 18));
   PayloadBuilder p(8);
@@ -120,7 +122,7 @@ Payload UpdateVRating::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdateVRatingWithIndex::CreateRequestPayload() const {
+RequestBytes UpdateVRatingWithIndex::CreateRequestPayload() const {
   Error::VerifyArgument(below(byteOf(head_), 3));
   Error::VerifyArgument(below(byteOf(index_), 2));
   Error::VerifyArgument(below(rating_, 18));
@@ -131,7 +133,7 @@ Payload UpdateVRatingWithIndex::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdatePrintHeadSeialNumber::CreateRequestPayload() const {
+RequestBytes UpdatePrintHeadSeialNumber::CreateRequestPayload() const {
   Error::VerifyArgument(below(head_, 2));
   PayloadBuilder p(12);
   p->be32(static_cast<std::uint32_t>(head_));
@@ -139,7 +141,7 @@ Payload UpdatePrintHeadSeialNumber::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdatePrintHeadSeialNumberWithIndex::CreateRequestPayload() const {
+RequestBytes UpdatePrintHeadSeialNumberWithIndex::CreateRequestPayload() const {
   Error::VerifyArgument(below(byteOf(head_), 3));
   Error::VerifyArgument(below(byteOf(index_), 2));
   PayloadBuilder p(16);
@@ -149,7 +151,7 @@ Payload UpdatePrintHeadSeialNumberWithIndex::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdateCarriageRoundTripMisalignmentCorrection::CreateRequestPayload() const {
+RequestBytes UpdateCarriageRoundTripMisalignmentCorrection::CreateRequestPayload() const {
   PayloadBuilder p(8);
   p->u8(reset_ ? 1 : 0);
   p->u8(byteOf(first_));
@@ -157,32 +159,32 @@ Payload UpdateCarriageRoundTripMisalignmentCorrection::CreateRequestPayload() co
   return p.done();
 }
 
-Payload UpdateBeltPitchPrintHeadLengthCorrection::CreateRequestPayload() const {
+RequestBytes UpdateBeltPitchPrintHeadLengthCorrection::CreateRequestPayload() const {
   PayloadBuilder p(8);
   for (auto c : corrections_) p->u8(byteOf(c));
   return p.done();
 }
 
-Payload UpdateBeltPitchPrintHeadLengthCorrectionRolvex::CreateRequestPayload() const {
+RequestBytes UpdateBeltPitchPrintHeadLengthCorrectionRolvex::CreateRequestPayload() const {
   PayloadBuilder p(8);
   p->u8(reset_ ? 1 : 0);
   for (auto c : corrections_) p->u8(byteOf(c));
   return p.done();
 }
 
-Payload ExecuteCarriageSpeedAdjustment::CreateRequestPayload() const {
+RequestBytes ExecuteCarriageSpeedAdjustment::CreateRequestPayload() const {
   PayloadBuilder p(16);
   p->u8(flag_ ? 1 : 0);
   return p.done();
 }
 
-Payload PushButton::CreateRequestPayload() const {
+RequestBytes PushButton::CreateRequestPayload() const {
   PayloadBuilder p(8);
   p->u8(static_cast<std::uint8_t>(button_));
   return p.done();
 }
 
-Payload UpdateIpv4Address::CreateRequestPayload() const {
+RequestBytes UpdateIpv4Address::CreateRequestPayload() const {
   PayloadBuilder p(12);
   p->bytes(address_.address);
   p->bytes(address_.mask);
@@ -190,40 +192,18 @@ Payload UpdateIpv4Address::CreateRequestPayload() const {
   return p.done();
 }
 
-Payload UpdateHostName::CreateRequestPayload() const {
+RequestBytes UpdateHostName::CreateRequestPayload() const {
   // A longer name is cut to the field; a shorter one is followed by zeros.
   PayloadBuilder p(kHostNameField);
   p->text(name_, kHostNameField);
   return p.done();
 }
 
-FetchHostNameResponse FetchHostName::ParseResponse(Reply payload) const {
-  Error::VerifyResponse(payload.size() >= RowOf("FetchHostName").min_reply);
-  vemra::ByteReader r(payload.span());
-  FetchHostNameResponse response;
-  response.result = r.be32();
-  const auto field = r.take(kHostNameField);
-  response.host_name.assign(field.begin(), field.end());
-  return response;
-}
-
-Payload UpdateIpAddressConfiguration::CreateRequestPayload() const {
+RequestBytes UpdateIpAddressConfiguration::CreateRequestPayload() const {
   Error::VerifyArgument(below(configuration_, 2));
   PayloadBuilder p(8);
   p->be32(static_cast<std::uint32_t>(configuration_));
   return p.done();
-}
-
-FetchIpAddressConfigurationResponse FetchIpAddressConfiguration::ParseResponse(Reply payload) const {
-  Error::VerifyResponse(payload.size() >= RowOf("FetchIpAddressConfiguration").min_reply);
-  vemra::ByteReader r(payload.span());
-  FetchIpAddressConfigurationResponse response;
-  response.result = r.be32();
-  const std::uint32_t configuration = r.be32();
-  // The printer knows two settings; any other value is refused as the setting itself would be.
-  Error::VerifyArgument(configuration < 2);
-  response.configuration = static_cast<qzbidi_ip_address_configuration_t>(configuration);
-  return response;
 }
 
 std::uint64_t StartPrint::ParseResponse(Reply payload) const {

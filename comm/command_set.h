@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "comm/command_table.h"
+#include "comm/fetch_records.h"
 #include "comm/sequence_ref.h"
 #include "vemra/qzbidi_records.h"
 
 namespace QzBidi::commands {
 
-using Payload = std::vector<std::uint8_t>;
+using RequestBytes = std::vector<std::uint8_t>;
 using Reply = SequenceRef<std::uint8_t>;
 
 // Print resolution of the alignment and firing commands (alignment takes 0 or 1).
@@ -28,6 +29,8 @@ enum class PrintHeadIndex : std::uint8_t {};
 
 // The printer's result word of a reply of at least `minimum` bytes.
 std::uint32_t ParseUpdateResponse(Reply payload, std::size_t minimum);
+// IncorrectResponse (1006) when the reply is shorter than `minimum`.
+void VerifyMinimumReply(Reply payload, std::size_t minimum);
 
 // The printer's result byte and a copy of a status reply of at least 4 bytes.
 struct RawStatusResponse;
@@ -55,7 +58,7 @@ template <CommandName Name>
 class StatusFetch {
  public:
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf(Name.view()); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
   RawStatusResponse ParseResponse(Reply payload) const { return ParseStatusResponse(payload); }
 };
 using FetchRealtimeStatus = StatusFetch<"FetchRealtimeStatus">;
@@ -76,30 +79,35 @@ class ResultCommand {
 
 class ExecuteMaintenanceMode : public ResultCommand<"ExecuteMaintenanceMode"> {
  public:
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
 };
 
 // Fetches that carry a selector byte: printer status (0) or firmware versions (5).
-class FetchPrinterStatus {
+// Fetches answered by a fetch record: 8 request bytes (a selector byte first
+// where the request code is shared), the record decoded from a reply of at
+// least the table's minimum.
+template <CommandName Name, typename Record, std::uint8_t Selector = 0>
+class RecordFetch {
  public:
-  static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchPrinterStatus"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf(Name.view()); }
+  RequestBytes CreateRequestPayload() const { return {Selector, 0, 0, 0, 0, 0, 0, 0}; }
+  Record ParseResponse(Reply payload) const {
+    VerifyMinimumReply(payload, RowOf(Name.view()).min_reply);
+    return Record::From(payload);
+  }
 };
-class FetchFirmwareVersion {
- public:
-  static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchFirmwareVersion"); }
-  Payload CreateRequestPayload() const { return {5, 0, 0, 0, 0, 0, 0, 0}; }
-};
-class FetchFirmwareVersionForVemra {
- public:
-  static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchFirmwareVersionForVemra"); }
-  Payload CreateRequestPayload() const { return {5, 0, 0, 0, 0, 0, 0, 0}; }
-};
-class FetchIdentifiers {
- public:
-  static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchIdentifiers"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
-};
+inline constexpr std::uint8_t kPrinterStatusSelector = 0;
+inline constexpr std::uint8_t kFirmwareVersionSelector = 5;
+using FetchPrinterStatus = RecordFetch<"FetchPrinterStatus", FetchPrinterStatusPayload, kPrinterStatusSelector>;
+using FetchFirmwareVersion =
+    RecordFetch<"FetchFirmwareVersion", FetchFirmwareVersionPayload, kFirmwareVersionSelector>;
+using FetchFirmwareVersionForVemra =
+    RecordFetch<"FetchFirmwareVersionForVemra", FetchFirmwareVersionForVemraPayload, kFirmwareVersionSelector>;
+using FetchIdentifiers = RecordFetch<"FetchIdentifiers", FetchIdentifiersResponse>;
+// The 32-byte host name field, zero bytes included.
+using FetchHostName = RecordFetch<"FetchHostName", FetchHostNamePayload>;
+// The address assignment setting; a value of 2 or more is refused (1000).
+using FetchIpAddressConfiguration = RecordFetch<"FetchIpAddressConfiguration", FetchIpAddressConfigurationPayload>;
 
 class UpdateFiringAdjustment : public ResultCommand<"UpdateFiringAdjustment"> {
  public:
@@ -107,7 +115,7 @@ class UpdateFiringAdjustment : public ResultCommand<"UpdateFiringAdjustment"> {
                          std::uint8_t v3)
       : resolution_(resolution), head_(head), reset_(false), values_{v0, v1, v2, v3} {}
   UpdateFiringAdjustment(Resolution resolution, PrintHead head) : resolution_(resolution), head_(head), reset_(true) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   Resolution resolution_;
@@ -123,7 +131,7 @@ class UpdateFiringAdjustmentWithIndex : public ResultCommand<"UpdateFiringAdjust
       : resolution_(resolution), head_(head), index_(index), reset_(false), values_{v0, v1, v2, v3} {}
   UpdateFiringAdjustmentWithIndex(Resolution resolution, PrintHead head, PrintHeadIndex index)
       : resolution_(resolution), head_(head), index_(index), reset_(true) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   Resolution resolution_;
@@ -138,7 +146,7 @@ class UpdateSameHeadsAlignment : public ResultCommand<"UpdateSameHeadsAlignment"
   UpdateSameHeadsAlignment(Resolution resolution, PrintHead head, std::int8_t offset)
       : resolution_(resolution), head_(head), reset_(false), offset_(offset) {}
   UpdateSameHeadsAlignment(Resolution resolution, PrintHead head) : resolution_(resolution), head_(head), reset_(true) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   Resolution resolution_;
@@ -154,7 +162,7 @@ class WhiteAlignment : public ResultCommand<Name> {
   WhiteAlignment(Resolution resolution, std::int8_t first, std::int8_t second)
       : resolution_(resolution), reset_(false), first_(first), second_(second) {}
   explicit WhiteAlignment(Resolution resolution) : resolution_(resolution), reset_(true) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   Resolution resolution_;
@@ -170,7 +178,7 @@ class UpdateVRatingAdjustment : public ResultCommand<"UpdateVRatingAdjustment"> 
   UpdateVRatingAdjustment(PrintHead head, std::uint8_t first, std::uint8_t second)
       : head_(head), reset_(false), first_(first), second_(second) {}
   explicit UpdateVRatingAdjustment(PrintHead head) : head_(head), reset_(true) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   PrintHead head_;
@@ -182,7 +190,7 @@ class UpdateVRatingAdjustment : public ResultCommand<"UpdateVRatingAdjustment"> 
 class UpdateVRating : public ResultCommand<"UpdateVRating"> {
  public:
   UpdateVRating(qzbidi_print_head_t head, std::uint32_t rating) : head_(head), rating_(rating) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_print_head_t head_;
@@ -193,7 +201,7 @@ class UpdateVRatingWithIndex : public ResultCommand<"UpdateVRatingWithIndex"> {
  public:
   UpdateVRatingWithIndex(PrintHead head, PrintHeadIndex index, std::uint32_t rating)
       : head_(head), index_(index), rating_(rating) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   PrintHead head_;
@@ -205,7 +213,7 @@ class UpdateVRatingWithIndex : public ResultCommand<"UpdateVRatingWithIndex"> {
 class UpdatePrintHeadSeialNumber : public ResultCommand<"UpdatePrintHeadSeialNumber"> {
  public:
   UpdatePrintHeadSeialNumber(qzbidi_print_head_t head, std::string_view serial) : head_(head), serial_(serial) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_print_head_t head_;
@@ -216,7 +224,7 @@ class UpdatePrintHeadSeialNumberWithIndex : public ResultCommand<"UpdatePrintHea
  public:
   UpdatePrintHeadSeialNumberWithIndex(PrintHead head, PrintHeadIndex index, std::string_view serial)
       : head_(head), index_(index), serial_(serial) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   PrintHead head_;
@@ -230,7 +238,7 @@ class UpdateCarriageRoundTripMisalignmentCorrection
   UpdateCarriageRoundTripMisalignmentCorrection(std::int8_t first, std::int8_t second)
       : reset_(false), first_(first), second_(second) {}
   UpdateCarriageRoundTripMisalignmentCorrection() : reset_(true) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   bool reset_;
@@ -242,7 +250,7 @@ class UpdateBeltPitchPrintHeadLengthCorrection : public ResultCommand<"UpdateBel
  public:
   UpdateBeltPitchPrintHeadLengthCorrection(std::int8_t c0, std::int8_t c1, std::int8_t c2, std::int8_t c3)
       : corrections_{c0, c1, c2, c3} {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   std::int8_t corrections_[4];
@@ -254,7 +262,7 @@ class UpdateBeltPitchPrintHeadLengthCorrectionRolvex
   UpdateBeltPitchPrintHeadLengthCorrectionRolvex(std::int8_t c0, std::int8_t c1, std::int8_t c2, std::int8_t c3)
       : reset_(false), corrections_{c0, c1, c2, c3} {}
   UpdateBeltPitchPrintHeadLengthCorrectionRolvex() : reset_(true) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   bool reset_;
@@ -264,7 +272,7 @@ class UpdateBeltPitchPrintHeadLengthCorrectionRolvex
 class ExecuteCarriageSpeedAdjustment : public ResultCommand<"ExecuteCarriageSpeedAdjustment"> {
  public:
   explicit ExecuteCarriageSpeedAdjustment(bool flag) : flag_(flag) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   bool flag_;
@@ -273,7 +281,7 @@ class ExecuteCarriageSpeedAdjustment : public ResultCommand<"ExecuteCarriageSpee
 class PushButton : public ResultCommand<"PushButton"> {
  public:
   explicit PushButton(qzbidi_push_button_t button) : button_(button) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_push_button_t button_;
@@ -282,7 +290,7 @@ class PushButton : public ResultCommand<"PushButton"> {
 class UpdateIpv4Address : public ResultCommand<"UpdateIpv4Address"> {
  public:
   explicit UpdateIpv4Address(const qzbidi_ipv4_address_set_tag& address) : address_(address) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_ipv4_address_set_tag address_;
@@ -291,45 +299,20 @@ class UpdateIpv4Address : public ResultCommand<"UpdateIpv4Address"> {
 class UpdateHostName : public ResultCommand<"UpdateHostName"> {
  public:
   explicit UpdateHostName(std::string_view name) : name_(name) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   std::string name_;
-};
-
-// The 32-byte host name field, zero bytes included.
-struct FetchHostNameResponse {
-  std::uint32_t result = 0;
-  std::string host_name;
-};
-
-class FetchHostName {
- public:
-  static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchHostName"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
-  FetchHostNameResponse ParseResponse(Reply payload) const;
 };
 
 class UpdateIpAddressConfiguration : public ResultCommand<"UpdateIpAddressConfiguration"> {
  public:
   explicit UpdateIpAddressConfiguration(qzbidi_ip_address_configuration_t configuration)
       : configuration_(configuration) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_ip_address_configuration_t configuration_;
-};
-
-struct FetchIpAddressConfigurationResponse {
-  std::uint32_t result = 0;
-  qzbidi_ip_address_configuration_t configuration = 0;
-};
-
-class FetchIpAddressConfiguration {
- public:
-  static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchIpAddressConfiguration"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
-  FetchIpAddressConfigurationResponse ParseResponse(Reply payload) const;
 };
 
 // Starts printing with the caller's request bytes; the reply's second word is
@@ -338,7 +321,7 @@ class StartPrint {
  public:
   explicit StartPrint(std::vector<std::uint8_t> request) : request_(std::move(request)) {}
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("StartPrint"); }
-  Payload CreateRequestPayload() const { return request_; }
+  RequestBytes CreateRequestPayload() const { return request_; }
   std::uint64_t ParseResponse(Reply payload) const;
 
  private:

@@ -3,6 +3,7 @@
 #include "comm/multi_record_jobs.h"
 
 #include "comm/block_commands.h"
+#include "comm/command_set.h"
 #include "comm/error.h"
 #include "comm/request_builders.h"
 #include "comm/request_template.h"
@@ -82,8 +83,20 @@ RundoRequestJob FetchPolyesterPrintingExpirationTime::CreateJob(std::uint32_t jo
           JobEndForControlJob(jobId)};
 }
 
+PolyesterPrintingExpirationTime FetchPolyesterPrintingExpirationTime::ParseResponse(const SequenceRef<RundoJob>& jobs) {
+  const Command& reply = FindResponse(jobs, 0x60);
+  VerifyMinimumReply(Reply(reply.payload), 16);
+  return PolyesterPrintingExpirationTime::From(Reply(reply.payload));
+}
+
 RundoRequestJob FetchInkCartridgeStatus::CreateJob(std::uint32_t jobId) {
   return {JobStartForControlJob(jobId), {InkCartridgeStatusRequest()}, JobEndForControlJob(jobId)};
+}
+
+FetchInkCartridgeStatusResponse FetchInkCartridgeStatus::ParseResponse(const SequenceRef<RundoJob>& jobs) {
+  const Reply payload(FindResponse(jobs, 0x5D).payload);
+  VerifyMinimumReply(payload, 124);
+  return {vemra::ByteReader(payload.span()).be32(), ParseInkCartridgeStatusResponse(payload)};
 }
 
 RundoRequestJob FetchStatus::CreateJob(std::uint32_t jobId) {
@@ -106,6 +119,18 @@ StatusReplies FetchStatus::SelectReplies(const SequenceRef<RundoJob>& jobs) {
   if (replies.identifiers_result != 0) throw Error::FromResponseCode(replies.identifiers_result);
   Error::VerifyResponse(replies.status != nullptr);
   return replies;
+}
+
+FetchStatusResponse FetchStatus::ParseResponse(const SequenceRef<RundoJob>& jobs) {
+  const StatusReplies replies = SelectReplies(jobs);
+  FetchStatusResponse response;
+  response.result = replies.identifiers_result;
+  response.serial_number = FetchIdentifiersResponse::From(Reply(replies.identifiers->payload)).identifiers.serial_number;
+  const RawStatusResponse status = ParseStatusResponse(Reply(replies.status->payload));
+  bool ok = false;
+  response.realtime_status = RealtimeStatus::From(Reply(status.payload), ok);
+  Error::VerifyResponse(ok);
+  return response;
 }
 
 }  // namespace QzBidi::commands

@@ -9,6 +9,8 @@
 
 #include "comm/control_job.h"
 #include "comm/date_time.h"
+#include "comm/fetch_records.h"
+#include "comm/ink_cartridge_records.h"
 #include "comm/sequence_ref.h"
 #include "vemra/qzbidi_records.h"
 
@@ -46,12 +48,21 @@ class UpdatePolyesterPrintingExpirationTime {
 class FetchPolyesterPrintingExpirationTime {
  public:
   static RundoRequestJob CreateJob(std::uint32_t jobId);
+  // Reply 0x60, at least 16 bytes.
+  static PolyesterPrintingExpirationTime ParseResponse(const SequenceRef<RundoJob>& jobs);
+};
+
+struct FetchInkCartridgeStatusResponse {
+  std::uint32_t result = 0;
+  CmykWhiteInkCartridgeStatus status;
 };
 
 class FetchInkCartridgeStatus {
  public:
   // The ink-cartridge request alone; no maintenance mode.
   static RundoRequestJob CreateJob(std::uint32_t jobId);
+  // Reply 0x5D, at least 124 bytes: the result and the six cartridge slots.
+  static FetchInkCartridgeStatusResponse ParseResponse(const SequenceRef<RundoJob>& jobs);
 };
 
 // The two reply payloads the status job is answered with.
@@ -69,6 +80,9 @@ class FetchStatus {
   // record, or no status record, is 1006; a nonzero identifiers result is
   // thrown as the printer's code first.
   static StatusReplies SelectReplies(const SequenceRef<RundoJob>& jobs);
+  // The identifiers' serial number and the decoded realtime status; a status
+  // reply that does not decode is 1006.
+  static FetchStatusResponse ParseResponse(const SequenceRef<RundoJob>& jobs);
 };
 
 }  // namespace QzBidi::commands

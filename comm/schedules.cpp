@@ -28,10 +28,10 @@ std::string humidifyTime(std::uint8_t hour, std::uint8_t minute) {
 
 }  // namespace
 
-Payload UpdateCirculationSchedule::CreateRequestPayload() const {
+RequestBytes UpdateCirculationSchedule::CreateRequestPayload() const {
   Error::VerifyArgument(schedule_.count <= kCirculationSlots);
   if (schedule_.count == 0) return {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, kUnset, kUnset};
-  Payload payload;
+  RequestBytes payload;
   vemra::ByteWriter w(payload);
   w.u8(schedule_.count);
   w.zeros(3);
@@ -79,10 +79,10 @@ void to_json(nlohmann::json& j, const FetchCirculationSchedulePayload& payload) 
   }
 }
 
-Payload UpdateHumidifySchedule::CreateRequestPayload() const {
+RequestBytes UpdateHumidifySchedule::CreateRequestPayload() const {
   Error::VerifyArgument(schedule_.count <= kHumidifySlots);
   if (schedule_.count == 0) return {0x01, 0, 0, 0, 0, 0, 0, 0, 0x01, kUnset, 0, 0, 0, 0, 0, 0};
-  Payload payload;
+  RequestBytes payload;
   vemra::ByteWriter w(payload);
   w.u8(schedule_.count);
   w.zeros(7);
@@ -137,9 +137,9 @@ void to_json(nlohmann::json& j, const FetchHumidifySchedulePayload& payload) {
   }
 }
 
-Payload UpdateHumidifyExtension::CreateRequestPayload() const {
+RequestBytes UpdateHumidifyExtension::CreateRequestPayload() const {
   Error::VerifyArgument(setting_ >= 1 && setting_ <= 3);
-  Payload payload(8, 0);
+  RequestBytes payload(8, 0);
   payload[0] = static_cast<std::uint8_t>(setting_);
   return payload;
 }

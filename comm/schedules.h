@@ -18,7 +18,7 @@ inline constexpr std::uint8_t kUnset = 255;
 class UpdateCirculationSchedule : public ResultCommand<"UpdateCirculationSchedule"> {
  public:
   explicit UpdateCirculationSchedule(const qzbidi_circulation_schedule_tag& schedule) : schedule_(schedule) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_circulation_schedule_tag schedule_;
@@ -34,14 +34,14 @@ void to_json(nlohmann::json& j, const FetchCirculationSchedulePayload& payload);
 class FetchCirculationSchedule {
  public:
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchCirculationSchedule"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
   FetchCirculationSchedulePayload ParseResponse(Reply payload) const;
 };
 
 class UpdateHumidifySchedule : public ResultCommand<"UpdateHumidifySchedule"> {
  public:
   explicit UpdateHumidifySchedule(const qzbidi_humidify_schedule_tag& schedule) : schedule_(schedule) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_humidify_schedule_tag schedule_;
@@ -57,14 +57,14 @@ void to_json(nlohmann::json& j, const FetchHumidifySchedulePayload& payload);
 class FetchHumidifySchedule {
  public:
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchHumidifySchedule"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
   FetchHumidifySchedulePayload ParseResponse(Reply payload) const;
 };
 
 class UpdateHumidifyExtension : public ResultCommand<"UpdateHumidifyExtension"> {
  public:
   explicit UpdateHumidifyExtension(qzbidi_humidify_extension_t setting) : setting_(setting) {}
-  Payload CreateRequestPayload() const;
+  RequestBytes CreateRequestPayload() const;
 
  private:
   qzbidi_humidify_extension_t setting_;
@@ -78,7 +78,7 @@ struct FetchHumidifyExtensionResponse {
 class FetchHumidifyExtension {
  public:
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("FetchHumidifyExtension"); }
-  Payload CreateRequestPayload() const { return Payload(8, 0); }
+  RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
   FetchHumidifyExtensionResponse ParseResponse(Reply payload) const;
 };
 

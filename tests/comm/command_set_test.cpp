@@ -215,6 +215,10 @@ TEST(CommandReplies, ShortestReplyIsAcceptedAndOneByteLessIsIncorrect) {
   const qzbidi_ipv4_address_set_tag address{};
   const std::vector<ReplyCase> cases = {
       replyCase("ExecuteMaintenanceMode", 16, ExecuteMaintenanceMode()),
+      replyCase("FetchIdentifiers", 16, FetchIdentifiers()),
+      replyCase("FetchPrinterStatus", 4, FetchPrinterStatus()),
+      replyCase("FetchFirmwareVersion", 4, FetchFirmwareVersion()),
+      replyCase("FetchFirmwareVersionForVemra", 4, FetchFirmwareVersionForVemra()),
       replyCase("UpdateLocalTime", 16, UpdateLocalTime(946684800)),
       replyCase("FetchLocalTime", 8, FetchLocalTime()),
       replyCase("UpdateCirculationSchedule", 8, UpdateCirculationSchedule({})),
@@ -279,8 +283,22 @@ TEST(CommandReplies, NonzeroResultsPassThroughAsTheyCame) {
 TEST(CommandReplies, HostNameAndAddressSetting) {
   Bytes reply = Join({{0, 0, 0, 0}, {'h', 'o', 's', 't'}, Bytes(28, 0)});
   const auto host = FetchHostName().ParseResponse(reply);
-  EXPECT_EQ(host.host_name.size(), 32u) << "all 32 bytes, zero bytes included";
-  EXPECT_EQ(host.host_name.substr(0, 4), "host");
+  EXPECT_EQ(host.Text(), "host");
+
+  // The fetch commands that share request 0x1B differ in the selector byte and
+  // the reply record they take.
+  EXPECT_EQ(RundoCommand<FetchPrinterStatus>(FetchPrinterStatus())
+                .ParseResponse(std::vector<RundoJob>{test::ReplyJob(
+                    {{0x04, Bytes(20, 0)}, {0x00, Join({{0, 0, 0, 0, 0x08}, Bytes(27, 0)})}})})
+                .machine_type,
+            8);
+  const Bytes versions = {0, 0, 0, 0, 0x01, 0x00, 0, 0, 0x01, 0x02, 0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(FetchFirmwareVersion().ParseResponse(versions).main_pcb_firmware, 0x01020003u);
+  EXPECT_EQ(FetchFirmwareVersionForVemra().ParseResponse(versions).main_pcb_firmware, 0x01020003u);
+  EXPECT_EQ(test::CodeOf([&] { FetchFirmwareVersion().ParseResponse(Bytes(versions.begin(), versions.end() - 1)); }),
+            1006);
+  const Bytes ids = Join({{0, 0, 0, 0}, Bytes(18, '7'), {'S', 'E', 'R'}, Bytes(21, 0)});
+  EXPECT_EQ(FetchIdentifiers().ParseResponse(ids).identifiers.serial_number, "SER");
 
   EXPECT_EQ(FetchIpAddressConfiguration().ParseResponse(Bytes{0, 0, 0, 0, 0, 0, 0, 1}).configuration, 1);
   EXPECT_EQ(test::CodeOf([] { FetchIpAddressConfiguration().ParseResponse(Bytes{0, 0, 0, 0, 0, 0, 0, 2}); }), 1000);
@@ -292,7 +310,7 @@ TEST(CommandReplies, HostNameAndAddressSetting) {
 TEST(CommandArguments, BoundariesOfEveryCheckedArgument) {
   struct Check {
     const char* what;
-    std::function<Payload()> build;
+    std::function<RequestBytes()> build;
     std::int32_t code;
   };
   const Check checks[] = {

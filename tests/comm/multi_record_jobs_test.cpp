@@ -109,5 +109,43 @@ TEST(StatusWithSerialNumber, ReplySelection) {
   EXPECT_EQ(selected.identifiers_result, 0u);
 }
 
+TEST(StatusWithSerialNumber, DecodesSerialNumberAndRealtimeStatus) {
+  const Bytes ids = Join({{0, 0, 0, 0}, Bytes(18, '1'), {'Q', 'Z', '9'}, Zeros(25)});
+  const auto parse = [&](std::size_t status_size) {
+    return FetchStatus::ParseResponse(std::vector<RundoJob>{ReplyJob({{0x30, Zeros(16)}}),
+                                                            ReplyJob({{0x3C, ids}, {0x57, Zeros(status_size)}})});
+  };
+  const FetchStatusResponse response = parse(428);
+  EXPECT_EQ(response.result, 0u);
+  EXPECT_EQ(response.serial_number, "QZ9");
+  EXPECT_EQ(CodeOf([&] { parse(427); }), 1006) << "a status the record refuses";
+  EXPECT_EQ(CodeOf([&] { parse(3); }), 1006);
+}
+
+TEST(InkCartridgeStatus, ReplyNeeds124Bytes) {
+  const auto parse = [](const Bytes& payload) {
+    return FetchInkCartridgeStatus::ParseResponse(std::vector<RundoJob>{ReplyJob({{0x5D, payload}})});
+  };
+  // Result 2, then the black slot first: present, status 3, capacity 4, remain 0x0102.
+  const Bytes reply = Join({{0, 0, 0, 2}, {0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 1, 2}, Zeros(100)});
+  const auto response = parse(reply);
+  EXPECT_EQ(response.result, 2u);
+  EXPECT_TRUE(response.status.black.exists);
+  EXPECT_EQ(response.status.black.remain, 0x0102u);
+  EXPECT_FALSE(response.status.cyan.exists);
+  EXPECT_EQ(CodeOf([&] { parse(Bytes(reply.begin(), reply.end() - 1)); }), 1006);
+}
+
+TEST(PolyesterExpiration, FetchReplyTimesComeBackOnTheSystemClock) {
+  const auto parse = [](const Bytes& payload) {
+    return FetchPolyesterPrintingExpirationTime::ParseResponse(std::vector<RundoJob>{ReplyJob({{0x60, payload}})});
+  };
+  const auto record = parse({0, 0, 0, 0, 0, 0, 0, 60, 0, 0, 0, 1, 1, 0, 0, 0});
+  EXPECT_EQ(record.expiration_time, printer_base_time() + std::chrono::seconds(60));
+  EXPECT_EQ(record.printer_time, printer_base_time() + std::chrono::seconds(1));
+  EXPECT_TRUE(record.polyester_disabled);
+  EXPECT_EQ(CodeOf([&] { parse(Zeros(15)); }), 1006);
+}
+
 }  // namespace
 }  // namespace QzBidi::commands
