@@ -22,6 +22,7 @@ Bh13State& stateOf(void* s) { return *static_cast<Bh13State*>(s); }
 class Bh13 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::driverFolderWithTables(); }
+  static void TearDownTestSuite() { testing::restoreDriverFolder(); }
   static void* openV2(int width, int doubleWidth = 0) {
     return OpenErrdiff_BH13v2(0, nullptr, RESOLUTION{0, 0}, doubleWidth, 0, width, 5, 0, nullptr);
   }

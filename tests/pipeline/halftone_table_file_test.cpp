@@ -102,8 +102,7 @@ TEST(HalftoneTableFile, SourceByKeyDriverFolderCallerPathOrBuiltIn) {
   const auto builtIn = sethalftonerun(kKeyBh13v2, false, own.string());
   ASSERT_TRUE(builtIn);
   EXPECT_EQ(builtIn->planes[4][7], 388);
-  std::filesystem::remove_all(dir);
-  testing::driverFolderWithTables();
+  testing::restoreDriverFolder();
 }
 
 }  // namespace

@@ -36,9 +36,37 @@ inline std::vector<std::filesystem::path>& madeFolders() {
   return folders;
 }
 
+// VEMRA_DRIVER_DIR as it was before the first private folder, so that tests
+// of other suites in the same program read the folder they expect.
+struct SavedDriverFolder {
+  bool saved = false;
+  bool present = false;
+  std::string value;
+};
+inline SavedDriverFolder& savedDriverFolder() {
+  static SavedDriverFolder saved;
+  return saved;
+}
+
+// Puts VEMRA_DRIVER_DIR back as it was before driverFolderWithTables.
+inline void restoreDriverFolder() {
+  const auto& saved = savedDriverFolder();
+  if (!saved.saved) return;
+  if (saved.present) {
+    ::setenv("VEMRA_DRIVER_DIR", saved.value.c_str(), 1);
+  } else {
+    ::unsetenv("VEMRA_DRIVER_DIR");
+  }
+}
+
 // A private driver folder with the four halftone table files, named by
-// VEMRA_DRIVER_DIR. The names in `missing` are left out.
+// VEMRA_DRIVER_DIR until restoreDriverFolder. The names in `missing` are left out.
 inline std::filesystem::path driverFolderWithTables(const std::vector<std::string>& missing = {}) {
+  auto& saved = savedDriverFolder();
+  if (!saved.saved) {
+    const char* value = std::getenv("VEMRA_DRIVER_DIR");
+    saved = {true, value != nullptr, value ? value : ""};
+  }
   std::string tag;
   for (const auto& m : missing) tag += "-" + m;
   const auto dir = std::filesystem::temp_directory_path() /

@@ -47,6 +47,7 @@ struct Page {
 class HalftonePage : public ::testing::TestWithParam<std::tuple<int, int, int>> {
  protected:
   static void SetUpTestSuite() { driverFolderWithTables(); }
+  static void TearDownTestSuite() { testing::restoreDriverFolder(); }
 
   Page page() const { return {std::get<0>(GetParam()), std::get<1>(GetParam()), std::get<2>(GetParam())}; }
 

@@ -18,6 +18,7 @@ void* const kMinusOne = reinterpret_cast<void*>(std::intptr_t{-1});
 class Halftoning : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::driverFolderWithTables(); }
+  static void TearDownTestSuite() { testing::restoreDriverFolder(); }
 
   static void* open(int type, int width, int horizontal = 0, signed char whiteOn = 1) {
     LAYER_INFO layer{1, 4, -1, 0, 1, 0};
