@@ -68,7 +68,7 @@ std::string to_string(const DateTime& time) {
   const std::time_t t = static_cast<std::time_t>(time.seconds) + kPrinterEpochMicroseconds / kMicrosecondsPerSecond;
   std::tm broken{};
   ::gmtime_r(&t, &broken);
-  char text[32];
+  char text[80];  // room for any int fields, though a 32-bit count gives 20 characters
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", broken.tm_year + 1900, broken.tm_mon + 1,
                 broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec);
   return text;
