@@ -4,8 +4,6 @@
 // rest lines that flush the ring at page end.
 #include "pipeline/line_maker.h"
 
-#include "pipeline/layer_plan.h"
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/colour_match.h"
+#include "pipeline/layer_plan.h"
 #include "pipeline/rgb_to_ink.h"
 #include "vemra/halftoning.h"
 #include "vemra/page_pipeline.h"
@@ -66,6 +65,7 @@ struct LineMaker::Stages {
   RgbToInkHandle rgbToInk;
   void* halftoning = reinterpret_cast<void*>(-1);
   std::optional<LineRecords> cmykInput;  // the per-line CMYK path's converted line
+  std::vector<std::uint8_t> greyRow;      // a grey job's line on the per-line path
 
   ~Stages() {
     if (halftoning != reinterpret_cast<void*>(-1)) CloseQOBinarizationParam(halftoning);
@@ -146,10 +146,41 @@ int LineMaker::close() {
 
 int LineMaker::reset() { return QOResetBinarizationParam(stages_->halftoning); }
 
+int LineMaker::convertLine(const std::uint8_t* rgb, const std::uint8_t* alpha, int lineNumber,
+                           _LINE_ORDERING_DATA& out, int colourFlag, int slot) {
+  ColorMatchParam* colourMatch = stages_->colourMatch.get();
+  if (const int r = QOSetRGBData_ForTransColor(colourMatch, rgb, slot); r < 0) return r;
+  if (grey_) {
+    // The caller's row stays as it is; the grey goes into the maker's own.
+    std::vector<std::uint8_t>& grey = stages_->greyRow;
+    grey.resize(static_cast<std::size_t>(pageWidth_) * 3);
+    for (std::size_t x = 0; x < grey.size(); x += 3) {
+      grey[x] = grey[x + 1] = grey[x + 2] = static_cast<std::uint8_t>((3 * rgb[x] + 6 * rgb[x + 1] + rgb[x + 2]) / 10);
+    }
+    rgb = grey.data();
+  }
+  out.BNULL = 0;
+  return QO_RGB8toCMYK16(stages_->rgbToInk.get(), rgb, alpha, pageWidth_, &out, 0, lineNumber, colourFlag != 0,
+                         colourMatch, slot);
+}
+
 int LineMaker::blockCmyk(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines,
                          _LINE_ORDERING_DATA* out, int colourFlag) {
-  return QOMake_N_BlockData_CMYK(stages_->rgbToInk.get(), stages_->colourMatch.get(), rgb, alpha, pageWidth_, out,
-                                 lines, firstLine, grey_, colourFlag != 0);
+  if (threading_ == Threading::Workers || rgb == nullptr) {
+    return QOMake_N_BlockData_CMYK(stages_->rgbToInk.get(), stages_->colourMatch.get(), rgb, alpha, pageWidth_, out,
+                                   lines, firstLine, grey_, colourFlag != 0);
+  }
+  // On the caller alone: the same thirds with the same slots, one after the other.
+  const int a = lines / 3, b = 2 * lines / 3;
+  const auto width = static_cast<std::size_t>(pageWidth_);
+  for (int i = 0; i < lines; ++i) {
+    const int slot = i < a ? 0 : i < b ? 1 : 2;
+    const int r = convertLine(rgb + static_cast<std::size_t>(i) * width * 3,
+                              alpha != nullptr ? alpha + static_cast<std::size_t>(i) * width : nullptr, firstLine + i,
+                              out[i], colourFlag, slot);
+    if (r < 0) return r;
+  }
+  return 0;
 }
 
 void LineMaker::advance() {
@@ -230,8 +261,7 @@ int LineMaker::lineData(const std::uint8_t* rgb, const std::uint8_t* alpha, std:
   if (produced != nullptr) *produced = 0;
   _LINE_ORDERING_DATA& slot = (*ring_)[writeIndex_];
   if (rgb != nullptr) {
-    const int result = QOMake_N_BlockData_CMYK(stages_->rgbToInk.get(), stages_->colourMatch.get(), rgb, alpha,
-                                               pageWidth_, &slot, 1, lineNumber, grey_, colourFlag != 0);
+    const int result = convertLine(rgb, alpha, lineNumber, slot, colourFlag, 0);
     if (result < 0) return result;
     choke_->AddLine(&slot);
   } else {

@@ -22,8 +22,9 @@ inline constexpr int kMakerRestFlagNone = -52;
 inline constexpr int kMakerRestLineNone = -53;
 inline constexpr int kMakerNoRestLine = -54;
 
-// How a band's halftoning is spread: K+Y and C+M on two workers while the
-// caller does W, or every group on the caller (same output, byte for byte).
+// How a band's work is spread: colour in thirds on the caller and two workers,
+// halftoning K+Y and C+M on two workers while the caller does W; or all of it on
+// the caller, one part after the other (same output, byte for byte).
 enum class Threading { Workers, CallerOnly };
 
 // Output lines of one input line by vertical resolution code: f / 2 on average,
@@ -84,6 +85,10 @@ class LineMaker {
  private:
   struct Stages;
   LineMaker();
+  // One line through the transparency colour of slot, grey and the RGB-to-ink
+  // conversion with its colour match.
+  int convertLine(const std::uint8_t* rgb, const std::uint8_t* alpha, int lineNumber, _LINE_ORDERING_DATA& out,
+                  int colourFlag, int slot);
   void advance();
 
   std::unique_ptr<Stages> stages_;
