@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
+#include <string>
 
 #include "pipeline/auto_setting.h"
 #include "pipeline/line_writer.h"
@@ -135,7 +137,9 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   if (b.writers_.empty() || b.lineWriters_.empty()) return fail(kStageOpenFailed);
   if (b.output_.sideFileMode == VEMRA_SIDE_FILE_APPLY) {
     b.sideFile_ = std::make_unique<SideFile>();
-    b.sideFile_->reader = OpenQOApplyTransFileParam(b.output_.sideFilePath, b.output_.white.whiteOn != 0, &err);
+    // The path field need not end in a zero byte.
+    const std::string path(b.output_.sideFilePath, strnlen(b.output_.sideFilePath, sizeof b.output_.sideFilePath));
+    b.sideFile_->reader = OpenQOApplyTransFileParam(path, b.output_.white.whiteOn != 0, &err);
     if (!b.sideFile_->reader) return fail(err < 0 ? err : kStageOpenFailed);
   }
   return block;
@@ -163,8 +167,10 @@ int PagePipeline::ensureCapacity(int lines) {
   chokeLines_.reset();
   halftoneLines_.reset();
   capacity_ = 0;
-  rgbBuffer_.assign(width * n * 3, 0);
-  alphaBuffer_.assign(width * n, 0);
+  if (!rgbBuffer_.empty()) {
+    rgbBuffer_.assign(width * n * 3, 0);
+    alphaBuffer_.assign(width * n, 0);
+  }
   if (sideFile_) sideFile_->transparency.assign(width * n, 255);
   const int planes = maker_->planes();
   colourLines_.emplace(lines, maker_->convertedWidth(), planes, true);
@@ -230,6 +236,11 @@ int PagePipeline::processRgba(const std::uint8_t* rgba, int width, int lines, in
         return latch(r);
       }
       continue;
+    }
+    if (rgbBuffer_.empty()) {
+      // Only RGBA bands need the split buffers; they follow the capacity from here on.
+      rgbBuffer_.assign(pixels * static_cast<std::size_t>(std::max(n, capacity_)) * 3, 0);
+      alphaBuffer_.assign(pixels * static_cast<std::size_t>(std::max(n, capacity_)), 0);
     }
     if (const int r = ensureCapacity(n); r < 0) return latch(r);
     const std::uint8_t* src = rgba + pixels * 4 * static_cast<std::size_t>(done);
