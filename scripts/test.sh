@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the unit
 # tests, the print-server tests under a private cupsd, and the unit tests once
-# more in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# page pipeline's threaded tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEMRA_SANITIZE=ON \
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j "$jobs" --output-on-failure --timeout 600
+
+# The page pipeline's worker threads under ThreadSanitizer: whole pages on
+# threads and on the caller alone, and the line maker.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN=ON \
+  -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
+cmake --build build-tsan -j "$jobs" --target pipeline_tests driver_data
+VEMRA_DRIVER_DIR="$PWD/build-tsan/driver/" TSAN_OPTIONS=halt_on_error=1 \
+  build-tsan/tests/pipeline_tests --gtest_filter='PagePipeline.*:LineMaker.*'
