@@ -101,6 +101,11 @@ std::unique_ptr<LineMaker> LineMaker::open(int width, int convertedWidth, int sp
 
   const bool whiteOn = output.white.whiteOn != 0;
   m.planes_ = whiteOn ? 5 : 4;
+  const auto radiusOutOfRange = [](std::int32_t r) { return r < 0 || r > CutWhiteOutline2::kMaxRadius; };
+  if (whiteOn && (radiusOutOfRange(output.white.xRadius) || radiusOutOfRange(output.white.yRadius))) {
+    err = kMakerChokeRadius;
+    return nullptr;
+  }
   if (whiteOn && (output.white.xRadius > 0 || output.white.yRadius != 0)) {
     const int r = std::max(output.white.xRadius, output.white.yRadius);
     m.ringSize_ = 2 * r + 1;

@@ -21,6 +21,7 @@ inline constexpr int kMakerRingAllocation = -46;
 inline constexpr int kMakerRestFlagNone = -52;
 inline constexpr int kMakerRestLineNone = -53;
 inline constexpr int kMakerNoRestLine = -54;
+inline constexpr int kMakerChokeRadius = -306;  // the choke's: no neighbourhood of such radii
 
 // How a band's work is spread: colour in thirds on the caller and two workers,
 // halftoning K+Y and C+M on two workers while the caller does W; or all of it on

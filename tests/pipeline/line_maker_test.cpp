@@ -117,6 +117,17 @@ TEST(LineMaker, NineHundredDpiGivesOneLineForEvenAndTwoForOddLines) {
   }
 }
 
+TEST(LineMaker, ChokeRadiiOutsideTheNeighbourhoodAreRefused) {
+  Maker m(VEMRA_RESOLUTION_1212, 0);
+  OUTPUT_INFO bad = m.output;
+  bad.white.yRadius = -3;
+  int32_t error = 0;
+  EXPECT_EQ(OpenQOMakeNLineParam(kWidth, kWidth, 0, m.lineBytes, m.plan.layers, m.plan.entries.data(), bad, m.print,
+                                 &error),
+            reinterpret_cast<void*>(-1));
+  EXPECT_EQ(error, -306);
+}
+
 TEST(LineMaker, MissingHandlesGiveTheirCodes) {
   void* failed = reinterpret_cast<void*>(-1);
   std::int8_t flag = 0;
