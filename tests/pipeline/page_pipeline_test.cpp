@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -234,6 +235,49 @@ TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
     const std::vector<std::uint8_t> head{'#', '#', 0, code};
     EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), head.begin(), head.end()), run.bytes.end()) << code;
   }
+}
+
+// Dot counts of the 0x53 entries: 0-3 the white total, 4-7 K, M, C, Y.
+std::array<std::uint64_t, 8> dotEntries(const vemra::testing::WalkedStream& walked) {
+  std::array<std::uint64_t, 8> totals{};
+  const auto* record = walked.find(0x53);
+  if (record == nullptr) return totals;
+  for (std::size_t e = 0; e < 8; ++e) {
+    for (std::size_t s = 0; s < 3; ++s) {
+      const std::size_t at = 16 * e + 4 + 4 * s;
+      totals[e] += static_cast<std::uint64_t>(record->body[at]) << 24 | record->body[at + 1] << 16 |
+                   record->body[at + 2] << 8 | record->body[at + 3];
+    }
+  }
+  return totals;
+}
+
+TEST(PagePipeline, DotCountsFollowTheInksAndTheRepeatCounts) {
+  const auto colourOnly = dotEntries(vemra::testing::walkStream(
+      runPage(makeJob(0, 1, 0, false), false, Threading::Workers, kWholePage).bytes));
+  const auto whiteColour = dotEntries(vemra::testing::walkStream(
+      runPage(makeJob(2, 1, 0, false), false, Threading::Workers, kWholePage).bytes));
+  for (int e = 0; e < 4; ++e) {
+    EXPECT_EQ(colourOnly[static_cast<std::size_t>(e)], 0u) << e;
+    EXPECT_GT(colourOnly[static_cast<std::size_t>(e + 4)], 0u) << e;
+    EXPECT_GT(whiteColour[static_cast<std::size_t>(e)], 0u) << e;
+    EXPECT_GT(whiteColour[static_cast<std::size_t>(e + 4)], 0u) << e;
+  }
+  // A second W1 layer printed three times, with the colour: the colour counts
+  // three times, the white four times over (less a little, as the heavier row
+  // lowers the white minimum).
+  Job once = makeJob(2, 0, 0, false);
+  once.output.whiteness = 200;
+  once.output.whitePass = 0;
+  Job repeated = once;
+  repeated.output.divide = 1;
+  repeated.output.whiteness = 800;
+  const auto a = dotEntries(vemra::testing::walkStream(runPage(once, false, Threading::Workers, kWholePage).bytes));
+  const auto b =
+      dotEntries(vemra::testing::walkStream(runPage(repeated, false, Threading::Workers, kWholePage).bytes));
+  EXPECT_GT(a[0], 0u);
+  EXPECT_GT(b[0], 3 * a[0]);
+  EXPECT_EQ(b[4], 3 * a[4]);
 }
 
 TEST(PagePipeline, APageEndsOnce) {
