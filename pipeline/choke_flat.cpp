@@ -1,7 +1,6 @@
 // The older flat choke interface: a thin C layer over the pipeline's choke, so
 // outside callers get the same cut as the page pipeline.
-#include <new>
-#include <stdexcept>
+#include <exception>
 
 #include "pipeline/choke.h"
 #include "vemra/choke.h"
@@ -24,9 +23,7 @@ VEMRA_API void* OpenQOCutWhiteOutlineParam(WHITEDATA_TYPE whiteData, int32_t wid
   if (err != nullptr) *err = 0;
   try {
     return CutWhiteOutline2::Create(whiteData, width).release();
-  } catch (const std::invalid_argument&) {
-    if (err != nullptr) *err = QO_CUT_NO_NEIGHBOURHOOD;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // radii out of range, or no memory for the ring
     if (err != nullptr) *err = QO_CUT_NO_NEIGHBOURHOOD;
   }
   return kFailed;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -281,7 +282,7 @@ extern "C" {
 VEMRA_API void* OpenQOMakePreViewParam(int32_t width, PRINT_INFO print, OUTPUT_INFO output) {
   try {
     return new PreviewBuilder(vemra::pipeline::previewSettings(width, print, output), vemra::pipeline::iTRANS_TABLE);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // no memory for the grid
     return nullptr;
   }
 }
@@ -298,7 +299,7 @@ VEMRA_API int32_t QOGetPreviewRAW(void* builder, int32_t* size, uint8_t** rgb) {
   if (builder == nullptr || size == nullptr || rgb == nullptr) return QO_PREVIEW_NO_BUILDER;
   try {
     return handOut(static_cast<PreviewBuilder*>(builder)->rgb(), size, rgb);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return QO_PREVIEW_NO_BUILDER;
   }
 }
@@ -309,7 +310,7 @@ VEMRA_API int32_t QOGetPreviewPNG(void* builder, int32_t* size, uint8_t** png) {
     int error = 0;
     const std::vector<std::uint8_t> bytes = static_cast<PreviewBuilder*>(builder)->png(&error);
     return error < 0 ? error : handOut(bytes, size, png);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return QO_PREVIEW_NO_BUILDER;
   }
 }
