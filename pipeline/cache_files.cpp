@@ -28,33 +28,53 @@ std::string spoolFilePath(long number) { return platform::cacheFolder() + std::t
 
 CacheFile::~CacheFile() { discard(); }
 
+bool CacheFile::open(const std::string& path, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  stream_ = ::fdopen(fd, "wb");
+  if (!stream_) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    errno = saved;
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+namespace {
+constexpr int kMaxBumps = 1000;
+}  // namespace
+
 bool CacheFile::create(const std::string& stem, const std::string& extension, std::string& error,
                        unsigned mode) {
   discard();
   if (!ensureCacheFolder(error)) return false;
-  constexpr int kMaxBumps = 1000;
   for (int bump = 0; bump < kMaxBumps; ++bump) {
-    std::string path = platform::cacheFolder() + stem;
-    if (bump > 0) path += "-" + std::to_string(bump);
-    path += extension;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      path_ = path;
+    const std::string path = platform::cacheFolder() + stem + (bump ? "-" + std::to_string(bump) : "") + extension;
+    if (open(path, mode)) return true;
+    if (errno != EEXIST) {
       error = "cannot create " + path + ": " + std::strerror(errno);
       return false;
     }
-    stream_ = ::fdopen(fd, "wb");
-    if (!stream_) {
-      ::close(fd);
-      ::unlink(path.c_str());
-      error = "cannot open " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    path_ = path;
-    return true;
   }
   error = "every name for " + stem + extension + " in the cache folder is taken";
+  return false;
+}
+
+bool CacheFile::createNumbered(long& number, const std::string& extension, std::string& error, unsigned mode) {
+  discard();
+  if (!ensureCacheFolder(error)) return false;
+  for (int bump = 0; bump < kMaxBumps; ++bump, ++number) {
+    const std::string path = platform::cacheFolder() + std::to_string(number) + extension;
+    if (open(path, mode)) return true;
+    if (errno != EEXIST) {
+      error = "cannot create " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  error = "every number for a" + extension + " file in the cache folder is taken";
   return false;
 }
 

@@ -28,6 +28,9 @@ class CacheFile {
   // the name is taken, with the given mode, open for writing.
   bool create(const std::string& stem, const std::string& extension, std::string& error,
               unsigned mode = 0600);
+  // Creates "<number><extension>", taking the next free number when the name
+  // is taken; number is updated to the one used.
+  bool createNumbered(long& number, const std::string& extension, std::string& error, unsigned mode = 0600);
   FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
   bool active() const { return stream_ != nullptr; }
@@ -37,6 +40,9 @@ class CacheFile {
   void discard();
 
  private:
+  // Opens path exclusively; false with errno set when it cannot.
+  bool open(const std::string& path, unsigned mode);
+
   std::string path_;
   FILE* stream_ = nullptr;
 };

@@ -64,6 +64,18 @@ TEST_F(CacheFiles, TakenNamesAreBumpedAndLinksNeverFollowed) {
   EXPECT_EQ(text, "keep");
 }
 
+TEST_F(CacheFiles, NumberedFilesTakeTheNextFreeNumber) {
+  std::string error;
+  ASSERT_TRUE(ensureCacheFolder(error));
+  std::ofstream(folder_ / "100.tmp") << "taken";
+  long number = 100;
+  CacheFile file;
+  ASSERT_TRUE(file.createNumbered(number, ".tmp", error, 0200)) << error;
+  EXPECT_EQ(number, 101);
+  EXPECT_EQ(file.path(), (folder_ / "101.tmp").string());
+  EXPECT_EQ(modeOf(file.path()), 0200u);
+}
+
 TEST_F(CacheFiles, AnUnpublishedFileIsRemoved) {
   std::string error;
   fs::path path;

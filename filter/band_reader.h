@@ -1,0 +1,72 @@
+// The filter's two page sources: the print system's raster page, read in bands
+// of 600 lines, and the spool file of an API-mode job, read record by record
+// while its writer may still append to it. Both hand bands to a sink.
+#pragma once
+
+#include <cups/raster.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vemra::filter {
+
+// Takes one band: pixels, width, line count, first line; returns the job
+// function's code (0 or negative).
+using BandSink = std::function<int(std::uint8_t* pixels, int width, int lines, int firstLine)>;
+
+// Set by the termination handler; the readers stop between bands when set.
+extern volatile std::sig_atomic_t terminationRequested;
+
+constexpr int kBandLines = 600;
+
+// Result of reading a page source: 0 or the sink's negative code, or one of these.
+enum ReadResult : int {
+  kReadOk = 0,
+  kRasterInputFailed = 1,   // raster missing, unreadable, of the wrong shape, or cut short
+  kNoRecord = 1,            // a spool file without any record
+  kSpoolFileFailed = -998,  // spool file missing, malformed or cut short
+};
+
+// The first raster page of a stream: its header is read (and checked) before
+// the job is opened, its bands afterwards.
+class RasterPage {
+ public:
+  explicit RasterPage(int fd);
+  ~RasterPage();
+  RasterPage(const RasterPage&) = delete;
+  RasterPage& operator=(const RasterPage&) = delete;
+
+  // Reads the first page header; false with a message when there is none.
+  bool readHeader(std::string& error);
+  // The page must be 8-bit chunky RGB, 3 bytes a pixel, as wide as the platen.
+  bool checkHeader(int platenWidth, std::string& error) const;
+  const cups_page_header2_t& header() const { return header_; }
+  // Reads the page in bands of 600 lines into the sink. A page cut short fails.
+  int readBands(const BandSink& sink, std::string& error);
+
+ private:
+  cups_raster_t* raster_;
+  cups_page_header2_t header_{};
+};
+
+// How long the spool reader waits for its writer: tries x interval
+// (50 x 100 ms), after which it goes on as if the wait had succeeded.
+struct SpoolWait {
+  int tries = 50;
+  std::chrono::milliseconds interval{100};
+};
+
+// Whether the file exists, is readable by others and is larger than size.
+bool spoolFileReady(const std::string& path, std::uint64_t size);
+// Waits until spoolFileReady or the tries run out.
+void waitFileSize(const std::string& path, std::uint64_t size, const SpoolWait& wait);
+
+// Reads the spool file's records into the sink. Every record header is checked
+// against the page; the file is deleted only after a complete read.
+int readSpoolFile(const std::string& path, int pageWidth, int pageHeight, const BandSink& sink,
+                  const SpoolWait& wait, std::string& error);
+
+}  // namespace vemra::filter

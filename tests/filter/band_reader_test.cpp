@@ -1,0 +1,270 @@
+// The filter's page sources: raster pages in bands of 600 lines, and spool
+// files read while their writer appends, with every record header checked.
+#include "filter/band_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vemra::filter {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Band {
+  int width, lines, firstLine;
+  std::uint8_t firstByte;
+};
+
+class Recorder {
+ public:
+  BandSink sink(int result = 0) {
+    return [this, result](std::uint8_t* pixels, int width, int lines, int firstLine) {
+      bands.push_back({width, lines, firstLine, pixels[0]});
+      return result;
+    };
+  }
+  std::vector<Band> bands;
+};
+
+fs::path tempPath(const std::string& name) {
+  return fs::temp_directory_path() / ("vemra-filter-" + std::to_string(::getpid()) + "-" + name);
+}
+
+// Writes pages of 8-bit RGB raster; line y of every page is filled with byte y % 251.
+void writeRaster(const fs::path& path, unsigned width, std::vector<unsigned> heights, bool truncate = false,
+                 cups_cspace_t space = CUPS_CSPACE_RGB) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+  for (unsigned height : heights) {
+    cups_page_header2_t h{};
+    h.cupsWidth = width;
+    h.cupsHeight = height;
+    h.cupsBitsPerColor = 8;
+    h.cupsBitsPerPixel = space == CUPS_CSPACE_RGB ? 24 : 8;
+    h.cupsBytesPerLine = width * (h.cupsBitsPerPixel / 8);
+    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    h.cupsColorSpace = space;
+    h.HWResolution[0] = h.HWResolution[1] = 600;
+    cupsRasterWriteHeader2(raster, &h);
+    std::vector<std::uint8_t> line(h.cupsBytesPerLine);
+    const unsigned written = truncate ? height / 2 : height;
+    for (unsigned y = 0; y < written; ++y) {
+      std::fill(line.begin(), line.end(), static_cast<std::uint8_t>(y % 251));
+      cupsRasterWritePixels(raster, line.data(), h.cupsBytesPerLine);
+    }
+  }
+  cupsRasterClose(raster);
+  ::close(fd);
+}
+
+int readRaster(const fs::path& path, int platenWidth, Recorder& recorder, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  RasterPage page(fd);
+  int result = kRasterInputFailed;
+  if (page.readHeader(error) && page.checkHeader(platenWidth, error)) result = page.readBands(recorder.sink(), error);
+  ::close(fd);
+  return result;
+}
+
+TEST(RasterPage, PagesAreReadInBandsOf600LinesAndOnlyTheFirstPage) {
+  struct Case {
+    unsigned height;
+    std::vector<Band> expected;
+  };
+  const Case cases[] = {
+      {1000, {{60, 600, 0, 0}, {60, 400, 600, 600 % 251}}},
+      {300, {{60, 300, 0, 0}}},
+      {1200, {{60, 600, 0, 0}, {60, 600, 600, 600 % 251}}},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = tempPath("pages.ras");
+    writeRaster(path, 60, {c.height, 700});
+    Recorder recorder;
+    std::string error;
+    EXPECT_EQ(readRaster(path, 60, recorder, error), 0) << error;
+    ASSERT_EQ(recorder.bands.size(), c.expected.size()) << c.height;
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(recorder.bands[i].lines, c.expected[i].lines);
+      EXPECT_EQ(recorder.bands[i].firstLine, c.expected[i].firstLine);
+      EXPECT_EQ(recorder.bands[i].firstByte, c.expected[i].firstByte);
+    }
+    fs::remove(path);
+  }
+}
+
+TEST(RasterPage, WrongShapesAndCutPagesAreRefused) {
+  const fs::path path = tempPath("bad.ras");
+  Recorder recorder;
+  std::string error;
+
+  writeRaster(path, 60, {100}, false, CUPS_CSPACE_K);
+  EXPECT_EQ(readRaster(path, 60, recorder, error), kRasterInputFailed);
+  EXPECT_NE(error.find("RGB"), std::string::npos);
+
+  writeRaster(path, 61, {100});
+  EXPECT_EQ(readRaster(path, 60, recorder, error), kRasterInputFailed);
+  EXPECT_NE(error.find("wide"), std::string::npos);
+
+  error.clear();
+  writeRaster(path, 60, {1600}, true);  // 800 of 1600 lines written
+  EXPECT_EQ(readRaster(path, 60, recorder, error), kRasterInputFailed);
+  EXPECT_NE(error.find("ends at line"), std::string::npos);
+  // The first, complete band went through; the cut one did not.
+  ASSERT_EQ(recorder.bands.size(), 1u);
+
+  std::ofstream(path, std::ios::trunc) << "not raster";
+  EXPECT_EQ(readRaster(path, 60, recorder, error), kRasterInputFailed);
+  fs::remove(path);
+}
+
+TEST(RasterPage, ASinkFailureStopsAtOnce) {
+  const fs::path path = tempPath("sink.ras");
+  writeRaster(path, 60, {1500});
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  RasterPage page(fd);
+  std::string error;
+  ASSERT_TRUE(page.readHeader(error));
+  Recorder recorder;
+  EXPECT_EQ(page.readBands(recorder.sink(-1604), error), -1604);
+  EXPECT_EQ(recorder.bands.size(), 1u);
+  ::close(fd);
+  fs::remove(path);
+}
+
+// Writes spool records as the library does: mode 0222 while a record is
+// appended, 0444 once it is complete.
+class SpoolWriter {
+ public:
+  explicit SpoolWriter(fs::path path) : path_(std::move(path)) {
+    file_ = std::fopen(path_.c_str(), "wb");
+    ::chmod(path_.c_str(), 0222);
+  }
+  ~SpoolWriter() {
+    if (file_) std::fclose(file_);
+  }
+  void record(std::int32_t width, std::int32_t lines, std::int32_t bytesPerPixel, std::int32_t firstLine,
+              std::uint8_t fill, std::size_t pixelBytes = SIZE_MAX) {
+    ::chmod(path_.c_str(), 0222);
+    const std::int32_t head[4] = {width, lines, bytesPerPixel, firstLine};
+    std::fwrite(head, sizeof head, 1, file_);
+    if (pixelBytes == SIZE_MAX) pixelBytes = std::size_t(width) * lines * 4;
+    std::vector<std::uint8_t> pixels(pixelBytes, fill);
+    std::fwrite(pixels.data(), 1, pixels.size(), file_);
+    std::fflush(file_);
+    ::chmod(path_.c_str(), 0444);
+  }
+  void end() {
+    ::chmod(path_.c_str(), 0222);
+    const std::uint8_t zeros[32] = {};
+    std::fwrite(zeros, sizeof zeros, 1, file_);
+    std::fflush(file_);
+    ::chmod(path_.c_str(), 0444);
+  }
+
+ private:
+  fs::path path_;
+  FILE* file_;
+};
+
+constexpr SpoolWait kShortWait{20, std::chrono::milliseconds(10)};
+
+TEST(SpoolFile, RecordsWrittenWhileReadingAreReadAndTheFileDeleted) {
+  const fs::path path = tempPath("grow.tmp");
+  std::jthread writer([&] {
+    SpoolWriter spool(path);
+    spool.record(8, 600, 4, 0, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    spool.record(8, 400, 4, 600, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    spool.end();
+  });
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), 0) << error;
+  writer.join();
+  ASSERT_EQ(recorder.bands.size(), 2u);
+  EXPECT_EQ(recorder.bands[1].lines, 400);
+  EXPECT_EQ(recorder.bands[1].firstLine, 600);
+  EXPECT_EQ(recorder.bands[1].firstByte, 2);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(SpoolFile, AnEmptyJobEndsWithOne) {
+  const fs::path path = tempPath("empty.tmp");
+  SpoolWriter(path).end();
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), kNoRecord);
+  EXPECT_TRUE(recorder.bands.empty());
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(SpoolFile, BadOrCutShortFilesFailAndAreKept) {
+  struct Case {
+    const char* name;
+    std::int32_t width, lines, bytesPerPixel, firstLine;
+    std::size_t pixelBytes;
+    bool endRecord;
+    std::size_t bandsBefore;
+  };
+  const Case cases[] = {
+      {"three bytes a pixel", 8, 10, 3, 0, 8 * 10 * 4, true, 0},
+      {"wider than the page", 9, 10, 4, 0, 9 * 10 * 4, true, 0},
+      {"more lines than the page", 8, 1001, 4, 0, 8 * 1001 * 4, true, 0},
+      {"negative line count", 8, -5, 4, 0, 0, true, 0},
+      {"band below the page", 8, 10, 4, 1000, 8 * 10 * 4, true, 0},
+      {"huge counts", 8, 0x7FFFFFFF, 4, 0, 0, true, 0},
+      {"pixels cut short", 8, 10, 4, 0, 100, false, 0},
+      {"no end record", 8, 10, 4, 0, 8 * 10 * 4, false, 1},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = tempPath("bad.tmp");
+    {
+      SpoolWriter spool(path);
+      spool.record(c.width, c.lines, c.bytesPerPixel, c.firstLine, 9, c.pixelBytes);
+      if (c.endRecord) spool.end();
+    }
+    Recorder recorder;
+    std::string error;
+    EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed) << c.name;
+    EXPECT_EQ(recorder.bands.size(), c.bandsBefore) << c.name;
+    EXPECT_TRUE(fs::exists(path)) << c.name;
+    fs::remove(path);
+  }
+}
+
+TEST(SpoolFile, AWriterThatStopsLongerThanTheWaitFailsTheJob) {
+  const fs::path path = tempPath("stall.tmp");
+  SpoolWriter spool(path);
+  spool.record(8, 10, 4, 0, 1);
+  std::jthread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    spool.end();
+  });
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed);
+  EXPECT_EQ(recorder.bands.size(), 1u);
+  late.join();
+  fs::remove(path);
+}
+
+TEST(SpoolFile, AMissingFileFails) {
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(tempPath("missing.tmp"), 8, 1000, recorder.sink(), kShortWait, error),
+            kSpoolFileFailed);
+  EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vemra::filter
