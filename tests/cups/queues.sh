@@ -44,6 +44,12 @@ add_queue VemraUsb "Zorvane Vemra" "usb://Zorvane/Vemra?serial=VT000001"
 add_queue VemraUsbPaused "Zorvane Vemra" "usb://Zorvane/Vemra?serial=VT000002"
 cupsdisable VemraUsbPaused
 add_queue Vemra_FileOutput "Zorvane Vemra" "file:///dev/null"
+# Queues with the real PPD, so that the print system runs our filter
+# ($VEMRA_PPD and $VEMRA_FILTER, set by the test script).
+if [ -n "${VEMRA_PPD:-}" ]; then
+  lpadmin -p Vemra -E -v "socket://127.0.0.11:9100" -P "$VEMRA_PPD" 2>/dev/null
+  lpadmin -p Vemra_FileOutput -E -v "file:///dev/null" -P "$VEMRA_PPD" 2>/dev/null
+fi
 add_queue KolariNet "Zorvane Vemra Kolari" "socket://127.0.0.22:9100"
 add_queue OtherUsb "Acme Other" "usb://Acme/Other?serial=X1"
 # Raw jobs of the delivery tests; another maker, so that discovery leaves it out.

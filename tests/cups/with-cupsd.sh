@@ -19,12 +19,22 @@ mkdir -p "$root"/{spool/tmp,cache,state,log,ppd,serverbin/backend}
 chown -R lp:lp "$root/spool" "$root/cache"
 chmod 0710 "$root/spool"
 
-# Server programs: the system's filters and helpers, but backends of our own so
-# that no job ever leaves this machine: every device URI writes into a folder.
+# Server programs: the system's filters and helpers plus our own filter (from
+# $VEMRA_FILTER when set), but backends of our own so that no job ever leaves
+# this machine: every device URI writes into a folder.
 for dir in /usr/lib/cups/*; do
   name=$(basename "$dir")
-  [ "$name" = backend ] || ln -s "$dir" "$root/serverbin/$name"
+  case "$name" in
+    backend) ;;
+    filter)
+      mkdir -p "$root/serverbin/filter"
+      for f in "$dir"/*; do ln -s "$f" "$root/serverbin/filter/"; done
+      [ -z "${VEMRA_FILTER:-}" ] || ln -s "$(realpath "$VEMRA_FILTER")" "$root/serverbin/filter/VemraFilter" ;;
+    *) ln -s "$dir" "$root/serverbin/$name" ;;
+  esac
 done
+# The cache folder that the library and our filter share.
+mkdir -p "$root/vemra-cache"; chmod 777 "$root/vemra-cache"
 mkdir -p "$root/output"; chmod 777 "$root/output"
 for scheme in usb socket lpd; do
   cat > "$root/serverbin/backend/$scheme" <<EOB
@@ -62,6 +72,8 @@ LogLevel warn
 MaxJobs 500
 PreserveJobFiles No
 WebInterface No
+SetEnv VEMRA_CACHE_DIR $root/vemra-cache/
+SetEnv VEMRA_DRIVER_DIR ${VEMRA_DRIVER_DIR:-/nonexistent}
 <Location />
   Order allow,deny
   Allow all
@@ -85,6 +97,7 @@ trap stop EXIT
 export CUPS_SERVER="$root/cups.sock"
 export VEMRA_CUPSD_ROOT="$root"
 export VEMRA_CUPSD_OUTPUT="$root/output"
+export VEMRA_CACHE_DIR="$root/vemra-cache/"
 for _ in $(seq 100); do
   [ -S "$CUPS_SERVER" ] && lpstat -r >/dev/null 2>&1 && break
   kill -0 "$cupsd_pid" 2>/dev/null || { echo "with-cupsd: cupsd did not start" >&2; cat "$root/log/error_log" >&2 || true; exit 1; }

@@ -1,0 +1,44 @@
+// The print-data side of a direct or caller-stream print job: the output sink
+// on the job's stream, the page pipeline, and in side-file making mode the
+// transparency side-file writer that takes the bands instead.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "vemra/job_options.h"
+#include "vemra/print_info.h"
+
+namespace vemra {
+
+class JobPipeline {
+ public:
+  JobPipeline() = default;
+  ~JobPipeline();
+  JobPipeline(const JobPipeline&) = delete;
+  JobPipeline& operator=(const JobPipeline&) = delete;
+
+  // Opens the sink on output and the page pipeline (and the side-file writer
+  // in making mode); 0 or a negative code.
+  int open(std::FILE* output, const PRINT_INFO& printInfo, const OUTPUT_INFO& outputInfo,
+           const _VEMRA_OPTION& option);
+  bool isOpen() const { return stages_ != nullptr; }
+
+  // One band already cut to the page. A gap between nextLine and firstLine is
+  // first processed as empty lines; nextLine then moves past the band.
+  int processRgb(const std::uint8_t* rgb, int width, int rows, int firstLine, int& nextLine);
+  int processRgba(std::uint8_t* rgba, int width, int rows, int firstLine, int& nextLine);
+
+  // Ends the page and closes everything: the sink's code if negative, else the
+  // pipeline's, else the page end's, else the side-file writer's, else 0. A
+  // band error that was latched is returned too.
+  int close();
+
+ private:
+  void* sink_ = nullptr;
+  void* stages_ = nullptr;
+  void* sideFileWriter_ = nullptr;
+  int latchedError_ = 0;
+};
+
+}  // namespace vemra

@@ -1,0 +1,180 @@
+// API-mode print jobs through the library's C interface: bands spooled into
+// the cache folder with the mode handshake, cut to the page, composed on white
+// for colour-only ink, and the end record written on close.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vemra/print_job.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+_VEMRA_OPTION validOption(std::uint8_t ink = VEMRA_INK_COLOR_ONLY) {
+  _VEMRA_OPTION o{};
+  o.copies = 1;
+  std::strcpy(o.jobName, "/home/user/shirt.png");
+  o.printMethod = VEMRA_METHOD_DTG;
+  o.pageSize = 4;  // "7x8": 4200 x 4800
+  o.ink = ink;
+  o.resolution = VEMRA_RESOLUTION_1212;
+  o.highlight = 1;
+  o.mask = 3;
+  o.inkVolume = 10;
+  o.minimumWhite = 3;
+  o.saturation = o.brightness = o.contrast = 20;
+  o.transparentColor = 0xFFFFFF;
+  o.reserved1 = 3;
+  o.reserved2 = -1;
+  return o;
+}
+
+constexpr int kWidth = 4200;
+constexpr int kHeight = 4800;
+
+class ApiJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("vemra-api-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    ::setenv("VEMRA_CACHE_DIR", folder_.c_str(), 1);
+    // No print server answers here: the submission fails, the spool is kept.
+    ::setenv("CUPS_SERVER", (folder_ / "no-such-server.sock").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("VEMRA_CACHE_DIR");
+    ::unsetenv("CUPS_SERVER");
+    fs::remove_all(folder_);
+  }
+  std::vector<fs::path> spoolFiles() const {
+    std::vector<fs::path> files;
+    if (fs::exists(folder_))
+      for (const auto& e : fs::directory_iterator(folder_))
+        if (e.path().extension() == ".tmp") files.push_back(e.path());
+    return files;
+  }
+  static std::vector<std::uint8_t> bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::vector<std::int32_t> headAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::vector<std::int32_t> head(4);
+    std::memcpy(head.data(), bytes.data() + offset, 16);
+    return head;
+  }
+  fs::path folder_;
+};
+
+TEST_F(ApiJob, BandsAreSpooledCutToThePageAndEndedByZeros) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  ASSERT_EQ(spoolFiles().size(), 1u);
+  const fs::path spool = spoolFiles()[0];
+  EXPECT_EQ(fs::status(spool).permissions(), fs::perms::owner_write);  // nothing to read yet
+
+  std::vector<std::uint8_t> band(std::size_t(kWidth) * 10 * 4);
+  for (std::size_t i = 0; i < band.size(); i += 4) {
+    band[i] = 0;        // black at half alpha composes to 128 on white
+    band[i + 1] = 255;
+    band[i + 2] = 100;
+    band[i + 3] = 128;
+  }
+  // Ten lines from -4: six lines from line 0.
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), -4, false), 0);
+  EXPECT_EQ(fs::status(spool).permissions() & fs::perms::others_read, fs::perms::others_read);
+  // Wholly outside the page: ignored.
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), kHeight, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), -10, false), 0);
+  // Running past the bottom: cut to the page.
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), kHeight - 3, false), 0);
+  // Shapes that do not fit the page, and RGB bands, which cannot be spooled.
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth - 1, 10), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 0), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, kHeight + 1), band.data(), 0, false),
+            QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 10), band.data(), 0), QZ_JOB_NO_PIPELINE);
+
+  EXPECT_EQ(QZClosePrinter(job), QZ_JOB_SUBMIT_FAILED);
+  EXPECT_EQ(fs::status(spool).permissions(),
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  const auto bytes = bytesOf(spool);
+  const std::size_t first = 16 + std::size_t(kWidth) * 6 * 4;
+  const std::size_t second = 16 + std::size_t(kWidth) * 3 * 4;
+  ASSERT_EQ(bytes.size(), first + second + 32);
+  EXPECT_EQ(headAt(bytes, 0), (std::vector<std::int32_t>{kWidth, 6, 4, 0}));
+  EXPECT_EQ(headAt(bytes, first), (std::vector<std::int32_t>{kWidth, 3, 4, kHeight - 3}));
+  // Colour-only ink: composed on white, opaque.
+  EXPECT_EQ(bytes[16], 255 - 255 * 128 / 255);
+  EXPECT_EQ(bytes[17], 255);
+  EXPECT_EQ(bytes[18], 255 - 155 * 128 / 255);
+  EXPECT_EQ(bytes[19], 255);
+  EXPECT_TRUE(std::all_of(bytes.end() - 32, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(ApiJob, WhiteInkKeepsAlphaAndFixesPureWhiteOnlyWhenAsked) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption(VEMRA_INK_WHITE_COLOR)), 0);
+  std::vector<std::uint8_t> band(std::size_t(kWidth) * 4 * 2, 255);
+  band[3] = 7;
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 1), band.data(), 0, true), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 1), band.data() + kWidth * 4, 1, false), 0);
+  QZClosePrinter(job);
+  const auto bytes = bytesOf(spoolFiles()[0]);
+  EXPECT_EQ((std::vector<int>{bytes[16], bytes[17], bytes[18], bytes[19]}), (std::vector<int>{254, 254, 254, 7}));
+  const std::size_t secondPixels = 16 + std::size_t(kWidth) * 4 + 16;
+  EXPECT_EQ(bytes[secondPixels], 255);
+}
+
+TEST_F(ApiJob, StaleSpoolFilesAreRemovedWhenAJobOpens) {
+  fs::create_directories(folder_);
+  const fs::path stale = folder_ / "100.tmp", fresh = folder_ / "200.tmp", other = folder_ / "100.qovm";
+  for (const auto& p : {stale, fresh, other}) std::ofstream(p) << "x";
+  const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 86400;
+  const struct utimbuf old {twoDaysAgo, twoDaysAgo};
+  ::utime(stale.c_str(), &old);
+  ::utime(other.c_str(), &old);
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  QZClosePrinter(job);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(ApiJob, NullHandlesAndInvalidOptionsGiveTheirCodes) {
+  std::uint8_t pixel[4] = {};
+  EXPECT_EQ(QZProcessImage(nullptr, QZ_PACK_SIZE(1, 1), pixel, 0), QZ_JOB_NULL_HANDLE);
+  EXPECT_EQ(QZProcessImage_RGBA(nullptr, QZ_PACK_SIZE(1, 1), pixel, 0, false), QZ_JOB_NULL_HANDLE);
+  EXPECT_EQ(QZClosePrinter(nullptr), QZ_JOB_CLOSE_FAILED);
+  _VEMRA_OPTION bad = validOption();
+  bad.copies = 0;
+  QZPrintJob* job = reinterpret_cast<QZPrintJob*>(1);
+  EXPECT_EQ(QZOpenPrinter(&job, "Vemra", bad), VEMRA_OPTION_COPIES);
+  EXPECT_EQ(job, nullptr);
+  EXPECT_TRUE(spoolFiles().empty());
+  EXPECT_EQ(QZOpenPrinterFile(&job, nullptr, validOption()), QZ_JOB_FILE_NOT_CREATED);
+}
+
+TEST_F(ApiJob, AFileOutputQueueNeedsTheViewerBeforeAnyFileIsMade) {
+  QZPrintJob* job = nullptr;
+  EXPECT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", validOption()), QZ_JOB_VIEWER_NOT_RUNNING);
+  EXPECT_TRUE(!fs::exists(folder_) || fs::is_empty(folder_));
+}
+
+TEST(PrintJobQueries, StubsAndVersion) {
+  EXPECT_EQ(QZCheckStatus(), 0);
+  EXPECT_EQ(VemraCheckStatus(), 0);
+  EXPECT_EQ(GetInfoVersion(), 4);
+}
+
+}  // namespace
