@@ -41,15 +41,21 @@ class RasterPage {
 
   // Reads the first page header; false with a message when there is none.
   bool readHeader(std::string& error);
-  // The page must be 8-bit chunky RGB, 3 bytes a pixel, as wide as the platen.
-  bool checkHeader(int platenWidth, std::string& error) const;
+  // The page must be 8-bit chunky RGB at 600 dpi, 3 bytes a pixel, and fit the
+  // platen: as wide as the platen, or narrower and placed on it by its imaging
+  // box (the image filters rasterise only the image's box of the page).
+  bool checkHeader(int platenWidth, std::string& error);
   const cups_page_header2_t& header() const { return header_; }
-  // Reads the page in bands of 600 lines into the sink. A page cut short fails.
+  // Reads the page in bands of 600 platen-wide lines into the sink, the raster
+  // at its place and white around it. A page cut short fails.
   int readBands(const BandSink& sink, std::string& error);
 
  private:
   cups_raster_t* raster_;
   cups_page_header2_t header_{};
+  int platenWidth_ = 0;
+  int left_ = 0;  // pixels from the platen's left edge
+  int top_ = 0;   // lines from the platen's top edge
 };
 
 // How long the spool reader waits for its writer: tries x interval

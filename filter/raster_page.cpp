@@ -8,6 +8,8 @@
 
 namespace vemra::filter {
 
+constexpr unsigned kRasterDpi = 600;
+
 RasterPage::RasterPage(int fd) : raster_(cupsRasterOpen(fd, CUPS_RASTER_READ)) {}
 
 RasterPage::~RasterPage() {
@@ -22,7 +24,7 @@ bool RasterPage::readHeader(std::string& error) {
   return true;
 }
 
-bool RasterPage::checkHeader(int platenWidth, std::string& error) const {
+bool RasterPage::checkHeader(int platenWidth, std::string& error) {
   if (header_.cupsBitsPerColor != 8 || header_.cupsColorSpace != CUPS_CSPACE_RGB ||
       header_.cupsColorOrder != CUPS_ORDER_CHUNKED || header_.cupsBitsPerPixel != 24) {
     error = "the raster page is not 8-bit chunky RGB";
@@ -32,9 +34,21 @@ bool RasterPage::checkHeader(int platenWidth, std::string& error) const {
     error = "the raster lines are not 3 bytes a pixel";
     return false;
   }
-  if (header_.cupsWidth != static_cast<unsigned>(platenWidth)) {
-    error = "the raster page is " + std::to_string(header_.cupsWidth) + " pixels wide, the platen " +
-            std::to_string(platenWidth);
+  if (header_.HWResolution[0] != kRasterDpi || header_.HWResolution[1] != kRasterDpi) {
+    error = "the raster page is not 600 dpi";
+    return false;
+  }
+  platenWidth_ = platenWidth;
+  left_ = top_ = 0;
+  if (header_.cupsWidth < static_cast<unsigned>(platenWidth)) {
+    // Points to pixels; the box is measured from the bottom left of the page.
+    left_ = static_cast<int>(header_.ImagingBoundingBox[0] * kRasterDpi / 72);
+    const unsigned boxTop = header_.ImagingBoundingBox[3];
+    top_ = header_.PageSize[1] > boxTop ? static_cast<int>((header_.PageSize[1] - boxTop) * kRasterDpi / 72) : 0;
+  }
+  if (header_.cupsWidth == 0 || left_ + header_.cupsWidth > static_cast<unsigned>(platenWidth)) {
+    error = "the raster page is " + std::to_string(header_.cupsWidth) + " pixels wide from pixel " +
+            std::to_string(left_) + ", the platen " + std::to_string(platenWidth);
     return false;
   }
   return true;
@@ -43,21 +57,22 @@ bool RasterPage::checkHeader(int platenWidth, std::string& error) const {
 int RasterPage::readBands(const BandSink& sink, std::string& error) {
   const unsigned height = header_.cupsHeight;
   const unsigned bytesPerLine = header_.cupsBytesPerLine;
-  std::vector<std::uint8_t> band(static_cast<std::size_t>(bytesPerLine) * kBandLines);
+  const std::size_t bandLineBytes = std::size_t(platenWidth_) * 3;
+  const std::size_t leftBytes = std::size_t(left_) * 3;
+  std::vector<std::uint8_t> band(bandLineBytes * kBandLines, 0xFF);
   int result = kReadOk;
   for (unsigned offset = 0; offset < height; offset += kBandLines) {
     if (terminationRequested) return kReadOk;
     const unsigned lines = std::min<unsigned>(kBandLines, height - offset);
     for (unsigned line = 0; line < lines; ++line) {
-      if (cupsRasterReadPixels(raster_, band.data() + static_cast<std::size_t>(line) * bytesPerLine,
-                               bytesPerLine) != bytesPerLine) {
+      if (cupsRasterReadPixels(raster_, band.data() + line * bandLineBytes + leftBytes, bytesPerLine) !=
+          bytesPerLine) {
         error = "the raster page ends at line " + std::to_string(offset + line) + " of " +
                 std::to_string(height);
         return kRasterInputFailed;
       }
     }
-    result = sink(band.data(), static_cast<int>(header_.cupsWidth), static_cast<int>(lines),
-                  static_cast<int>(offset));
+    result = sink(band.data(), platenWidth_, static_cast<int>(lines), static_cast<int>(offset) + top_);
     if (result < 0) return result;
   }
   return result;

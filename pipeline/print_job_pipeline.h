@@ -5,15 +5,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "vemra/job_options.h"
 #include "vemra/print_info.h"
 
 namespace vemra {
 
+namespace pipeline {
+class PagePipeline;
+struct SENDDATA_PARAM;
+struct MakeTransFileParam;
+}  // namespace pipeline
+
 class JobPipeline {
  public:
-  JobPipeline() = default;
+  JobPipeline();
   ~JobPipeline();
   JobPipeline(const JobPipeline&) = delete;
   JobPipeline& operator=(const JobPipeline&) = delete;
@@ -35,9 +42,12 @@ class JobPipeline {
   int close();
 
  private:
-  void* sink_ = nullptr;
-  void* stages_ = nullptr;
-  void* sideFileWriter_ = nullptr;
+  // Keeps the first band failure, which close reports again.
+  int remember(int result);
+
+  pipeline::SENDDATA_PARAM* sink_ = nullptr;
+  std::unique_ptr<pipeline::PagePipeline> stages_;
+  std::unique_ptr<pipeline::MakeTransFileParam> sideFileMaker_;
   int latchedError_ = 0;
 };
 

@@ -36,7 +36,7 @@ EOP
 add_queue() {  # add_queue NAME "Make and Model" DEVICE-URI
   local ppd="$VEMRA_CUPSD_ROOT/ppd/$1.ppd"
   make_ppd "$ppd" "$2"
-  lpadmin -p "$1" -E -v "$3" -P "$ppd" 2>/dev/null
+  lpadmin -p "$1" -E -v "$3" -P "$ppd" -o printer-error-policy=abort-job 2>/dev/null
 }
 
 add_queue VemraNet "Zorvane Vemra" "socket://127.0.0.21:9100"
@@ -47,8 +47,8 @@ add_queue Vemra_FileOutput "Zorvane Vemra" "file:///dev/null"
 # Queues with the real PPD, so that the print system runs our filter
 # ($VEMRA_PPD and $VEMRA_FILTER, set by the test script).
 if [ -n "${VEMRA_PPD:-}" ]; then
-  lpadmin -p Vemra -E -v "socket://127.0.0.11:9100" -P "$VEMRA_PPD" 2>/dev/null
-  lpadmin -p Vemra_FileOutput -E -v "file:///dev/null" -P "$VEMRA_PPD" 2>/dev/null
+  lpadmin -p Vemra -E -v "socket://127.0.0.11:9100" -P "$VEMRA_PPD" -o printer-error-policy=abort-job 2>/dev/null
+  lpadmin -p Vemra_FileOutput -E -v "file:///dev/null" -P "$VEMRA_PPD" -o printer-error-policy=abort-job 2>/dev/null
 fi
 add_queue KolariNet "Zorvane Vemra Kolari" "socket://127.0.0.22:9100"
 add_queue OtherUsb "Acme Other" "usb://Acme/Other?serial=X1"

@@ -61,6 +61,8 @@ FileDevice Yes
 User lp
 Group lp
 Sandboxing Relaxed
+SetEnv VEMRA_CACHE_DIR $root/vemra-cache/
+SetEnv VEMRA_DRIVER_DIR ${VEMRA_DRIVER_DIR:-/nonexistent}
 EOF2
 
 cat > "$root/cupsd.conf" <<EOF2
@@ -70,10 +72,9 @@ BrowseLocalProtocols none
 DefaultAuthType None
 LogLevel warn
 MaxJobs 500
+ErrorPolicy abort-job
 PreserveJobFiles No
 WebInterface No
-SetEnv VEMRA_CACHE_DIR $root/vemra-cache/
-SetEnv VEMRA_DRIVER_DIR ${VEMRA_DRIVER_DIR:-/nonexistent}
 <Location />
   Order allow,deny
   Allow all

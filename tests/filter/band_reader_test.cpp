@@ -40,8 +40,13 @@ fs::path tempPath(const std::string& name) {
 }
 
 // Writes pages of 8-bit RGB raster; line y of every page is filled with byte y % 251.
+struct Placement {
+  unsigned pageWidthPt = 0, pageHeightPt = 0;
+  unsigned box[4] = {0, 0, 0, 0};  // imaging box in points from the bottom left
+};
+
 void writeRaster(const fs::path& path, unsigned width, std::vector<unsigned> heights, bool truncate = false,
-                 cups_cspace_t space = CUPS_CSPACE_RGB) {
+                 cups_cspace_t space = CUPS_CSPACE_RGB, Placement placement = {}, unsigned dpi = 600) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
   for (unsigned height : heights) {
@@ -53,7 +58,10 @@ void writeRaster(const fs::path& path, unsigned width, std::vector<unsigned> hei
     h.cupsBytesPerLine = width * (h.cupsBitsPerPixel / 8);
     h.cupsColorOrder = CUPS_ORDER_CHUNKED;
     h.cupsColorSpace = space;
-    h.HWResolution[0] = h.HWResolution[1] = 600;
+    h.HWResolution[0] = h.HWResolution[1] = dpi;
+    h.PageSize[0] = placement.pageWidthPt;
+    h.PageSize[1] = placement.pageHeightPt;
+    for (int i = 0; i < 4; ++i) h.ImagingBoundingBox[i] = placement.box[i];
     cupsRasterWriteHeader2(raster, &h);
     std::vector<std::uint8_t> line(h.cupsBytesPerLine);
     const unsigned written = truncate ? height / 2 : height;
@@ -66,11 +74,20 @@ void writeRaster(const fs::path& path, unsigned width, std::vector<unsigned> hei
   ::close(fd);
 }
 
-int readRaster(const fs::path& path, int platenWidth, Recorder& recorder, std::string& error) {
+int readRaster(const fs::path& path, int platenWidth, Recorder& recorder, std::string& error,
+               std::vector<std::uint8_t>* lastBand = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   RasterPage page(fd);
   int result = kRasterInputFailed;
-  if (page.readHeader(error) && page.checkHeader(platenWidth, error)) result = page.readBands(recorder.sink(), error);
+  if (page.readHeader(error) && page.checkHeader(platenWidth, error)) {
+    BandSink sink = recorder.sink();
+    result = page.readBands(
+        [&](std::uint8_t* pixels, int width, int lines, int firstLine) {
+          if (lastBand) lastBand->assign(pixels, pixels + std::size_t(width) * lines * 3);
+          return sink(pixels, width, lines, firstLine);
+        },
+        error);
+  }
   ::close(fd);
   return result;
 }
@@ -126,6 +143,35 @@ TEST(RasterPage, WrongShapesAndCutPagesAreRefused) {
   fs::remove(path);
 }
 
+TEST(RasterPage, ANarrowerPageIsPlacedByItsImagingBoxOnWhite) {
+  // A 72-point (600-pixel) platen; the image filter rasterised only the box
+  // from 24 points left and 12 points below the top: 300 x 400 pixels.
+  const fs::path path = tempPath("placed.ras");
+  Placement placement{72, 72, {24, 0, 60, 60}};
+  writeRaster(path, 300, {400}, false, CUPS_CSPACE_RGB, placement);
+  Recorder recorder;
+  std::string error;
+  std::vector<std::uint8_t> band;
+  EXPECT_EQ(readRaster(path, 600, recorder, error, &band), 0) << error;
+  ASSERT_EQ(recorder.bands.size(), 1u);
+  EXPECT_EQ(recorder.bands[0].width, 600);
+  EXPECT_EQ(recorder.bands[0].firstLine, 100);
+  const std::size_t line = 5 * 600 * 3;
+  EXPECT_EQ(band[line + 199 * 3], 0xFF);  // white left of the image
+  EXPECT_EQ(band[line + 200 * 3], 5);     // the raster's line 5
+  EXPECT_EQ(band[line + 499 * 3 + 2], 5);
+  EXPECT_EQ(band[line + 500 * 3], 0xFF);  // white right of it
+
+  // A box that would put the raster past the platen's right edge, and a
+  // resolution other than 600 dpi, are refused.
+  writeRaster(path, 300, {400}, false, CUPS_CSPACE_RGB, Placement{72, 72, {48, 0, 84, 60}});
+  EXPECT_EQ(readRaster(path, 600, recorder, error), kRasterInputFailed);
+  writeRaster(path, 600, {400}, false, CUPS_CSPACE_RGB, {}, 300);
+  EXPECT_EQ(readRaster(path, 600, recorder, error), kRasterInputFailed);
+  EXPECT_NE(error.find("600 dpi"), std::string::npos);
+  fs::remove(path);
+}
+
 TEST(RasterPage, ASinkFailureStopsAtOnce) {
   const fs::path path = tempPath("sink.ras");
   writeRaster(path, 60, {1500});
@@ -133,6 +179,7 @@ TEST(RasterPage, ASinkFailureStopsAtOnce) {
   RasterPage page(fd);
   std::string error;
   ASSERT_TRUE(page.readHeader(error));
+  ASSERT_TRUE(page.checkHeader(60, error));
   Recorder recorder;
   EXPECT_EQ(page.readBands(recorder.sink(-1604), error), -1604);
   EXPECT_EQ(recorder.bands.size(), 1u);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/small_page_option.h"
 #include "vemra/print_job.h"
 
 namespace {
@@ -20,26 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 _VEMRA_OPTION validOption(std::uint8_t ink = VEMRA_INK_COLOR_ONLY) {
-  _VEMRA_OPTION o{};
-  o.copies = 1;
-  std::strcpy(o.jobName, "/home/user/shirt.png");
-  o.printMethod = VEMRA_METHOD_DTG;
-  o.pageSize = 4;  // "7x8": 4200 x 4800
-  o.ink = ink;
-  o.resolution = VEMRA_RESOLUTION_1212;
-  o.highlight = 1;
-  o.mask = 3;
-  o.inkVolume = 10;
-  o.minimumWhite = 3;
-  o.saturation = o.brightness = o.contrast = 20;
-  o.transparentColor = 0xFFFFFF;
-  o.reserved1 = 3;
-  o.reserved2 = -1;
-  return o;
+  return vemra::testing::smallPageOption("/home/user/shirt.png", ink, VEMRA_RESOLUTION_1212);
 }
 
-constexpr int kWidth = 4200;
-constexpr int kHeight = 4800;
+constexpr int kWidth = vemra::testing::kSmallPageWidth;
+constexpr int kHeight = vemra::testing::kSmallPageHeight;
 
 class ApiJob : public ::testing::Test {
  protected:

@@ -37,11 +37,13 @@ class PrintServer : public ::testing::Test {
 TEST_F(PrintServer, ListsExactlyThisModelsOnlineQueues) {
   Walk walk;
   EXPECT_EQ(0, QZX_EnumPrinter(0xFFFFFFFFE0000008ull, collect, &walk));
-  const Found expected{
+  Found expected{
       {"VemraNet", 0x20000008},
       {"VemraUsb", 0x40000008},
       {"Vemra_FileOutput", 0xFFFFFFFFC0000008ull},
   };
+  // The queue with the real PPD, made when the filter's tests run too.
+  if (QZX_GetPrinterType("Vemra") != 0) expected.emplace("Vemra", 0x20000008);
   EXPECT_EQ(expected, walk.found);
 }
 

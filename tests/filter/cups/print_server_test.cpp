@@ -1,0 +1,174 @@
+// Whole print jobs through the private print server with our filter and PPD
+// installed: an image printed with the distribution's image filter, the same
+// to a file-output queue, and an API-mode job whose bands travel through the
+// spool file to the filter.
+#include <cups/cups.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "filter/test_images.h"
+#include "library/small_page_option.h"
+#include "pipeline/stream_walker.h"
+#include "vemra/print_job.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Waits until the job has ended; its final state.
+ipp_jstate_t waitForJob(const char* queue, int jobId) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    for (int i = 0; i < count; ++i) {
+      if (jobs[i].id == jobId) state = jobs[i].state;
+    }
+    cupsFreeJobs(count, jobs);
+    if (state >= IPP_JSTATE_CANCELED) return state;
+    std::this_thread::sleep_for(100ms);
+  }
+  return IPP_JSTATE_PROCESSING;
+}
+
+// The newest job of a queue.
+int newestJob(const char* queue) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  int newest = 0;
+  for (int i = 0; i < count; ++i) newest = std::max(newest, jobs[i].id);
+  cupsFreeJobs(count, jobs);
+  return newest;
+}
+
+// The first job newer than the given one, once the print system has it.
+int jobAfter(const char* queue, int previous) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (const int newest = newestJob(queue); newest > previous) return newest;
+    std::this_thread::sleep_for(100ms);
+  }
+  return 0;
+}
+
+std::vector<std::uint8_t> bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What the test backend received for a job of the queue.
+std::vector<std::uint8_t> received(const char* queue, int jobId) {
+  const char* folder = std::getenv("VEMRA_CUPSD_OUTPUT");
+  return folder ? bytesOf(fs::path(folder) / (std::string(queue) + "-" + std::to_string(jobId) + ".prn"))
+                : std::vector<std::uint8_t>{};
+}
+
+class PrintServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VEMRA_CUPSD_ROOT")) GTEST_SKIP() << "needs the private print server (tests/cups/with-cupsd.sh)";
+    image_ = fs::temp_directory_path() / ("vemra-page-" + std::to_string(::getpid()) + ".png");
+    vemra::testing::writeTestPng(image_, 300, 200);
+  }
+  void TearDown() override { fs::remove(image_); }
+
+  int printImage(const char* queue, const char* title, std::vector<std::pair<const char*, const char*>> extra) {
+    cups_option_t* options = nullptr;
+    int count = cupsAddOption("PageSize", "7x8", 0, &options);
+    count = cupsAddOption("QoResolution", "1206dpi", count, &options);
+    for (const auto& [name, value] : extra) count = cupsAddOption(name, value, count, &options);
+    const int job = cupsPrintFile(queue, image_.c_str(), title, count, options);
+    cupsFreeOptions(count, options);
+    return job;
+  }
+  fs::path image_;
+};
+
+TEST_F(PrintServer, AnImageArrivesAtThePrinterAsACompleteStream) {
+  const int job = printImage("Vemra", "garment front", {{"copies", "3"}, {"QoInk", "WhiteColor"}});
+  ASSERT_GT(job, 0) << cupsLastErrorString();
+  ASSERT_EQ(waitForJob("Vemra", job), IPP_JSTATE_COMPLETED);
+  const auto bytes = received("Vemra", job);
+  const auto walked = vemra::testing::walkStream(bytes);
+  ASSERT_EQ(walked.error, "") << bytes.size() << " bytes";
+  ASSERT_NE(walked.find(0x22), nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(walked.find(0x22)->body.data()), "garment front");
+  EXPECT_EQ(walked.find(0x05)->body[1], 3);
+  EXPECT_NE(walked.find(0x90), nullptr);  // white-plus-colour ink
+  EXPECT_FALSE(walked.layers.empty());
+  EXPECT_TRUE(walked.preview.has_value());
+}
+
+TEST_F(PrintServer, AFileOutputQueueLeavesAPrintFileForTheViewer) {
+  const int job = printImage("Vemra_FileOutput", "to the viewer", {});
+  ASSERT_GT(job, 0) << cupsLastErrorString();
+  ASSERT_EQ(waitForJob("Vemra_FileOutput", job), IPP_JSTATE_COMPLETED);
+  const fs::path file = fs::path(std::getenv("VEMRA_CACHE_DIR")) / (std::to_string(job) + ".qovm");
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::all);
+  EXPECT_EQ(vemra::testing::walkStream(bytesOf(file)).error, "");
+  fs::remove(file);
+}
+
+_VEMRA_OPTION apiOption() { return vemra::testing::smallPageOption("api job"); }
+
+TEST_F(PrintServer, AnApiJobGoesThroughTheSpoolFileAndTheFilter) {
+  const int before = newestJob("Vemra");
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", apiOption()), 0);
+  std::vector<std::uint8_t> band(4200 * 300 * 4);
+  for (std::size_t i = 0; i < band.size(); i += 4) {
+    band[i] = static_cast<std::uint8_t>(i / 4 % 4200 * 255 / 4200);
+    band[i + 1] = 90;
+    band[i + 2] = 200;
+    band[i + 3] = 255;
+  }
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(4200, 300), band.data(), 0, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(4200, 300), band.data(), 600, false), 0);
+  ASSERT_EQ(QZClosePrinter(job), 0);
+
+  const int id = jobAfter("Vemra", before);
+  ASSERT_EQ(waitForJob("Vemra", id), IPP_JSTATE_COMPLETED);
+  const auto walked = vemra::testing::walkStream(received("Vemra", id));
+  ASSERT_EQ(walked.error, "");
+  EXPECT_STREQ(reinterpret_cast<const char*>(walked.find(0x22)->body.data()), "api job");
+  for (const auto& entry : fs::directory_iterator(std::getenv("VEMRA_CACHE_DIR"))) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+TEST_F(PrintServer, AnApiWriterThatStopsTooLongFailsTheJob) {
+  const int before = newestJob("Vemra");
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", apiOption()), 0);
+  std::vector<std::uint8_t> band(4200 * 100 * 4, 128);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(4200, 100), band.data(), 0, false), 0);
+  const int id = jobAfter("Vemra", before);
+  // The filter waits five seconds for more, then fails the job: the print
+  // system stops a job whose filter failed.
+  const std::string failure = "[Job " + std::to_string(id) + "] the spool file ends without its end record (-998)";
+  bool failed = false;
+  for (int attempt = 0; attempt < 200 && !failed; ++attempt) {
+    std::this_thread::sleep_for(100ms);
+    std::ifstream log(fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "log" / "error_log");
+    const std::string text{std::istreambuf_iterator<char>(log), {}};
+    failed = text.find(failure) != std::string::npos;
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_NE(vemra::testing::walkStream(received("Vemra", id)).error, "");
+  cupsCancelJob2(CUPS_HTTP_DEFAULT, "Vemra", id, 1);
+  QZClosePrinter(job);
+}
+
+}  // namespace
