@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder and checks that every deliverable
+# lands where the system looks for it: the library and its headers, the filter
+# in the print system's filter folder, the PPD, the driver tables, and a cache
+# folder open to everyone.
+set -euo pipefail
+build=$1
+libdir=$2
+includedir=$3
+datadir=$4
+serverbin=$5
+driver=$6
+cache=$7
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+status=0
+expect() {
+  if [ ! -e "$stage$1" ]; then echo "missing: $1"; status=1; fi
+}
+expect "$libdir/libVemraApi.so.1"
+expect "$includedir/vemra/print_job.h"
+expect "$includedir/vemra/job_options.h"
+expect "$serverbin/filter/VemraFilter"
+expect "$datadir/ppd/zorvane/Vemra.ppd"
+expect "${driver}Vemra.plist"
+expect "${driver}Vemra.qoa"
+expect "$cache"
+if [ -d "$stage$cache" ] && [ "$(stat -c %a "$stage$cache")" != 777 ]; then
+  echo "cache folder mode is $(stat -c %a "$stage$cache"), not 777"; status=1
+fi
+[ $status -eq 0 ] && echo "installed layout is complete"
+exit $status
