@@ -85,8 +85,9 @@ struct Band {
   bool data;
 };
 
-PageRun runPage(const Job& job, bool rgba, Threading threading, const std::vector<Band>& bands,
-            bool breakSecondBand = false) {
+// Runs the bands of a picture of kWidth pixels across (3 or 4 bytes a pixel).
+PageRun runPicture(const Job& job, const std::vector<std::uint8_t>& image, bool rgba, Threading threading,
+                   const std::vector<Band>& bands, bool breakSecondBand = false) {
   PageRun run;
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
   std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
@@ -95,7 +96,6 @@ PageRun runPage(const Job& job, bool rgba, Threading threading, const std::vecto
   if (!block) return run;
   run.plan = block->layerPlan();
   const int bpp = rgba ? 4 : 3;
-  const auto image = design(kWidth, kHeight, bpp);
   for (std::size_t i = 0; i < bands.size(); ++i) {
     const Band& b = bands[i];
     const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kWidth * bpp : nullptr;
@@ -113,6 +113,11 @@ PageRun runPage(const Job& job, bool rgba, Threading threading, const std::vecto
   std::rewind(file.get());
   EXPECT_EQ(std::fread(run.bytes.data(), 1, run.bytes.size(), file.get()), run.bytes.size());
   return run;
+}
+
+PageRun runPage(const Job& job, bool rgba, Threading threading, const std::vector<Band>& bands,
+                bool breakSecondBand = false) {
+  return runPicture(job, design(kWidth, kHeight, rgba ? 4 : 3), rgba, threading, bands, breakSecondBand);
 }
 
 const std::vector<Band> kWholePage{{0, 64, true}, {64, 30, false}, {94, kHeight - 94, true}};
@@ -278,6 +283,73 @@ TEST(PagePipeline, DotCountsFollowTheInksAndTheRepeatCounts) {
   EXPECT_GT(a[0], 0u);
   EXPECT_GT(b[0], 3 * a[0]);
   EXPECT_EQ(b[4], 3 * a[4]);
+}
+
+// A page of one flat colour.
+std::vector<std::uint8_t> flatPage(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  for (std::size_t i = 0; i < image.size(); i += 3) {
+    image[i] = r;
+    image[i + 1] = g;
+    image[i + 2] = b;
+  }
+  return image;
+}
+
+struct InkTotals {
+  std::uint64_t white = 0, colour = 0;  // dot counts of the 0x53 record
+  std::size_t whiteRasters = 0;         // W1-W4 raster records
+};
+
+InkTotals inkTotals(const Job& job, const std::vector<std::uint8_t>& image) {
+  const PageRun run = runPicture(job, image, false, Threading::Workers, {{0, kHeight, true}});
+  EXPECT_EQ(run.openError, 0);
+  EXPECT_EQ(run.closeResult, 0);
+  const auto walked = vemra::testing::walkStream(run.bytes);
+  EXPECT_EQ(walked.error, "");
+  const auto dots = dotEntries(walked);
+  InkTotals t;
+  for (std::size_t e = 0; e < 4; ++e) t.white += dots[e];
+  for (std::size_t e = 4; e < 8; ++e) t.colour += dots[e];
+  for (const auto& layer : walked.layers)
+    for (const auto& r : layer.records)
+      if (vemra::testing::isRaster(r.code) && r.code >= 0x5B) ++t.whiteRasters;
+  return t;
+}
+
+TEST(PagePipeline, WhiteGoesUnderTheDesignAndNeverOnBareGarment) {
+  // A white-only job turns its page into grey and takes the white from the
+  // LUT: a dark design gets white, a lighter one less, bare garment (pure
+  // white) none, and no colour ink at all. The other inks for comparison.
+  struct Case {
+    int ink;
+    bool white, colour;
+  };
+  constexpr Case kCases[] = {
+      {VEMRA_INK_WHITE_ONLY, true, false},
+      {VEMRA_INK_WHITE_COLOR, true, true},
+      {VEMRA_INK_COLOR_ONLY, false, true},
+      {VEMRA_INK_BLACK_ONLY, false, true},
+  };
+  for (const Case& c : kCases) {
+    for (const int resolution : {VEMRA_RESOLUTION_0606, VEMRA_RESOLUTION_1212}) {
+      SCOPED_TRACE(::testing::Message() << "ink " << c.ink << " resolution " << resolution);
+      const Job job = makeJob(c.ink, resolution, 0, false);
+      const InkTotals dark = inkTotals(job, flatPage(20, 30, 60));
+      const InkTotals bare = inkTotals(job, flatPage(255, 255, 255));
+      EXPECT_EQ(dark.white > 0, c.white);
+      EXPECT_EQ(dark.whiteRasters > 0, c.white);
+      EXPECT_EQ(dark.colour > 0, c.colour);
+      EXPECT_EQ(bare.white, 0u);
+      EXPECT_EQ(bare.whiteRasters, 0u);
+      EXPECT_EQ(bare.colour, 0u);
+      if (c.ink == VEMRA_INK_WHITE_ONLY) {
+        const InkTotals light = inkTotals(job, flatPage(200, 200, 200));
+        EXPECT_GT(light.white, 0u);
+        EXPECT_LT(light.white, dark.white);
+      }
+    }
+  }
 }
 
 TEST(PagePipeline, APageEndsOnce) {

@@ -3,6 +3,7 @@
 // of the driver data is a deliberate one.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +56,13 @@ constexpr Pin kPins[] = {
     {"VemraN_HR_WCMYK.qol", 0x0ad2c33c48843f80ull},
     {"VemraN_HR_WCMYK_DTF.qoc", 0x01c70d7834411ba1ull},
     {"VemraN_HR_WCMY_OFF.qoc", 0x01c70d7834411ba1ull},
-    {"VemraN_HR_WCMY_OFF.qol", 0x27963d72192425f8ull},
+    {"VemraN_HR_WCMY_OFF.qol", 0xe737562a44603dceull},
     {"VemraN_WCMY.qoc", 0x254b6aca7e58e746ull},
     {"VemraN_WCMY.qol", 0xa49d464a3e138d09ull},
     {"VemraN_WCMYK.qoc", 0x254b6aca7e58e746ull},
     {"VemraN_WCMYK.qol", 0xe0f4c812b1c5789eull},
     {"VemraN_WCMY_OFF.qoc", 0x254b6aca7e58e746ull},
-    {"VemraN_WCMY_OFF.qol", 0x46bb083fd4b61257ull},
+    {"VemraN_WCMY_OFF.qol", 0x8676b8684197a3d9ull},
     {"Vemra_CO.qobh", 0x004bb8f0e83e803dull},
     {"Vemra_HR.qoa", 0xf805702fd92bb32cull},
     {"Vemra_HR.qow", 0x2e59da3e08dc9f46ull},
@@ -182,6 +183,36 @@ TEST(DriverData, EveryLutPassesItsReaderAndPrintsPaperWhiteAsNoInk) {
       // Total ink stays within the table's limit (300 % of 4080).
       EXPECT_LE(black[0] + black[1] + black[2] + black[3], 3 * 4080 + 4) << name;
     }
+}
+
+TEST(DriverData, EveryWhiteLutGivesWhiteWhereTheToneLeavesPaperWhite) {
+  // White-only jobs read the "OFF" tables from a grey copy of the page and
+  // print their W alone, so W there must rise with the grey's darkness; the
+  // other white tables give W as a base under any colour.
+  for (const LutRow& row : kLutRows) {
+    if (row.group == WhiteGroup::None) continue;
+    for (auto name : {row.hr, row.normal}) {
+      int error = 0;
+      auto lut = OpenQOLutParam_OutCMYKW(driverFolder() + std::string(name), true, false, &error);
+      ASSERT_NE(lut, nullptr) << name << " " << error;
+      std::uint16_t previous = 0;
+      for (int v = 254; v >= 0; v -= 16) {
+        std::uint16_t grey[5];
+        RGB8ToCMYK16_Sankaku(*lut, v, v, v, grey);
+        if (row.group == WhiteGroup::Off)
+          EXPECT_GT(grey[4], previous) << name << " grey " << v;
+        else
+          EXPECT_GT(grey[4], 0) << name << " grey " << v;
+        previous = grey[4];
+      }
+      EXPECT_GT(previous, 2000) << name;  // black: full white, or a lighter base without K
+      for (const auto& [r, g, b] : {std::array{255, 0, 0}, {0, 0, 255}, {40, 60, 20}}) {
+        std::uint16_t colour[5];
+        RGB8ToCMYK16_Sankaku(*lut, r, g, b, colour);
+        EXPECT_GT(colour[4], 1000) << name << " " << r << "," << g << "," << b;
+      }
+    }
+  }
 }
 
 TEST(DriverData, EveryCalibrationPassesItsReaderWithRisingCurvesToFullScale) {

@@ -2,7 +2,9 @@
 // and, for white jobs, W, on the 0 .. 4080 scale. Lightness and chroma of each
 // node come from liblcms2 (sRGB to CIE Lab); black is generated for dark,
 // near-neutral colours and taken out of C, M and Y (grey-component
-// replacement), and the total of the four inks is held under a limit.
+// replacement), and the total of the four inks is held under a limit. White
+// tables give W as a base under the inks; the "OFF" tables serve white-only
+// jobs, which convert a grey copy of the page and print the table's W alone.
 #include <lcms2.h>
 
 #include <algorithm>
@@ -49,7 +51,7 @@ std::vector<Lab> nodeLab() {
 struct LutStyle {
   bool white;       // kind 3 with a W output
   bool black;       // K generated (else C, M, Y only, the garment gives black)
-  bool whiteOff;    // W output held at 0 (white made elsewhere)
+  bool whiteAlone;  // W is the only ink printed: it follows the tone itself
   double inkScale;  // 1200 dpi lays more drops per area
   double totalInk;  // limit of K + Y + C + M, 1.0 = one full ink
 };
@@ -59,7 +61,7 @@ LutStyle styleOf(std::string_view name) {
   LutStyle s{};
   s.white = name.find("_CO") == std::string_view::npos;
   s.black = !s.white || name.find("WCMYK") != std::string_view::npos;
-  s.whiteOff = name.find("_OFF") != std::string_view::npos;
+  s.whiteAlone = name.find("_OFF") != std::string_view::npos;
   s.inkScale = hr ? 0.9 : 1.0;
   s.totalInk = s.black ? 3.0 : 2.6;
   return s;
@@ -85,8 +87,13 @@ std::array<double, 5> inks(double r, double g, double b, const Lab& lab, const L
     c *= f, m *= f, y *= f;
   }
   double w = 0;
-  if (s.white && !s.whiteOff) {
-    const double amount = std::max({c0, m0, y0});  // how far the colour is from paper white
+  const double amount = std::max({c0, m0, y0});  // how far the colour is from paper white
+  if (s.white && s.whiteAlone) {
+    // The white is the design: graded with its darkness, lifted a little so
+    // that light tones and thin lines still show; paper white stays bare.
+    w = std::pow(amount, 0.8);
+  } else if (s.white) {
+    // A base: full soon after the colour leaves paper white.
     w = std::pow(std::min(1.0, amount * 3), 0.7);
     if (!s.black) w *= 1 - 0.35 * grey;  // dark tones on a dark garment need less base
   }
