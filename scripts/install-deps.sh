@@ -17,6 +17,8 @@ packages=(
   cups-daemon cups-client cups-filters snmpd snmp xvfb xauth
   # binutils for the export check
   binutils
+  # the distribution's inkjet raster driver the filter benchmark compares with
+  printer-driver-gutenprint
 )
 
 missing=()
