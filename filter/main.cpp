@@ -15,6 +15,7 @@
 #include "filter/band_reader.h"
 #include "filter/filter_options.h"
 #include "pipeline/cache_files.h"
+#include "pipeline/print_job.h"
 #include "vemra/print_job.h"
 
 namespace vemra::filter {
@@ -103,10 +104,13 @@ int run(int argc, char** argv) {
     output = printFile.stream();
   }
 
-  QZPrintJob* job = nullptr;
-  if (const int code = QZOpenPrinterFile(&job, output, settings.option); code < 0) {
+  QZPrintJob* opened = nullptr;
+  if (const int code = QZOpenPrinterFile(&opened, output, settings.option); code < 0) {
     return fail(code, "cannot open the print job");
   }
+  // A job that fails is dropped without its end records: the printer must not
+  // take a cut page for a whole one.
+  std::unique_ptr<QZPrintJob, void (*)(QZPrintJob*)> job(opened, abandonPrintJob);
 
   int result = 0;
   if (settings.apiMode) {
@@ -114,13 +118,13 @@ int run(int argc, char** argv) {
     result = readSpoolFile(
         spoolPath, pageWidth, pageHeight,
         [&](std::uint8_t* pixels, int width, int lines, int firstLine) {
-          return QZProcessImage_RGBA(job, QZ_PACK_SIZE(width, lines), pixels, firstLine, false);
+          return QZProcessImage_RGBA(job.get(), QZ_PACK_SIZE(width, lines), pixels, firstLine, false);
         },
         SpoolWait{}, error);
   } else {
     result = raster->readBands(
         [&](std::uint8_t* pixels, int width, int lines, int firstLine) {
-          return QZProcessImage(job, QZ_PACK_SIZE(width, lines), pixels, firstLine);
+          return QZProcessImage(job.get(), QZ_PACK_SIZE(width, lines), pixels, firstLine);
         },
         error);
     drainStandardInput();
@@ -135,7 +139,7 @@ int run(int argc, char** argv) {
   }
   if (!error.empty()) std::fprintf(stderr, "DEBUG: %s\n", error.c_str());
 
-  const int closed = QZClosePrinter(job);
+  const int closed = QZClosePrinter(job.release());
   if (closed < 0) return fail(closed, "the print job could not be finished");
   if (printFile.active() && !printFile.publish(error)) return fail(kPrintFileFailed, error);
   std::fflush(stdout);

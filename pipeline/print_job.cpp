@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/print_job.h"
+
 #include "pipeline/cache_files.h"
 #include "pipeline/print_job_pipeline.h"
 #include "pipeline/system_print_path.h"
@@ -125,6 +127,8 @@ int fitBand(const QZPrintJob& job, std::uint64_t size, int firstLine, Band& band
 }
 
 }  // namespace
+
+void vemra::abandonPrintJob(QZPrintJob* job) { delete job; }
 
 extern "C" {
 

@@ -205,7 +205,7 @@ class SpoolWriter {
     std::fwrite(head, sizeof head, 1, file_);
     if (pixelBytes == SIZE_MAX) pixelBytes = std::size_t(width) * lines * 4;
     std::vector<std::uint8_t> pixels(pixelBytes, fill);
-    std::fwrite(pixels.data(), 1, pixels.size(), file_);
+    if (!pixels.empty()) std::fwrite(pixels.data(), 1, pixels.size(), file_);
     std::fflush(file_);
     ::chmod(path_.c_str(), 0444);
   }

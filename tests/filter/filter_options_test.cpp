@@ -49,7 +49,7 @@ TEST_F(FilterOptionsTest, RasterJobRecordFromArgumentsAndDefaults) {
   const JobSettings s = makeJobSettings("1000", longTitle.c_str(), options);
   const _VEMRA_OPTION& o = s.option;
   EXPECT_FALSE(s.apiMode);
-  EXPECT_EQ(o.copies, 999);
+  EXPECT_EQ(+o.copies, 999);
   EXPECT_EQ(std::string(o.jobName, sizeof o.jobName), longTitle.substr(0, 128));
   EXPECT_EQ(o.printMethod, 0);
   EXPECT_EQ(o.pageSize, 3);
@@ -58,13 +58,13 @@ TEST_F(FilterOptionsTest, RasterJobRecordFromArgumentsAndDefaults) {
   EXPECT_EQ(o.ink, 0);
   EXPECT_EQ(o.resolution, 1);
   EXPECT_EQ(o.transparentColorOn, 1);
-  EXPECT_EQ(o.transparentColor, 0xFFFFFF);
-  EXPECT_EQ(o.cyanBalance, -3);
+  EXPECT_EQ(+o.transparentColor, 0xFFFFFF);
+  EXPECT_EQ(+o.cyanBalance, -3);
   EXPECT_EQ(o.mask, 3);
   EXPECT_EQ(o.inkVolume, 10);
   EXPECT_EQ(o.saturation, 20);
-  EXPECT_EQ(o.reserved1, 3);
-  EXPECT_EQ(o.reserved2, -1);
+  EXPECT_EQ(+o.reserved1, 3);
+  EXPECT_EQ(+o.reserved2, -1);
   EXPECT_EQ(Vemra_CheckOption(0, o), 0);
 }
 
@@ -87,7 +87,7 @@ TEST_F(FilterOptionsTest, CopiesAndChoicesOutsideTheirTables) {
   for (const Case& c : cases) {
     FilterOptions options(c.options, ppd_.get());
     const _VEMRA_OPTION o = makeJobSettings(c.copies, "t", options).option;
-    EXPECT_EQ(o.copies, c.expectedCopies) << c.options;
+    EXPECT_EQ(+o.copies, c.expectedCopies) << c.options;
     EXPECT_EQ(o.pageSize, c.pageSize) << c.options;
     EXPECT_EQ(o.ink, c.ink) << c.options;
     EXPECT_EQ(o.resolution, c.resolution) << c.options;
@@ -103,8 +103,8 @@ TEST_F(FilterOptionsTest, ApiChoiceReadsTheReservedValuesAndSpoolNumber) {
   const JobSettings s = makeJobSettings("1", "t", options);
   EXPECT_TRUE(s.apiMode);
   EXPECT_EQ(s.option.resolution, 2);
-  EXPECT_EQ(s.option.reserved1, 196612);
-  EXPECT_EQ(s.option.reserved2, 7);
+  EXPECT_EQ(+s.option.reserved1, 196612);
+  EXPECT_EQ(+s.option.reserved2, 7);
   EXPECT_EQ(s.spoolNumber, 1700000001);
 }
 
