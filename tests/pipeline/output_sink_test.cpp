@@ -6,19 +6,14 @@
 
 #include <cstdio>
 
+#include "pipeline/stream_walker.h"
+
 namespace vemra::pipeline {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readAll(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  Bytes out;
-  std::uint8_t chunk[1000];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
-  return out;
-}
+Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
 
 class Sink : public ::testing::Test {
  protected:

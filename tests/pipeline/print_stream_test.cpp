@@ -21,14 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kNow = 0x5F5E1000;
 std::uint32_t fixedClock() { return kNow; }
 
-Bytes readAll(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  Bytes out;
-  std::uint8_t chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
-  return out;
-}
+Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
 
 StreamSettings colourJob() {
   StreamSettings s;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <span>
@@ -63,6 +64,16 @@ inline std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 }  // namespace walker_detail
+
+// Everything written to a stream so far (a job's output in a temporary file).
+inline std::vector<std::uint8_t> readWholeStream(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::vector<std::uint8_t> out;
+  std::uint8_t chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
+  return out;
+}
 
 // The header records in their fixed order; the optional ones may be missing.
 inline const std::vector<std::uint16_t>& headerOrder() {

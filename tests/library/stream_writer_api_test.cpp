@@ -1,0 +1,222 @@
+// The stream writers through libVemraApi's C interface: a whole one-layer job
+// written by a C client and checked by the stream walker, the temporary
+// streams and padding of the sink, and the codes for missing handles.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "library/small_page_option.h"
+#include "library/stream_writer_client.h"
+#include "pipeline/stream_walker.h"
+#include "vemra/job_options.h"
+#include "vemra/stream_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
+
+TEST(LibraryStreamWriter, CClientWritesAOneLayerJobTheWalkerAccepts) {
+  const _VEMRA_OPTION option = vemra::testing::smallPageOption("writer");
+  const PRINT_INFO print = Vemra_OptionToPrintInfo(option);
+  const OUTPUT_INFO output = Vemra_OptionToOutputInfo(option, false);
+  ASSERT_EQ(output.outputKind, 2);
+  ASSERT_EQ(print.compressionType, QO_COMPRESSION_PACKBITS);
+  ASSERT_EQ(output.binarizationType, BINARIZATION_VARIABLE);
+  File out(std::tmpfile());
+  ASSERT_TRUE(out);
+
+  const ClientJobReport report = clientWriteOneLayerJob(out.get(), &print, &output);
+  ASSERT_EQ(report.code, 0) << "call " << report.step;
+  const Bytes stream = readAll(out.get());
+  EXPECT_EQ(report.bytesWritten, stream.size());
+  EXPECT_EQ(report.previewRecordSize, 8 + 12);  // head, 10 bytes, 2 padding
+
+  const auto walked = vemra::testing::walkStream(stream, CLIENT_LINE_BYTES);
+  ASSERT_EQ(walked.error, "");
+  EXPECT_EQ(walked.layerCount, 1);
+  EXPECT_EQ(walked.planes, 4);
+  ASSERT_EQ(walked.layers.size(), 1u);
+
+  // The layer's records in order, each with its body (bytes by hand).
+  struct Expected {
+    std::uint16_t code;
+    Bytes body;  // empty: not compared (the graphic start)
+  };
+  const Bytes compressionPackBits = {1, 0, 0, 0, 0, 0, 0, 0}, compressionNone = {0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<Expected> expected = {
+      {0x50, {}},
+      {0x0B, compressionPackBits},
+      {0x56, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {0x0B, compressionNone},  // four distinct bytes do not shrink
+      {0x57, {0x00, 4 * 8, 0x00, 8 * 8, 0xF0, 0x0F, 0xAA, 0x55}},
+      {0x56, {0, 1, 0, 0, 0, 0, 0, 0}},
+      {0x0B, compressionPackBits},
+      {0x58, {0x00, 0x00, 0x00, 0x00, 0xF1, 0xFF}},  // one run of 16
+      {0x0B, compressionNone},
+      {0x56, {0, 4, 0, 0, 0, 0, 0, 0}},
+      {0x59, {0x00, 2 * 8, 0x00, 11 * 8, 0x12, 0x34, 0x56}},
+      {0x51, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  const auto& records = walked.layers[0].records;
+  ASSERT_EQ(records.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(records[i].code, expected[i].code) << "record " << i;
+    if (!expected[i].body.empty()) {
+      EXPECT_EQ(records[i].body, expected[i].body) << "record " << i;
+    }
+  }
+  EXPECT_EQ(walked.layers[0].lineRecords, 3u);
+
+  // Dots by plane: K 16 (line 0), Y 128 (line 1); the straight raster record counts none.
+  EXPECT_EQ(report.dots[0][0], 16u);
+  EXPECT_EQ(report.dots[1][0], 128u);
+  EXPECT_EQ(report.dots[2][0], 0u);
+  EXPECT_EQ(report.dots[3][0], 0u);
+  // Record 0x53 carries them in entries 4-7 as K, M, C, Y.
+  const auto* dots = walked.find(0x53);
+  ASSERT_NE(dots, nullptr);
+  const auto entryCount = [&](int entry, int size) {
+    const auto at = static_cast<std::size_t>(16 * entry + 4 + 4 * size);
+    return static_cast<std::uint32_t>(dots->body[at] << 24 | dots->body[at + 1] << 16 | dots->body[at + 2] << 8 |
+                                      dots->body[at + 3]);
+  };
+  EXPECT_EQ(entryCount(4, 0), 16u);
+  EXPECT_EQ(entryCount(7, 0), 128u);
+  EXPECT_EQ(entryCount(5, 0), 0u);
+
+  ASSERT_TRUE(walked.preview.has_value());
+  EXPECT_EQ(walked.preview->body, Bytes(clientPreview, clientPreview + sizeof clientPreview));
+  const auto* name = walked.find(0x22);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->body, (Bytes{'w', 'r', 'i', 't', 'e', 'r', 0}));
+}
+
+// A layer parked in a temporary stream reaches the output only when appended;
+// padding covers a head and its data together.
+TEST(LibraryStreamWriter, TemporaryStreamIsAppendedOnceWithItsPadding) {
+  File out(std::tmpfile());
+  ASSERT_TRUE(out);
+  SENDDATA_PARAM* sink = OpenSendDataParam(out.get());
+  ASSERT_NE(sink, nullptr);
+  int32_t error = 1;
+  _SENDCMD_PARAM* writer = OpenQOSendCmd(sink, QOSendData, 0, 0, 1, &error);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(error, 0);
+
+  const std::uint8_t data[5] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(QOSendLineNoCmd(writer, 7), 0);
+  EXPECT_EQ(QOSendRasterCmd(writer, data, 5, 3, 1, 2, BINARIZATION_BH13V4, false), 0);
+  EXPECT_TRUE(readAll(out.get()).empty());
+  EXPECT_EQ(GetQOSendSize(writer), 16u + 20u);
+
+  EXPECT_EQ(QOSendTempFileData(writer), 0);
+  const Bytes expected = {'#', '#', 0x00, 0x56, 0, 0, 0, 8, 0, 7, 0, 0, 0, 0, 0, 0,                // line 7
+                          '#', '#', 0x00, 0x5A, 0, 0, 0, 9, 0, 1 * 4, 0, 2 * 4, 1, 2, 3, 4, 5,  // M, 2 bits a pixel
+                          0, 0, 0};
+  EXPECT_EQ(readAll(out.get()), expected);
+  // The stream is gone; the writer now writes to the output.
+  EXPECT_EQ(QOSendData(nullptr, 0, sink, 0, 1, 1), -495);
+  EXPECT_EQ(QOSendLineNoCmd(writer, 8), 0);
+  EXPECT_EQ(readAll(out.get()).size(), expected.size() + 16);
+
+  EXPECT_EQ(CloseQOSendCmd(writer), 0);
+  EXPECT_EQ(CloseQOSendDataParam(sink), 0);
+}
+
+TEST(LibraryStreamWriter, SinkRefusesUnknownDestinationsAndPadsOnRequest) {
+  File out(std::tmpfile());
+  ASSERT_TRUE(out);
+  SENDDATA_PARAM* sink = OpenSendDataParam(out.get());
+  ASSERT_NE(sink, nullptr);
+  const std::uint8_t data[5] = {9, 9, 9, 9, 9};
+  EXPECT_EQ(QOSendData(data, 5, sink, 0, 5, 0), -494);
+  EXPECT_EQ(QOSendData(data, 5, sink, 0, -1, 0), -494);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink, 0, 0, 1), -495);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink, 0, 5, 1), -495);
+  EXPECT_EQ(QOSendData(data, 3, sink, 0, 0, 0), 0);
+  EXPECT_EQ(QOSendData(data, 2, sink, 1, 0, 0), 0);  // 5 bytes since the last padding: 3 zeros
+  EXPECT_EQ(readAll(out.get()), (Bytes{9, 9, 9, 9, 9, 0, 0, 0}));
+  EXPECT_EQ(CloseQOSendDataParam(sink), 0);
+}
+
+TEST(LibraryStreamWriter, MissingHandlesGiveTheirCodes) {
+  struct Case {
+    const char* call;
+    int32_t got;
+    int32_t code;
+  };
+  const int32_t dots[18] = {};
+  const float sums[6] = {};
+  const std::uint8_t byte = 1;
+  const Case cases[] = {
+      {"CloseQOSendCmd", CloseQOSendCmd(nullptr), -458},
+      {"QOSendFirstCmd", QOSendFirstCmd(nullptr, LAYER_INFO{}, PRINT_INFO{}, OUTPUT_INFO{}, 1, 4), -442},
+      {"QOSendCompressionCmd", QOSendCompressionCmd(nullptr, QO_COMPRESSION_NONE), -402},
+      {"QOSendRasterCmd", QOSendRasterCmd(nullptr, &byte, 1, 0, 0, 0, BINARIZATION_VARIABLE, false), -408},
+      {"QOSendLineNoCmd", QOSendLineNoCmd(nullptr, 0), -439},
+      {"QOSendEndGraphicCmd", QOSendEndGraphicCmd(nullptr), -413},
+      {"QOSendJobLayoutCmd", QOSendJobLayoutCmd(nullptr, 1), -430},
+      {"QOSendJobLayoutCmd_BODY", QOSendJobLayoutCmd_BODY(nullptr), -482},
+      {"QOSendDotNumCmd", QOSendDotNumCmd(nullptr, dots, sums, false), -430},
+      {"QOSendPreviewCmd", QOSendPreviewCmd(nullptr, &byte, 1, nullptr), -489},
+      {"QOSendTempFileData", QOSendTempFileData(nullptr), -495},
+      {"QOSendEndJobCmd", QOSendEndJobCmd(nullptr, 1, 0), -459},
+      {"QOSendLastNULL", QOSendLastNULL(nullptr, 0), -446},
+      {"CloseQOSetNLineParam", CloseQOSetNLineParam(nullptr), -240},
+      {"QOSet_N_LineData", QOSet_N_LineData(nullptr, nullptr, false), -241},
+      {"QOSet_N_EmpryLineData", QOSet_N_EmpryLineData(nullptr, nullptr, false), -241},
+      {"CloseQOSendDataParam", CloseQOSendDataParam(nullptr), -2},
+      {"QOSendData", QOSendData(&byte, 1, nullptr, 0, 0, 0), -401},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.code) << c.call;
+
+  EXPECT_EQ(GetQOSendSize(nullptr), 0u);
+  EXPECT_EQ(QOGetDotNum(nullptr), nullptr);
+  float inkSums[5] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(QOAddFlushing(nullptr, inkSums, 2.5f, PRINT_INFO{}, OUTPUT_INFO{}), 2.5f);
+  EXPECT_EQ(inkSums[4], 5.0f);
+
+  int32_t error = 0;
+  EXPECT_EQ(OpenQOSendCmd(nullptr, nullptr, 0, 0, 0, &error), nullptr);
+  EXPECT_EQ(error, -1);
+  error = 0;
+  EXPECT_EQ(OpenQOSetNLineParam(16, BINARIZATION_VARIABLE, QO_COMPRESSION_PACKBITS, 99, 0, 0, LAYER_INFO{}, nullptr,
+                                nullptr, &error),
+            nullptr);
+  EXPECT_EQ(error, -240);
+}
+
+// Arguments a record cannot hold are refused before anything is written.
+TEST(LibraryStreamWriter, RecordsRefuseValuesTheirFieldsCannotHold) {
+  File out(std::tmpfile());
+  ASSERT_TRUE(out);
+  SENDDATA_PARAM* sink = OpenSendDataParam(out.get());
+  ASSERT_NE(sink, nullptr);
+  _SENDCMD_PARAM* writer = OpenQOSendCmd(sink, QOSendData, 0, 0, 0, nullptr);
+  ASSERT_NE(writer, nullptr);
+  const std::uint8_t byte = 1;
+  EXPECT_EQ(QOSendCompressionCmd(writer, static_cast<COMPRESSION_TYPE>(3)), -460);
+  EXPECT_EQ(QOSendRasterCmd(writer, &byte, 1, 6, 0, 0, BINARIZATION_VARIABLE, false), -409);
+  EXPECT_EQ(QOSendRasterCmd(writer, &byte, 1, 4, 0, 0, BINARIZATION_VARIABLE, true), 0);  // white plane 4: nothing
+  EXPECT_EQ(QOSendRasterCmd(writer, &byte, 1, 0, 8192, 0, BINARIZATION_VARIABLE, false), -410);
+  EXPECT_EQ(QOSendRasterCmd(writer, nullptr, 1, 0, 0, 0, BINARIZATION_VARIABLE, false), -410);
+  EXPECT_EQ(QOSendRasterCmd(writer, &byte, 65532, 0, 0, 0, BINARIZATION_VARIABLE, false), -410);
+  EXPECT_EQ(QOSendLineNoCmd(writer, 65536), -440);
+  EXPECT_EQ(QOSendPreviewCmd(writer, nullptr, 4, nullptr), -490);
+  EXPECT_EQ(QOSendPreviewCmd(writer, &byte, -1, nullptr), -490);
+  EXPECT_EQ(GetQOSendSize(writer), 0u);
+  EXPECT_TRUE(readAll(out.get()).empty());
+  EXPECT_EQ(CloseQOSendCmd(writer), 0);
+  EXPECT_EQ(CloseQOSendDataParam(sink), 0);
+}
+
+}  // namespace
