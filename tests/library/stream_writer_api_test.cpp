@@ -219,4 +219,70 @@ TEST(LibraryStreamWriter, RecordsRefuseValuesTheirFieldsCannotHold) {
   EXPECT_EQ(CloseQOSendDataParam(sink), 0);
 }
 
+// A fixture of a sink on a temporary file, a writer on its output and a line
+// writer for one colour layer of 16-byte lines.
+class LibraryLineWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(out_);
+    sink_ = OpenSendDataParam(out_.get());
+    ASSERT_NE(sink_, nullptr);
+    writer_ = OpenQOSendCmd(sink_, QOSendData, 0, 0, 0, nullptr);
+    ASSERT_NE(writer_, nullptr);
+    int32_t error = 1;
+    lines_ = OpenQOSetNLineParam(16, BINARIZATION_VARIABLE, QO_COMPRESSION_PACKBITS, 99, 0, 0, kColourLayer, nullptr,
+                                 writer_, &error);
+    ASSERT_NE(lines_, nullptr);
+    EXPECT_EQ(error, 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(CloseQOSetNLineParam(lines_), 0);
+    EXPECT_EQ(CloseQOSendCmd(writer_), 0);
+    EXPECT_EQ(CloseQOSendDataParam(sink_), 0);
+  }
+
+  static constexpr LAYER_INFO kColourLayer = {1, -1, -1, 0, 1, 0};
+  File out_{std::tmpfile()};
+  SENDDATA_PARAM* sink_ = nullptr;
+  _SENDCMD_PARAM* writer_ = nullptr;
+  _SET_NLINE_PARAM* lines_ = nullptr;
+};
+
+// A layer that sent nothing gets one zero K line as line 0 at page end (here
+// coded as one PackBits run); a layer that sent a line gets nothing more.
+TEST_F(LibraryLineWriter, EmptyLayerGuardSendsOneZeroLine) {
+  EXPECT_EQ(QOSet_N_EmpryLineData(lines_, nullptr, false), 0);
+  const Bytes expected = {'#', '#', 0x00, 0x56, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0,
+                          '#', '#', 0x00, 0x57, 0, 0, 0, 6, 0, 0, 0, 0, 0xF1, 0x00, 0, 0};
+  EXPECT_EQ(readAll(out_.get()), expected);
+  EXPECT_EQ(QOSet_N_EmpryLineData(lines_, nullptr, false), 0);
+  EXPECT_EQ(readAll(out_.get()).size(), expected.size());
+}
+
+// Flushing over lines 0-10000 at 600 dpi of a colour layer: 10841 lines over
+// 420 a scan give 26 scans, plus 1, so one flushing of 1050000.
+TEST_F(LibraryLineWriter, FlushingEstimateSpansTheLinesSent) {
+  std::uint8_t k[16] = {0xFF};
+  std::uint8_t* planes[5] = {k, k, k, k, k};
+  _LINE_ORDERING_DATA line{planes, 16, 4, 0, 0, 0, nullptr};
+  ASSERT_EQ(QOSet_N_LineData(lines_, &line, false), 0);
+  line.BNULL = 1;
+  for (int i = 1; i < 10000; ++i) ASSERT_EQ(QOSet_N_LineData(lines_, &line, false), 0);
+  line.BNULL = 0;
+  ASSERT_EQ(QOSet_N_LineData(lines_, &line, false), 0);
+  const QO_DOT_COUNTS* dots = QOGetDotNum(lines_);
+  ASSERT_NE(dots, nullptr);
+  for (int plane = 0; plane < 4; ++plane) EXPECT_EQ(dots[plane][0], 16u) << plane;
+  EXPECT_EQ(dots[4][0], 0u);
+
+  PRINT_INFO print{};
+  OUTPUT_INFO output{};
+  float inkSums[5] = {1, 1, 1, 1, 10};
+  const float total = QOAddFlushing(lines_, inkSums, 10, print, output);
+  EXPECT_FLOAT_EQ(inkSums[0], 1 + 16.8f);
+  EXPECT_FLOAT_EQ(inkSums[3], 1 + 16.8f);
+  EXPECT_FLOAT_EQ(total, 10 + 1050000 * 2e-5f / 0.95f);
+  EXPECT_EQ(total, inkSums[4]);
+}
+
 }  // namespace
