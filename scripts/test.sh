@@ -20,10 +20,11 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j "$jobs" --output-on-failure --timeout 600
 
-# The page pipeline's worker threads under ThreadSanitizer: whole pages on
-# threads and on the caller alone, and the line maker.
+# Everything that runs on worker threads, under ThreadSanitizer: whole pages
+# on threads and on the caller alone, the line maker, the colour band split
+# and the halftoning groups.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN=ON \
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_tests driver_data
-VEMRA_DRIVER_DIR="$PWD/build-tsan/driver/" TSAN_OPTIONS=halt_on_error=1 \
-  build-tsan/tests/pipeline_tests --gtest_filter='PagePipeline.*:LineMaker.*'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
+  -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage)\.'
