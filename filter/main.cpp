@@ -34,9 +34,10 @@ int fail(int code, const std::string& message) {
   return code;
 }
 
-// Reads what is left of standard input, so that the print system's previous
-// filter never blocks on a full pipe.
-void drainStandardInput() {
+// Reads what is left of standard input when it carries the job's document, so
+// that the print system's previous filter never blocks on a full pipe.
+void drainStandardInput(int argc) {
+  if (argc != 6) return;
   char buffer[65536];
   while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
   }
@@ -89,7 +90,7 @@ int run(int argc, char** argv) {
   if (!settings.apiMode) {
     raster = std::make_unique<RasterPage>(rasterFd);
     if (!raster->readHeader(error) || !raster->checkHeader(pageWidth, error)) {
-      drainStandardInput();
+      drainStandardInput(argc);
       return fail(kArgumentsFailed, error);
     }
   }
@@ -121,13 +122,14 @@ int run(int argc, char** argv) {
           return QZProcessImage_RGBA(job.get(), QZ_PACK_SIZE(width, lines), pixels, firstLine, false);
         },
         SpoolWait{}, error);
+    drainStandardInput(argc);
   } else {
     result = raster->readBands(
         [&](std::uint8_t* pixels, int width, int lines, int firstLine) {
           return QZProcessImage(job.get(), QZ_PACK_SIZE(width, lines), pixels, firstLine);
         },
         error);
-    drainStandardInput();
+    drainStandardInput(argc);
   }
   if (terminationRequested) {
     std::fflush(stdout);
