@@ -55,9 +55,16 @@ struct FileCloser {
 int readSpoolFile(const std::string& path, int pageWidth, int pageHeight, const BandSink& sink,
                   const SpoolWait& wait, std::string& error) {
   waitFileSize(path, 0, wait);
-  FileCloser file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  // Without O_NONBLOCK a pipe put under the spool name would hold open() until
+  // someone writes to it; only a regular file is read.
+  FileCloser file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) {
     error = "cannot open the spool file " + path + ": " + std::strerror(errno);
+    return kSpoolFileFailed;
+  }
+  struct stat opened {};
+  if (::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    error = "the spool file " + path + " is not a regular file";
     return kSpoolFileFailed;
   }
   waitFileSize(path, 16, wait);

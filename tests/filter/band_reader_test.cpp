@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -311,6 +312,31 @@ TEST(SpoolFile, AMissingFileFails) {
   EXPECT_EQ(readSpoolFile(tempPath("missing.tmp"), 8, 1000, recorder.sink(), kShortWait, error),
             kSpoolFileFailed);
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+// Anyone may make names in the spool folder: a pipe or device under the
+// spool name must fail the job, not hold the filter in open() or read().
+TEST(SpoolFile, AFifoInPlaceOfTheSpoolFileFailsWithoutBlocking) {
+  const fs::path path = tempPath("fifo.tmp");
+  fs::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
+  Recorder recorder;
+  std::string error;
+  auto reading = std::async(std::launch::async, [&] {
+    return readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error);
+  });
+  if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "the reader blocks on the pipe";
+    // Release it: a writer that opens and closes the pipe ends the open and the read.
+    for (int i = 0; i < 100 && reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  } else {
+    EXPECT_EQ(reading.get(), kSpoolFileFailed);
+    EXPECT_TRUE(recorder.bands.empty());
+  }
+  fs::remove(path);
 }
 
 }  // namespace
