@@ -134,8 +134,11 @@ class StreamByteReader : public ByteFields<StreamByteReader> {
 
   // Bytes taken so far.
   std::uint64_t position() const { return position_; }
-  // From now on take at most n more bytes; a read past that is ShortInput.
-  void limit(std::uint64_t n) { limit_ = position_ + n; }
+  // From now on take at most n more bytes; a read past that is ShortInput. A
+  // limit beyond what a count can reach is no limit (the sum must not wrap).
+  void limit(std::uint64_t n) {
+    limit_ = n > static_cast<std::uint64_t>(-1) - position_ ? static_cast<std::uint64_t>(-1) : position_ + n;
+  }
   std::uint64_t remainingLimit() const { return limit_ - position_; }
 
   // The next byte without taking it, or -1 at the end (of the stream or limit).
@@ -228,7 +231,8 @@ class ByteWriter {
   }
   // Overwrites a big-endian 32-bit field written earlier (lengths known only later).
   void patchBe32(std::size_t offset, std::uint32_t v) {
-    if (offset + 4 > out_.size()) throw ShortInput();
+    // Compared without adding to the offset, which could wrap past zero.
+    if (offset > out_.size() || out_.size() - offset < 4) throw ShortInput();
     for (int i = 0; i < 4; ++i) out_[offset + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
   }
   std::size_t size() const { return out_.size(); }

@@ -50,6 +50,16 @@ TEST(ByteWriter, WritesFieldsInTheirOrderAndPatchesLengths) {
   EXPECT_THROW(w.patchBe32(15, 1), ShortInput);
 }
 
+TEST(ByteWriter, PatchAtAnOffsetNearTheTopOfTheRangeIsRefused) {
+  // offset + 4 wraps past zero for these; the check must not let them through.
+  std::vector<std::uint8_t> out(8, 0);
+  ByteWriter w(out);
+  for (const std::size_t offset : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - 3}) {
+    EXPECT_THROW(w.patchBe32(offset, 1), ShortInput) << offset;
+  }
+  EXPECT_EQ(out, std::vector<std::uint8_t>(8, 0));
+}
+
 
 // A stream buffer over fixed bytes that fails loudly when asked for a byte past
 // them, as a socket would block: it shows the reader never asks for more than
@@ -94,6 +104,16 @@ TEST(StreamByteReader, EndOfStreamAndLimitAreShortInput) {
   r.limit(10);
   EXPECT_TRUE(r.atEnd());
   EXPECT_THROW(r.u8(), ShortInput);
+}
+
+TEST(StreamByteReader, LimitPastTheCountingRangeIsNoLimit) {
+  std::istringstream in(std::string("\x01\x02\x03", 3));
+  StreamByteReader r(in);
+  EXPECT_EQ(r.u8(), 1);
+  r.limit(UINT64_MAX);  // position + n would wrap to 0, below the position
+  EXPECT_EQ(r.peek(), 2);
+  EXPECT_EQ(r.be16(), 0x0203);
+  EXPECT_THROW(r.u8(), ShortInput) << "the stream's own end still counts";
 }
 
 TEST(StreamByteReader, GarbledLengthFailsWithoutAllocatingIt) {
