@@ -67,8 +67,8 @@ bool FetchLogResponseParser::ConsumeFetchLog(const FetchLogResponse& chunk) {
 }
 
 bool FetchLogResponseParser::ConsumeCache() {
-  while (!cache_.empty() && cache_.front().sequence == next_) {
-    const FetchLogResponse chunk = std::move(cache_.front());
+  while (!cache_.empty() && cache_.begin()->first == next_) {
+    const FetchLogResponse chunk = std::move(cache_.begin()->second);
     cache_.erase(cache_.begin());
     if (!ConsumeFetchLog(chunk)) return false;
   }
@@ -76,10 +76,8 @@ bool FetchLogResponseParser::ConsumeCache() {
 }
 
 void FetchLogResponseParser::UpdateCache(FetchLogResponse chunk) {
-  const auto at = std::lower_bound(cache_.begin(), cache_.end(), chunk.sequence,
-                                   [](const FetchLogResponse& c, std::uint32_t s) { return c.sequence < s; });
-  if (at != cache_.end() && at->sequence == chunk.sequence) return;  // already waiting
-  cache_.insert(at, std::move(chunk));
+  const std::uint32_t sequence = chunk.sequence;
+  cache_.try_emplace(sequence, std::move(chunk));  // a chunk already waiting is kept
 }
 
 void to_json(nlohmann::json& j, const PartsLog& log) {

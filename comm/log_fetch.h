@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -67,7 +68,9 @@ class FetchLogResponseParser {
 
   DataCallback callback_;
   std::uint64_t next_ = 0;
-  std::vector<FetchLogResponse> cache_;  // ascending sequence, one per number
+  // Chunks waiting for their turn, by sequence: a map, so a log sent in reverse
+  // order costs a logarithmic step per chunk rather than a shift of them all.
+  std::map<std::uint32_t, FetchLogResponse> cache_;
   bool complete_ = false;
   bool stopped_ = false;
 };

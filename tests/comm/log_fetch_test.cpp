@@ -97,6 +97,32 @@ TEST(EventLog, RepeatedAndLateChunksAreDropped) {
   EXPECT_TRUE(parser.IsComplete());
 }
 
+// A chunk record with a 32-bit sequence number and one data byte.
+Command numberedChunk(std::uint32_t sequence, bool last) {
+  Bytes payload = {0, 0, 0, 0};
+  for (int shift = 24; shift >= 0; shift -= 8) payload.push_back(static_cast<std::uint8_t>(sequence >> shift));
+  payload.insert(payload.end(), {0, 0, 0, 1, static_cast<std::uint8_t>(last ? 1 : 0), 0, 0, 0});
+  payload.push_back(static_cast<std::uint8_t>(sequence));
+  return {0x06, payload};
+}
+
+TEST(EventLog, ManyChunksInReverseOrderAreReassembledWithoutQuadraticWork) {
+  // A log of this many small chunks sent last-first used to shift the whole
+  // waiting list on every arrival and every delivery: minutes of work.
+  constexpr std::uint32_t kChunks = 200000;
+  std::vector<std::uint8_t> data;
+  std::size_t calls = 0;
+  FetchLogResponseParser parser([&](const std::uint8_t* bytes, std::size_t size) {
+    data.insert(data.end(), bytes, bytes + size);
+    ++calls;
+    return true;
+  });
+  for (std::uint32_t s = kChunks; s-- > 0;) parser.OnCommand(numberedChunk(s, s == kChunks - 1));
+  ASSERT_TRUE(parser.IsComplete());
+  ASSERT_EQ(calls, kChunks);
+  for (std::uint32_t s = 0; s < kChunks; ++s) ASSERT_EQ(data[s], static_cast<std::uint8_t>(s)) << s;
+}
+
 TEST(EventLog, ShortChunksAreIncorrect) {
   Collected out;
   FetchLogResponseParser parser(out.callback());
