@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "pipeline/auto_setting.h"
@@ -210,10 +211,22 @@ int PagePipeline::band(const std::uint8_t* rgb, const std::uint8_t* alpha, int f
   return 0;
 }
 
+namespace {
+
+// Every line of the band, and the start of the sub-band after its last, must
+// be numbered within int: the stages count lines as int.
+bool lineNumbersFit(int firstLine, int lines) {
+  return lines <= 0 || (firstLine <= std::numeric_limits<int>::max() - lines &&
+                        lines <= std::numeric_limits<int>::max() - kBandCapacity);
+}
+
+}  // namespace
+
 int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag,
                           int colourFlag) {
   if (pageEnded_) return latch(kStageBandAfterEnd);
   if (width != width_) return latch(kStageBandWidth);
+  if (!lineNumbersFit(firstLine, lines)) return latch(kStageBandLines);
   const auto row = static_cast<std::size_t>(width) * 3;
   for (int done = 0; done < lines; done += kBandCapacity) {
     const int n = std::min(kBandCapacity, lines - done);
@@ -227,6 +240,7 @@ int PagePipeline::processRgba(const std::uint8_t* rgba, int width, int lines, in
                               int colourFlag) {
   if (pageEnded_) return latch(kStageBandAfterEnd);
   if (width != width_) return latch(kStageBandWidth);
+  if (!lineNumbersFit(firstLine, lines)) return latch(kStageBandLines);
   const auto pixels = static_cast<std::size_t>(width);
   for (int done = 0; done < lines; done += kBandCapacity) {
     const int n = std::min(kBandCapacity, lines - done);

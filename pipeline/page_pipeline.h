@@ -23,6 +23,7 @@ inline constexpr int kStageBandWidth = -22;  // a band whose width is not the pa
 inline constexpr int kStageEndNone = -23;
 inline constexpr int kStageBandAfterEnd = -24;  // a band after the page's end was written
 inline constexpr int kStageOpenFailed = -25;
+inline constexpr int kStageBandLines = -27;  // a band whose line numbers would pass the largest int
 inline constexpr int kStageProcessingFailed = -1604;  // memory or a worker thread could not be had
 
 // Lines a band is processed in at most: larger bands and long blank runs go in

@@ -22,6 +22,7 @@ enum {
   QO_STAGE_BAND_AFTER_END = -24,   /* a band after QOEndPage */
   QO_STAGE_OPEN_FAILED = -25,      /* auto-setting failed, or no first writer or line writer */
   QO_STAGE_NO_LAYER_ROW = -26,     /* no white layer row fits the job */
+  QO_STAGE_BAND_LINES = -27,       /* a band whose line numbers would pass the largest int */
   QO_MAKER_CLOSE_NO_MAKER = -40,
   QO_MAKER_NO_MAKER = -41,
   QO_MAKER_CMYK_NO_MAKER = -44,

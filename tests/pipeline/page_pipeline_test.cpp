@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -367,6 +368,30 @@ TEST(PagePipeline, APageEndsOnce) {
   EXPECT_EQ(std::ftell(file.get()), ended);
   EXPECT_EQ(block->process(image.data(), kWidth, 10, 0, 0, 0), -24);
   EXPECT_EQ(block->close(), -24);
+}
+
+// The exported stage functions take any line number from a C client: a band
+// whose line after its last would pass the largest int is refused, not numbered by
+// overflowing arithmetic, and latches like any band error.
+TEST(PagePipeline, ABandRunningPastTheLargestLineNumberIsRefused) {
+  for (const bool rgba : {false, true}) {
+    const Job job = makeJob(2, 1, 4, true);
+    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+    std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
+    int err = 0;
+    auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output);
+    ASSERT_TRUE(block);
+    const auto image = design(kWidth, 20, rgba ? 4 : 3);
+    auto band = [&](const std::uint8_t* data, int lines, int first) {
+      return rgba ? block->processRgba(data, kWidth, lines, first, 0, 0)
+                  : block->process(data, kWidth, lines, first, 0, 0);
+    };
+    EXPECT_EQ(band(image.data(), 10, INT_MAX - 10), 0) << rgba;  // the line after it is still an int
+    EXPECT_EQ(band(image.data(), 10, INT_MAX - 9), kStageBandLines) << rgba;
+    EXPECT_EQ(band(image.data(), 20, INT_MAX - 10), kStageBandLines) << rgba;
+    EXPECT_EQ(band(nullptr, INT_MAX, 1), kStageBandLines) << rgba;
+    EXPECT_EQ(block->close(), kStageBandLines) << rgba;
+  }
 }
 
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
