@@ -205,7 +205,8 @@ VEMRA_API int QZProcessImage(QZPrintJob* job, uint64_t size, const uint8_t* rgb,
   Band band;
   bool outside = false;
   if (const int code = fitBand(*job, size, firstLine, band, outside); code < 0 || outside) return code;
-  const std::uint8_t* data = rgb + band.skippedRows * std::size_t(job->pageWidth) * 3;
+  // No pixels make blank lines.
+  const std::uint8_t* data = rgb ? rgb + band.skippedRows * std::size_t(job->pageWidth) * 3 : nullptr;
   try {
     return job->pipeline.processRgb(data, job->pageWidth, band.rows, band.firstLine, job->nextLine);
   } catch (...) {
@@ -216,6 +217,7 @@ VEMRA_API int QZProcessImage(QZPrintJob* job, uint64_t size, const uint8_t* rgb,
 VEMRA_API int QZProcessImage_RGBA(QZPrintJob* job, uint64_t size, uint8_t* rgba, int firstLine, bool fixWhite) {
   if (!job) return QZ_JOB_NULL_HANDLE;
   if (job->mode != Mode::Api && !job->pipeline.isOpen()) return QZ_JOB_NO_PIPELINE;
+  if (!rgba) return QZ_JOB_NULL_HANDLE;  // the band is composed in place: it needs its pixels
   Band band;
   bool outside = false;
   if (const int code = fitBand(*job, size, firstLine, band, outside); code < 0 || outside) return code;

@@ -21,7 +21,7 @@ enum {
   QZ_JOB_SINK_NOT_MADE = -1406,
   QZ_JOB_VIEWER_NOT_RUNNING = -1407,
   QZ_JOB_CLOSE_FAILED = -1502,     /* null handle, or a direct job without pipeline */
-  QZ_JOB_NULL_HANDLE = -1601,
+  QZ_JOB_NULL_HANDLE = -1601,      /* null job, or an RGBA band without pixels */
   QZ_JOB_NO_PIPELINE = -1602,
   QZ_JOB_BAND_OUTSIDE_PAGE = -1603, /* width or line count does not fit the page */
   QZ_JOB_PROCESSING_FAILED = -1604,

@@ -151,6 +151,24 @@ TEST_F(ApiJob, NullHandlesAndInvalidOptionsGiveTheirCodes) {
   EXPECT_EQ(QZOpenPrinterFile(&job, nullptr, validOption()), QZ_JOB_FILE_NOT_CREATED);
 }
 
+// A C client may pass no pixels: an RGBA band without them is refused in
+// either mode instead of being read through a null pointer; an RGB band
+// without them stays a run of blank lines, also when cut at the page's top.
+TEST_F(ApiJob, BandsWithoutPixels) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 2), nullptr, 0, false), QZ_JOB_NULL_HANDLE);
+  QZClosePrinter(job);
+  const auto spooled = bytesOf(spoolFiles()[0]);
+  EXPECT_EQ(spooled.size(), 32u);  // the end record alone
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::tmpfile(), std::fclose);
+  ASSERT_EQ(QZOpenPrinterFile(&job, stream.get(), validOption()), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 2), nullptr, 0, true), QZ_JOB_NULL_HANDLE);
+  EXPECT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 4), nullptr, -2), 0);
+  EXPECT_EQ(QZClosePrinter(job), 0);
+}
+
 TEST_F(ApiJob, AFileOutputQueueNeedsTheViewerBeforeAnyFileIsMade) {
   QZPrintJob* job = nullptr;
   EXPECT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", validOption()), QZ_JOB_VIEWER_NOT_RUNNING);
