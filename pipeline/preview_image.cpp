@@ -9,6 +9,7 @@
 #include <array>
 #include <csetjmp>
 #include <exception>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -81,14 +82,16 @@ PreviewBuilder::PreviewBuilder(const PreviewSettings& settings, std::span<const 
 void PreviewBuilder::addBand(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines) {
   if (rgb == nullptr) return;
   const auto width = static_cast<std::size_t>(std::max(0, settings_.imageWidth));
-  for (int i = 0; i < lines; ++i) {
+  // Lines numbered past the largest int are off any page.
+  const int count = firstLine > 0 ? std::min(lines, std::numeric_limits<int>::max() - firstLine) : lines;
+  for (int i = 0; i < count; ++i) {
     addLine(rgb + static_cast<std::size_t>(i) * width * 3,
             alpha != nullptr ? alpha + static_cast<std::size_t>(i) * width : nullptr, firstLine + i);
   }
 }
 
 void PreviewBuilder::addLine(const std::uint8_t* rgb, const std::uint8_t* alpha, int lineNumber) {
-  if (rgb == nullptr || lineNumber < 0) return;
+  if (rgb == nullptr || lineNumber < 0 || lineNumber == std::numeric_limits<int>::max()) return;
   nextLine_ = std::max(nextLine_, lineNumber + 1);
   if (nextLine_ % step_ != 0 || settings_.pageHeight <= 0 || settings_.imageWidth <= 0) return;
   const std::int64_t row = static_cast<std::int64_t>(lineNumber) * size_.gridHeight / settings_.pageHeight;

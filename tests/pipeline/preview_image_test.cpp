@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <array>
+#include <climits>
 #include <fstream>
 #include <string>
 
@@ -157,6 +158,17 @@ TEST(PreviewImage, AlphaAndSamplingStep) {
   std::vector<std::uint8_t> black(8400 * 3, 0);
   for (int n = 0; n < 9600; ++n) sparse.addLine((n + 1) % 3 == 0 ? rgb.data() : black.data(), nullptr, n);
   EXPECT_EQ(sparse.rgb()[0], 100);
+}
+
+// Line numbers come from C clients: a band that runs up to the largest int is
+// off the page, and numbering its lines must not overflow.
+TEST(PreviewImage, BandsAtTheLargestLineNumbersLeaveThePageAlone) {
+  const PreviewSettings s = page(600, 600, 0);
+  PreviewBuilder builder(s, kRamp);
+  std::vector<std::uint8_t> black(600 * 4 * 3, 0);
+  builder.addBand(black.data(), nullptr, INT_MAX - 1, 4);
+  builder.addLine(black.data(), nullptr, INT_MAX);
+  EXPECT_EQ(builder.rgb(), PreviewBuilder(s, kRamp).rgb());
 }
 
 TEST(PreviewImage, PngDecodesToTheImageAndIsWrittenForALook) {
