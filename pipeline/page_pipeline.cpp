@@ -44,7 +44,7 @@ constexpr double kReducedWhite = 0.95;
 
 // Bytes of one halftoned plane line of width pixels.
 int planeLineBytes(int width, const OUTPUT_INFO& output) {
-  int bytes = (width + 7) / 8;
+  int bytes = width / 8 + (width % 8 != 0);  // rounded up without passing the largest int
   if (output.binarizationType >= 3 && output.binarizationType <= 5) bytes *= 2;
   if (output.resolution.horizontal == 3) bytes *= 2;
   return bytes;

@@ -394,6 +394,17 @@ TEST(PagePipeline, ABandRunningPastTheLargestLineNumberIsRefused) {
   }
 }
 
+// A C client's width is any int: the widest is refused with a code, its line
+// sizes worked out without overflowing on the way.
+TEST(PagePipeline, TheWidestWidthIsRefusedWithACode) {
+  const Job job = makeJob(2, 1, 4, false);
+  std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+  std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
+  int err = 0;
+  EXPECT_FALSE(PagePipeline::open(INT_MAX, sink.get(), QOSendData, &err, job.print, job.output));
+  EXPECT_LT(err, 0);
+}
+
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
   // whole page, in sub-bands of 600, gives the bytes of bands of 600.
