@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -171,6 +172,8 @@ int LineMaker::convertLine(const std::uint8_t* rgb, const std::uint8_t* alpha, i
 
 int LineMaker::blockCmyk(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines,
                          _LINE_ORDERING_DATA* out, int colourFlag) {
+  // The lines are numbered as int, up to the one after the band's last.
+  if (lines > 0 && firstLine > std::numeric_limits<int>::max() - lines) return QO_STAGE_BAND_LINES;
   if (threading_ == Threading::Workers || rgb == nullptr) {
     return QOMake_N_BlockData_CMYK(stages_->rgbToInk.get(), stages_->colourMatch.get(), rgb, alpha, pageWidth_, out,
                                    lines, firstLine, grey_, colourFlag != 0);

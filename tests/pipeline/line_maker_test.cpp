@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "pipeline/auto_setting.h"
@@ -96,6 +97,25 @@ TEST(LineMaker, BandChokeHoldsTheFirstLinesBackAndLeavesColourAlone) {
   EXPECT_EQ(std::vector<std::uint16_t>(choked[3].pData16[0], choked[3].pData16[0] + kWidth), k0);
   // Line 0 is within the radius of the page top: no white under its colour.
   for (int x = 4; x < kWidth; ++x) EXPECT_EQ(choked[3].pData16[4][x], 0) << x;
+}
+
+// A client's line numbers are any int: a band whose line after its last would
+// pass the largest int is refused before any line is numbered.
+TEST(LineMaker, ABandRunningPastTheLargestLineNumberIsRefused) {
+  Maker m(VEMRA_RESOLUTION_1212, 3);
+  ASSERT_NE(m.handle, reinterpret_cast<void*>(-1)) << m.error;
+  constexpr int kLines = 8;
+  std::vector<std::uint8_t> band;
+  for (int n = 0; n < kLines; ++n) {
+    const auto line = colourLine(static_cast<std::uint8_t>(40 + 10 * n));
+    band.insert(band.end(), line.begin(), line.end());
+  }
+  LineRecords colour(kLines, kWidth, 5, true);
+  EXPECT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, INT_MAX - kLines, kLines, colour.get(), 0), 0);
+  EXPECT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, INT_MAX - 2, kLines, colour.get(), 0),
+            QO_STAGE_BAND_LINES);
+  EXPECT_EQ(QOMake_N_BlockData_CMYK(m.handle, nullptr, nullptr, INT_MAX - 2, kLines, colour.get(), 0),
+            QO_STAGE_BAND_LINES);
 }
 
 TEST(LineMaker, NineHundredDpiGivesOneLineForEvenAndTwoForOddLines) {
