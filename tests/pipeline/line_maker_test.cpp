@@ -52,6 +52,16 @@ std::vector<std::uint8_t> colourLine(std::uint8_t shade) {
   return line;
 }
 
+// Lines of colour growing darker down the band.
+std::vector<std::uint8_t> colourBand(int lines) {
+  std::vector<std::uint8_t> band;
+  for (int n = 0; n < lines; ++n) {
+    const auto line = colourLine(static_cast<std::uint8_t>(40 + 10 * n));
+    band.insert(band.end(), line.begin(), line.end());
+  }
+  return band;
+}
+
 TEST(LineMaker, LinesComeOutRadiusLinesLateAndTheRestFlushesThem) {
   Maker m(VEMRA_RESOLUTION_1212, 4);
   ASSERT_NE(m.handle, reinterpret_cast<void*>(-1)) << m.error;
@@ -79,11 +89,7 @@ TEST(LineMaker, BandChokeHoldsTheFirstLinesBackAndLeavesColourAlone) {
   Maker m(VEMRA_RESOLUTION_1212, 3);
   ASSERT_NE(m.handle, reinterpret_cast<void*>(-1)) << m.error;
   constexpr int kLines = 8;
-  std::vector<std::uint8_t> band;
-  for (int n = 0; n < kLines; ++n) {
-    const auto line = colourLine(static_cast<std::uint8_t>(40 + 10 * n));
-    band.insert(band.end(), line.begin(), line.end());
-  }
+  const std::vector<std::uint8_t> band = colourBand(kLines);
   LineRecords colour(kLines, kWidth, 5, true), choked(kLines, kWidth, 5, true);
   ASSERT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, 0, kLines, colour.get(), 0), 0);
   // Keep the colour of line 0 before the choke sees it.
@@ -105,11 +111,7 @@ TEST(LineMaker, ABandRunningPastTheLargestLineNumberIsRefused) {
   Maker m(VEMRA_RESOLUTION_1212, 3);
   ASSERT_NE(m.handle, reinterpret_cast<void*>(-1)) << m.error;
   constexpr int kLines = 8;
-  std::vector<std::uint8_t> band;
-  for (int n = 0; n < kLines; ++n) {
-    const auto line = colourLine(static_cast<std::uint8_t>(40 + 10 * n));
-    band.insert(band.end(), line.begin(), line.end());
-  }
+  const std::vector<std::uint8_t> band = colourBand(kLines);
   LineRecords colour(kLines, kWidth, 5, true);
   EXPECT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, INT_MAX - kLines, kLines, colour.get(), 0), 0);
   EXPECT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, INT_MAX - 2, kLines, colour.get(), 0),
