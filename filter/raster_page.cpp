@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "filter/band_reader.h"
@@ -45,6 +46,12 @@ bool RasterPage::checkHeader(int platenWidth, std::string& error) {
     left_ = static_cast<int>(header_.ImagingBoundingBox[0] * kRasterDpi / 72);
     const unsigned boxTop = header_.ImagingBoundingBox[3];
     top_ = header_.PageSize[1] > boxTop ? static_cast<int>((header_.PageSize[1] - boxTop) * kRasterDpi / 72) : 0;
+  }
+  // Lines are handed on numbered as int from the page's top on the platen.
+  if (std::uint64_t(header_.cupsHeight) + std::uint64_t(top_) + kBandLines >
+      std::uint64_t(std::numeric_limits<int>::max())) {
+    error = "the raster page has " + std::to_string(header_.cupsHeight) + " lines, more than can be numbered";
+    return false;
   }
   if (header_.cupsWidth == 0 || left_ + header_.cupsWidth > static_cast<unsigned>(platenWidth)) {
     error = "the raster page is " + std::to_string(header_.cupsWidth) + " pixels wide from pixel " +

@@ -144,6 +144,38 @@ TEST(RasterPage, WrongShapesAndCutPagesAreRefused) {
   fs::remove(path);
 }
 
+// A compressed raster repeats lines for a few bytes, so a small input can
+// claim any height: one whose lines cannot all be numbered as int is refused
+// before a line is read.
+TEST(RasterPage, AHeightPastTheLargestLineNumberIsRefused) {
+  const fs::path path = tempPath("tall.ras");
+  for (const unsigned height : {0x80000000u, 0xFFFFFFFFu}) {
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    cups_raster_t* raster = cupsRasterOpen(out, CUPS_RASTER_WRITE_COMPRESSED);
+    cups_page_header2_t h{};
+    h.cupsWidth = 60;
+    h.cupsHeight = height;
+    h.cupsBitsPerColor = 8;
+    h.cupsBitsPerPixel = 24;
+    h.cupsBytesPerLine = 180;
+    h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+    h.cupsColorSpace = CUPS_CSPACE_RGB;
+    h.HWResolution[0] = h.HWResolution[1] = 600;
+    cupsRasterWriteHeader2(raster, &h);
+    cupsRasterClose(raster);
+    ::close(out);
+
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    RasterPage page(fd);
+    std::string error;
+    ASSERT_TRUE(page.readHeader(error)) << error;
+    EXPECT_FALSE(page.checkHeader(60, error)) << height;
+    EXPECT_NE(error.find("lines"), std::string::npos) << error;
+    ::close(fd);
+  }
+  fs::remove(path);
+}
+
 TEST(RasterPage, ANarrowerPageIsPlacedByItsImagingBoxOnWhite) {
   // A 72-point (600-pixel) platen; the image filter rasterised only the box
   // from 24 points left and 12 points below the top: 300 x 400 pixels.
