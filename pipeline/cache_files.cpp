@@ -86,14 +86,18 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
   FILE* stream = stream_;
   stream_ = nullptr;
   const bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+  // The mode goes on the open file: in the open folder the name may by now
+  // be someone else's link, which chmod would follow.
+  const bool moded = written && ::fchmod(::fileno(stream), mode) == 0;
+  const int modeErrno = errno;
   const bool closed = std::fclose(stream) == 0;
   if (!written || !closed) {
     error = "cannot write " + path_ + ": " + std::strerror(errno);
     ::unlink(path_.c_str());
     return false;
   }
-  if (::chmod(path_.c_str(), mode) != 0) {
-    error = "cannot set the mode of " + path_ + ": " + std::strerror(errno);
+  if (!moded) {
+    error = "cannot set the mode of " + path_ + ": " + std::strerror(modeErrno);
     return false;
   }
   return true;

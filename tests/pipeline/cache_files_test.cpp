@@ -64,6 +64,24 @@ TEST_F(CacheFiles, TakenNamesAreBumpedAndLinksNeverFollowed) {
   EXPECT_EQ(text, "keep");
 }
 
+// Anyone may rename and replace names in the open folder while a job writes:
+// publishing sets the mode of the file the job wrote, never of a link's target
+// put in its place.
+TEST_F(CacheFiles, PublishingSetsTheModeOfTheWrittenFileNotOfALinkInItsPlace) {
+  std::string error;
+  CacheFile file;
+  ASSERT_TRUE(file.create("43", ".qovm", error)) << error;
+  std::fputs("print data", file.stream());
+  const fs::path victim = root_ / "victim";
+  std::ofstream(victim) << "keep";
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  fs::rename(file.path(), folder_ / "moved.qovm");
+  fs::create_symlink(victim, file.path());
+  ASSERT_TRUE(file.publish(error)) << error;
+  EXPECT_EQ(modeOf(victim), 0600u);
+  EXPECT_EQ(modeOf(folder_ / "moved.qovm"), 0777u);
+}
+
 TEST_F(CacheFiles, NumberedFilesTakeTheNextFreeNumber) {
   std::string error;
   ASSERT_TRUE(ensureCacheFolder(error));
