@@ -203,8 +203,9 @@ inline CheckedFile checkPrintFile(std::span<const std::uint8_t> s) {
       layer.records.push_back(r);
       layer.size += r.size;
       if (r.code == 0x51) break;
-      if (r.code == 0x50 && layer.records.size() > 1) return fail("graphic start inside a layer");
-      if (r.code == 0x0B) {
+      if (r.code == 0x50) {
+        if (layer.records.size() > 1) return fail("graphic start inside a layer");
+      } else if (r.code == 0x0B) {
         const auto type = r.body.empty() ? 255 : r.body[0];
         if (r.body.size() != 8 || (type > 2 && type != 16 && type != 17)) return fail("compression record");
       } else if (r.code == 0x56) {
