@@ -50,6 +50,16 @@ class EditFolder : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+// Runs a one-input editor (a plane conversion) from in to out.
+template <typename Editor, typename... Mode>
+int convert(const std::string& in, const std::string& out, Mode... mode) {
+  Editor editor;
+  int r = editor.Open(in.c_str(), out.c_str());
+  if (r >= 0) r = editor.Process(mode...);
+  editor.Close();
+  return r;
+}
+
 // Raster records as (opcode, body) pairs, for byte-for-byte comparisons.
 using Raster = std::pair<int, std::vector<std::uint8_t>>;
 inline std::vector<Raster> rastersOf(const CheckedFile& file) {

@@ -36,15 +36,6 @@ FileSpec fourPlaneFile(int layers = 1) {
   return spec;
 }
 
-template <typename Editor, typename... Mode>
-int convert(const std::string& in, const std::string& out, Mode... mode) {
-  Editor editor;
-  int r = editor.Open(in.c_str(), out.c_str());
-  if (r >= 0) r = editor.Process(mode...);
-  editor.Close();
-  return r;
-}
-
 using PlaneConversions = EditFolder;
 
 TEST_F(PlaneConversions, ColourPlanesBecomeTheAlternativePlanesInTheirOrder) {
