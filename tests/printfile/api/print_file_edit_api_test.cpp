@@ -28,9 +28,6 @@ class EditApi : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("vemra-edit-api-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    for (const auto& file : jobFiles()) ASSERT_EQ(makeJobFile(input(file.name), file), 0) << file.name;
-    JobFile wide{"wide", VEMRA_INK_COLOR_ONLY, Design::ColourSquare, false, 3};
-    ASSERT_EQ(makeJobFile(input("wide"), wide), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(folder_); }
   void TearDown() override {
@@ -39,7 +36,20 @@ class EditApi : public ::testing::Test {
     }
   }
 
-  static std::string input(const std::string& name) { return (folder_ / ("in-" + name)).string(); }
+  // A job file, made by the job functions the first time a test asks for it
+  // (ctest runs each test in a process of its own).
+  static std::string input(const std::string& name) {
+    const auto path = (folder_ / ("in-" + name)).string();
+    if (fs::exists(path)) return path;
+    auto files = jobFiles();
+    files.push_back({"wide", VEMRA_INK_COLOR_ONLY, Design::ColourSquare, false, 3});
+    for (const auto& file : files) {
+      if (file.name == name) {
+        EXPECT_EQ(makeJobFile(path, file), 0) << name;
+      }
+    }
+    return path;
+  }
   static std::string output(const std::string& name) { return (folder_ / name).string(); }
   static CheckedFile sound(const std::string& path) {
     auto file = checkPrintFile(readFile(path));
