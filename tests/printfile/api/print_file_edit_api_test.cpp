@@ -65,7 +65,8 @@ class EditApi : public ::testing::Test {
   static inline fs::path folder_;
 };
 
-TEST_F(EditApi, JobFilesAreSoundAndHoldRawAndPackBitsLines) {
+TEST_F(EditApi, JobFilesAreSoundAndEveryEditOfThemGivesASoundFile) {
+  // The job files hold raw and PackBits lines.
   std::set<int> codings;
   for (const auto& file : jobFiles()) {
     const auto checked = sound(input(file.name));
@@ -75,9 +76,7 @@ TEST_F(EditApi, JobFilesAreSoundAndHoldRawAndPackBitsLines) {
     }
   }
   EXPECT_EQ(codings, (std::set<int>{0, 1}));
-}
 
-TEST_F(EditApi, EveryEditOfTheJobFilesGivesASoundFile) {
   const auto white = input("white"), square = input("square"), gradient = input("gradient"), black = input("black"),
              whiteColour = input("whitecolour");
   const auto whiteSquare = stacked(white, square, "ws"), whiteGradient = stacked(white, gradient, "wg");
