@@ -2,7 +2,7 @@
 // designs (a square of colour, a gradient, dark shapes for black-only ink)
 // for the colour-only, white-only, white-and-colour and black-only inks.
 // Flat colour lines come out PackBits-coded and busy ones raw, so the files
-// hold both. Every file is a 1200 x 1200 dpi page of 240 lines from line 1000.
+// hold both. Every file is a 1200 x 1200 dpi page of 64 lines from line 1000.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,7 @@ inline const std::vector<JobFile>& jobFiles() {
 }
 
 constexpr int kJobFirstLine = 1000;
-constexpr int kJobLines = 240;
+constexpr int kJobLines = 64;
 
 // RGB lines of the design across a page of the given width.
 inline std::vector<std::uint8_t> designLines(Design design, int width) {
@@ -53,7 +53,7 @@ inline std::vector<std::uint8_t> designLines(Design design, int width) {
       const auto ramp = static_cast<std::uint8_t>(x * 255 / width);
       switch (design) {
         case Design::ColourSquare:
-          if (x > width / 4 && x < width / 2 && y > 20 && y < 220) {
+          if (x > width / 4 && x < width / 2 && y >= 8 && y < 56) {
             p[0] = 200;
             p[1] = 30;
             p[2] = 40;
@@ -61,7 +61,7 @@ inline std::vector<std::uint8_t> designLines(Design design, int width) {
           break;
         case Design::Gradient:
           p[0] = ramp;
-          p[1] = static_cast<std::uint8_t>(y);
+          p[1] = static_cast<std::uint8_t>(y * 4);
           p[2] = static_cast<std::uint8_t>(255 - ramp);
           break;
         case Design::DarkGradient:
