@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,37 @@ TEST_F(PrintServer, AnImageArrivesAtThePrinterAsACompleteStream) {
   EXPECT_NE(walked.find(0x90), nullptr);  // white-plus-colour ink
   EXPECT_FALSE(walked.layers.empty());
   EXPECT_TRUE(walked.preview.has_value());
+}
+
+std::string logText(const char* name) {
+  std::ifstream log(fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "log" / name);
+  return {std::istreambuf_iterator<char>(log), {}};
+}
+
+// The page log counts the job: one page, printed three times by the printer.
+TEST_F(PrintServer, ThePageLogCountsThePrintedJob) {
+  const int job = printImage("Vemra", "counted", {{"copies", "3"}});
+  ASSERT_GT(job, 0) << cupsLastErrorString();
+  ASSERT_EQ(waitForJob("Vemra", job), IPP_JSTATE_COMPLETED);
+  // Lines of "printer user job-id [time] total pages ...".
+  std::istringstream log(logText("page_log"));
+  std::string entry;
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string printer, user, id;
+    fields >> printer >> user >> id;
+    if (printer == "Vemra" && id == std::to_string(job)) entry = line;
+  }
+  EXPECT_NE(entry.find("] total 3 "), std::string::npos) << entry;
+}
+
+// A job that asks for no imaged side ends without output, as a completed
+// job: the filter still reads the image filter's raster to its end.
+TEST_F(PrintServer, AJobWithNoImagedSideCompletesEmpty) {
+  const int job = printImage("Vemra", "nothing", {{"com.apple.print.PrintSettings.PMTotalSidesImaged..n.", "0"}});
+  ASSERT_GT(job, 0) << cupsLastErrorString();
+  EXPECT_EQ(waitForJob("Vemra", job), IPP_JSTATE_COMPLETED) << logText("error_log");
+  EXPECT_TRUE(received("Vemra", job).empty());
 }
 
 TEST_F(PrintServer, AFileOutputQueueLeavesAPrintFileForTheViewer) {
