@@ -78,7 +78,9 @@ std::vector<std::pair<std::string, std::string>> apiJobOptions(const _VEMRA_OPTI
   };
 }
 
-int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spoolNumber, std::string& error) {
+int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spoolNumber, int& jobId,
+                 std::string& error) {
+  jobId = 0;
   CupsOptions options;
   for (const auto& [name, value] : apiJobOptions(option, spoolNumber)) {
     options.count = cupsAddOption(name.c_str(), value.c_str(), options.count, &options.options);
@@ -89,6 +91,7 @@ int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spo
     error = std::string("the print system refused the job: ") + cupsLastErrorString();
     return -1;
   }
+  jobId = job;
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), "application/vnd.cups-raster", 1) !=
       HTTP_STATUS_CONTINUE) {
     error = std::string("the print system refused the document: ") + cupsLastErrorString();

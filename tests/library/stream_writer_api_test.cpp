@@ -259,6 +259,19 @@ TEST_F(LibraryLineWriter, EmptyLayerGuardSendsOneZeroLine) {
   EXPECT_EQ(readAll(out_.get()).size(), expected.size());
 }
 
+// A line the writer cannot read (16-bit planes, or none) is refused, not
+// dropped as if it were blank.
+TEST_F(LibraryLineWriter, LinesThatAreNotHalftonedBytesAreRefused) {
+  std::uint16_t wide[16] = {0xFF00};
+  std::uint16_t* widePlanes[5] = {wide, wide, wide, wide, wide};
+  _LINE_ORDERING_DATA sixteenBit{nullptr, 16, 4, 0, 0, 1, widePlanes};
+  EXPECT_EQ(QOSet_N_LineData(lines_, &sixteenBit, false), QO_LINE_WRITER_NOT_8BIT);
+  _LINE_ORDERING_DATA noPlanes{nullptr, 16, 4, 0, 0, 0, nullptr};
+  EXPECT_EQ(QOSet_N_LineData(lines_, &noPlanes, false), QO_LINE_WRITER_NOT_8BIT);
+  noPlanes.BNULL = 1;  // a blank line needs no planes
+  EXPECT_EQ(QOSet_N_LineData(lines_, &noPlanes, false), 0);
+}
+
 // Flushing over lines 0-10000 at 600 dpi of a colour layer: 10841 lines over
 // 420 a scan give 26 scans, plus 1, so one flushing of 1050000.
 TEST_F(LibraryLineWriter, FlushingEstimateSpansTheLinesSent) {
