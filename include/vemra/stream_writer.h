@@ -49,6 +49,8 @@ enum {
   QO_SEND_FILL_NO_WRITER = -446,
   QO_SEND_CLOSE_NO_WRITER = -458,
   QO_SEND_END_JOB_NO_WRITER = -459,
+  QO_SEND_JOB_CHECKSUM_NO_WRITER = -461,
+  QO_SEND_JOB_CHECKSUM_FAILED = -462, /* the job checksum record could not be written */
   QO_SEND_LAYOUT_BODY_NO_WRITER = -482,
   QO_SEND_PREVIEW_NO_WRITER = -489,
   QO_SEND_TEMP_NO_WRITER = -495    /* also a temporary stream that is not there */
@@ -100,6 +102,10 @@ VEMRA_API int32_t QOSendJobLayoutCmd_BODY(_SENDCMD_PARAM* writer);
  * when the layers' planes 0-3 are W1-W4. */
 VEMRA_API int32_t QOSendDotNumCmd(_SENDCMD_PARAM* writer, const int32_t dotCounts[18], const float inkSums[6],
                                   bool whitePlanes);
+/* Job checksum record 0x32 on writer: the sum of the record checksums that
+ * writer kept, plus other's when other is not NULL (a job split over two
+ * writers). Not itself checksummed. */
+VEMRA_API int32_t QOSendJobChkSumCmd(_SENDCMD_PARAM* writer, const _SENDCMD_PARAM* other);
 /* Preview record from the size bytes of a PNG image; *recordSize (may be NULL)
  * gets the record's bytes with head and padding, for QOSendEndJobCmd's extra. */
 VEMRA_API int32_t QOSendPreviewCmd(_SENDCMD_PARAM* writer, const uint8_t* png, int32_t size, int32_t* recordSize);
