@@ -73,13 +73,12 @@ class NumberReader {
  public:
   NumberReader(const FilterOptions& options, std::string& error) : options_(options), error_(error) {}
 
-  // A byte field of the record.
-  void byte(const char* name, std::uint8_t& field) {
-    field = static_cast<std::uint8_t>(read(name, 0, 255));
-  }
-  void int32(const char* name, std::int32_t& field) {
-    field = static_cast<std::int32_t>(read(name, std::numeric_limits<std::int32_t>::min(),
-                                           std::numeric_limits<std::int32_t>::max()));
+  // Values for a byte field and an int32 field of the record (returned, not
+  // stored through a reference: the record is packed).
+  std::uint8_t byte(const char* name) { return static_cast<std::uint8_t>(read(name, 0, 255)); }
+  std::int32_t int32(const char* name) {
+    return static_cast<std::int32_t>(
+        read(name, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   }
   long read(const char* name, long min, long max) {
     if (const auto n = options_.integer(name, min, max)) return *n;
@@ -121,33 +120,33 @@ JobSettings makeJobSettings(const char* copies, const char* title, const FilterO
   settings.apiMode = resolution >= kResolutionsPerMode;
 
   o.ecoMode = options.boolean("QoEcoMode");
-  number.byte("QoHighlight", o.highlight);
-  number.byte("QoMask", o.mask);
-  number.byte("QoVolumeInk", o.inkVolume);
-  number.byte("QoDoublePrint", o.doublePrint);
+  o.highlight = number.byte("QoHighlight");
+  o.mask = number.byte("QoMask");
+  o.inkVolume = number.byte("QoVolumeInk");
+  o.doublePrint = number.byte("QoDoublePrint");
   o.divide = options.boolean("QoDivide");
-  number.byte("QoDivideSpan", o.divideSpan);
+  o.divideSpan = number.byte("QoDivideSpan");
   o.pause = options.boolean("QoPause");
-  number.byte("QoPauseSpan", o.pauseSpan);
+  o.pauseSpan = number.byte("QoPauseSpan");
   o.materialBlack = options.boolean("QoMaterialBlack");
   o.multiplePass = options.boolean("QoMultiplePass");
   // One key, read as a switch and as the colour value when on.
   o.transparentColorOn = options.boolean("QoTransparent");
   if (o.transparentColorOn) o.transparentColor = static_cast<std::int32_t>(number.read("QoTransparent", 0, 0xFFFFFF));
-  number.byte("QoTolerance", o.tolerance);
-  number.byte("QoMinWhite", o.minimumWhite);
-  number.byte("QoChoke", o.choke);
-  number.byte("QoSaturation", o.saturation);
-  number.byte("QoBrightness", o.brightness);
-  number.byte("QoContrast", o.contrast);
-  number.int32("QoCyanBalance", o.cyanBalance);
-  number.int32("QoMagentaBalance", o.magentaBalance);
-  number.int32("QoYellowBalance", o.yellowBalance);
-  number.int32("QoBlackBalance", o.blackBalance);
+  o.tolerance = number.byte("QoTolerance");
+  o.minimumWhite = number.byte("QoMinWhite");
+  o.choke = number.byte("QoChoke");
+  o.saturation = number.byte("QoSaturation");
+  o.brightness = number.byte("QoBrightness");
+  o.contrast = number.byte("QoContrast");
+  o.cyanBalance = number.int32("QoCyanBalance");
+  o.magentaBalance = number.int32("QoMagentaBalance");
+  o.yellowBalance = number.int32("QoYellowBalance");
+  o.blackBalance = number.int32("QoBlackBalance");
   o.unidirectional = options.boolean("QoUniDirection");
   if (settings.apiMode) {
-    number.int32("QoReserved1", o.reserved1);
-    number.int32("QoReserved2", o.reserved2);
+    o.reserved1 = number.int32("QoReserved1");
+    o.reserved2 = number.int32("QoReserved2");
     settings.spoolNumber = static_cast<int>(number.read("QoJobID", 0, std::numeric_limits<std::int32_t>::max()));
   } else {
     o.reserved1 = 3;
