@@ -38,6 +38,7 @@ bool InkPlane::make(int w, int h, int c) {
   width = std::max(w, 0);
   height = std::max(h, 0);
   channels = c;
+  inkedRows.assign(static_cast<std::size_t>(height), 0);
   return values.allocate(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels);
 }
 
@@ -84,21 +85,33 @@ struct FileCloser {
 // divided by 75.
 float platenInches(std::uint16_t word) { return static_cast<float>((word >> 3) / 75); }
 
-// Adds a plane set's plane into the total, each value capped at 0x4000; only
-// inked values are touched, so empty parts of the total cost no memory.
+// to[i] = min(to[i] + from[i], 0x4000), in fixed blocks the compiler turns
+// into vector instructions.
+void addCappedRow(std::uint16_t* __restrict to, const std::uint16_t* __restrict from, std::size_t n) {
+  constexpr std::size_t kBlock = 16;
+  auto add = [](std::uint16_t& t, std::uint16_t f) {
+    const unsigned sum = static_cast<unsigned>(t) + f;
+    t = static_cast<std::uint16_t>(sum > 0x4000u ? 0x4000u : sum);
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    std::uint16_t* __restrict t = to + i;
+    const std::uint16_t* __restrict f = from + i;
+    for (std::size_t k = 0; k < kBlock; ++k) add(t[k], f[k]);
+  }
+  for (; i < n; ++i) add(to[i], from[i]);
+}
+
+// Adds a plane set's plane into the total, each value capped at 0x4000; rows
+// without ink are passed over, so bare parts of the total cost no memory.
 void addCapped(InkPlane& total, const InkPlane& plane) {
   if (!plane.present() || !total.present()) return;
   const int rows = std::min(total.height, plane.height);
-  const int width = std::min(total.width, plane.width);
-  const int channels = total.channels;
+  const std::size_t n = std::min(total.rowValues(), plane.rowValues());
   for (int r = 0; r < rows; ++r) {
-    std::uint16_t* to = total.row(r);
-    const std::uint16_t* from = plane.row(r);
-    for (int i = 0; i < width * channels; ++i) {
-      if (from[i] == 0) continue;
-      const int sum = to[i] + from[i];
-      to[i] = static_cast<std::uint16_t>(sum > 0x4000 ? 0x4000 : sum);
-    }
+    if (!plane.inked(r)) continue;
+    total.markInked(r);
+    addCappedRow(total.row(r), plane.row(r), n);
   }
 }
 

@@ -61,7 +61,12 @@ constexpr int kWhiteCap = 0x4000;
 
 void copyRow(InkPlane& plane, int from, int to) {
   if (from == to || to < 0 || to >= plane.height) return;
-  std::memmove(plane.row(to), plane.row(from), static_cast<std::size_t>(plane.width) * plane.channels * 2);
+  plane.inkedRows[static_cast<std::size_t>(to)] = plane.inkedRows[static_cast<std::size_t>(from)];
+  if (plane.inked(from)) {
+    std::memmove(plane.row(to), plane.row(from), plane.rowValues() * 2);
+  } else {
+    std::fill_n(plane.row(to), plane.rowValues(), std::uint16_t{0});
+  }
 }
 
 // The 8-bit preview input of a 16-bit amount: (v + 128) >> 8, low byte.
@@ -188,9 +193,22 @@ void expandRows1200x900(InkPlane& plane) {
 void expand600x600(InkPlane& plane) {
   const int h = plane.height, w = plane.width, ch = plane.channels;
   for (int k = 0; k < h / 2; ++k) {
-    const std::uint16_t* from = plane.row(h - h / 2 + k);
-    std::uint16_t* to0 = plane.row((h & 1) + 2 * k);
-    std::uint16_t* to1 = plane.row((h & 1) + 2 * k + 1);
+    const int source = h - h / 2 + k, first = (h & 1) + 2 * k;
+    // With an odd width the first column of the rows written keeps its value.
+    const bool inked = plane.inked(source);
+    for (const int row : {first, first + 1}) {
+      if (!(w & 1) || !plane.inked(row)) plane.inkedRows[static_cast<std::size_t>(row)] = 0;
+      if (inked) plane.markInked(row);
+    }
+    if (!inked) {
+      for (const int row : {first, first + 1}) {
+        std::fill_n(plane.row(row) + (w & 1) * ch, static_cast<std::size_t>(w - (w & 1)) * ch, std::uint16_t{0});
+      }
+      continue;
+    }
+    const std::uint16_t* from = plane.row(source);
+    std::uint16_t* to0 = plane.row(first);
+    std::uint16_t* to1 = plane.row(first + 1);
     for (int c = w / 2 - 1; c >= 0; --c) {
       const int x = w - 2 * (w / 2 - c);
       for (int i = 0; i < ch; ++i) {
@@ -213,34 +231,31 @@ void expandPlane(InkPlane& plane, int dpiX, int dpiY) {
 
 void treatWhitePass(InkPlane& white, int whitePass, int colourDotMode, int whiteDotMode) {
   if (!white.present() || whitePass == 0) return;
-  std::uint16_t* v = white.values.get();
-  const std::size_t count = white.values.size();
-  if (whitePass == 3) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (v[i] > kWhiteCap) v[i] = kWhiteCap;
-    }
-  } else if (whitePass == 2) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (v[i] == 0) continue;
-      const int doubled = 2 * v[i];
-      v[i] = static_cast<std::uint16_t>(doubled > kWhiteCap ? kWhiteCap : doubled);
-    }
-  }
   // One-bit white under two-bit colour covers half the columns: stretch it.
-  if (colourDotMode != 0 && whiteDotMode == 0) {
-    for (int r = 0; r < white.height; ++r) {
-      std::uint16_t* row = white.row(r);
-      for (int x = white.width - 1; x >= 0; --x) row[x] = row[x / 2];
+  const bool stretch = colourDotMode != 0 && whiteDotMode == 0;
+  for (int r = 0; r < white.height; ++r) {
+    if (!white.inked(r)) continue;
+    std::uint16_t* v = white.row(r);
+    const std::size_t n = white.rowValues();
+    if (whitePass == 3) {
+      for (std::size_t i = 0; i < n; ++i) v[i] = std::min<std::uint16_t>(v[i], kWhiteCap);
+    } else if (whitePass == 2) {
+      for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint16_t>(std::min(2 * v[i], kWhiteCap));
+    }
+    if (stretch) {
+      for (int x = white.width - 1; x >= 0; --x) v[x] = v[x / 2];
     }
   }
 }
 
 void scaleWhite(InkPlane& white, double factor) {
   if (!white.present()) return;
-  std::uint16_t* v = white.values.get();
-  for (std::size_t i = 0; i < white.values.size(); ++i) {
-    if (v[i] == 0) continue;
-    v[i] = static_cast<std::uint16_t>(std::min(16384.0, v[i] * factor));
+  for (int r = 0; r < white.height; ++r) {
+    if (!white.inked(r)) continue;
+    std::uint16_t* v = white.row(r);
+    for (std::size_t i = 0; i < white.rowValues(); ++i) {
+      if (v[i] != 0) v[i] = static_cast<std::uint16_t>(std::min(16384.0, v[i] * factor));
+    }
   }
 }
 
@@ -424,6 +439,7 @@ int CQopFile::MakeRaster(Input& in, int opcode, std::uint32_t length, char* mess
   if (load_.rasterDirection == 0) row = mHeight - 1 - row;
   if (row < 0 || row >= target->height) return 0;
   const auto& dots = dotMode == 0 ? DOT2_TABLE : DOT4_TABLE;
+  if (!runs.empty()) target->markInked(row);
   drawRuns(runs, dots, target->row(row), target->width, target->channels, plane.white ? 0 : plane.channel);
   return 0;
 }
@@ -515,13 +531,13 @@ void CQopFile::MakeRGBBmp(int planeSet, bool showWhite, unsigned background, boo
     std::fill(whiteAmounts.begin(), whiteAmounts.end(), 0);
     for (int r = 0; r < rows; ++r) {
       const int row = first + r;
-      if (row < colour.height) {
+      if (row < colour.height && colour.inked(row)) {
         const std::uint16_t* from = colour.row(row);
         std::uint8_t* to = ink.data() + static_cast<std::size_t>(r) * width * 4;
         const int n = std::min(width, colour.width) * 4;
         for (int i = 0; i < n; ++i) to[i] = previewAmount(from[i]);
       }
-      if (white != nullptr && row < white->height) {
+      if (white != nullptr && row < white->height && white->inked(row)) {
         const std::uint16_t* from = white->row(row);
         std::uint8_t* to = whiteAmounts.data() + static_cast<std::size_t>(r) * width;
         const int n = std::min(width, white->width);

@@ -99,8 +99,10 @@ TEST(Drawing, ClipsToThePlaneAndSaturates) {
 InkPlane planeOfRows(const std::vector<std::uint16_t>& rows, int width = 3) {
   InkPlane p;
   EXPECT_TRUE(p.make(width, static_cast<int>(rows.size()), 1));
-  for (int r = 0; r < p.height; ++r)
+  for (int r = 0; r < p.height; ++r) {
     for (int x = 0; x < width; ++x) p.row(r)[x] = rows[static_cast<std::size_t>(r)];
+    if (rows[static_cast<std::size_t>(r)] != 0) p.markInked(r);
+  }
   return p;
 }
 
@@ -114,6 +116,11 @@ TEST(Expansion, RowsOfTheLowerResolutionsFillThePicture) {
   auto half = planeOfRows({0, 0, 0, 3, 4, 5});
   expandPlane(half, 1200, 600);
   EXPECT_EQ(firstColumn(half), (std::vector<std::uint16_t>{3, 3, 4, 4, 5, 5}));
+  EXPECT_EQ(half.inkedRows, (std::vector<std::uint8_t>{1, 1, 1, 1, 1, 1}));
+  auto gap = planeOfRows({7, 7, 7, 0, 4, 0});  // a bare source row clears what it is copied over
+  expandPlane(gap, 1200, 600);
+  EXPECT_EQ(firstColumn(gap), (std::vector<std::uint16_t>{0, 0, 4, 4, 0, 0}));
+  EXPECT_EQ(gap.inkedRows, (std::vector<std::uint8_t>{0, 0, 1, 1, 0, 0}));
   auto odd = planeOfRows({9, 0, 0, 3, 4});
   expandPlane(odd, 1200, 600);
   EXPECT_EQ(firstColumn(odd), (std::vector<std::uint16_t>{9, 3, 3, 4, 4}));
@@ -129,10 +136,13 @@ TEST(Expansion, At600EveryValueFillsATwoByTwoBlock) {
   InkPlane p;
   ASSERT_TRUE(p.make(4, 4, 2));
   // The data lie in the upper rows (2, 3) and the left columns (0, 1).
-  for (int r = 2; r < 4; ++r)
+  for (int r = 2; r < 4; ++r) {
+    p.markInked(r);
     for (int c = 0; c < 2; ++c)
       for (int ch = 0; ch < 2; ++ch) p.row(r)[c * 2 + ch] = static_cast<std::uint16_t>(100 * r + 10 * c + ch);
+  }
   expandPlane(p, 600, 600);
+  EXPECT_EQ(p.inkedRows, (std::vector<std::uint8_t>{1, 1, 1, 1}));
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       for (int ch = 0; ch < 2; ++ch)
@@ -149,6 +159,7 @@ TEST(WhiteTreatment, PassesCapAndDoubleAndOneBitWhiteIsStretched) {
   InkPlane stretched;
   ASSERT_TRUE(stretched.make(5, 1, 1));
   for (int x = 0; x < 5; ++x) stretched.row(0)[x] = static_cast<std::uint16_t>(x + 1);
+  stretched.markInked(0);
   treatWhitePass(stretched, 1, 1, 0);
   EXPECT_EQ(std::vector<std::uint16_t>(stretched.row(0), stretched.row(0) + 5),
             (std::vector<std::uint16_t>{1, 1, 2, 2, 3}));
