@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printfile/print_file_builder.h"
+#include "printfile/reader_file_builder.h"
 
 namespace vemra::printfile::testing {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "printfile/print_file_builder.h"
+#include "printfile/reader_file_builder.h"
 #include "printfile/reader_fixture.h"
 
 namespace vemra::printfile {

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "printfile/print_file_builder.h"
+#include "printfile/reader_file_builder.h"
 #include "printfile/raster_decoding.h"
 #include "printfile/reader_fixture.h"
 

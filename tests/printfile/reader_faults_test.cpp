@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "printfile/print_file_builder.h"
+#include "printfile/reader_file_builder.h"
 #include "printfile/reader_faults.h"
 #include "printfile/reader_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "comm/scoped_time_zone.h"
 #include "printfile/hand_built_files.h"
-#include "printfile/print_file_builder.h"
+#include "printfile/reader_file_builder.h"
 #include "printfile/reader_fixture.h"
 
 namespace vemra::printfile {
