@@ -2,9 +2,12 @@
 // with its checks, the job's settings, the layer registry and the total layer.
 #include "printfile/print_file_reader.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "platform/bytes.h"
@@ -14,19 +17,43 @@
 
 namespace vemra::printfile {
 
+namespace {
+
+// Arrays this large are mapped straight from the kernel, whose fresh pages
+// are zero and take no memory until written; the allocator would hand out
+// reused (and cleared) heap memory for sizes it has seen freed. Under the
+// address sanitizer everything goes through the allocator it watches.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMappedBytes = static_cast<std::size_t>(-1);
+#else
+constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
+#endif
+
+}  // namespace
+
 template <typename T>
-void ZeroedArray<T>::Free::operator()(T* p) const {
-  std::free(p);
+void ZeroedArray<T>::Release::operator()(T* p) const {
+  if (mappedBytes != 0) {
+    ::munmap(p, mappedBytes);
+  } else {
+    std::free(p);
+  }
 }
 
 template <typename T>
 bool ZeroedArray<T>::allocate(std::size_t count) {
   reset();
-  // calloc leaves fresh pages to the kernel's zero pages: untouched parts of
-  // a plane take no memory.
-  T* p = static_cast<T*>(std::calloc(count == 0 ? 1 : count, sizeof(T)));
-  if (p == nullptr) return false;
-  values_.reset(p);
+  if (count != 0 && count > std::numeric_limits<std::size_t>::max() / sizeof(T)) return false;
+  const std::size_t bytes = count * sizeof(T);
+  if (bytes >= kMappedBytes) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    values_ = std::unique_ptr<T[], Release>(static_cast<T*>(p), Release{bytes});
+  } else {
+    T* p = static_cast<T*>(std::calloc(count == 0 ? 1 : count, sizeof(T)));
+    if (p == nullptr) return false;
+    values_ = std::unique_ptr<T[], Release>(p, Release{0});
+  }
   count_ = count;
   return true;
 }
@@ -72,6 +99,11 @@ enum Opcode : std::uint16_t {
   kFastMode = 0x90,
   kPlatenHeight = 0xB5,
 };
+
+// Line numbers (16 bits at 1200 lines an inch) and raster offsets (16-bit
+// pixels) reach no further than this; a larger platen can hold nothing more
+// and would only cost memory.
+constexpr float kLargestPlatenInches = 54.0f;
 
 constexpr std::size_t kJobNameBound = sizeof(CQopFile::mJobName) - 1;
 constexpr std::size_t kJobCommentBound = sizeof(CQopFile::mJobComment) - 1;
@@ -314,6 +346,8 @@ int CQopFile::SharpCommand(Input& in, char* message) {
       mPlatenHeight = platenInches(b.be16());
       mPlatenWord3 = platenInches(b.be16());
       mPlatenWord4 = platenInches(b.be16());
+      if (mPlatenWidth > kLargestPlatenInches || mPlatenHeight > kLargestPlatenInches)
+        return report(message, fault::kIllegalPlatenSize);
       return 0;
     }
     case kPrintCount:

@@ -31,10 +31,11 @@ class ZeroedArray {
   explicit operator bool() const { return values_ != nullptr; }
 
  private:
-  struct Free {
+  struct Release {
+    std::size_t mappedBytes = 0;  // 0: from calloc
     void operator()(T* p) const;
   };
-  std::unique_ptr<T[], Free> values_;
+  std::unique_ptr<T[], Release> values_;
   std::size_t count_ = 0;
 };
 

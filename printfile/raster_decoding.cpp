@@ -61,12 +61,12 @@ constexpr int kWhiteCap = 0x4000;
 
 void copyRow(InkPlane& plane, int from, int to) {
   if (from == to || to < 0 || to >= plane.height) return;
-  plane.inkedRows[static_cast<std::size_t>(to)] = plane.inkedRows[static_cast<std::size_t>(from)];
   if (plane.inked(from)) {
     std::memmove(plane.row(to), plane.row(from), plane.rowValues() * 2);
-  } else {
+  } else if (plane.inked(to)) {
     std::fill_n(plane.row(to), plane.rowValues(), std::uint16_t{0});
   }
+  plane.inkedRows[static_cast<std::size_t>(to)] = plane.inkedRows[static_cast<std::size_t>(from)];
 }
 
 // The 8-bit preview input of a 16-bit amount: (v + 128) >> 8, low byte.
@@ -194,18 +194,19 @@ void expand600x600(InkPlane& plane) {
   const int h = plane.height, w = plane.width, ch = plane.channels;
   for (int k = 0; k < h / 2; ++k) {
     const int source = h - h / 2 + k, first = (h & 1) + 2 * k;
-    // With an odd width the first column of the rows written keeps its value.
     const bool inked = plane.inked(source);
-    for (const int row : {first, first + 1}) {
-      if (!(w & 1) || !plane.inked(row)) plane.inkedRows[static_cast<std::size_t>(row)] = 0;
-      if (inked) plane.markInked(row);
-    }
     if (!inked) {
+      // A bare source clears the rows it is copied over; with an odd width
+      // their first column keeps its value (and the row its ink).
       for (const int row : {first, first + 1}) {
+        if (!plane.inked(row)) continue;
         std::fill_n(plane.row(row) + (w & 1) * ch, static_cast<std::size_t>(w - (w & 1)) * ch, std::uint16_t{0});
+        if (!(w & 1)) plane.inkedRows[static_cast<std::size_t>(row)] = 0;
       }
       continue;
     }
+    plane.markInked(first);
+    plane.markInked(first + 1);
     const std::uint16_t* from = plane.row(source);
     std::uint16_t* to0 = plane.row(first);
     std::uint16_t* to1 = plane.row(first + 1);

@@ -94,6 +94,12 @@ const std::vector<FaultCase>& cases() {
       {"platen of 30 bytes", [] { return withRecord(0x04, 30); }, -37, "illegal platen command"},
       {"platen cut short", [] { return shortRecord(0x04, 32); }, -38, "incomplete platen command"},
       {"platen byte 0 not 1", [] { return withRecord(0x04, 32); }, -39, "undefine platen command"},
+      {"platen wider than a raster line can address", [] {
+         return PrintFileBuilder().startBlock().platen(55, 10).finish().bytes;
+       }, -59, "illegal platen size"},
+      {"platen longer than line numbers can address", [] {
+         return PrintFileBuilder().startBlock().platen(10, 55).finish().bytes;
+       }, -59, "illegal platen size"},
       {"print count of 4 bytes", [] { return withRecord(0x05, 4); }, -40, "illegal print count command"},
       {"print count cut short", [] { return shortRecord(0x05, 8); }, -41, "incomplete print count command"},
       {"job comment cut short", [] { return shortRecord(0x06, 60); }, -42, "incomplete job comment"},
