@@ -438,11 +438,17 @@ void MatQuickColor_WCMY_HR(std::uint8_t* out, const std::uint8_t* ink, const std
   const Tables& t = tables();
   const ColourGrid& grid = ViewerColorTable();
   const auto bg = backgroundBytes(background);
+  // The white amount e of each white value and the background it lightens.
+  std::array<int, 65> whiteAmount{};
+  std::array<std::array<int, 3>, 65> lightened{};
+  for (std::size_t w = 0; w < whiteAmount.size(); ++w) {
+    whiteAmount[w] = (CalW2[w] + CalW[w]) / 2;
+    for (std::size_t ch = 0; ch < 3; ++ch) lightened[w][ch] = lighten(bg[ch], whiteAmount[w]);
+  }
   for (int i = 0; i < count; ++i, ink += 4) {
-    const int w = clampWhite(white[i]);
-    const int e = (CalW2[static_cast<std::size_t>(w)] + CalW[static_cast<std::size_t>(w)]) / 2;
-    std::array<int, 3> base{};
-    for (std::size_t ch = 0; ch < 3; ++ch) base[ch] = lighten(bg[ch], e);
+    const auto w = static_cast<std::size_t>(clampWhite(white[i]));
+    const int e = whiteAmount[w];
+    const std::array<int, 3>& base = lightened[w];
     if (showWhite) {
       for (std::size_t ch = 0; ch < 3; ++ch) out[ch] = static_cast<std::uint8_t>(base[ch]);
       out += 3;
@@ -465,7 +471,8 @@ void MatQuickColor_WCMY_HR(std::uint8_t* out, const std::uint8_t* ink, const std
     for (std::size_t ch = 0; ch < 3; ++ch) {
       int darkness = 0;
       if (sum < -1 || sum > 1) darkness = std::min(255, (255 - channel[ch]) * 255 / alpha);
-      out[ch] = static_cast<std::uint8_t>(static_cast<int>((255 - darkness) * base[ch] / 255.0 + 0.5));
+      // Integer part of (255 - darkness) x base / 255 + 0.5, in integers.
+      out[ch] = static_cast<std::uint8_t>((2 * (255 - darkness) * base[ch] + 255) / 510);
     }
     out[3] = static_cast<std::uint8_t>(alpha);
     out += 4;

@@ -21,14 +21,16 @@ inline DriverSettingsFields everySetting() {
   return d;
 }
 
-// Three graphics on a 2 x 3 inch platen: a white layer, a colour graphic of
-// two passes (two layers on one plane set) and a second white layer.
-inline std::vector<std::uint8_t> threeGraphics(std::string_view platenName = "16x18") {
+// Three graphics on a 2 x 3 inch platen (or another of at least 1 x 1): a
+// white layer, a colour graphic of two passes (two layers on one plane set)
+// and a second white layer.
+inline std::vector<std::uint8_t> threeGraphics(std::string_view platenName = "16x18", int widthInches = 2,
+                                               int heightInches = 3) {
   PrintFileBuilder b;
   b.startBlock(0x14, 4, 4);
   b.driverSettings(everySetting());
   b.sized(0x2C, 32, {{6, 1}, {14, 2}, {16, 1}});
-  b.platen(2, 3);
+  b.platen(widthInches, heightInches);
   b.platenName(platenName);
   b.record(0x2B, {1, 1, 0, 0, 0, 0, 0, 0});
   b.printCount(12);
