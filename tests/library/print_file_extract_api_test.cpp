@@ -49,16 +49,18 @@ _VEMRA_OPTION extractOption() {
   return o;
 }
 
-// The page: white, with a blue, a black and an orange square.
+// The design: a blue, a black and an orange square on white, in the top
+// quarter of the page (the rest is left blank: it is not sent).
+constexpr int kDesignLines = 1200;
 std::vector<std::uint8_t> page() {
-  constexpr int w = vemra::testing::kSmallPageWidth, h = vemra::testing::kSmallPageHeight;
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 255);
+  constexpr int w = vemra::testing::kSmallPageWidth;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * kDesignLines * 3, 255);
   struct Square {
     int x, y, size;
     std::uint8_t r, g, b;
   };
-  for (const Square s : {Square{600, 600, 1500, 30, 90, 220}, Square{2400, 1800, 1200, 0, 0, 0},
-                         Square{1200, 3000, 1200, 250, 140, 20}}) {
+  for (const Square s : {Square{600, 150, 600, 30, 90, 220}, Square{2400, 300, 600, 0, 0, 0},
+                         Square{1500, 600, 450, 250, 140, 20}}) {
     for (int y = s.y; y < s.y + s.size; ++y) {
       for (int x = s.x; x < s.x + s.size; ++x) {
         std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
@@ -78,8 +80,8 @@ void printInto(const fs::path& path, const _VEMRA_OPTION& option) {
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinterFile(&job, out.get(), option), 0);
   const auto rgb = page();
-  constexpr int w = vemra::testing::kSmallPageWidth, h = vemra::testing::kSmallPageHeight;
-  for (int first = 0; first < h; first += 600) {
+  constexpr int w = vemra::testing::kSmallPageWidth;
+  for (int first = 0; first < kDesignLines; first += 600) {
     ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(w, 600), rgb.data() + static_cast<std::size_t>(first) * w * 3, first),
               0);
   }
