@@ -1,9 +1,11 @@
 /* The print-file tools and printer reports of the library, by their family
  * and model-level names. Every function returns 0 or a negative code.
  *
- * The edit functions (QZPrintTime to QZReversalData, and their model-level
- * names) are in the library. The others are declared so that clients can be
- * written against them; the library exports them once they are part of it. */
+ * The edit functions (QZPrintTime to QZReversalData), QZExtractData and the
+ * PNG functions are in the library, with their model-level names. The printer
+ * reports (QZControlPrinter, QZGetStatus, QZGetNumber, QZGetLog, QZPickLog)
+ * are declared so that clients can be written against them; the library
+ * exports them once they are part of it. */
 #ifndef VEMRA_PRINT_FILE_TOOLS_H
 #define VEMRA_PRINT_FILE_TOOLS_H
 
@@ -15,12 +17,12 @@
 VEMRA_EXTERN_C_BEGIN
 
 /* What QZExtractData reports of a print file (job name, date, platen name,
- * print time, flags); its fields come with the print-file tools. */
+ * print time, flags); its fields are below. */
 typedef struct EXTRACT_INFO EXTRACT_INFO;
 
 /* Loads a print file into info and, with a PNG path, writes its preview
  * scaled to at most maxSize (width low, height high 32 bits). */
-int QZExtractData(const char *printFile, EXTRACT_INFO *info, const char *pngPath, uint64_t maxSize);
+VEMRA_API int QZExtractData(const char *printFile, EXTRACT_INFO *info, const char *pngPath, uint64_t maxSize);
 /* Writes the print file's estimated print time as "%d" (empty path: standard output). */
 VEMRA_API int QZPrintTime(const char *printFile, const char *outPath);
 /* The layers of the second print file after those of the first, waiting wait
@@ -53,7 +55,7 @@ int QZGetLog(const char *queue, const char *path);
 int QZPickLog(const char *logFile, const char *printCsv, const char *operationCsv, const char *maintenanceCsv,
               uint64_t from, uint64_t to);
 
-int VemraExtractData(const char *printFile, EXTRACT_INFO *info, const char *pngPath, uint64_t maxSize);
+VEMRA_API int VemraExtractData(const char *printFile, EXTRACT_INFO *info, const char *pngPath, uint64_t maxSize);
 VEMRA_API int VemraPrintTime(const char *printFile, const char *outPath);
 VEMRA_API int VemraStackData(const char *first, const char *second, int wait, const char *out);
 VEMRA_API int VemraMergeData(const char *white, const char *colour, const char *out);
