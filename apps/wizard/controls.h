@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vemra::wizard {
@@ -25,6 +26,17 @@ class TextControl : public virtual Control {
   // Draws the text in the dimmed colour of a label whose control cannot be
   // used, or back in the normal control text colour.
   virtual void setDimmed(bool dimmed) = 0;
+};
+
+// An editable text field: it reports each change of its text and the end of
+// its editing (Return, or the focus leaving it).
+class FieldControl : public TextControl {
+ public:
+  // One handler each; an empty function removes it.
+  virtual void onTextChanged(std::function<void()> handler) = 0;
+  virtual void onEditingEnded(std::function<void()> handler) = 0;
+  // Selects the whole text, ready to be typed over.
+  virtual void selectAllText() = 0;
 };
 
 // A check box or a radio button with its title.
@@ -62,6 +74,23 @@ class MatrixControl : public virtual Control {
 class ImageControl : public virtual Control {
  public:
   virtual void setImageFile(const std::string& path) = 0;
+};
+
+// A determinate progress bar.
+class ProgressControl : public virtual Control {
+ public:
+  virtual void setMaximum(int maximum) = 0;
+  virtual int maximum() const = 0;
+  virtual void setValue(int value) = 0;
+  virtual int value() const = 0;
+};
+
+// A panel of its own (an example picture with its texts) shown over the page's
+// window until it is ended; the page goes on meanwhile.
+class PanelControl : public virtual Control {
+ public:
+  virtual void showAsSheet() = 0;
+  virtual void endSheet() = 0;
 };
 
 // A scrolled area whose content can be shown from its top or its bottom end.

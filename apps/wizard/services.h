@@ -47,6 +47,9 @@ class MainQueue {
  public:
   virtual ~MainQueue() = default;
   virtual void post(std::function<void()> work) = 0;
+  // Handles what is waiting now (input, repaints, posted work) and returns:
+  // a long task on the main thread keeps the window alive this way.
+  virtual void processPending() = 0;
 };
 
 // Everything a wizard sheet hands to its page sets.

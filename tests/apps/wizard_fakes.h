@@ -137,6 +137,7 @@ class ManualTimers : public wizard::TimerService {
 class ManualQueue : public wizard::MainQueue {
  public:
   void post(std::function<void()> work) override { pending.push_back(std::move(work)); }
+  void processPending() override { drain(); }
   // Runs what is queued, including work queued meanwhile.
   void drain() {
     while (!pending.empty()) {

@@ -62,6 +62,26 @@ void TextOutlet::setText(const std::string& text) { setWidgetText(widget_, text)
 std::string TextOutlet::text() const { return widget_ ? widgetText(widget_) : std::string(); }
 void TextOutlet::setDimmed(bool dimmed) { setWidgetDimmed(widget_, dimmed); }
 
+FieldOutlet::FieldOutlet(QLineEdit* field) : WidgetControl(field), field_(field) {
+  // Only what the operator types counts as a change, as with the text-did-change notification.
+  QObject::connect(field, &QLineEdit::textEdited, field, [this] {
+    if (changed_) changed_();
+  });
+  QObject::connect(field, &QLineEdit::editingFinished, field, [this] {
+    if (ended_) ended_();
+  });
+}
+
+void FieldOutlet::setText(const std::string& text) { setWidgetText(field_, text); }
+std::string FieldOutlet::text() const { return field_ ? toStd(field_->text()) : std::string(); }
+void FieldOutlet::setDimmed(bool dimmed) { setWidgetDimmed(field_, dimmed); }
+
+void FieldOutlet::selectAllText() {
+  if (!field_) return;
+  field_->setFocus();
+  field_->selectAll();
+}
+
 void CheckOutlet::setText(const std::string& text) { setWidgetText(button_, text); }
 std::string CheckOutlet::text() const { return button_ ? widgetText(button_) : std::string(); }
 void CheckOutlet::setDimmed(bool dimmed) { setWidgetDimmed(button_, dimmed); }
@@ -124,6 +144,25 @@ void MatrixOutlet::selectCell(int row, int column) {
 
 void ImageOutlet::setImageFile(const std::string& path) {
   if (label_) label_->setPixmap(QPixmap(toQt(path)));
+}
+
+void ProgressOutlet::setMaximum(int maximum) {
+  if (bar_) bar_->setMaximum(maximum);
+}
+int ProgressOutlet::maximum() const { return bar_ ? bar_->maximum() : 0; }
+void ProgressOutlet::setValue(int value) {
+  if (bar_) bar_->setValue(value);
+}
+int ProgressOutlet::value() const { return bar_ ? bar_->value() : 0; }
+
+void PanelOutlet::showAsSheet() {
+  if (!panel_) return;
+  panel_->setWindowModality(Qt::WindowModal);
+  panel_->open();
+}
+
+void PanelOutlet::endSheet() {
+  if (panel_) panel_->close();
 }
 
 void ScrollOutlet::scrollTo(bool bottom) {

@@ -7,7 +7,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -39,6 +42,23 @@ class TextOutlet : public TextControl, public WidgetControl {
   void setText(const std::string& text) override;
   std::string text() const override;
   void setDimmed(bool dimmed) override;
+};
+
+// A QLineEdit.
+class FieldOutlet : public FieldControl, public WidgetControl {
+ public:
+  explicit FieldOutlet(QLineEdit* field);
+  void setText(const std::string& text) override;
+  std::string text() const override;
+  void setDimmed(bool dimmed) override;
+  void onTextChanged(std::function<void()> handler) override { changed_ = std::move(handler); }
+  void onEditingEnded(std::function<void()> handler) override { ended_ = std::move(handler); }
+  void selectAllText() override;
+
+ private:
+  QPointer<QLineEdit> field_;
+  std::function<void()> changed_;
+  std::function<void()> ended_;
 };
 
 // A checkable QAbstractButton; unchecking the checked radio of an exclusive
@@ -93,6 +113,29 @@ class ImageOutlet : public ImageControl, public WidgetControl {
 
  private:
   QPointer<QLabel> label_;
+};
+
+class ProgressOutlet : public ProgressControl, public WidgetControl {
+ public:
+  explicit ProgressOutlet(QProgressBar* bar) : WidgetControl(bar), bar_(bar) {}
+  void setMaximum(int maximum) override;
+  int maximum() const override;
+  void setValue(int value) override;
+  int value() const override;
+
+ private:
+  QPointer<QProgressBar> bar_;
+};
+
+// A dialog shown window-modal over its parent's window.
+class PanelOutlet : public PanelControl, public WidgetControl {
+ public:
+  explicit PanelOutlet(QDialog* panel) : WidgetControl(panel), panel_(panel) {}
+  void showAsSheet() override;
+  void endSheet() override;
+
+ private:
+  QPointer<QDialog> panel_;
 };
 
 // Scrolls once the content is laid out (on the next turn of the loop).

@@ -1,6 +1,7 @@
 // Alerts, timers and the event queue.
 #include "apps/wizard/qt/qt_services.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
@@ -41,5 +42,7 @@ void EventQueue::post(std::function<void()> work) {
   if (!context_) return;
   QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
 }
+
+void EventQueue::processPending() { QCoreApplication::processEvents(); }
 
 }  // namespace vemra::wizard::qt

@@ -30,6 +30,7 @@ class EventQueue final : public MainQueue {
  public:
   explicit EventQueue(QObject* context) : context_(context) {}
   void post(std::function<void()> work) override;
+  void processPending() override;
 
  private:
   QPointer<QObject> context_;
