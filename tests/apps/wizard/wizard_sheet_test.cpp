@@ -54,7 +54,6 @@ class RecordingPages : public NSWizardPages {
 
 class WizardSheetTest : public ::testing::Test {
  protected:
-  NSWizardSheet sheet{host, fakes.services, [this](int v) { values.push_back(v); }, [this] { ++terminated; }};
 
   std::shared_ptr<RecordingPages> show(int steps, bool useEx = false) {
     auto pages = std::make_shared<RecordingPages>(steps, useEx);
@@ -68,6 +67,7 @@ class WizardSheetTest : public ::testing::Test {
   FakeHost host;
   std::vector<int> values;
   int terminated = 0;
+  NSWizardSheet sheet{host, fakes.services, [this](int v) { values.push_back(v); }, [this] { ++terminated; }};
 };
 
 TEST_F(WizardSheetTest, BaseMaskOffersFinishOnTheLastStepAndBackPastTheFirst) {
