@@ -1,6 +1,7 @@
 // The table of the real flat printer interface, for programs linked with the
 // communication library.
 #include "apps/wizard/qzbidi_functions.h"
+#include "apps/wizard/qzbidi_wrap.h"
 
 namespace vemra::wizard {
 
@@ -12,5 +13,7 @@ const QzBidiFunctions& realQzBidiFunctions() {
   };
   return functions;
 }
+
+QzBidiWrap::QzBidiWrap() : QzBidiWrap(realQzBidiFunctions()) {}
 
 }  // namespace vemra::wizard

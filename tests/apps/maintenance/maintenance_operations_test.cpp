@@ -385,3 +385,29 @@ TEST(TimeSlots, ConvertBothWaysAndKeepNoTime) {
 
 }  // namespace
 }  // namespace vemra::mainte
+
+namespace vemra::mainte {
+namespace {
+
+TEST(DriverCustom, SetupModeOfTheDriverSettingsOrZero) {
+  testing::MaintenanceFixture fixture;
+  const auto folder = std::filesystem::temp_directory_path() / ("mainte-driver-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const char* old = std::getenv("VEMRA_DRIVER_DIR");
+  const std::string saved = old ? old : "";
+  setenv("VEMRA_DRIVER_DIR", folder.c_str(), 1);
+  EXPECT_EQ(fixture.ops.getDriverCustom(), 0) << "no settings file";
+  std::ofstream(folder / "Vemra.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>SetupMode</key><integer>5</integer></dict></plist>\n";
+  EXPECT_EQ(fixture.ops.getDriverCustom(), 5);
+  if (old) {
+    setenv("VEMRA_DRIVER_DIR", saved.c_str(), 1);
+  } else {
+    unsetenv("VEMRA_DRIVER_DIR");
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace vemra::mainte
