@@ -143,6 +143,9 @@ TEST_F(EditApi, JobFilesAreSoundAndEveryEditOfThemGivesASoundFile) {
       const auto bytes = readFile(path);
       const auto checked = checkPrintFile(bytes);
       EXPECT_EQ(checked.error, "") << edit.name;
+      // What the viewer and the extraction read must take every output.
+      EXTRACT_INFO info;
+      EXPECT_EQ(QZExtractData(path.c_str(), &info, nullptr, 0), 0) << edit.name << ": " << path;
       // The pipeline's own stream walker knows no special-ink record; it
       // takes every other output as it takes the job files.
       if (checked.find(0xA6) == nullptr) {

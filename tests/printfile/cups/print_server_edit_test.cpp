@@ -148,6 +148,9 @@ TEST_F(PrintServerEdits, EveryEditOfTheFiltersPrintFilesGivesASoundFile) {
       const auto bytes = readFile(path);
       const auto checked = checkPrintFile(bytes);
       EXPECT_EQ(checked.error, "") << edit.name;
+      // What the viewer and the extraction read must take every output.
+      EXTRACT_INFO info;
+      EXPECT_EQ(QZExtractData(path.c_str(), &info, nullptr, 0), 0) << edit.name << ": " << path;
       if (checked.find(0xA6) == nullptr) {
         EXPECT_EQ(walkStream(bytes).error, "") << edit.name;
       }
