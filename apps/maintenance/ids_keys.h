@@ -1,0 +1,83 @@
+// Every text key of the maintenance program, once each. Code names a key as
+// Ids::IDS_..., so a misspelt key does not compile; the English string table
+// holds one text per key and no other key (checked by the tests).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#define VEMRA_MAINTE_IDS(X)                 \
+  /* window and wizard buttons */           \
+  X(IDS_WINDOW_TITLE)                       \
+  X(IDS_BTN_CLOSE)                          \
+  X(IDS_BTN_BACK)                           \
+  X(IDS_BTN_NEXT)                           \
+  X(IDS_BTN_FINISH)                         \
+  /* main page */                           \
+  X(IDS_MAIN_1)                             \
+  X(IDS_MAIN_2)                             \
+  X(IDS_MAIN_3)                             \
+  X(IDS_BTN_RESEARCH)                       \
+  X(IDS_RADIO_VRATING)                      \
+  X(IDS_MAIN_8)                             \
+  X(IDS_RADIO_COLOR)                        \
+  X(IDS_MAIN_14)                            \
+  X(IDS_RADIO_FIRE)                         \
+  X(IDS_MAIN_4)                             \
+  X(IDS_RADIO_SAME)                         \
+  X(IDS_MAIN_13)                            \
+  X(IDS_RADIO_IMPACT)                       \
+  X(IDS_MAIN_9)                             \
+  X(IDS_RADIO_POS)                          \
+  X(IDS_MAIN_5)                             \
+  X(IDS_RADIO_IP)                           \
+  X(IDS_MAIN_6)                             \
+  X(IDS_RADIO_LOG)                          \
+  X(IDS_MAIN_7)                             \
+  X(IDS_RADIO_LOCAL_TIME_SETTING)           \
+  X(IDS_MAIN_11)                            \
+  X(IDS_RADIO_CIRCULATION_SCHEDULE)         \
+  X(IDS_MAIN_12)                            \
+  X(IDS_RADIO_HUMID)                        \
+  X(IDS_MAIN_10)                            \
+  /* error alerts */                        \
+  X(IDS_ERR_MAINTE)                         \
+  X(IDS_ERR_DEVICE)                         \
+  X(IDS_ERR_EEPROM_WRITE)                   \
+  X(IDS_IP1_FAILED1)                        \
+  X(IDS_IP1_FAILED2)                        \
+  X(IDS_ERR_TIME)                           \
+  X(IDS_EER_COMMUNICATION)                  \
+  X(IDS_ERR_UNEXPECTED_ERROR)               \
+  X(IDS_ERR_USB_BUSY)                       \
+  X(IDS_IP_CHKVER)                          \
+  X(IDS_IP1_2)                              \
+  X(IDS_POS_ERR_1)                          \
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX1)  \
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX3)  \
+  X(IDS_ERR_HEADNO)                         \
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX4)  \
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX5)  \
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX6)  \
+  X(IDS_HUMID2_MESSAGE1)                    \
+  X(IDS_HUMID2_MESSAGE2)                    \
+  X(IDS_ERR_BUG)
+
+namespace vemra::mainte {
+
+enum class Ids {
+#define VEMRA_MAINTE_IDS_ENUM(key) key,
+  VEMRA_MAINTE_IDS(VEMRA_MAINTE_IDS_ENUM)
+#undef VEMRA_MAINTE_IDS_ENUM
+};
+
+inline constexpr std::array kAllIdsKeys = {
+#define VEMRA_MAINTE_IDS_NAME(key) std::string_view(#key),
+    VEMRA_MAINTE_IDS(VEMRA_MAINTE_IDS_NAME)
+#undef VEMRA_MAINTE_IDS_NAME
+};
+
+// The key's name as the string table spells it.
+constexpr std::string_view idsKey(Ids id) { return kAllIdsKeys[static_cast<std::size_t>(id)]; }
+
+}  // namespace vemra::mainte

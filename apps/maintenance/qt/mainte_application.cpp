@@ -1,0 +1,66 @@
+// Wiring of the maintenance program.
+#include "apps/maintenance/qt/mainte_application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <thread>
+
+namespace vemra::mainte::qt {
+namespace {
+
+class WindowButtons final : public ButtonPanel {
+ public:
+  explicit WindowButtons(wizard::qt::WizardWindow& window) : window_(window) {}
+  void setButtonMask(int mask) override { window_.setButtonMask(mask); }
+
+ private:
+  wizard::qt::WizardWindow& window_;
+};
+
+}  // namespace
+
+MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteSetup setup)
+    : strings_(strings),
+      setup_(std::move(setup)),
+      services_{strings_, setup_.resourceFolder, alerts_, timers_, queue_, clock_},
+      operations_(state_, setup_.flat, setup_.print, strings_, alerts_,
+                  setup_.pause ? setup_.pause : [](std::chrono::microseconds d) { std::this_thread::sleep_for(d); }),
+      mainPages_(std::make_shared<MainPagesView>(operations_, notifications_)) {
+  const auto text = [&](Ids id) { return QString::fromStdString(strings_.text(idsKey(id))); };
+  window_.setWindowTitle(text(Ids::IDS_WINDOW_TITLE));
+  window_.setWindowIcon(QIcon(QString::fromStdString(setup_.resourceFolder + "VemraMainte.png")));
+  window_.button(wizard::kButtonClose)->setText(text(Ids::IDS_BTN_CLOSE));
+  window_.button(wizard::kButtonBack)->setText(text(Ids::IDS_BTN_BACK));
+  window_.button(wizard::kButtonNext)->setText(text(Ids::IDS_BTN_NEXT));
+  window_.button(wizard::kButtonFinish)->setText(text(Ids::IDS_BTN_FINISH));
+  window_.resize(720, 600);
+
+  buttons_ = std::make_unique<WindowButtons>(window_);
+  auto terminate = setup_.terminate ? setup_.terminate : [] { QApplication::quit(); };
+  // The menus' page sets come with their pages; until then Next on a menu
+  // shows an empty host view.
+  PageSetMakers makers;
+  delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
+                                            std::move(makers), terminate);
+  window_.onButton([this](int bit) {
+    switch (bit) {
+      case wizard::kButtonClose: delegate_->pushClose(); break;
+      case wizard::kButtonBack: delegate_->pushBack(); break;
+      case wizard::kButtonNext: delegate_->pushNext(); break;
+      case wizard::kButtonFinish: delegate_->pushFinish(); break;
+      default: break;
+    }
+  });
+}
+
+MainteApplication::~MainteApplication() {
+  // The sheet lets go of the page set it shows before the window goes.
+  delegate_.reset();
+}
+
+void MainteApplication::launch() {
+  delegate_->applicationDidFinishLaunching();
+  window_.show();
+}
+
+}  // namespace vemra::mainte::qt

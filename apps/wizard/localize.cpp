@@ -1,0 +1,19 @@
+// Texts and pictures into controls.
+#include "apps/wizard/localize.h"
+
+namespace vemra::wizard {
+
+void localizeControl(TextControl* control, const StringTable& strings, std::string_view key) {
+  if (control) control->setText(strings.text(key));
+}
+
+void localizeControlPair(TextControl* control, const StringTable& strings, std::string_view key1,
+                         std::string_view key2) {
+  if (control) control->setText(strings.text(key1) + "\n\n" + strings.text(key2));
+}
+
+void setControlImage(ImageControl* image, const WizardServices& services, std::string_view name) {
+  if (image) image->setImageFile(services.imageFolder + std::string(name));
+}
+
+}  // namespace vemra::wizard
