@@ -45,6 +45,6 @@ function(vemra_folder_tests name)
   endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${labels}"
-      ENVIRONMENT "VEMRA_DRIVER_DIR=${PROJECT_BINARY_DIR}/driver/;VEMRA_RESOURCE_DIR=${PROJECT_BINARY_DIR}/resources/"
+      ENVIRONMENT "VEMRA_DRIVER_DIR=${PROJECT_BINARY_DIR}/driver/"
     DISCOVERY_TIMEOUT 60)
 endfunction()
