@@ -224,16 +224,20 @@ UsbResult ZVUSBController::writePipeWithBuffer(const std::uint8_t* buffer, std::
   return writePipe(buffer, size, written, kBulkWriteTimeoutMs);
 }
 
-UsbResult ZVUSBController::readPipeToBuffer(std::uint8_t* buffer, std::uint32_t& size) {
+UsbResult ZVUSBController::readPipe(std::uint8_t* buffer, std::uint32_t& size, std::uint32_t timeoutMs) {
   if (!m_inf) {
     size = 0;
     return kSuccess;
   }
   std::uint32_t got = 0;
-  UsbResult r = m_inf->transfer(m_bulkPipeIn, buffer, size, got, kBulkReadTimeoutMs);
+  UsbResult r = m_inf->transfer(m_bulkPipeIn, buffer, size, got, timeoutMs);
   if (r == kTransactionTimeout && got > 0) r = kSuccess;  // what arrived before the time-out is kept
   size = got;
   return r;
+}
+
+UsbResult ZVUSBController::readPipeToBuffer(std::uint8_t* buffer, std::uint32_t& size) {
+  return readPipe(buffer, size, kBulkReadTimeoutMs);
 }
 
 UsbResult ZVUSBController::clearEndpointStall(std::uint8_t pipe) {

@@ -97,6 +97,9 @@ class ZVUSBController {
  protected:
   UsbBackend& backend() { return *backend_; }
   UsbClock& clock() { return backend_->clock(); }
+  // One bulk read on the bulk in pipe with the time-out; bytes that arrived
+  // before a time-out are kept and count as success.
+  UsbResult readPipe(std::uint8_t* buffer, std::uint32_t& size, std::uint32_t timeoutMs);
   // Drops the open interface (releasing its claim).
   void releaseInterface() { m_inf.reset(); }
   // After a claimed interface is scanned: the device's current setting made

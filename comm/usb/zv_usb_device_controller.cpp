@@ -130,15 +130,7 @@ UsbResult ZVUSBDeviceController::dealWithInterface(UsbDeviceHandle& device, std:
 }
 
 UsbResult ZVUSBDeviceController::readPipeToBuffer(std::uint8_t* buffer, std::uint32_t& size) {
-  if (!m_inf) {
-    size = 0;
-    return kSuccess;
-  }
-  std::uint32_t got = 0;
-  UsbResult r = m_inf->transfer(m_bulkPipeIn, buffer, size, got, kReadTimeoutMs);
-  if (r == kTransactionTimeout && got > 0) r = kSuccess;
-  size = got;
-  return r;
+  return readPipe(buffer, size, kReadTimeoutMs);
 }
 
 UsbResult ZVUSBDeviceController::writePipeWithBuffer(const std::uint8_t* buffer, std::uint32_t size,
