@@ -52,15 +52,19 @@ bool NetworkPort::Write(const std::uint8_t* data, std::size_t size) {
 std::size_t NetworkPort::Read(std::uint8_t* data, std::size_t size, bool& ok) {
   TcpConnection& c = impl_->connection;
   ok = false;
-  switch (c.waitReadable(after(kNetworkReadTimeout))) {
-    case TcpConnection::Wait::TimedOut: throw TimeoutException(kTimeoutNoDataToRead);
-    case TcpConnection::Wait::Failed: return 0;
-    case TcpConnection::Wait::Ready: break;
+  const auto deadline = after(kNetworkReadTimeout);
+  while (true) {
+    switch (c.waitReadable(deadline)) {
+      case TcpConnection::Wait::TimedOut: throw TimeoutException(kTimeoutNoDataToRead);
+      case TcpConnection::Wait::Failed: return 0;
+      case TcpConnection::Wait::Ready: break;
+    }
+    const std::ptrdiff_t n = c.receiveSome({data, size});
+    if (n == TcpConnection::kNothingYet) continue;  // woken without a byte: wait on
+    if (n <= 0) return 0;                           // closed or reset: the end of the data
+    ok = true;
+    return static_cast<std::size_t>(n);
   }
-  const std::ptrdiff_t n = c.receiveSome({data, size});
-  if (n <= 0) return 0;
-  ok = true;
-  return static_cast<std::size_t>(n);
 }
 
 std::string SnmpPeer(std::string_view host, std::uint16_t port) {

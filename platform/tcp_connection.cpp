@@ -147,6 +147,7 @@ std::ptrdiff_t TcpConnection::receiveSome(std::span<std::uint8_t> out) {
     const ssize_t n = ::recv(fd_, out.data(), out.size(), MSG_DONTWAIT);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kNothingYet;
     return -1;
   }
 }

@@ -41,8 +41,9 @@ class TcpConnection {
   // full, -1 when the connection is closed or broken. Never raises SIGPIPE.
   std::ptrdiff_t sendSome(std::span<const std::uint8_t> bytes);
   // Takes what has arrived: the byte count, 0 when the peer has closed, -1
-  // when the connection was reset or broke (or nothing has arrived yet).
+  // when the connection was reset or broke, kNothingYet when no byte is there.
   std::ptrdiff_t receiveSome(std::span<std::uint8_t> out);
+  static constexpr std::ptrdiff_t kNothingYet = -2;
 
  private:
   // Starts a non-blocking connect to the next resolved address; false when none is left.

@@ -40,6 +40,9 @@ struct ParseCase {
   Bytes payload;
 };
 
+// Cases show by their names in test output.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 const Bytes kHead = {0x40, 0x40, 0x01, 0x0D, 0x00, 0x00, 0x00, 0x03};
 
 const ParseCase kParseCases[] = {
@@ -175,6 +178,8 @@ struct ControlFaultCase {
   const char* fault;
   std::int32_t code;
 };
+
+void PrintTo(const ControlFaultCase& c, std::ostream* os) { *os << c.name; }
 
 const ControlFaultCase kControlFaults[] = {
     {"junk_before_the_frame", "control:0x0D:junk=77", 0},

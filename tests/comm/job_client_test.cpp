@@ -119,6 +119,9 @@ struct FaultCase {
   std::int32_t code;
 };
 
+// Cases show by their names in test output.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 const FaultCase kFaultCases[] = {
     {"reply_delayed", "0x4B:delay=300", 0},
     {"junk_before_the_frame", "0x4B:junk=100", 0},

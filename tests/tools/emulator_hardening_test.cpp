@@ -194,6 +194,9 @@ struct DeliveryCase {
   std::function<void(const Bytes& wire, const Bytes& clean)> check;
 };
 
+// Cases show by their names in test output.
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
 const DeliveryCase kDeliveryCases[] = {
     {"job_junk", "0x4B:junk=30", false,
      [](const Bytes& wire, const Bytes& clean) {
