@@ -60,7 +60,7 @@ struct FakeUsbLog {
 
 class FakeUsbBackend final : public UsbBackend, public std::enable_shared_from_this<FakeUsbBackend> {
  public:
-  static constexpr auto kBusTime = std::chrono::microseconds(125);  // one transfer's share of the bus
+  static constexpr auto kBusTime = std::chrono::microseconds(500);  // what one transfer takes
 
   // Plugs the printer in; the device's behaviour is set on what this returns.
   FakeUsbDevice& add(vemra::emulator::UsbDeviceHook& printer) {

@@ -224,6 +224,8 @@ TEST(UsbLink, PipeFailureEndsTheReplyAtOnce) {
 
 TEST(UsbLink, SearchForAJobStartIsBoundedByTheReadBound) {
   UsbPrinter printer("VE0000001");
+  // Small packets: the bound is reached after fewer bytes to scan.
+  printer.emulator.core().editState([](PrinterState& s) { s.usb.packetSize = 64; });
   auto bus = std::make_shared<FakeUsbBackend>();
   bus->add(printer.usb()).endlessZeros = true;
   EXPECT_EQ(CodeOverUsb(bus), 1005);
