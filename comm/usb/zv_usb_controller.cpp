@@ -192,7 +192,8 @@ std::optional<std::map<std::string, std::string>> ZVUSBController::dictionaryWit
 }
 
 void ZVUSBController::dealWithPipes() {
-  for (std::uint8_t pipe = 1; m_inf && pipe <= m_numPipes; ++pipe) {
+  for (unsigned n = 1; m_inf && n <= m_numPipes; ++n) {
+    const auto pipe = static_cast<std::uint8_t>(n);
     UsbPipeProperties p;
     if (m_inf->pipeProperties(pipe, p) != kSuccess) {
       releaseInterface();
