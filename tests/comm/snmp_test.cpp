@@ -34,7 +34,7 @@ GetResponse GetDeviceIdObject(const std::string& address) {
   return std::get<GetResponse>(result);
 }
 
-TEST(SnmpDeviceId, TextAnswerIsTheDeviceId) {
+TEST(NetworkDeviceId, TextAnswerIsTheDeviceId) {
   SnmpDeviceIdAgent agent("127.0.0.160", kAgentPort, kDeviceId);
   EXPECT_EQ(NetworkConnector("127.0.0.160", kAgentPort).GetIEEE1284DeviceID(), kDeviceId);
   const GetResponse response = GetDeviceIdObject("127.0.0.160");
@@ -43,7 +43,7 @@ TEST(SnmpDeviceId, TextAnswerIsTheDeviceId) {
   EXPECT_TRUE(response.text.empty());
 }
 
-TEST(SnmpDeviceId, IntegerAnswerGivesEmptyText) {
+TEST(NetworkDeviceId, IntegerAnswerGivesEmptyText) {
   SnmpDeviceIdAgent agent("127.0.0.161", kAgentPort, kDeviceId, SnmpAnswer::Integer);
   EXPECT_EQ(NetworkConnector("127.0.0.161", kAgentPort).GetIEEE1284DeviceID(), "");
   const GetResponse response = GetDeviceIdObject("127.0.0.161");
@@ -53,18 +53,18 @@ TEST(SnmpDeviceId, IntegerAnswerGivesEmptyText) {
   EXPECT_EQ(response.value.GetOctetString(), nullptr);
 }
 
-TEST(SnmpDeviceId, AgentWithoutTheObjectGivesEmptyText) {
+TEST(NetworkDeviceId, AgentWithoutTheObjectGivesEmptyText) {
   SnmpDeviceIdAgent agent("127.0.0.162", kAgentPort, kDeviceId, SnmpAnswer::NoSuchObject);
   EXPECT_EQ(NetworkConnector("127.0.0.162", kAgentPort).GetIEEE1284DeviceID(), "");
   EXPECT_EQ(GetDeviceIdObject("127.0.0.162").value.GetSyntax(), Value::kNoSuchObject);
 }
 
 // The one wait for the SNMP bound: each try 500 ms, with the library's retries.
-TEST(SnmpDeviceId, NoAgentIsTheTimeOutCode) {
+TEST(NetworkDeviceId, NoAgentIsTheTimeOutCode) {
   EXPECT_EQ(CodeOf([] { NetworkConnector("127.0.0.163", kAgentPort).GetIEEE1284DeviceID(); }), 1005);
 }
 
-TEST(SnmpDeviceId, RequestsThatCannotBeMadeGiveTheirCodes) {
+TEST(NetworkDeviceId, RequestsThatCannotBeMadeGiveTheirCodes) {
   const communications::mac::snmp::Snmp snmp;
   const auto codeOf = [](const std::variant<GetResponse, ErrorCode>& r) {
     return std::holds_alternative<ErrorCode>(r) ? static_cast<int>(std::get<ErrorCode>(r)) : 0;
