@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "comm/error.h"
+#include "comm/frame_reading.h"
 #include "platform/bytes.h"
 
 namespace QzBidi {
@@ -15,13 +16,13 @@ namespace {
 
 using vemra::ByteReader;
 using vemra::ByteWriter;
-using vemra::ShortInput;
 using vemra::StreamByteReader;
 
 constexpr std::array<std::uint8_t, 5> kStartMarker = {0x1B, 0x7C, 0x31, 0x30, 0x40};  // ESC |10@
 constexpr std::array<std::uint8_t, 5> kEndMarker = {0x1B, 0x7C, 0x31, 0x30, 0x24};    // ESC |10$
 constexpr std::uint8_t kRecordMark = '#';
-constexpr std::uint8_t kFrameMark = '@';
+using frames::AsReply;
+using frames::kFrameMark;
 constexpr std::uint64_t kMaxFieldLength = 0xFFFFFFFFull;
 
 void writeRecord(ByteWriter& w, const Command& c) {
@@ -51,35 +52,54 @@ void writeEnd(ByteWriter& w, const JobEnd& e) {
   w.zeros(kJobEndSize - 12);
 }
 
+constexpr std::size_t kFrameHeadSize = 8;
+
 // The padded job: leading zeros, start, records, end, 2048 zeros, and a fill to
-// the next multiple of 10240 that is never empty.
+// the next multiple of 10240 that is never empty. With `framed`, the job-port
+// frame head comes first in the same buffer, so the payloads (a firmware image)
+// are copied once, straight into the bytes that go on the wire.
 template <typename Commands, typename Project>
 std::vector<std::uint8_t> serializeJob(const JobStart& start, const Commands& commands, const JobEnd& end,
-                                       Project command_of) {
-  // One buffer at its final size: the envelope, the records and the fill.
+                                       Project command_of, bool framed = false) {
   std::size_t size = kJobLeadingZeros + kJobStartSize + kJobEndSize + kJobTrailingZeros;
   for (const auto& c : commands) size += 8 + command_of(c).payload.size();
+  const std::size_t job_size = size + kJobFillUnit - size % kJobFillUnit;
+  if (framed) Error::VerifyArgument(job_size <= kMaxFieldLength);
   std::vector<std::uint8_t> out;
-  out.reserve(size + kJobFillUnit - size % kJobFillUnit);
+  out.reserve(job_size + (framed ? kFrameHeadSize : 0));
   ByteWriter w(out);
+  if (framed) {
+    w.u8(kFrameMark);
+    w.u8(kFrameMark);
+    w.zeros(2);
+    w.be32(static_cast<std::uint32_t>(job_size));
+  }
+  const std::size_t job_begin = out.size();
   w.zeros(kJobLeadingZeros);
   writeStart(w, start);
   for (const auto& c : commands) writeRecord(w, command_of(c));
   writeEnd(w, end);
   w.zeros(kJobTrailingZeros);
-  w.zeros(kJobFillUnit - out.size() % kJobFillUnit);
+  w.zeros(kJobFillUnit - (out.size() - job_begin) % kJobFillUnit);
   return out;
 }
 
 // ---- parsing, over either form of the reader ----
 
+// How often a watched search for the start marker reports its progress.
+constexpr std::uint64_t kSearchReportEvery = 256;
+
 // Scans for the start marker; everything before it is consumed unread. A
 // failed candidate resumes at the failing byte (only an escape restarts one,
-// since the marker holds no other escape).
+// since the marker holds no other escape). The watch, when given, sees the
+// search begin and then its progress, and may end it by throwing.
 template <typename Reader>
-JobStart parseJobStart(Reader& r) {
+JobStart parseJobStart(Reader& r, const StartSearchWatch* watch = nullptr) {
   std::size_t matched = 0;
+  std::uint64_t skipped = 0;
+  if (watch) (*watch)(0);
   while (matched < kStartMarker.size()) {
+    if (watch && ++skipped % kSearchReportEvery == 0) (*watch)(skipped);
     const std::uint8_t b = r.u8();
     if (b == kStartMarker[matched]) {
       ++matched;
@@ -127,8 +147,8 @@ std::pair<std::uint16_t, std::uint64_t> parseRecordHead(Reader& r) {
 // Walks one job: start, records (handed to on_record with the reader placed at
 // the payload, which on_record must consume), end. Returns the end block.
 template <typename Reader, typename OnStart, typename OnRecord>
-JobEnd traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record) {
-  on_start(parseJobStart(r));
+JobEnd traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record, const StartSearchWatch* watch = nullptr) {
+  on_start(parseJobStart(r, watch));
   skipNull(r);
   while (r.peek() == kRecordMark) {
     r.u8();
@@ -141,7 +161,7 @@ JobEnd traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record) {
 }
 
 template <typename Reader>
-RundoJob parseWholeJob(Reader& r) {
+RundoJob parseWholeJob(Reader& r, const StartSearchWatch* watch = nullptr) {
   RundoJob job;
   job.end = traverseRundoJob(
       r, [&](const JobStart& s) { job.start = s; },
@@ -149,12 +169,13 @@ RundoJob parseWholeJob(Reader& r) {
         Command c{code, {}};
         r.appendTo(c.payload, length);
         job.commands.push_back(std::move(c));
-      });
+      },
+      watch);
   return job;
 }
 
 template <typename Reader>
-std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f) {
+std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f, const StartSearchWatch* watch = nullptr) {
   bool wanted = false;
   std::size_t calls = 0;
   traverseRundoJob(
@@ -166,64 +187,33 @@ std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f) {
           f(c);
           ++calls;
         }
-      });
+      },
+      watch);
   return calls;
 }
 
-// Payloads pass through one fixed buffer: whole pieces, then the remainder
-// (possibly empty), then the end mark. Memory stays constant for any length.
+// Payloads pass through one fixed buffer (frames::ReadInPieces); a record
+// counts once its end mark is given.
 template <typename Reader>
-std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f) {
+std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f, const StartSearchWatch* watch = nullptr) {
   bool wanted = false;
   std::size_t records = 0;
-  std::array<std::uint8_t, kPieceSize> piece;
   traverseRundoJob(
       r, [&](const JobStart& s) { wanted = s.id == id; },
       [&](std::uint16_t code, std::uint64_t length) {
-        const std::uint64_t whole = length / kPieceSize;
-        for (std::uint64_t i = 0; i <= whole; ++i) {
-          const std::size_t size = i < whole ? kPieceSize : static_cast<std::size_t>(length % kPieceSize);
-          r.readInto(std::span(piece.data(), size));
-          if (wanted) f(code, piece.data(), size);
-        }
-        if (wanted) {
-          f(code, nullptr, 0);
-          ++records;
-        }
-      });
+        frames::ReadInPieces(r, code, length, f, wanted);
+        if (wanted) ++records;
+      },
+      watch);
   return records;
-}
-
-// Reads a frame head: scans for "@@", skips two bytes, returns the length.
-template <typename Reader>
-std::uint64_t parseFrameHead(Reader& r) {
-  bool after_mark = false;
-  for (;;) {
-    const std::uint8_t b = r.u8();
-    if (after_mark && b == kFrameMark) break;
-    after_mark = b == kFrameMark;
-  }
-  r.u8();
-  r.u8();
-  return r.be32();
-}
-
-// Runs a parse and reports input that ends early as a malformed reply.
-template <typename Parse>
-auto asReply(Parse parse) {
-  try {
-    return parse();
-  } catch (const ShortInput&) {
-    throw Error::IncorrectResponse(nullptr);
-  }
 }
 
 // Walks every job of a frame (at least one); the frame's length bounds every read.
 template <typename Callback>
 std::size_t walkFrame(std::uint32_t id, std::istream& in, const Callback& f) {
-  return asReply([&] {
+  return AsReply([&] {
     StreamByteReader r(in);
-    const std::uint64_t length = parseFrameHead(r);
+    const std::uint64_t length = frames::ParseFrameHead(r).length;
     r.limit(length);
     std::size_t count = 0;
     do {
@@ -268,6 +258,11 @@ std::vector<std::uint8_t> RundoRequestJob::Serialize() const {
   return serializeJob(start, commands, end, [](const RequestCommand& c) -> const Command& { return c.command; });
 }
 
+std::vector<std::uint8_t> RundoRequestJob::SerializeForJobPort() const {
+  return serializeJob(
+      start, commands, end, [](const RequestCommand& c) -> const Command& { return c.command; }, true);
+}
+
 std::size_t RundoRequestJob::RequiredResponseCount() const {
   std::size_t sum = 0;
   for (const auto& c : commands) sum += c.response_count;
@@ -275,7 +270,7 @@ std::size_t RundoRequestJob::RequiredResponseCount() const {
 }
 
 std::vector<RundoJob> ParseRundoJob(const std::vector<std::uint8_t>& bytes) {
-  return asReply([&] {
+  return AsReply([&] {
     std::vector<RundoJob> jobs;
     ByteReader r(bytes);
     while (!r.atEnd()) {
@@ -287,23 +282,44 @@ std::vector<RundoJob> ParseRundoJob(const std::vector<std::uint8_t>& bytes) {
 }
 
 RundoJob ParseRundoJob(std::istream& in) {
-  return asReply([&] {
+  return AsReply([&] {
     StreamByteReader r(in);
     return parseWholeJob(r);
   });
 }
 
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f) {
-  return asReply([&] {
+  return AsReply([&] {
     StreamByteReader r(in);
     return walkJob(r, id, f);
   });
 }
 
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f) {
-  return asReply([&] {
+  return AsReply([&] {
     StreamByteReader r(in);
     return walkJob(r, id, f);
+  });
+}
+
+RundoJob ParseRundoJob(std::istream& in, const StartSearchWatch& watch) {
+  return AsReply([&] {
+    StreamByteReader r(in);
+    return parseWholeJob(r, &watch);
+  });
+}
+
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, const StartSearchWatch& watch) {
+  return AsReply([&] {
+    StreamByteReader r(in);
+    return walkJob(r, id, f, &watch);
+  });
+}
+
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f, const StartSearchWatch& watch) {
+  return AsReply([&] {
+    StreamByteReader r(in);
+    return walkJob(r, id, f, &watch);
   });
 }
 
@@ -320,10 +336,11 @@ std::vector<std::uint8_t> SerializeAsRundoNetworkBidi(const std::vector<std::uin
   return out;
 }
 
+
 std::vector<std::uint8_t> ParseRundoNetworkBidi(const std::vector<std::uint8_t>& bytes) {
-  return asReply([&] {
+  return AsReply([&] {
     ByteReader r(bytes);
-    const std::uint64_t length = parseFrameHead(r);
+    const std::uint64_t length = frames::ParseFrameHead(r).length;
     std::vector<std::uint8_t> contents;
     r.appendTo(contents, length);
     return contents;
@@ -331,9 +348,9 @@ std::vector<std::uint8_t> ParseRundoNetworkBidi(const std::vector<std::uint8_t>&
 }
 
 std::vector<RundoJob> ParseRundoNetworkBidi(std::istream& in) {
-  const auto contents = asReply([&] {
+  const auto contents = AsReply([&] {
     StreamByteReader r(in);
-    const std::uint64_t length = parseFrameHead(r);
+    const std::uint64_t length = frames::ParseFrameHead(r).length;
     std::vector<std::uint8_t> bytes;
     r.appendTo(bytes, length);
     return bytes;

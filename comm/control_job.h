@@ -56,6 +56,9 @@ struct RundoRequestJob {
   std::vector<RequestCommand> commands;  // send order
   JobEnd end;
   std::vector<std::uint8_t> Serialize() const;
+  // The serialised job inside its job-port frame, written in one pass into one
+  // buffer: the payloads (a firmware image) are copied once, onto the wire bytes.
+  std::vector<std::uint8_t> SerializeForJobPort() const;
   // Reply records to collect before the request is answered.
   std::size_t RequiredResponseCount() const;
 };
@@ -84,6 +87,15 @@ RundoJob ParseRundoJob(std::istream& in);
 // id is `id`; returns the number of records handed over.
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f);
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f);
+
+// Watches the search for a job's start on a stream without framing: called
+// with 0 as the search begins and then, every few hundred bytes, with the bytes
+// skipped so far. It ends the search by throwing (a link's time-out).
+using StartSearchWatch = std::function<void(std::uint64_t skipped)>;
+// The stream forms above with the search for each job's start watched.
+RundoJob ParseRundoJob(std::istream& in, const StartSearchWatch& watch);
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, const StartSearchWatch& watch);
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f, const StartSearchWatch& watch);
 
 // The job-port frame: "@@", two zero bytes, the length (32 bits), the job.
 std::vector<std::uint8_t> SerializeAsRundoNetworkBidi(const std::vector<std::uint8_t>& job);

@@ -392,16 +392,15 @@ std::vector<std::uint8_t> partsLogReply(const PrinterState& state, std::uint32_t
 
 void restartPrinter(PrinterState& state) {
   for (const FirmwareComponent& c : state.pendingFirmware) {
-    bool any = false;
+    // A board that is not fitted reports version 0 and takes no firmware.
     for (auto& [id, version] : state.firmwareVersions)
-      if (firmwareIdBelongsToType(id, c.type)) version = c.version, any = true;
-    if (!any) state.firmwareVersions[static_cast<std::uint16_t>(c.type << 8)] = c.version;
+      if (firmwareIdBelongsToType(id, c.type) && version != 0) version = c.version;
   }
   state.pendingFirmware.clear();
 }
 
-std::vector<Record> answerRequest(const Record& request, PrinterState& state, RuleLog& rules,
-                                  std::optional<std::uint32_t> refusedWith) {
+std::vector<Record> answerRequest(const Record& request, PrinterState& state, RuleLog& rules, JobContext& job) {
+  const std::optional<std::uint32_t> refusedWith = job.refusedWith;
   const std::uint16_t code = request.code;
   const auto spec = findCommand(code);
   rules.check("known_code", spec.has_value(), "request 0x" + toHex(std::array{static_cast<std::uint8_t>(code >> 8),
@@ -435,7 +434,8 @@ std::vector<Record> answerRequest(const Record& request, PrinterState& state, Ru
       if (byteAt(p, 0) == 5) return {Record{0x04, firmwareVersionList(state, 0)}};
       return {Record{0x00, printerStatusRecord(state, 0)}};
     case kFirmwareComponent:
-      storeFirmwareComponent(p, state, rules);
+      if (const std::uint32_t result = storeFirmwareComponent(p, state, rules); result != 0 && job.transferResult == 0)
+        job.transferResult = result;
       return {};
     case 0x17:
       return reply(resultPayload(eepromStore(p, state, rules)));

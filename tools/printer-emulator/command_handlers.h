@@ -20,11 +20,18 @@ inline constexpr std::uint32_t kResultBadValue = 1;
 inline constexpr std::uint32_t kResultUnknownBlock = 5;
 inline constexpr std::uint32_t kResultChecksum = 6;
 
-// Reply records for one request record. `refusedWith` is set when the
-// printer refused maintenance mode earlier in the same job: every command
-// that needs it is then answered with that result and changes nothing.
-std::vector<Record> answerRequest(const Record& request, PrinterState& state, RuleLog& rules,
-                                  std::optional<std::uint32_t> refusedWith);
+// What one request job carries from record to record.
+struct JobContext {
+  // Set when the printer refused maintenance mode earlier in the job: every
+  // command that needs it is then answered with that result and changes nothing.
+  std::optional<std::uint32_t> refusedWith;
+  // The first failure of a firmware component (a bad checksum): the job's
+  // maintenance-mode answer reports it, since components get no reply.
+  std::uint32_t transferResult = 0;
+};
+
+// Reply records for one request record of a job.
+std::vector<Record> answerRequest(const Record& request, PrinterState& state, RuleLog& rules, JobContext& job);
 
 // Checks a request payload against the command table: its size and the
 // bytes that must stay zero.

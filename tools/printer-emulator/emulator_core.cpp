@@ -2,7 +2,9 @@
 #include "emulator_core.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <optional>
 
 #include "command_handlers.h"
 #include "command_table.h"
@@ -142,6 +144,48 @@ bool jobFault(const FaultPlan& plan, const RequestJob& job, FaultKind kind) {
                      [&](const Record& r) { return plan.has(Channel::Job, r.code, kind); });
 }
 
+// The fault of that kind set for any record of the job.
+std::optional<Fault> findJobFault(const FaultPlan& plan, const RequestJob& job, FaultKind kind) {
+  for (const Record& r : job.records)
+    if (auto f = plan.find(Channel::Job, r.code, kind)) return f;
+  return std::nullopt;
+}
+
+// Bytes that look like parts of a frame or job without being one: a lone "@",
+// an escape starting a start marker that breaks off, record marks and zeros.
+// Never ends in "@", which would join the "@@" that follows.
+std::vector<std::uint8_t> junkBytes(std::size_t n) {
+  static constexpr std::array<std::uint8_t, 11> kPattern{'J', '@', 'u', 0x1B, '|', '1', '0', 'n', '#', 0x00, 'k'};
+  std::vector<std::uint8_t> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = kPattern[i % kPattern.size()];
+  if (!out.empty() && out.back() == '@') out.back() = 'J';
+  return out;
+}
+
+std::size_t faultAmount(const Fault& f, std::size_t fallback) {
+  return f.value && *f.value > 0 ? static_cast<std::size_t>(*f.value) : fallback;
+}
+
+// A 32-bit length field overwritten with a value far past what follows.
+void garbleLength(std::vector<std::uint8_t>& bytes, std::size_t at) {
+  static constexpr std::array<std::uint8_t, 4> kGarbled{0xFF, 0xFF, 0xFF, 0xF0};
+  if (bytes.size() >= at + kGarbled.size()) std::copy(kGarbled.begin(), kGarbled.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The reply cut to its first half, after which the link ends.
+void halve(ReplyPlan& plan) {
+  std::vector<std::uint8_t> all;
+  for (const auto& w : plan.writes) all.insert(all.end(), w.begin(), w.end());
+  all.resize(all.size() / 2);
+  plan.writes = {std::move(all)};
+  plan.pauseBetweenWrites = false;
+  plan.closeAfterWrites = true;
+}
+
+constexpr std::size_t kReplyStartBlockSize = 32;  // the first record's length field follows at +4
+constexpr std::size_t kDefaultJunk = 64;
+constexpr std::size_t kDefaultZeroFill = 4096;
+
 }  // namespace
 
 std::uint32_t steadyClockJobId() {
@@ -179,17 +223,24 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
   checkMaintenanceOrder(job, rules);
 
   std::vector<Reply> replies;
-  std::optional<std::uint32_t> refused;
+  JobContext context;
+  const std::size_t pendingBefore = state_.pendingFirmware.size();
   json records = json::array();
   for (const Record& request : job.records) {
     records.push_back(recordJson(request));
     if (request.code == kMaintenanceModeRequest) {
       if (const auto f = faults_.find(Channel::Job, kMaintenanceModeRequest, FaultKind::RefuseMaintenance))
-        refused = static_cast<std::uint32_t>(*f->value);
+        context.refusedWith = static_cast<std::uint32_t>(*f->value);
     }
     const auto spec = findCommand(request.code);
-    for (Record& r : answerRequest(request, state_, rules, refused))
+    for (Record& r : answerRequest(request, state_, rules, context))
       replies.push_back({request.code, std::move(r), spec && spec->answer == Answer::Status});
+  }
+  if (context.transferResult != 0) {
+    // A transfer with a bad component is taken over by none of its components.
+    state_.pendingFirmware.resize(pendingBefore);
+    for (Reply& r : replies)
+      if (r.request == kMaintenanceModeRequest) setResult(r, context.transferResult);
   }
   applyRecordFaults(replies, faults_);
 
@@ -222,7 +273,21 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     serialized.push_back(serializeReplyJob(job.startId ^ 0x00A5A5A5u, jobs.front()));
   for (const auto& records : jobs) serialized.push_back(serializeReplyJob(job.startId, records));
 
+  const auto junk = findJobFault(faults_, job, FaultKind::Junk);
+  const auto zeroFill = findJobFault(faults_, job, FaultKind::ZeroFill);
+  if (jobFault(faults_, job, FaultKind::GarbleLength)) {
+    garbleLength(serialized.front(), kReplyStartBlockSize + 4);
+    plan.closeAfterWrites = true;
+  }
   if (transport == Transport::Usb) {
+    // No frame on the bulk pipe: junk and zero fill go around each job.
+    for (auto& s : serialized) {
+      if (junk) {
+        const auto bytes = junkBytes(faultAmount(*junk, kDefaultJunk));
+        s.insert(s.begin(), bytes.begin(), bytes.end());
+      }
+      if (zeroFill) s.resize(s.size() + faultAmount(*zeroFill, kDefaultZeroFill), 0);
+    }
     plan.writes = std::move(serialized);
   } else if (splitFrames) {
     for (const auto& s : serialized) plan.writes.push_back(jobPortFrame(s));
@@ -231,7 +296,17 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     for (const auto& s : serialized) content.insert(content.end(), s.begin(), s.end());
     plan.writes.push_back(jobPortFrame(content));
   }
+  if (transport == Transport::Tcp) {
+    if (junk) {
+      const auto bytes = junkBytes(faultAmount(*junk, kDefaultJunk));
+      plan.writes.front().insert(plan.writes.front().begin(), bytes.begin(), bytes.end());
+    }
+    if (zeroFill) plan.writes.back().resize(plan.writes.back().size() + faultAmount(*zeroFill, kDefaultZeroFill), 0);
+  }
   plan.pauseBetweenWrites = splitFrames;
+  if (jobFault(faults_, job, FaultKind::HalfFrame)) halve(plan);
+  if (const auto delay = findJobFault(faults_, job, FaultKind::Delay))
+    plan.delay = std::chrono::milliseconds(*delay->value);
 
   json repliesJson = json::array();
   for (const Reply& r : replies) repliesJson.push_back(recordJson(r.record));
@@ -281,13 +356,25 @@ ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::u
       case FaultKind::SplitFrames: plan.pauseBetweenWrites = true; break;
       case FaultKind::Silence: plan.action = ReplyPlan::Action::Silence; break;
       case FaultKind::Close: plan.action = ReplyPlan::Action::Close; break;
+      case FaultKind::Delay: plan.delay = std::chrono::milliseconds(*f.value); break;
       default: break;
     }
   }
+  const auto junk = faults_.find(Channel::Control, code, FaultKind::Junk);
+  const bool halfFrame = faults_.has(Channel::Control, code, FaultKind::HalfFrame);
+  const bool garble = faults_.has(Channel::Control, code, FaultKind::GarbleLength);
   entry["faults"] = std::move(faultsJson);
   entry.update(rulesJson(rules));
   if (plan.action != ReplyPlan::Action::Close && plan.action != ReplyPlan::Action::Silence) {
     std::vector<std::uint8_t> frame = controlFrame(reply.code, reply.payload);
+    if (garble) {
+      garbleLength(frame, 4);
+      plan.closeAfterWrites = true;
+    }
+    if (junk) {
+      const auto bytes = junkBytes(faultAmount(*junk, kDefaultJunk));
+      frame.insert(frame.begin(), bytes.begin(), bytes.end());
+    }
     if (plan.pauseBetweenWrites) {
       const auto half = static_cast<std::ptrdiff_t>(frame.size() / 2);
       plan.writes.emplace_back(frame.begin(), frame.begin() + half);
@@ -296,6 +383,7 @@ ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::u
       plan.writes.push_back(frame);
     }
     if (duplicate) plan.writes.push_back(std::move(frame));
+    if (halfFrame) halve(plan);
     entry["reply"] = recordJson(reply);
   }
   journal_.write(entry);
@@ -327,10 +415,16 @@ void EmulatorCore::journalUnreadable(std::string_view channel, std::span<const s
   journal_.write(entry);
 }
 
-void EmulatorCore::restart() {
+void EmulatorCore::restart(std::chrono::milliseconds offline) {
   const std::lock_guard lock(mutex_);
   restartPrinter(state_);
-  journal_.write(json{{"channel", "printer"}, {"event", "restart"}});
+  offlineUntil_ = std::chrono::steady_clock::now() + offline;
+  journal_.write(json{{"channel", "printer"}, {"event", "restart"}, {"offline_ms", offline.count()}});
+}
+
+bool EmulatorCore::offline() const {
+  const std::lock_guard lock(mutex_);
+  return std::chrono::steady_clock::now() < offlineUntil_;
 }
 
 PrinterState EmulatorCore::state() const {

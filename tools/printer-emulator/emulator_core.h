@@ -2,6 +2,7 @@
 // print-data streams in; reply bytes, printer state and journal entries out.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -26,6 +27,8 @@ struct ReplyPlan {
   // or control frames (or the pieces of one).
   std::vector<std::vector<std::uint8_t>> writes;
   bool pauseBetweenWrites = false;  // so that split replies reach the peer apart
+  std::chrono::milliseconds delay{0};  // before the first write
+  bool closeAfterWrites = false;       // the connection ends (USB: the device sends nothing more)
 };
 
 // How far a request job id may lie from the steady clock, in hundredths of a second.
@@ -49,8 +52,11 @@ class EmulatorCore {
   // Bytes that could not be read as a request at all (journalled, dropped).
   void journalUnreadable(std::string_view channel, std::span<const std::uint8_t> bytes, const RuleLog& rules);
 
-  // The firmware received by the last transfers becomes the running firmware.
-  void restart();
+  // The firmware received by the last transfers becomes the running firmware
+  // of the boards that are fitted. For `offline` after it the printer is gone:
+  // its ports close new connections and its USB device is absent.
+  void restart(std::chrono::milliseconds offline = std::chrono::milliseconds(0));
+  bool offline() const;
 
   PrinterState state() const;
   void editState(const std::function<void(PrinterState&)>& edit);
@@ -63,6 +69,7 @@ class EmulatorCore {
   PrinterState state_;
   FaultPlan faults_;
   Journal& journal_;
+  std::chrono::steady_clock::time_point offlineUntil_{};
 };
 
 // The job id a client would use now: the steady clock in hundredths of a

@@ -31,6 +31,11 @@ enum class FaultKind : std::uint8_t {
   Silence,            // no reply, connection held open
   Close,              // close the connection without a reply
   RefuseMaintenance,  // answer the maintenance-mode request with VALUE (default 4)
+  Delay,              // wait VALUE milliseconds before replying
+  HalfFrame,          // send the first half of the reply, then close (USB: stop sending)
+  Junk,               // VALUE (default 64) junk bytes before the reply's "@@" (USB: before each job's start)
+  ZeroFill,           // VALUE (default 4096) zero bytes after each reply job (TCP: after the frame)
+  GarbleLength,       // the first reply record's (control: the frame's) length field garbled, then close
 };
 
 struct FaultName {
@@ -52,6 +57,11 @@ inline constexpr std::array kFaultNames = {
     FaultName{"silence", FaultKind::Silence, false},
     FaultName{"close", FaultKind::Close, false},
     FaultName{"refuse-maintenance", FaultKind::RefuseMaintenance, false},
+    FaultName{"delay", FaultKind::Delay, true},
+    FaultName{"half-frame", FaultKind::HalfFrame, false},
+    FaultName{"junk", FaultKind::Junk, false},
+    FaultName{"zero-fill", FaultKind::ZeroFill, false},
+    FaultName{"garble-length", FaultKind::GarbleLength, false},
 };
 
 struct Fault {

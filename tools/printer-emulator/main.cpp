@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -33,7 +34,12 @@ constexpr std::string_view kUsage =
     "  --event-log FILE    event-log bytes to serve instead of generated records\n"
     "  --parts-log FILE    parts-log bytes to serve instead of generated entries\n"
     "  --serial TEXT       the printer's serial number\n"
-    "  --snmp-port P       serve the device ID over SNMP v2c on this UDP port (a private snmpd)\n";
+    "  --snmp-port P       serve the device ID over SNMP v2c on this UDP port (a private snmpd)\n"
+    "  --snmp-answer A     text (default), integer or none: what the SNMP agent answers for the device ID\n"
+    "  --state FILE        printer state settings in JSON over the model's defaults\n"
+    "  --max-connections N connections served at once per port (default 64)\n"
+    "  --idle-timeout MS   drop a connection that sends nothing for MS milliseconds (default 60000)\n"
+    "  --restart-offline MS  after a restart (SIGHUP) the printer is gone for MS milliseconds\n";
 
 std::uint16_t portArgument(const std::string& text) {
   const unsigned long value = std::stoul(text);
@@ -51,7 +57,19 @@ Model modelArgument(std::string_view text) {
 struct Arguments {
   EmulatorOptions options;
   std::uint16_t snmpPort = 0;  // 0: no SNMP agent
+  vemra::emulator::SnmpAnswer snmpAnswer = vemra::emulator::SnmpAnswer::Text;
 };
+
+vemra::emulator::SnmpAnswer snmpAnswerArgument(std::string_view text) {
+  if (text == "text") return vemra::emulator::SnmpAnswer::Text;
+  if (text == "integer") return vemra::emulator::SnmpAnswer::Integer;
+  if (text == "none") return vemra::emulator::SnmpAnswer::NoSuchObject;
+  throw std::invalid_argument("unknown SNMP answer: " + std::string(text));
+}
+
+std::chrono::milliseconds millisecondsArgument(const std::string& text) {
+  return std::chrono::milliseconds(std::stoul(text));
+}
 
 Arguments parseArguments(int argc, char** argv) {
   Arguments parsed;
@@ -76,6 +94,11 @@ Arguments parseArguments(int argc, char** argv) {
     else if (arg == "--parts-log") options.partsLogFile = value;
     else if (arg == "--serial") options.serialNumber = value;
     else if (arg == "--snmp-port") parsed.snmpPort = portArgument(value);
+    else if (arg == "--snmp-answer") parsed.snmpAnswer = snmpAnswerArgument(value);
+    else if (arg == "--state") options.stateFile = value;
+    else if (arg == "--max-connections") options.maxConnections = std::stoul(value);
+    else if (arg == "--idle-timeout") options.idleTimeout = millisecondsArgument(value);
+    else if (arg == "--restart-offline") options.restartOffline = millisecondsArgument(value);
     else throw std::invalid_argument("unknown option " + std::string(arg));
   }
   if (options.address.empty()) throw std::invalid_argument("--address is required");
@@ -101,7 +124,8 @@ int main(int argc, char** argv) {
     emulator.start();
     std::optional<vemra::emulator::SnmpDeviceIdAgent> snmp;
     if (arguments.snmpPort != 0)
-      snmp.emplace(arguments.options.address, arguments.snmpPort, emulator.usb().ieee1284DeviceId());
+      snmp.emplace(arguments.options.address, arguments.snmpPort, emulator.usb().ieee1284DeviceId(),
+                   arguments.snmpAnswer);
     const auto& o = emulator.options();
     std::printf("READY %s job=%u control=%u raw=%u", o.address.c_str(), o.jobPort, o.controlPort, o.rawPort);
     if (snmp) std::printf(" snmp=%u", arguments.snmpPort);
@@ -111,7 +135,7 @@ int main(int argc, char** argv) {
       int signal = 0;
       if (sigwait(&signals, &signal) != 0) continue;
       if (signal == SIGHUP) {
-        emulator.core().restart();
+        emulator.core().restart(arguments.options.restartOffline);
         continue;
       }
       break;

@@ -2,6 +2,7 @@
 // control port (control frames) and the raw print port (print-data streams).
 #pragma once
 
+#include <chrono>
 #include <stop_token>
 
 #include "emulator_core.h"
@@ -16,8 +17,14 @@ inline constexpr std::uint16_t kRawPrintPort = 9100;
 // Largest frame or print stream taken in; longer ones are journalled and dropped.
 inline constexpr std::size_t kMaxFrameBytes = 256u << 20;
 
-void serveJobConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop);
-void serveControlConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop);
-void serveRawPrintConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop);
+// How long a connection may stay without a byte before the emulator drops it.
+inline constexpr std::chrono::milliseconds kDefaultIdleTimeout{60000};
+
+void serveJobConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop,
+                        std::chrono::milliseconds idle);
+void serveControlConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop,
+                            std::chrono::milliseconds idle);
+void serveRawPrintConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop,
+                             std::chrono::milliseconds idle);
 
 }  // namespace vemra::emulator

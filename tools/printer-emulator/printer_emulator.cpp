@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "state_file.h"
+
 namespace vemra::emulator {
 
 std::vector<std::uint8_t> readFixture(const std::filesystem::path& path) {
@@ -18,6 +20,7 @@ PrinterEmulator::PrinterEmulator(EmulatorOptions options) : options_(std::move(o
   PrinterState state = defaultPrinterState(options_.model);
   if (options_.eventLogFile) state.eventLog = readFixture(*options_.eventLogFile);
   if (options_.partsLogFile) state.partsLog = readFixture(*options_.partsLogFile);
+  if (options_.stateFile) applyStateFile(state, *options_.stateFile);
   if (options_.serialNumber) state.serialNumber = *options_.serialNumber;
   journal_ = std::make_unique<Journal>(options_.journalPath, options_.keepJournalInMemory);
   core_ = std::make_unique<EmulatorCore>(std::move(state), *journal_);
@@ -29,11 +32,14 @@ PrinterEmulator::~PrinterEmulator() { stop(); }
 
 void PrinterEmulator::start() {
   EmulatorCore& core = *core_;
-  const auto open = [&](std::uint16_t port, void (*serve)(EmulatorCore&, FileDescriptor, std::stop_token)) {
+  const auto idle = options_.idleTimeout;
+  using Serve = void (*)(EmulatorCore&, FileDescriptor, std::stop_token, std::chrono::milliseconds);
+  const auto open = [&](std::uint16_t port, Serve serve) {
     if (port == 0) return std::unique_ptr<TcpListener>();
-    return std::make_unique<TcpListener>(options_.address, port, [&core, serve](FileDescriptor fd, std::stop_token s) {
-      serve(core, std::move(fd), s);
-    });
+    return std::make_unique<TcpListener>(
+        options_.address, port,
+        [&core, serve, idle](FileDescriptor fd, std::stop_token s) { serve(core, std::move(fd), s, idle); },
+        options_.maxConnections, [&core] { return !core.offline(); });
   };
   // All three are bound before any serves, so a taken port leaves nothing half-open.
   jobListener_ = open(options_.jobPort, serveJobConnection);

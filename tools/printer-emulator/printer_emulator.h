@@ -4,6 +4,7 @@
 // this class in process; the program vemra-printer-emulator wraps it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,10 @@ struct EmulatorOptions {
   std::optional<std::filesystem::path> eventLogFile;  // fixture data instead of generated records
   std::optional<std::filesystem::path> partsLogFile;
   std::optional<std::string> serialNumber;
+  std::optional<std::filesystem::path> stateFile;  // JSON settings over the default state (state_file.h)
+  std::size_t maxConnections = 64;                  // per port; more are closed at once
+  std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
+  std::chrono::milliseconds restartOffline{0};      // how long a restart (SIGHUP) leaves the printer gone
 };
 
 class PrinterEmulator {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,20 @@ struct PrintJobSeen {
   std::uint64_t size = 0;
   unsigned layers = 0;
   bool valid = false;  // its envelope passed every check
+};
+
+// The printer as a USB device: what its descriptors say and how its printer
+// interface is laid out.
+struct UsbIdentity {
+  std::uint16_t vendorId = 0x3C4A;
+  std::uint16_t productId = 0x0108;
+  std::uint16_t packetSize = 512;           // of both bulk endpoints
+  std::vector<std::uint16_t> languages{0x0409};  // string descriptor 0
+  // False: the interface's first setting has no endpoints and setting 1 holds
+  // the bulk pair (a layout some printers have).
+  bool endpointsOnFirstSetting = true;
+  // Sent in the device ID reply's length field instead of the true length.
+  std::optional<std::uint16_t> deviceIdLength;
 };
 
 struct PrinterState {
@@ -108,6 +123,8 @@ struct PrinterState {
   unsigned partsLogEntries = 24;
 
   std::deque<PrintJobSeen> printJobs;  // newest first
+
+  UsbIdentity usb;
 };
 
 inline constexpr std::size_t kRememberedPrintJobs = 8;

@@ -25,7 +25,8 @@ constexpr auto kStartTimeout = std::chrono::seconds(10);
 
 }  // namespace
 
-SnmpDeviceIdAgent::SnmpDeviceIdAgent(const std::string& address, std::uint16_t port, const std::string& deviceId) {
+SnmpDeviceIdAgent::SnmpDeviceIdAgent(const std::string& address, std::uint16_t port, const std::string& deviceId,
+                                     SnmpAnswer answer) {
   requireLoopbackAddress(address);
   if (deviceId.find_first_of("\"\n\r\\") != std::string::npos)
     throw std::invalid_argument("device ID cannot be served with quotes, backslashes or line breaks");
@@ -36,8 +37,9 @@ SnmpDeviceIdAgent::SnmpDeviceIdAgent(const std::string& address, std::uint16_t p
   folder_ = pattern;
   {
     std::ofstream conf(folder_ / "snmpd.conf");
-    conf << "rocommunity public 127.0.0.0/8\n"
-         << "override ." << kDeviceIdObject << " octet_str \"" << deviceId << "\"\n";
+    conf << "rocommunity public 127.0.0.0/8\n";
+    if (answer == SnmpAnswer::Text) conf << "override ." << kDeviceIdObject << " octet_str \"" << deviceId << "\"\n";
+    if (answer == SnmpAnswer::Integer) conf << "override ." << kDeviceIdObject << " integer " << kDeviceIdIntegerAnswer << "\n";
   }
 
   // No MIB files (they only slow the start and fill the log), its state and log in our folder.

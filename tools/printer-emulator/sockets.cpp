@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -20,16 +21,23 @@ constexpr int kPollSliceMs = 50;
 
 std::system_error lastError(const std::string& what) { return std::system_error(errno, std::generic_category(), what); }
 
-// Waits for the descriptor to become readable; false when stop was asked.
-bool waitReadable(int fd, std::stop_token stop) {
+enum class Readiness { Ready, Stopped, Idle };
+
+// Waits for the descriptor to become readable, in slices so that a stop
+// request is seen; gives up after `idle` (none: wait as long as it takes).
+Readiness waitReadable(int fd, std::stop_token stop, std::chrono::milliseconds idle = std::chrono::milliseconds(0)) {
+  const auto deadline = std::chrono::steady_clock::now() + idle;
   pollfd p{fd, POLLIN, 0};
   while (!stop.stop_requested()) {
     const int n = ::poll(&p, 1, kPollSliceMs);
-    if (n > 0) return true;
-    if (n < 0 && errno != EINTR) return true;  // the read that follows reports the error
+    if (n > 0) return Readiness::Ready;
+    if (n < 0 && errno != EINTR) return Readiness::Ready;  // the read that follows reports the error
+    if (idle.count() > 0 && std::chrono::steady_clock::now() >= deadline) return Readiness::Idle;
   }
-  return false;
+  return Readiness::Stopped;
 }
+
+IoResult toIoResult(Readiness r) { return r == Readiness::Stopped ? IoResult::Stopped : IoResult::Idle; }
 
 }  // namespace
 
@@ -59,10 +67,10 @@ void requireLoopbackAddress(const std::string& address) {
     throw std::invalid_argument("the emulator binds loopback addresses (127.0.0.0/8) only, not " + address);
 }
 
-IoResult readExact(int fd, std::span<std::uint8_t> out, std::stop_token stop) {
+IoResult readExact(int fd, std::span<std::uint8_t> out, std::stop_token stop, std::chrono::milliseconds idle) {
   std::size_t got = 0;
   while (got < out.size()) {
-    if (!waitReadable(fd, stop)) return IoResult::Stopped;
+    if (const Readiness r = waitReadable(fd, stop, idle); r != Readiness::Ready) return toIoResult(r);
     const ssize_t n = ::recv(fd, out.data() + got, out.size() - got, 0);
     if (n == 0) return IoResult::Closed;
     if (n < 0) {
@@ -74,13 +82,33 @@ IoResult readExact(int fd, std::span<std::uint8_t> out, std::stop_token stop) {
   return IoResult::Ok;
 }
 
-IoResult readSome(int fd, std::span<std::uint8_t> out, std::size_t& got, std::stop_token stop) {
+IoResult readSome(int fd, std::span<std::uint8_t> out, std::size_t& got, std::stop_token stop,
+                  std::chrono::milliseconds idle) {
   got = 0;
-  if (!waitReadable(fd, stop)) return IoResult::Stopped;
-  const ssize_t n = ::recv(fd, out.data(), out.size(), 0);
-  if (n == 0) return IoResult::Closed;
-  if (n < 0) return errno == EINTR || errno == EAGAIN ? IoResult::Ok : IoResult::Closed;
-  got = static_cast<std::size_t>(n);
+  while (true) {
+    if (const Readiness r = waitReadable(fd, stop, idle); r != Readiness::Ready) return toIoResult(r);
+    const ssize_t n = ::recv(fd, out.data(), out.size(), 0);
+    if (n == 0) return IoResult::Closed;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return IoResult::Closed;
+    }
+    got = static_cast<std::size_t>(n);
+    return IoResult::Ok;
+  }
+}
+
+IoResult readBody(int fd, std::vector<std::uint8_t>& out, std::size_t length, std::stop_token stop,
+                  std::chrono::milliseconds idle) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  out.clear();
+  std::vector<std::uint8_t> chunk(std::min(kChunk, length));
+  while (out.size() < length) {
+    std::size_t got = 0;
+    const std::size_t want = std::min(chunk.size(), length - out.size());
+    if (const IoResult r = readSome(fd, std::span(chunk.data(), want), got, stop, idle); r != IoResult::Ok) return r;
+    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+  }
   return IoResult::Ok;
 }
 
@@ -97,15 +125,26 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-void holdUntilClosed(int fd, std::stop_token stop) {
+void holdUntilClosed(int fd, std::stop_token stop, std::chrono::milliseconds idle) {
   std::uint8_t sink[4096];
   std::size_t got = 0;
-  while (readSome(fd, sink, got, stop) == IoResult::Ok) {
+  while (readSome(fd, sink, got, stop, idle) == IoResult::Ok) {
   }
 }
 
-TcpListener::TcpListener(const std::string& address, std::uint16_t port, Handler handler)
-    : handler_(std::move(handler)) {
+bool pause(std::chrono::milliseconds span, std::stop_token stop) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (!stop.stop_requested()) {
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(kPollSliceMs)));
+  }
+  return false;
+}
+
+TcpListener::TcpListener(const std::string& address, std::uint16_t port, Handler handler,
+                         std::size_t maxConnections, Admission admit)
+    : handler_(std::move(handler)), maxConnections_(maxConnections), admit_(std::move(admit)) {
   requireLoopbackAddress(address);
   FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) throw lastError("socket");
@@ -117,7 +156,7 @@ TcpListener::TcpListener(const std::string& address, std::uint16_t port, Handler
   ::inet_pton(AF_INET, address.c_str(), &where.sin_addr);
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0)
     throw lastError("bind " + address + ":" + std::to_string(port));
-  if (::listen(fd.get(), 16) != 0) throw lastError("listen");
+  if (::listen(fd.get(), 128) != 0) throw lastError("listen");
   listening_ = std::move(fd);
 }
 
@@ -143,15 +182,17 @@ void TcpListener::stop() {
 }
 
 void TcpListener::acceptLoop(std::stop_token stop) {
-  while (waitReadable(listening_.get(), stop)) {
+  while (waitReadable(listening_.get(), stop) == Readiness::Ready) {
     FileDescriptor client(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!client) continue;
+    if (admit_ && !admit_()) continue;  // closed at once: the printer is not there
     // A peer that stops reading must not hold a reply, and so the emulator's stop, forever.
     const timeval sendLimit{5, 0};
     ::setsockopt(client.get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     const std::lock_guard lock(connectionsMutex_);
     // Threads of closed connections are joined here, so the list stays short.
     connections_.remove_if([](const Connection& c) { return c.done->load(); });
+    if (connections_.size() >= maxConnections_) continue;  // over the cap: closed at once
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto fd = std::make_shared<FileDescriptor>(std::move(client));
     connections_.push_back({done, std::jthread([this, fd, done](std::stop_token s) {

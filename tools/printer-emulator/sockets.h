@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -13,6 +14,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vemra::emulator {
 
@@ -37,23 +39,38 @@ class FileDescriptor {
 // Throws std::invalid_argument unless the text is an IPv4 address in 127.0.0.0/8.
 void requireLoopbackAddress(const std::string& address);
 
-enum class IoResult { Ok, Closed, Stopped };
+// Stopped: the emulator stops; Idle: nothing arrived for the idle time-out.
+enum class IoResult { Ok, Closed, Stopped, Idle };
 
-// Reads exactly `out.size()` bytes, waiting in short slices so a stop request ends the wait.
-IoResult readExact(int fd, std::span<std::uint8_t> out, std::stop_token stop);
-// Reads whatever is there within a short wait; Ok with zero bytes when nothing came.
-IoResult readSome(int fd, std::span<std::uint8_t> out, std::size_t& got, std::stop_token stop);
+// Reads exactly `out.size()` bytes. Every wait is cut into short slices so a
+// stop request ends it, and gives up when no byte came for `idle`.
+IoResult readExact(int fd, std::span<std::uint8_t> out, std::stop_token stop, std::chrono::milliseconds idle);
+// Reads what arrives first (at least one byte), waiting at most `idle` for it.
+IoResult readSome(int fd, std::span<std::uint8_t> out, std::size_t& got, std::stop_token stop,
+                  std::chrono::milliseconds idle);
+// Reads `length` bytes into `out` (replacing its contents) as they arrive:
+// what is held grows with the bytes received, never with what a header
+// declared, so a garbled length costs nothing until the bytes come.
+IoResult readBody(int fd, std::vector<std::uint8_t>& out, std::size_t length, std::stop_token stop,
+                  std::chrono::milliseconds idle);
 bool writeAll(int fd, std::span<const std::uint8_t> bytes);
-// Holds a connection open, discarding what arrives, until the peer closes or the emulator stops.
-void holdUntilClosed(int fd, std::stop_token stop);
+// Holds a connection open, discarding what arrives, until the peer closes, the
+// emulator stops or the connection has been idle for `idle`.
+void holdUntilClosed(int fd, std::stop_token stop, std::chrono::milliseconds idle);
+// Sleeps for `span`, in slices, unless the emulator stops first; false then.
+bool pause(std::chrono::milliseconds span, std::stop_token stop);
 
-// Accepts connections on one loopback address and port.
+// Accepts connections on one loopback address and port, each served on a
+// thread of its own; connections beyond the cap, or while `admit` says no (a
+// printer restarting), are closed as soon as they are accepted.
 class TcpListener {
  public:
   using Handler = std::function<void(FileDescriptor, std::stop_token)>;
+  using Admission = std::function<bool()>;
 
   // Binds and listens at once (throws std::system_error), serves from start().
-  TcpListener(const std::string& address, std::uint16_t port, Handler handler);
+  TcpListener(const std::string& address, std::uint16_t port, Handler handler, std::size_t maxConnections = 64,
+              Admission admit = {});
   ~TcpListener();
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
@@ -71,6 +88,8 @@ class TcpListener {
 
   FileDescriptor listening_;
   Handler handler_;
+  std::size_t maxConnections_;
+  Admission admit_;
   std::mutex connectionsMutex_;
   std::list<Connection> connections_;
   std::jthread acceptor_;

@@ -1,7 +1,8 @@
 // The emulated printer as a USB device, for a fake USB device of the
 // communication tests to plug into: bulk OUT bytes in, bulk IN bytes out,
-// the IEEE 1284 device ID and the serial number. No framing: the bulk pipes
-// carry bare request jobs and bare reply jobs.
+// its descriptors (identity, string descriptors, the printer-class device ID
+// in wire form) and the modes of a device that is busy or not there. No
+// framing: the bulk pipes carry bare request jobs and bare reply jobs.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,12 +36,36 @@ class UsbDeviceHook {
   std::string ieee1284DeviceId() const;
   std::string serialNumber() const;
 
+  // String descriptor indexes the device reports.
+  static constexpr std::uint8_t kManufacturerIndex = 1;
+  static constexpr std::uint8_t kProductIndex = 2;
+  static constexpr std::uint8_t kSerialNumberIndex = 3;
+
+  UsbIdentity identity() const;
+  // The printer-class GET_DEVICE_ID reply as the device sends it: a 2-byte
+  // big-endian length that counts itself, then the text; at most `maxLength` bytes.
+  std::vector<std::uint8_t> deviceIdReply(std::size_t maxLength) const;
+  // String descriptor `index` (0: the language list) as the device sends it:
+  // length, type 3, UTF-16LE text; at most `maxLength` bytes. Nothing (the
+  // request stalls) for an index or language the device does not have.
+  std::optional<std::vector<std::uint8_t>> stringDescriptor(std::uint8_t index, std::uint16_t language,
+                                                            std::size_t maxLength) const;
+
+  // Another client holds the device: opening its interface is refused.
+  void setBusy(bool busy);
+  bool busy() const;
+  // Unplugged (or restarting: see EmulatorCore::restart): not on the bus.
+  void setPresent(bool present);
+  bool present() const;
+
  private:
   EmulatorCore& core_;
   mutable std::mutex mutex_;
   std::condition_variable replyReady_;
   std::vector<std::uint8_t> out_;  // host to printer, not yet a whole job
   std::deque<std::uint8_t> in_;    // printer to host
+  bool busy_ = false;
+  bool present_ = true;
 };
 
 }  // namespace vemra::emulator

@@ -1,0 +1,101 @@
+// The job client: carries one request job to the printer over the connector's
+// link (bare over USB, framed on the network job port) and brings back the
+// reply jobs that carry the request's id, whole or record by record. Also the
+// input stream over a link that the reply parsers read from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <vector>
+
+#include "comm/control_job.h"
+#include "comm/link.h"
+
+namespace QzBidi {
+
+// The printer's job port.
+inline constexpr std::uint16_t kJobPort = 48000;
+// Input buffer sizes: USB when the link reports no packet size, and the network.
+inline constexpr std::size_t kDefaultUsbPacketSize = 512;
+inline constexpr std::size_t kNetworkReplyBuffer = 0x100000;
+
+// A read-only stream buffer over a link: each underflow asks the link for at
+// most the buffer's size. The link's exceptions (a time-out) pass through to
+// the reader; only a link reporting the end of its data reads as end of file.
+template <typename CharT>
+class BasicStreamBuf : public std::basic_streambuf<CharT> {
+ public:
+  using traits_type = typename std::basic_streambuf<CharT>::traits_type;
+  using int_type = typename traits_type::int_type;
+
+  BasicStreamBuf(communications::Stream* stream, std::size_t size) : stream_(stream), buffer_(size, 0) {
+    static_assert(sizeof(CharT) == 1, "the buffer holds bytes");
+  }
+
+ protected:
+  int_type underflow() override {
+    if (this->gptr() < this->egptr()) return traits_type::to_int_type(*this->gptr());
+    bool ok = false;
+    const std::size_t n = stream_->RecieveData(buffer_, ok);
+    if (!ok || n == 0) return traits_type::eof();
+    auto* begin = reinterpret_cast<CharT*>(buffer_.data());
+    this->setg(begin, begin, begin + n);
+    return traits_type::to_int_type(*begin);
+  }
+
+ private:
+  communications::Stream* stream_;  // not owned
+  std::vector<std::uint8_t> buffer_;
+};
+
+// An input stream that owns its BasicStreamBuf. A failure of the link inside
+// any stream operation is rethrown, never turned into a failed-stream state.
+template <typename CharT>
+class BasicInputStream : public std::basic_istream<CharT> {
+ public:
+  BasicInputStream(communications::Stream* stream, std::size_t size)
+      : std::basic_istream<CharT>(nullptr), buffer_(stream, size) {
+    this->init(&buffer_);
+    this->exceptions(std::ios_base::badbit);
+  }
+
+ private:
+  BasicStreamBuf<CharT> buffer_;
+};
+
+class QzxJobClient {
+ public:
+  explicit QzxJobClient(std::unique_ptr<communications::Connector> connector);
+  QzxJobClient(const QzxJobClient&) = delete;
+  QzxJobClient& operator=(const QzxJobClient&) = delete;
+
+  // The reply jobs carrying the request's id, in arrival order, once they hold
+  // RequiredResponseCount() records. Not connected: 1003; a link time-out:
+  // 1005; a busy USB device: 1009; request bytes refused: 1011; a reply that
+  // ends or is malformed too early: 1006.
+  std::vector<RundoJob> Request(const RundoRequestJob& job);
+  // The same exchange, each reply record handed to the callback.
+  void Request(const RundoRequestJob& job, const CommandCallback& callback);
+  // The same exchange, each reply record's payload handed over in pieces.
+  void Request(const RundoRequestJob& job, const PieceCallback& callback);
+
+  std::vector<RundoJob> RequestViaUsb(const RundoRequestJob& job);
+  void RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback);
+  void RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback);
+  std::vector<RundoJob> RequestViaRundoNetworkBidi(const RundoRequestJob& job);
+  void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback);
+  void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback);
+
+  // The connector's packet size, or 512 when it reports none.
+  std::size_t MaxPacketSize();
+
+ private:
+  template <typename Path>
+  auto Dispatch(Path path);
+  std::unique_ptr<communications::Connector> connector_;
+};
+
+}  // namespace QzBidi

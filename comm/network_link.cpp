@@ -1,0 +1,93 @@
+// The network port: POSIX sockets through the platform's TcpConnection, every
+// wait bounded on the steady clock. A write that the socket takes only in part
+// goes on piece by piece as the printer drains it; a closed or reset
+// connection reads as the end of the data.
+#include "comm/network_link.h"
+
+#include <stdexcept>
+#include <variant>
+
+#include "comm/error.h"
+#include "comm/snmp.h"
+#include "platform/tcp_connection.h"
+
+namespace QzBidi::communications::mac {
+
+using vemra::platform::TcpConnection;
+
+struct NetworkPort::Impl {
+  Impl(std::string_view host, std::uint16_t port) : connection(host, port) {}
+  TcpConnection connection;
+};
+
+namespace {
+
+TcpConnection::Deadline after(std::chrono::milliseconds span) { return std::chrono::steady_clock::now() + span; }
+
+}  // namespace
+
+NetworkPort::NetworkPort(std::string_view host, std::uint16_t port) : impl_(std::make_unique<Impl>(host, port)) {}
+NetworkPort::~NetworkPort() = default;
+NetworkPort::NetworkPort(NetworkPort&&) noexcept = default;
+NetworkPort& NetworkPort::operator=(NetworkPort&&) noexcept = default;
+
+bool NetworkPort::Write(const std::uint8_t* data, std::size_t size) {
+  TcpConnection& c = impl_->connection;
+  if (c.waitWritable(after(kNetworkWriteReadyTimeout)) != TcpConnection::Wait::Ready)
+    throw TimeoutException(kTimeoutNotReadyToWrite);
+  std::size_t sent = 0;
+  while (sent < size) {
+    const std::ptrdiff_t n = c.sendSome({data + sent, size - sent});
+    if (n < 0) return false;
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    // The socket's buffer is full: wait for the printer to take more.
+    if (c.waitWritable(after(kNetworkWriteStallTimeout)) != TcpConnection::Wait::Ready) return false;
+  }
+  return true;
+}
+
+std::size_t NetworkPort::Read(std::uint8_t* data, std::size_t size, bool& ok) {
+  TcpConnection& c = impl_->connection;
+  ok = false;
+  const auto deadline = after(kNetworkReadTimeout);
+  while (true) {
+    switch (c.waitReadable(deadline)) {
+      case TcpConnection::Wait::TimedOut: throw TimeoutException(kTimeoutNoDataToRead);
+      case TcpConnection::Wait::Failed: return 0;
+      case TcpConnection::Wait::Ready: break;
+    }
+    const std::ptrdiff_t n = c.receiveSome({data, size});
+    if (n == TcpConnection::kNothingYet) continue;  // woken without a byte: wait on
+    if (n <= 0) return 0;                           // closed or reset: the end of the data
+    ok = true;
+    return static_cast<std::size_t>(n);
+  }
+}
+
+std::string SnmpPeer(std::string_view host, std::uint16_t port) {
+  const std::string bare = vemra::platform::unbracketedHost(host);
+  const std::string portText = std::to_string(port);
+  if (bare.find(':') != std::string::npos) return "udp6:[" + bare + "]:" + portText;
+  return "udp:" + bare + ":" + portText;
+}
+
+std::string NetworkConnector::GetIEEE1284DeviceID() {
+  const auto result = snmp::Snmp().Get(SnmpPeer(host_, snmp_port_), kSnmpCommunity, kDeviceIdObject,
+                                        kDeviceIdTimeoutMs);
+  if (const auto* code = std::get_if<ErrorCode>(&result)) throw Error(*code);
+  const std::string* text = std::get<GetResponse>(result).value.GetOctetString();
+  return text ? *text : std::string();
+}
+
+std::unique_ptr<Stream> NetworkConnector::OpenUsb() {
+  throw std::logic_error("attempted to open USB for network printer");
+}
+
+std::unique_ptr<Stream> NetworkConnector::OpenNetwork(std::uint16_t port) {
+  return std::make_unique<NetworkStream>(host_, port);
+}
+
+}  // namespace QzBidi::communications::mac
