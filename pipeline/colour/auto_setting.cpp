@@ -1,10 +1,10 @@
 // Auto-setting: table file choice and the auto-setting file (see auto_setting.h).
-#include "pipeline/auto_setting.h"
+#include "pipeline/colour/auto_setting.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pipeline/table_file.h"
+#include "pipeline/colour/table_file.h"
 #include "platform/bytes.h"
 #include "vemra/environment.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/print_info.h"
+#include "pipeline/options/print_info.h"
 
 namespace vemra::pipeline {
 

@@ -1,5 +1,5 @@
 // Calibration tables and colour balance (see calibration.h).
-#include "pipeline/calibration.h"
+#include "pipeline/colour/calibration.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "pipeline/table_file.h"
+#include "pipeline/colour/table_file.h"
 
 namespace vemra::pipeline {
 

@@ -1,5 +1,5 @@
 // Contrast, saturation and brightness folded into a LUT (see colour_adjust.h).
-#include "pipeline/colour_adjust.h"
+#include "pipeline/colour/colour_adjust.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "pipeline/lut_conversion.h"
-#include "pipeline/table_file.h"
+#include "pipeline/colour/lut_conversion.h"
+#include "pipeline/colour/table_file.h"
 
 namespace vemra::pipeline {
 

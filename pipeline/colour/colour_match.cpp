@@ -1,10 +1,10 @@
 // The colour-match stage (see colour_match.h).
-#include "pipeline/colour_match.h"
+#include "pipeline/colour/colour_match.h"
 
 #include <algorithm>
 #include <string>
 
-#include "pipeline/side_file.h"
+#include "pipeline/colour/side_file.h"
 
 namespace vemra::pipeline {
 namespace {

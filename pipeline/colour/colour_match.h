@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "pipeline/calibration.h"
-#include "pipeline/ink_limit.h"
-#include "pipeline/line_records.h"
-#include "pipeline/print_info.h"
-#include "pipeline/trans_colour.h"
-#include "pipeline/white_table.h"
+#include "pipeline/colour/calibration.h"
+#include "pipeline/colour/ink_limit.h"
+#include "pipeline/stream/line_records.h"
+#include "pipeline/options/print_info.h"
+#include "pipeline/colour/trans_colour.h"
+#include "pipeline/colour/white_table.h"
 
 namespace vemra::pipeline {
 

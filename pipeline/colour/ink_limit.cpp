@@ -1,6 +1,6 @@
 // Ink limit (see ink_limit.h). Sums are 64-bit so that no plane values can
 // overflow them.
-#include "pipeline/ink_limit.h"
+#include "pipeline/colour/ink_limit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // 3D look-up tables (see lut_conversion.h). The weights of one sixteenth step
 // are 43690 / 16, rounded per corner; the divisor is the entry's own sum, so a
 // node value passes through an exact node unchanged.
-#include "pipeline/lut_conversion.h"
+#include "pipeline/colour/lut_conversion.h"
 
 #include <algorithm>
 #include <cmath>

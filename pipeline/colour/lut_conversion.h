@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/table_file.h"
+#include "pipeline/colour/table_file.h"
 
 namespace vemra::pipeline {
 

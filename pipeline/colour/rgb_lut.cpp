@@ -1,5 +1,5 @@
 // RGB-to-RGB look-up tables (see rgb_lut.h).
-#include "pipeline/rgb_lut.h"
+#include "pipeline/colour/rgb_lut.h"
 
 #include <algorithm>
 #include <cmath>

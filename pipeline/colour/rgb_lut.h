@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "pipeline/lut_conversion.h"
+#include "pipeline/colour/lut_conversion.h"
 
 namespace vemra::pipeline {
 

@@ -2,7 +2,7 @@
 // themselves, owned by the caller between open and close.
 #include <memory>
 
-#include "pipeline/rgb_lut.h"
+#include "pipeline/colour/rgb_lut.h"
 #include "vemra/rgb_lut.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // RGB-to-ink conversion (see rgb_to_ink.h).
-#include "pipeline/rgb_to_ink.h"
+#include "pipeline/colour/rgb_to_ink.h"
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
 
-#include "pipeline/colour_adjust.h"
-#include "pipeline/table_file.h"
+#include "pipeline/colour/colour_adjust.h"
+#include "pipeline/colour/table_file.h"
 
 namespace vemra::pipeline {
 namespace {

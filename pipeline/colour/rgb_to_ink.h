@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "pipeline/colour_match.h"
-#include "pipeline/line_records.h"
-#include "pipeline/lut_conversion.h"
-#include "pipeline/print_info.h"
+#include "pipeline/colour/colour_match.h"
+#include "pipeline/stream/line_records.h"
+#include "pipeline/colour/lut_conversion.h"
+#include "pipeline/options/print_info.h"
 
 namespace vemra::pipeline {
 

@@ -1,7 +1,7 @@
 // The transparency side file (see side_file.h). Records follow the print-data
 // framing: "##", 16-bit code, 32-bit length, payload, zero padding to 4 bytes;
 // numbers big-endian.
-#include "pipeline/side_file.h"
+#include "pipeline/colour/side_file.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Reading of the driver folder's table files (see table_file.h).
-#include "pipeline/table_file.h"
+#include "pipeline/colour/table_file.h"
 
 #include <fstream>
 

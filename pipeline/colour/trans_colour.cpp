@@ -1,5 +1,5 @@
 // The transparency colour (see trans_colour.h).
-#include "pipeline/trans_colour.h"
+#include "pipeline/colour/trans_colour.h"
 
 #include <algorithm>
 #include <cstring>

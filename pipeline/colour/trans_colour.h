@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "pipeline/calibration.h"
+#include "pipeline/colour/calibration.h"
 
 namespace vemra::pipeline {
 

@@ -1,5 +1,5 @@
 // White tables (see white_table.h).
-#include "pipeline/white_table.h"
+#include "pipeline/colour/white_table.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "pipeline/calibration.h"
-#include "pipeline/colour_adjust.h"
-#include "pipeline/table_file.h"
+#include "pipeline/colour/calibration.h"
+#include "pipeline/colour/colour_adjust.h"
+#include "pipeline/colour/table_file.h"
 
 namespace vemra::pipeline {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pipeline/white_table_names.h"
+#include "pipeline/colour/white_table_names.h"
 
 namespace vemra::pipeline {
 

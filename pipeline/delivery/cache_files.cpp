@@ -1,5 +1,5 @@
 // Cache-folder files: exclusive creation with bumped names, publication by mode.
-#include "pipeline/cache_files.h"
+#include "pipeline/delivery/cache_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Print-file delivery over libcups (a raw job: create, start one document of
 // "application/octet-stream", write, finish) or into a new print file in the
 // cache folder for the viewer, and the senders built on it.
-#include "pipeline/print_delivery.h"
+#include "pipeline/delivery/print_delivery.h"
 
 #include <cups/cups.h>
 
@@ -9,9 +9,9 @@
 #include <array>
 #include <cstring>
 
-#include "pipeline/cache_files.h"
-#include "pipeline/output_sink.h"
-#include "pipeline/stream_records.h"
+#include "pipeline/delivery/cache_files.h"
+#include "pipeline/stream/output_sink.h"
+#include "pipeline/stream/stream_records.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/folders.h"

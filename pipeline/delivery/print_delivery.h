@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/environment.h"
+#include "pipeline/options/environment.h"
 
 namespace vemra::pipeline {
 

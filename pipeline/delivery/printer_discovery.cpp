@@ -1,6 +1,6 @@
 // Queue classification and enumeration over the print system, and the
 // exported QZX_ entry points. Out-buffers of the C interface hold 260 bytes.
-#include "pipeline/printer_discovery.h"
+#include "pipeline/delivery/printer_discovery.h"
 
 #include <cups/cups.h>
 

@@ -1,13 +1,13 @@
 // API-mode submission over libcups: cupsCreateJob with the settings as job
 // options, then a one-page raster document written with cupsRasterOpenIO.
-#include "pipeline/system_print_path.h"
+#include "pipeline/delivery/system_print_path.h"
 
 #include <cups/cups.h>
 #include <cups/raster.h>
 
 #include <cstring>
 
-#include "pipeline/option_choices.h"
+#include "pipeline/options/option_choices.h"
 
 namespace vemra {
 namespace {

@@ -1,13 +1,13 @@
 // Kernels and line writers of the BH13 error diffusion, and their exported C
 // functions. Errors are 16-bit and saturate when stored, so a long run of
 // extreme input cannot wrap them round.
-#include "pipeline/bh13_diffusion.h"
+#include "pipeline/halftone/bh13_diffusion.h"
 
 #include <algorithm>
 #include <limits>
 #include <new>
 
-#include "pipeline/halftone_tables.h"
+#include "pipeline/halftone/halftone_tables.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

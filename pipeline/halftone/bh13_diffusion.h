@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/halftone_table_file.h"
+#include "pipeline/halftone/halftone_table_file.h"
 
 namespace vemra::pipeline {
 

@@ -1,9 +1,9 @@
 // Direct four-level quantisation and its exported writers.
-#include "pipeline/case_quantisation.h"
+#include "pipeline/halftone/case_quantisation.h"
 
 #include <algorithm>
 
-#include "pipeline/halftone_tables.h"
+#include "pipeline/halftone/halftone_tables.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

@@ -2,7 +2,7 @@
 // order on the page lattice that the tile forms (each tile row shifted by its
 // interval), turned into thresholds 0..254, with the fixed opening thresholds
 // of row 0 kept in place.
-#include "pipeline/dither_matrices.h"
+#include "pipeline/halftone/dither_matrices.h"
 
 #include <cstddef>
 

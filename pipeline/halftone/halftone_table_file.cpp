@@ -2,7 +2,7 @@
 // eight comma-separated integers (K, C, M, Y, W), then an optional line of four
 // noise parameters; a line starting with "#" or ":" is a comment that still
 // takes its line's place.
-#include "pipeline/halftone_table_file.h"
+#include "pipeline/halftone/halftone_table_file.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Compile-time generation of the built-in halftoning tables. The generators are
 // deterministic (fixed-seed congruential streams and low-discrepancy sequences),
 // so every build holds the same bytes; the tests pin them by hash.
-#include "pipeline/halftone_tables.h"
+#include "pipeline/halftone/halftone_tables.h"
 
 namespace vemra::pipeline {
 namespace {

@@ -1,12 +1,12 @@
 // Dispatch of halftoning lines to the methods, the blank-line reset, and the
 // exported handle functions. Samples above full ink are clamped by every
 // method before any table is read.
-#include "pipeline/halftoning.h"
+#include "pipeline/halftone/halftoning.h"
 
 #include <cstdint>
 #include <new>
 
-#include "pipeline/case_quantisation.h"
+#include "pipeline/halftone/case_quantisation.h"
 
 namespace vemra::pipeline {
 namespace {

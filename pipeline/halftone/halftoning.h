@@ -12,9 +12,9 @@
 #include <string>
 #include <variant>
 
-#include "pipeline/bh13_diffusion.h"
-#include "pipeline/morvik_diffusion.h"
-#include "pipeline/ordered_dither.h"
+#include "pipeline/halftone/bh13_diffusion.h"
+#include "pipeline/halftone/morvik_diffusion.h"
+#include "pipeline/halftone/ordered_dither.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

@@ -2,13 +2,13 @@
 // their exported C functions. Errors are 32-bit fixed point (full ink
 // 0xFF0000); with samples clamped to full ink they stay within about
 // +-0x1B00000, so the filter sums (at most 8 entries) cannot overflow.
-#include "pipeline/morvik_diffusion.h"
+#include "pipeline/halftone/morvik_diffusion.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "pipeline/halftone_tables.h"
+#include "pipeline/halftone/halftone_tables.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

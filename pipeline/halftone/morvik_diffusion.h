@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "pipeline/random_streams.h"
+#include "pipeline/halftone/random_streams.h"
 
 namespace vemra::pipeline {
 

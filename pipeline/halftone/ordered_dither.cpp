@@ -1,6 +1,6 @@
 // Ordered dither: a dot wherever a threshold of the plane's matrix lies below
 // the sample's high byte, walking the matrix row from the line's start.
-#include "pipeline/ordered_dither.h"
+#include "pipeline/halftone/ordered_dither.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "pipeline/dither_matrices.h"
+#include "pipeline/halftone/dither_matrices.h"
 
 namespace vemra::pipeline {
 

@@ -1,5 +1,5 @@
 // PNG decoding with libpng, and scaled drawing of the image into page bands.
-#include "pipeline/png_image.h"
+#include "pipeline/job/png_image.h"
 
 #include <png.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/png_image.h"
+#include "pipeline/job/png_image.h"
 #include "vemra/print_job.h"
 
 namespace {

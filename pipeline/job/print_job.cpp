@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "pipeline/print_job.h"
+#include "pipeline/job/print_job.h"
 
-#include "pipeline/cache_files.h"
-#include "pipeline/print_job_pipeline.h"
-#include "pipeline/printer_discovery.h"
-#include "pipeline/system_print_path.h"
+#include "pipeline/delivery/cache_files.h"
+#include "pipeline/job/print_job_pipeline.h"
+#include "pipeline/delivery/printer_discovery.h"
+#include "pipeline/delivery/system_print_path.h"
 #include "platform/folders.h"
 #include "platform/process_table.h"
 

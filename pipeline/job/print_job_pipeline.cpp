@@ -1,13 +1,13 @@
 // The print-data side of a direct or caller-stream job: sink, page pipeline
 // and side-file maker, opened, fed and closed in the order the job needs.
-#include "pipeline/print_job_pipeline.h"
+#include "pipeline/job/print_job_pipeline.h"
 
 #include <vector>
 
-#include "pipeline/output_sink.h"
-#include "pipeline/page_pipeline.h"
-#include "pipeline/print_stream.h"
-#include "pipeline/side_file.h"
+#include "pipeline/stream/output_sink.h"
+#include "pipeline/page/page_pipeline.h"
+#include "pipeline/stream/command_writer.h"
+#include "pipeline/colour/side_file.h"
 #include "vemra/print_job.h"
 
 namespace vemra {

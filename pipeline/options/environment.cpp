@@ -1,6 +1,6 @@
 // Environment data and setup mode, and their exported C entry points.
 // Texts are copied with their bounds; the processor name is zero-filled.
-#include "pipeline/environment.h"
+#include "pipeline/options/environment.h"
 
 #include <algorithm>
 #include <cstring>

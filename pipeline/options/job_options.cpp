@@ -2,7 +2,7 @@
 // making of PRINT_INFO and OUTPUT_INFO, and their exported C entry points.
 // Every table indexed by an option value is looked up with its bound, so a
 // record that skipped validation never reads past a table.
-#include "pipeline/job_options.h"
+#include "pipeline/options/job_options.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pipeline/print_info.h"
+#include "pipeline/options/print_info.h"
 
 namespace vemra::pipeline {
 namespace {

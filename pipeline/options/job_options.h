@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pipeline/environment.h"
+#include "pipeline/options/environment.h"
 #include "vemra/job_options.h"
 
 namespace vemra::pipeline {

@@ -1,6 +1,6 @@
 // The platen table entry as PRINT_INFO carries it: name zero-filled to 16
 // bytes, five zero words, then the geometry.
-#include "pipeline/print_info.h"
+#include "pipeline/options/print_info.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // White-underbase choke: the ellipse bitmap and its difference lists, the flag
 // ring, and the incremental stamping that marks every pixel whose ellipse holds a
 // pixel without white; Cut then takes the white away under colour.
-#include "pipeline/choke.h"
+#include "pipeline/page/choke.h"
 
 #include <algorithm>
 #include <cassert>

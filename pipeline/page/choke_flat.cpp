@@ -2,7 +2,7 @@
 // outside callers get the same cut as the page pipeline.
 #include <exception>
 
-#include "pipeline/choke.h"
+#include "pipeline/page/choke.h"
 #include "vemra/choke.h"
 
 namespace {

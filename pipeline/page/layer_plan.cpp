@@ -1,7 +1,7 @@
 // White layer table and the layer plan of a page: row choice by white key,
 // resolution, divide and pause flags, whiteness and white pass; the white
 // fractions written back for white generation; and the layer entries.
-#include "pipeline/layer_plan.h"
+#include "pipeline/page/layer_plan.h"
 
 #include <algorithm>
 

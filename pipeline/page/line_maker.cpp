@@ -2,7 +2,7 @@
 // workers), the choke ring with its delay of radius lines, halftoning by plane
 // group (K+Y and C+M on workers, W on the caller), the per-line paths and the
 // rest lines that flush the ring at page end.
-#include "pipeline/line_maker.h"
+#include "pipeline/page/line_maker.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "pipeline/colour_match.h"
-#include "pipeline/layer_plan.h"
-#include "pipeline/rgb_to_ink.h"
+#include "pipeline/colour/colour_match.h"
+#include "pipeline/page/layer_plan.h"
+#include "pipeline/colour/rgb_to_ink.h"
 #include "vemra/choke.h"
 #include "vemra/halftoning.h"
 #include "vemra/page_pipeline.h"

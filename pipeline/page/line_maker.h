@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "pipeline/choke.h"
-#include "pipeline/line_records.h"
+#include "pipeline/page/choke.h"
+#include "pipeline/stream/line_records.h"
 #include "vemra/layer_info.h"
 #include "vemra/print_info.h"
 

@@ -2,7 +2,7 @@
 // maker, writers, line writers, preview, side file, start records), the bands
 // in sub-bands of at most 600 lines, end of page with its trailer and ink
 // estimates, and closing with the end block and zero fill.
-#include "pipeline/page_pipeline.h"
+#include "pipeline/page/page_pipeline.h"
 
 #include <algorithm>
 #include <array>
@@ -11,12 +11,12 @@
 #include <limits>
 #include <string>
 
-#include "pipeline/auto_setting.h"
-#include "pipeline/line_writer.h"
-#include "pipeline/preview_image.h"
-#include "pipeline/side_file.h"
-#include "pipeline/stream_records.h"
-#include "pipeline/trans_colour.h"
+#include "pipeline/colour/auto_setting.h"
+#include "pipeline/stream/line_writer.h"
+#include "pipeline/page/preview_image.h"
+#include "pipeline/colour/side_file.h"
+#include "pipeline/stream/stream_records.h"
+#include "pipeline/colour/trans_colour.h"
 #include "vemra/job_options.h"
 #include "vemra/page_pipeline.h"
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "pipeline/layer_plan.h"
-#include "pipeline/line_maker.h"
-#include "pipeline/print_stream.h"
+#include "pipeline/page/layer_plan.h"
+#include "pipeline/page/line_maker.h"
+#include "pipeline/stream/command_writer.h"
 #include "vemra/print_info.h"
 
 namespace vemra::pipeline {

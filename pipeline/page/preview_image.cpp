@@ -1,7 +1,7 @@
 // Preview image of a page: grid sampling of the bands, bilinear scaling to the
 // preview size, the transparency colour, composition per ink set, and the PNG
 // written into memory with libpng.
-#include "pipeline/preview_image.h"
+#include "pipeline/page/preview_image.h"
 
 #include <png.h>
 
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <new>
 
-#include "pipeline/trans_colour.h"
+#include "pipeline/colour/trans_colour.h"
 #include "vemra/preview_image.h"
 
 namespace vemra::pipeline {

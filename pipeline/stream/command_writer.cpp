@@ -1,6 +1,6 @@
 // Command writer: record framing, padding, size and checksum accounting, and
 // the header, layer and trailer records of a job in their fixed order.
-#include "pipeline/print_stream.h"
+#include "pipeline/stream/command_writer.h"
 
 #include <ctime>
 #include <initializer_list>

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "pipeline/line_coding.h"
-#include "pipeline/stream_records.h"
+#include "pipeline/stream/line_coding.h"
+#include "pipeline/stream/stream_records.h"
 
 namespace vemra::pipeline {
 

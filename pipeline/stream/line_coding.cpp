@@ -1,6 +1,6 @@
 // Trimming, PackBits, zlib and dot counting of plane lines. These run once per
 // plane and line of a page, so they scan eight bytes at a time where they can.
-#include "pipeline/line_coding.h"
+#include "pipeline/stream/line_coding.h"
 
 #include <bit>
 #include <cstring>

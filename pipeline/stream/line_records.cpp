@@ -1,7 +1,7 @@
 // Line records and point-ordered buffers: allocation, shape-checked copies,
 // reset and accessors. A record array is one zeroed block (records, plane
 // pointer tables, planes), so freeing it cannot leak a plane.
-#include "pipeline/line_records.h"
+#include "pipeline/stream/line_records.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Line writer: per plane line, the mask, trimming, the choice between coded and
 // raw data (with the compression records that switch between them) and the
 // dot counts of the layer.
-#include "pipeline/line_writer.h"
+#include "pipeline/stream/line_writer.h"
 
 #include <algorithm>
 #include <new>

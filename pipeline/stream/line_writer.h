@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "pipeline/line_coding.h"
-#include "pipeline/print_stream.h"
+#include "pipeline/stream/line_coding.h"
+#include "pipeline/stream/command_writer.h"
 #include "vemra/line_records.h"
 #include "vemra/print_info.h"
 

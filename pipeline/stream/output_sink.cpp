@@ -1,6 +1,6 @@
 // Sink writes: every piece goes to one destination and is followed, when asked,
 // by the zero bytes that keep that destination's length a multiple of 4.
-#include "pipeline/output_sink.h"
+#include "pipeline/stream/output_sink.h"
 
 #include <cups/cups.h>
 

@@ -1,6 +1,6 @@
 // Record bodies of the print-data stream. Every multi-byte field is big-endian
 // except the job id and the time in 0x2D, which the printer reads little-endian.
-#include "pipeline/stream_records.h"
+#include "pipeline/stream/stream_records.h"
 
 #include <algorithm>
 #include <cmath>

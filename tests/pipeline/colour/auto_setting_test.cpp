@@ -1,6 +1,6 @@
 // Auto-setting: the file-choice tables row by row, the 160-byte file's checks
 // against hand-written bytes, and the ink limit and black divisor it gives.
-#include "pipeline/auto_setting.h"
+#include "pipeline/colour/auto_setting.h"
 
 #include <gtest/gtest.h>
 

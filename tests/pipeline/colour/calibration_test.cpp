@@ -1,7 +1,7 @@
 // Calibration files and the balance file: codes of bad files, the 4081-entry
 // expansion, the mask blend and floor of the white tables, and the balance
 // exponents bending the right curve.
-#include "pipeline/calibration.h"
+#include "pipeline/colour/calibration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Contrast, saturation and brightness: curve blends between file levels, the
 // chroma curve's levels, grey colours left alone, and files that fail.
-#include "pipeline/colour_adjust.h"
+#include "pipeline/colour/colour_adjust.h"
 
 #include <gtest/gtest.h>
 

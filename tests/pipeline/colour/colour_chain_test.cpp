@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "pipeline/auto_setting.h"
-#include "pipeline/rgb_to_ink.h"
+#include "pipeline/colour/auto_setting.h"
+#include "pipeline/colour/rgb_to_ink.h"
 
 namespace vemra::pipeline {
 namespace {

@@ -1,6 +1,6 @@
 // Ink limit: argument checks, the divisor-1 rule, the black-divisor rule, and
 // the limits past which each rule is skipped.
-#include "pipeline/ink_limit.h"
+#include "pipeline/colour/ink_limit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // LUT files and tetrahedral interpolation: header and size checks, the exact
 // node for input 255, interpolation inside the last cell, and weights that sum
 // to their divisor.
-#include "pipeline/lut_conversion.h"
+#include "pipeline/colour/lut_conversion.h"
 
 #include <gtest/gtest.h>
 

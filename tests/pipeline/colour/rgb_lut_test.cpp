@@ -1,7 +1,7 @@
 // RGB-to-RGB tables: kind checks, 8-bit trilinear conversion of an identity
 // table, 16-bit tetrahedral conversion, and the rebuild through a curve with
 // its depth checks.
-#include "pipeline/rgb_lut.h"
+#include "pipeline/colour/rgb_lut.h"
 
 #include <gtest/gtest.h>
 

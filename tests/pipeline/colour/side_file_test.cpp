@@ -2,7 +2,7 @@
 // (raw spans, repeat runs of 127, 128 and 300), reading bands back (also past
 // the end of the file), and the codes of corrupt files, whose runs never
 // write outside their span.
-#include "pipeline/side_file.h"
+#include "pipeline/colour/side_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Transparency colour: the ramp's fixed points, colour removed at the colour
 // and barely at the edge, and pure white ending with no white for each type.
-#include "pipeline/trans_colour.h"
+#include "pipeline/colour/trans_colour.h"
 
 #include <gtest/gtest.h>
 

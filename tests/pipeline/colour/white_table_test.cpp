@@ -1,6 +1,6 @@
 // White tables: file names by index, parsing, blending by lightness and hue,
 // and the checked edges (equal breakpoints, the last hue sector, 254 grey).
-#include "pipeline/white_table.h"
+#include "pipeline/colour/white_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Cache-folder files: exclusive creation, bumped names, publication by mode and
 // removal of what a failed job left.
-#include "pipeline/cache_files.h"
+#include "pipeline/delivery/cache_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // Delivery without a print server: the inserted records against bytes written
 // by hand, the modified copy's placement and zero fill, resources and codes.
-#include "pipeline/print_delivery.h"
+#include "pipeline/delivery/print_delivery.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/printer_discovery.h"
+#include "pipeline/delivery/printer_discovery.h"
 
 namespace vemra::pipeline {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "halftoning_fixture.h"
-#include "pipeline/bh13_diffusion.h"
-#include "pipeline/halftone_tables.h"
+#include "pipeline/halftone/bh13_diffusion.h"
+#include "pipeline/halftone/halftone_tables.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

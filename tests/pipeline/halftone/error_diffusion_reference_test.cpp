@@ -13,9 +13,9 @@
 #include <fstream>
 #include <vector>
 
-#include "pipeline/bh13_diffusion.h"
-#include "pipeline/halftone_tables.h"
-#include "pipeline/morvik_diffusion.h"
+#include "pipeline/halftone/bh13_diffusion.h"
+#include "pipeline/halftone/halftone_tables.h"
+#include "pipeline/halftone/morvik_diffusion.h"
 
 namespace vemra::pipeline {
 namespace {

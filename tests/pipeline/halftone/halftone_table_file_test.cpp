@@ -6,7 +6,7 @@
 #include <string>
 
 #include "halftoning_fixture.h"
-#include "pipeline/halftone_table_file.h"
+#include "pipeline/halftone/halftone_table_file.h"
 
 namespace vemra::pipeline {
 namespace {

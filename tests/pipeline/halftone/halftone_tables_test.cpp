@@ -7,9 +7,9 @@
 #include <set>
 
 #include "halftoning_fixture.h"
-#include "pipeline/dither_matrices.h"
-#include "pipeline/halftone_tables.h"
-#include "pipeline/random_streams.h"
+#include "pipeline/halftone/dither_matrices.h"
+#include "pipeline/halftone/halftone_tables.h"
+#include "pipeline/halftone/random_streams.h"
 
 namespace vemra::pipeline {
 namespace {

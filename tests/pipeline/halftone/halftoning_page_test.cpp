@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "halftoning_fixture.h"
-#include "pipeline/halftoning.h"
-#include "pipeline/line_records.h"
+#include "pipeline/halftone/halftoning.h"
+#include "pipeline/stream/line_records.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

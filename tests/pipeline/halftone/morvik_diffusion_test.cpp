@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "halftoning_fixture.h"
-#include "pipeline/halftone_tables.h"
-#include "pipeline/morvik_diffusion.h"
+#include "pipeline/halftone/halftone_tables.h"
+#include "pipeline/halftone/morvik_diffusion.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

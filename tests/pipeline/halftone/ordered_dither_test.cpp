@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "halftoning_fixture.h"
-#include "pipeline/ordered_dither.h"
+#include "pipeline/halftone/ordered_dither.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {

@@ -1,7 +1,7 @@
 // Image files printed through QZPrintFile: PNG decoding into 8-bit RGBA from
 // every kind of PNG (written here with libpng), the image drawn scaled into
 // page bands, and whole jobs that print an image into its rectangle.
-#include "pipeline/png_image.h"
+#include "pipeline/job/png_image.h"
 
 #include <png.h>
 #include <unistd.h>

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "pipeline/environment.h"
-#include "pipeline/job_options.h"
-#include "pipeline/print_info.h"
+#include "pipeline/options/environment.h"
+#include "pipeline/options/job_options.h"
+#include "pipeline/options/print_info.h"
 #include "pipeline/scoped_variable.h"
 
 namespace vemra::pipeline {

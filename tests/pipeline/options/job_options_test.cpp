@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/job_options.h"
+#include "pipeline/options/job_options.h"
 
 namespace vemra::pipeline {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "pipeline/print_info.h"
+#include "pipeline/options/print_info.h"
 
 namespace vemra::pipeline {
 namespace {

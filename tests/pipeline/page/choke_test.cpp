@@ -1,6 +1,6 @@
 // White-underbase choke: the ellipse and its difference lists, the flag ring, and
 // the whole choke against a brute-force model on random pages.
-#include "pipeline/choke.h"
+#include "pipeline/page/choke.h"
 #include "vemra/choke.h"
 
 #include <gtest/gtest.h>

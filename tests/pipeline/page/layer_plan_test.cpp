@@ -1,6 +1,6 @@
 // Layer plan: the telling rows of the white layer table, row choice, the white
 // fractions written back and the layer entries, including the appended colour layer.
-#include "pipeline/layer_plan.h"
+#include "pipeline/page/layer_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <climits>
 #include <vector>
 
-#include "pipeline/auto_setting.h"
-#include "pipeline/layer_plan.h"
-#include "pipeline/line_maker.h"
-#include "pipeline/line_records.h"
-#include "pipeline/page_jobs.h"
+#include "pipeline/colour/auto_setting.h"
+#include "pipeline/page/layer_plan.h"
+#include "pipeline/page/line_maker.h"
+#include "pipeline/stream/line_records.h"
+#include "pipeline/page/page_jobs.h"
 #include "vemra/job_options.h"
 #include "vemra/page_pipeline.h"
 

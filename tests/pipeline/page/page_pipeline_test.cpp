@@ -2,7 +2,7 @@
 // block with the generated driver data, for every ink set, resolution and a
 // choke of 0 and 4; the stream walker checks every stream, the layers must be
 // those of the chosen table row, and worker threads must not change a byte.
-#include "pipeline/page_pipeline.h"
+#include "pipeline/page/page_pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/layer_plan.h"
-#include "pipeline/output_sink.h"
-#include "pipeline/page_jobs.h"
-#include "pipeline/side_file.h"
+#include "pipeline/page/layer_plan.h"
+#include "pipeline/stream/output_sink.h"
+#include "pipeline/page/page_jobs.h"
+#include "pipeline/colour/side_file.h"
 #include "pipeline/stream_walker.h"
 #include "vemra/page_pipeline.h"
 

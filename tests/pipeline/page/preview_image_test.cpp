@@ -1,6 +1,6 @@
 // Preview image: sizes by platen, grid sampling, composition per ink set, the
 // transparency colour, and the PNG as a viewer decodes it.
-#include "pipeline/preview_image.h"
+#include "pipeline/page/preview_image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,7 +1,7 @@
 // Whole print-data streams made by the command and line writers through the
 // sink, walked by the independent stream walker; and the writer's codes,
 // padding, checksums, line-coding switches and the final fill.
-#include "pipeline/print_stream.h"
+#include "pipeline/stream/command_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <random>
 
-#include "pipeline/line_writer.h"
-#include "pipeline/output_sink.h"
+#include "pipeline/stream/line_writer.h"
+#include "pipeline/stream/output_sink.h"
 #include "pipeline/stream_walker.h"
 #include "vemra/job_options.h"
 

@@ -1,6 +1,6 @@
 // Line coding: trimming, PackBits against hand-coded bytes and the reader's
 // decoding, zlib checked by inflating, the drop-size mask and dot counting.
-#include "pipeline/line_coding.h"
+#include "pipeline/stream/line_coding.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // Line records: zeroed allocation, blank and shape rules of the copies, reset,
 // and the point-ordered buffers' free codes.
-#include "pipeline/line_records.h"
+#include "pipeline/stream/line_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The output sink: padding per destination, temporary streams appended whole
 // (also when longer than one 2048-byte chunk) and closed, and its codes.
-#include "pipeline/output_sink.h"
+#include "pipeline/stream/output_sink.h"
 
 #include <fcntl.h>
 #include <unistd.h>

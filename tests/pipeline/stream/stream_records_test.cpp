@@ -1,6 +1,6 @@
 // Record bodies of the print-data stream against bytes written by hand from
 // the record tables, with the clock and environment fixed.
-#include "pipeline/stream_records.h"
+#include "pipeline/stream/stream_records.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <set>
 #include <thread>
 
-#include "pipeline/output_sink.h"
-#include "pipeline/print_delivery.h"
+#include "pipeline/stream/output_sink.h"
+#include "pipeline/delivery/print_delivery.h"
 #include "pipeline/stand_in_viewer.h"
 #include "vemra/delivery.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "pipeline/printer_discovery.h"
+#include "pipeline/delivery/printer_discovery.h"
 
 namespace vemra::pipeline {
 namespace {
