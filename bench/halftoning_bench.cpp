@@ -9,8 +9,8 @@
 #include <fstream>
 #include <vector>
 
-#include "pipeline/halftoning.h"
-#include "pipeline/line_records.h"
+#include "pipeline/halftone/halftoning.h"
+#include "pipeline/stream/line_records.h"
 #include "vemra/halftoning.h"
 
 namespace {

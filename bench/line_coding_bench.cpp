@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "pipeline/line_coding.h"
-#include "pipeline/line_writer.h"
-#include "pipeline/output_sink.h"
+#include "pipeline/stream/line_coding.h"
+#include "pipeline/stream/line_writer.h"
+#include "pipeline/stream/output_sink.h"
 
 namespace {
 

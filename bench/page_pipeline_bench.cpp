@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "pipeline/output_sink.h"
-#include "pipeline/page_pipeline.h"
+#include "pipeline/stream/output_sink.h"
+#include "pipeline/page/page_pipeline.h"
 #include "vemra/job_options.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "pipeline/option_choices.h"
+#include "pipeline/options/option_choices.h"
 #include "vemra/job_options.h"
 
 namespace vemra::filter {

@@ -17,9 +17,9 @@
 
 #include "filter/band_reader.h"
 #include "filter/filter_options.h"
-#include "pipeline/cache_files.h"
-#include "pipeline/print_job.h"
-#include "pipeline/printer_discovery.h"
+#include "pipeline/delivery/cache_files.h"
+#include "pipeline/job/print_job.h"
+#include "pipeline/delivery/printer_discovery.h"
 #include "vemra/print_job.h"
 #include "vemra/stream_writer.h"
 

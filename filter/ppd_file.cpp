@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "filter/filter_options.h"
-#include "pipeline/job_options.h"
-#include "pipeline/option_choices.h"
-#include "pipeline/print_info.h"
+#include "pipeline/options/job_options.h"
+#include "pipeline/options/option_choices.h"
+#include "pipeline/options/print_info.h"
 
 namespace vemra::filter {
 namespace {

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstddef>
 
-#include "pipeline/line_writer.h"
-#include "pipeline/output_sink.h"
-#include "pipeline/print_stream.h"
+#include "pipeline/stream/line_writer.h"
+#include "pipeline/stream/output_sink.h"
+#include "pipeline/stream/command_writer.h"
 
 namespace {
 

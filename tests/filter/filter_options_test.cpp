@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "pipeline/system_print_path.h"
+#include "pipeline/delivery/system_print_path.h"
 
 namespace vemra::filter {
 namespace {

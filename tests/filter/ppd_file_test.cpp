@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "filter/filter_options.h"
-#include "pipeline/job_options.h"
+#include "pipeline/options/job_options.h"
 
 namespace vemra::filter {
 namespace {

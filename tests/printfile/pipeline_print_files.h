@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/output_sink.h"
+#include "pipeline/stream/output_sink.h"
 #include "vemra/job_options.h"
 #include "vemra/page_pipeline.h"
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/auto_setting.h"
-#include "pipeline/calibration.h"
-#include "pipeline/colour_adjust.h"
-#include "pipeline/halftone_table_file.h"
-#include "pipeline/lut_conversion.h"
-#include "pipeline/white_table.h"
+#include "pipeline/colour/auto_setting.h"
+#include "pipeline/colour/calibration.h"
+#include "pipeline/colour/colour_adjust.h"
+#include "pipeline/halftone/halftone_table_file.h"
+#include "pipeline/colour/lut_conversion.h"
+#include "pipeline/colour/white_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "driver_data.h"
-#include "pipeline/auto_setting.h"
+#include "pipeline/colour/auto_setting.h"
 #include "platform/bytes.h"
 
 namespace vemra::driverdata {

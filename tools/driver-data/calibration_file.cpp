@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "driver_data.h"
-#include "pipeline/auto_setting.h"
+#include "pipeline/colour/auto_setting.h"
 
 namespace vemra::driverdata {
 namespace {

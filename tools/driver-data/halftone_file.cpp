@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver_data.h"
-#include "pipeline/halftone_table_file.h"
+#include "pipeline/halftone/halftone_table_file.h"
 
 namespace vemra::driverdata {
 namespace {

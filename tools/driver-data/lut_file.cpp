@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "driver_data.h"
-#include "pipeline/auto_setting.h"
+#include "pipeline/colour/auto_setting.h"
 #include "platform/bytes.h"
 
 namespace vemra::driverdata {

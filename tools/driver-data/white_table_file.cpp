@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver_data.h"
-#include "pipeline/white_table_names.h"
+#include "pipeline/colour/white_table_names.h"
 
 namespace vemra::driverdata {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/auto_setting.h"
-#include "pipeline/rgb_to_ink.h"
+#include "pipeline/colour/auto_setting.h"
+#include "pipeline/colour/rgb_to_ink.h"
 
 namespace {
 

@@ -1,0 +1,113 @@
+// Cache-folder files: exclusive creation with bumped names, publication by mode.
+#include "pipeline/delivery/cache_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/folders.h"
+
+namespace vemra {
+
+bool ensureCacheFolder(std::string& error) {
+  const std::string folder = platform::cacheFolder();
+  if (::mkdir(folder.c_str(), 0777) == 0) {
+    ::chmod(folder.c_str(), 0777);  // the umask took bits away
+    return true;
+  }
+  struct stat info {};
+  if (errno == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  error = "cannot make the cache folder " + folder + ": " + std::strerror(errno);
+  return false;
+}
+
+std::string spoolFilePath(long number) { return platform::cacheFolder() + std::to_string(number) + ".tmp"; }
+
+CacheFile::~CacheFile() { discard(); }
+
+bool CacheFile::open(const std::string& path, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  stream_ = ::fdopen(fd, "wb");
+  if (!stream_) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    errno = saved;
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+namespace {
+constexpr int kMaxBumps = 1000;
+}  // namespace
+
+bool CacheFile::create(const std::string& stem, const std::string& extension, std::string& error,
+                       unsigned mode) {
+  discard();
+  if (!ensureCacheFolder(error)) return false;
+  for (int bump = 0; bump < kMaxBumps; ++bump) {
+    const std::string path = platform::cacheFolder() + stem + (bump ? "-" + std::to_string(bump) : "") + extension;
+    if (open(path, mode)) return true;
+    if (errno != EEXIST) {
+      error = "cannot create " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  error = "every name for " + stem + extension + " in the cache folder is taken";
+  return false;
+}
+
+bool CacheFile::createNumbered(long& number, const std::string& extension, std::string& error, unsigned mode) {
+  discard();
+  if (!ensureCacheFolder(error)) return false;
+  for (int bump = 0; bump < kMaxBumps; ++bump, ++number) {
+    const std::string path = platform::cacheFolder() + std::to_string(number) + extension;
+    if (open(path, mode)) return true;
+    if (errno != EEXIST) {
+      error = "cannot create " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  error = "every number for a" + extension + " file in the cache folder is taken";
+  return false;
+}
+
+bool CacheFile::publish(std::string& error, unsigned mode) {
+  if (!stream_) {
+    error = "no cache file to publish";
+    return false;
+  }
+  FILE* stream = stream_;
+  stream_ = nullptr;
+  const bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+  // The mode goes on the open file: in the open folder the name may by now
+  // be someone else's link, which chmod would follow.
+  const bool moded = written && ::fchmod(::fileno(stream), mode) == 0;
+  const int modeErrno = errno;
+  const bool closed = std::fclose(stream) == 0;
+  if (!written || !closed) {
+    error = "cannot write " + path_ + ": " + std::strerror(errno);
+    ::unlink(path_.c_str());
+    return false;
+  }
+  if (!moded) {
+    error = "cannot set the mode of " + path_ + ": " + std::strerror(modeErrno);
+    return false;
+  }
+  return true;
+}
+
+void CacheFile::discard() {
+  if (!stream_) return;
+  std::fclose(stream_);
+  stream_ = nullptr;
+  ::unlink(path_.c_str());
+}
+
+}  // namespace vemra

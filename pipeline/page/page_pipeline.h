@@ -1,0 +1,138 @@
+// The page pipeline's stage block: built once per job from its settings, it
+// owns the line maker, the layer writers and line writers, the preview and the
+// side-file reader, runs each band through them and writes the page trailer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "pipeline/page/layer_plan.h"
+#include "pipeline/page/line_maker.h"
+#include "pipeline/stream/command_writer.h"
+#include "vemra/print_info.h"
+
+namespace vemra::pipeline {
+
+// Lines a band is processed in at most: larger bands and long blank runs go in
+// sub-bands of this even height, so memory stays bounded and the 900-dpi
+// even/odd line rule sees the same parity as in one band.
+inline constexpr int kBandCapacity = 600;
+// Writers a job can open: four layers and the leading print-file writer.
+inline constexpr int kMaxWriters = kMaxLayers + 1;
+
+struct _SET_NLINE_PARAM;
+class PreviewBuilder;
+
+// One layer's share of the page's ink: its line writer's dot counts of planes
+// 0-4 and the layer entry that says where and how often they print.
+struct LayerDots {
+  LAYER_INFO layer{};
+  std::array<DotCounts, 5> dots{};
+};
+
+// What the dot-count record carries: six groups of three counts (K, Y, C, M,
+// W1, and W2 to W4 together; large, medium, small drops) and the ink amount
+// of each group.
+struct PageInk {
+  std::array<std::int32_t, 18> groups{};
+  std::array<float, 6> sums{};
+};
+
+// The page's dot counts over its layers: each layer's counts as often as it
+// repeats, its white plane on every white channel it names (W1 to W4) and
+// weighted by its white level; the ink per drop size by resolution (fine: 1200
+// dpi across), the white amounts raised when whiteReduced.
+PageInk pageInk(std::span<const LayerDots> layers, bool fine, bool whiteReduced);
+
+// How a job's pipeline runs: its halftoning threads, and the clock its writers
+// stamp the job id and print time with (none: the system clock).
+struct PipelineOptions {
+  Threading threading = Threading::Workers;
+  StreamClock clock = nullptr;
+};
+
+class PagePipeline {
+ public:
+  // Builds the stage block for pages of width pixels and writes the start
+  // records; nullptr with *error set on failure.
+  static std::unique_ptr<PagePipeline> open(int width, void* sink, SendFunction send, int* error,
+                                            const PRINT_INFO& print, const OUTPUT_INFO& output,
+                                            const PipelineOptions& options = {});
+  ~PagePipeline();
+  PagePipeline(const PagePipeline&) = delete;
+  PagePipeline& operator=(const PagePipeline&) = delete;
+
+  // One band of lines RGB rows (width x 3 bytes), or NULL for blank lines.
+  int process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag, int colourFlag);
+  // The same for RGBA rows (width x 4 bytes).
+  int processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag, int colourFlag);
+  // Flushes the choke ring and writes the page trailer; once per page.
+  int endPage(int flag);
+  // Writes the end block and the zero fill (unless an error was latched) and
+  // closes every stage; the last negative close result, else the latched band
+  // error, else the end-job result.
+  int close();
+
+  // Latches a failure that escaped processing (memory, threads) and gives its code.
+  int latchFailure();
+  // The job's first writer (the side-file maker writes through it).
+  _SENDCMD_PARAM* firstWriter() const { return writers_.empty() ? nullptr : writers_.front().get(); }
+  int layers() const { return layers_; }
+  const LayerPlan& layerPlan() const { return plan_; }
+  bool errorLatched() const { return errorLatched_; }
+  // True while no line of the page has gone to the layers' writers.
+  bool beforePrint() const { return !linesSent_; }
+  std::uint32_t previewSize() const { return previewSize_; }
+  const OUTPUT_INFO& outputInfo() const { return output_; }
+
+ private:
+  struct WriterClose {
+    void operator()(_SENDCMD_PARAM* w) const;
+  };
+  struct LineWriterClose {
+    void operator()(_SET_NLINE_PARAM* w) const;
+  };
+  struct SideFile;
+
+  PagePipeline();
+  // One sub-band; an RGB band reads its transparency from the side file, an
+  // RGBA band brings its own alpha.
+  int band(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines, int lineFlag,
+           int colourFlag, bool readSideFile);
+  int ensureCapacity(int lines);
+  int sendHalftonedLine(_LINE_ORDERING_DATA* line, int lineFlag);
+  int writePreview();
+  int writeDotCounts();
+  int latch(int result);
+  _SENDCMD_PARAM* layerWriter(int layer) const;
+
+  int width_ = 0;
+  std::unique_ptr<LineMaker> maker_;
+  std::unique_ptr<PreviewBuilder> preview_;
+  int layers_ = 0;
+  LayerPlan plan_;
+  std::vector<std::unique_ptr<_SET_NLINE_PARAM, LineWriterClose>> lineWriters_;
+  std::vector<std::unique_ptr<_SENDCMD_PARAM, WriterClose>> writers_;
+  std::unique_ptr<SideFile> sideFile_;
+  OUTPUT_INFO output_{};
+  PRINT_INFO print_{};
+  std::uint32_t previewSize_ = 0;
+  bool errorLatched_ = false;
+  bool pageEnded_ = false;
+  bool linesSent_ = false;
+  int latchedCode_ = 0;  // the first failing band's code, which close reports
+  int lineBytes_ = 0;
+  // Band buffers, grown to the largest band (at most kBandCapacity lines).
+  int capacity_ = 0;
+  std::vector<std::uint8_t> rgbBuffer_;
+  std::vector<std::uint8_t> alphaBuffer_;
+  std::optional<LineRecords> colourLines_;
+  std::optional<LineRecords> chokeLines_;
+  std::optional<LineRecords> halftoneLines_;
+};
+
+}  // namespace vemra::pipeline

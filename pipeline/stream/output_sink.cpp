@@ -1,0 +1,107 @@
+// Sink writes: every piece goes to one destination and is followed, when asked,
+// by the zero bytes that keep that destination's length a multiple of 4.
+#include "pipeline/stream/output_sink.h"
+
+#include <cups/cups.h>
+
+#include <new>
+
+#include "vemra/stream_writer.h"
+
+namespace vemra::pipeline {
+namespace {
+
+constexpr std::uint8_t kZeros[4] = {};
+constexpr std::size_t kAppendChunk = 2048;
+
+// Writes to the output stream, or to the print queue when there is none.
+bool writeOutput(SENDDATA_PARAM& sink, const std::uint8_t* data, std::size_t length) {
+  if (length == 0) return true;
+  if (sink.output == nullptr) return writePrintRequest({data, length});
+  return std::fwrite(data, 1, length, sink.output) == length;
+}
+
+bool writeTemp(std::FILE* f, const std::uint8_t* data, std::size_t length) {
+  return length == 0 || std::fwrite(data, 1, length, f) == length;
+}
+
+int appendTemp(SENDDATA_PARAM& sink, int destination) {
+  if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink.temps[destination - 1]) return -495;
+  std::FILE* temp = sink.temps[destination - 1].get();
+  std::fflush(temp);
+  std::rewind(temp);
+  std::uint8_t chunk[kAppendChunk];
+  int result = 0;
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, temp);
+    if (!writeOutput(sink, chunk, got)) {
+      result = QO_SINK_APPEND_SHORT_WRITE;
+      break;
+    }
+    if (got < sizeof chunk) {
+      // A short read is the end only when it is not a read error: else the
+      // layer would go out cut.
+      if (std::ferror(temp)) result = QO_SINK_APPEND_READ_FAILED;
+      break;
+    }
+  }
+  sink.temps[destination - 1].reset();
+  return result;
+}
+
+}  // namespace
+
+bool writePrintRequest(std::span<const std::uint8_t> data) {
+  return cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data.data()), data.size()) ==
+         HTTP_STATUS_CONTINUE;
+}
+
+SENDDATA_PARAM* OpenSendDataParam(std::FILE* output) {
+  auto sink = std::unique_ptr<SENDDATA_PARAM>(new (std::nothrow) SENDDATA_PARAM);
+  if (!sink) return nullptr;
+  sink->output = output;
+  for (auto& temp : sink->temps) {
+    temp.reset(std::tmpfile());
+    if (!temp) return nullptr;  // the streams made so far close with the sink
+  }
+  return sink.release();
+}
+
+int CloseQOSendDataParam(SENDDATA_PARAM* sink) {
+  if (sink == nullptr) return -2;
+  delete sink;
+  return 0;
+}
+
+int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
+               std::int8_t appendTemporary) {
+  auto* sink = static_cast<SENDDATA_PARAM*>(user);
+  if (sink == nullptr) return -401;
+  if (appendTemporary) return appendTemp(*sink, destination);
+  if (length < 0 || (length > 0 && data == nullptr)) return destination == 0 ? -401 : -491;
+  const auto size = static_cast<std::size_t>(length);
+  std::int32_t* remainder = nullptr;
+  int shortCode = -401;
+  bool ok = false;
+  if (destination == 0) {
+    remainder = &sink->remainder[0];
+    ok = writeOutput(*sink, data, size);
+  } else {
+    if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink->temps[destination - 1]) return -494;
+    remainder = &sink->remainder[destination];
+    shortCode = -491;
+    ok = writeTemp(sink->temps[destination - 1].get(), data, size);
+  }
+  if (!ok) return shortCode;
+  *remainder = static_cast<std::int32_t>((*remainder + size) % 4);
+  if (pad && *remainder != 0) {
+    const std::size_t fill = 4 - static_cast<std::size_t>(*remainder);
+    const bool filled = destination == 0 ? writeOutput(*sink, kZeros, fill)
+                                          : writeTemp(sink->temps[destination - 1].get(), kZeros, fill);
+    if (!filled) return shortCode;
+    *remainder = 0;
+  }
+  return 0;
+}
+
+}  // namespace vemra::pipeline

@@ -1,0 +1,102 @@
+// The output sink: padding per destination, temporary streams appended whole
+// (also when longer than one 2048-byte chunk) and closed, and its codes.
+#include "pipeline/stream/output_sink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "pipeline/stream_walker.h"
+
+namespace vemra::pipeline {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
+
+class Sink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = std::tmpfile();
+    sink_ = OpenSendDataParam(file_);
+    ASSERT_NE(sink_, nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(CloseQOSendDataParam(sink_), 0);
+    std::fclose(file_);
+  }
+  int send(const Bytes& data, bool pad, int destination) {
+    return QOSendData(data.data(), static_cast<int>(data.size()), sink_, pad ? 1 : 0, destination, 0);
+  }
+  std::FILE* file_ = nullptr;
+  SENDDATA_PARAM* sink_ = nullptr;
+};
+
+TEST_F(Sink, PadsAHeadAndItsDataTogether) {
+  ASSERT_EQ(send(Bytes(12, 0xAA), false, 0), 0);
+  ASSERT_EQ(send({1, 2, 3, 4, 5}, true, 0), 0);
+  ASSERT_EQ(send({9}, false, 0), 0);
+  ASSERT_EQ(send({}, true, 0), 0);
+  Bytes expected(12, 0xAA);
+  expected.insert(expected.end(), {1, 2, 3, 4, 5, 0, 0, 0, 9, 0, 0, 0});
+  EXPECT_EQ(readAll(file_), expected);
+}
+
+TEST_F(Sink, TemporaryStreamsAreAppendedInTheOrderAskedAndClosed) {
+  Bytes layer1(5000);
+  for (std::size_t i = 0; i < layer1.size(); ++i) layer1[i] = static_cast<std::uint8_t>(i % 251 + 1);
+  ASSERT_EQ(send({7, 7, 7, 7}, true, 0), 0);
+  ASSERT_EQ(send({2, 2}, true, 2), 0);  // stream 2 is padded on its own
+  ASSERT_EQ(send(layer1, true, 1), 0);
+  ASSERT_EQ(send({4}, true, 4), 0);
+  ASSERT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), 0);
+  ASSERT_EQ(QOSendData(nullptr, 0, sink_, 0, 2, 1), 0);
+  ASSERT_EQ(QOSendData(nullptr, 0, sink_, 0, 4, 1), 0);
+  Bytes expected = {7, 7, 7, 7};
+  expected.insert(expected.end(), layer1.begin(), layer1.end());
+  expected.insert(expected.end(), {2, 2, 0, 0, 4, 0, 0, 0});
+  EXPECT_EQ(readAll(file_), expected);
+  // An appended stream is gone.
+  EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), -495);
+  EXPECT_EQ(send({1}, true, 1), -494);
+}
+
+// A temporary stream that cannot be read back must not go out cut short as if
+// it had ended.
+TEST_F(Sink, ATemporaryStreamThatCannotBeReadBackFailsTheAppend) {
+  ASSERT_EQ(send(Bytes(3000, 5), true, 1), 0);
+  // The stream's descriptor now names a file open for writing only.
+  const int writeOnly = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writeOnly, 0);
+  ASSERT_GE(::dup2(writeOnly, ::fileno(sink_->temps[0].get())), 0);
+  ::close(writeOnly);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), -492);
+}
+
+TEST_F(Sink, RefusesUnknownDestinations) {
+  EXPECT_EQ(send({1}, true, 5), -494);
+  EXPECT_EQ(send({1}, true, -1), -494);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 0, 1), -495);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 5, 1), -495);
+  EXPECT_EQ(CloseQOSendDataParam(nullptr), -2);
+}
+
+TEST(SinkOutput, AShortWriteIsReported) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  auto* sink = OpenSendDataParam(full);
+  const Bytes data(16, 1);
+  EXPECT_EQ(QOSendData(data.data(), 16, sink, 1, 0, 0), -401);
+  ASSERT_EQ(QOSendData(data.data(), 16, sink, 1, 3, 0), 0);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink, 0, 3, 1), -493);
+  CloseQOSendDataParam(sink);
+  std::fclose(full);
+}
+
+}  // namespace
+}  // namespace vemra::pipeline
