@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cups/raster.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <csignal>
@@ -17,7 +18,8 @@ namespace vemra::filter {
 // function's code (0 or negative).
 using BandSink = std::function<int(std::uint8_t* pixels, int width, int lines, int firstLine)>;
 
-// Set by the termination handler; the readers stop between bands when set.
+// Set by the termination handler; the readers stop between bands, and the
+// spool reader's waits, when set.
 extern volatile std::sig_atomic_t terminationRequested;
 
 constexpr int kBandLines = 600;
@@ -44,16 +46,18 @@ class RasterPage {
   // The page must be 8-bit chunky RGB at 600 dpi, 3 bytes a pixel, and fit the
   // platen: as wide as the platen, or narrower and placed on it by its imaging
   // box (the image filters rasterise only the image's box of the page).
-  bool checkHeader(int platenWidth, std::string& error);
+  bool checkHeader(int platenWidth, int platenHeight, std::string& error);
   const cups_page_header2_t& header() const { return header_; }
   // Reads the page in bands of 600 platen-wide lines into the sink, the raster
-  // at its place and white around it. A page cut short fails.
+  // at its place and white around it, down to the platen's last line (what
+  // lies below it is left unread). A page cut short fails.
   int readBands(const BandSink& sink, std::string& error);
 
  private:
   cups_raster_t* raster_;
   cups_page_header2_t header_{};
   int platenWidth_ = 0;
+  int platenHeight_ = 0;
   int left_ = 0;  // pixels from the platen's left edge
   int top_ = 0;   // lines from the platen's top edge
 };
@@ -63,16 +67,20 @@ class RasterPage {
 struct SpoolWait {
   int tries = 50;
   std::chrono::milliseconds interval{100};
+  // Sleeps between tries; tests count the sleeps instead.
+  std::function<void(std::chrono::milliseconds)> sleep;
 };
 
 // Whether the file exists, is readable by others and is larger than size.
 bool spoolFileReady(const std::string& path, std::uint64_t size);
-// Waits until spoolFileReady or the tries run out.
+// Waits until spoolFileReady, the tries run out or a termination is asked for.
 void waitFileSize(const std::string& path, std::uint64_t size, const SpoolWait& wait);
 
-// Reads the spool file's records into the sink. Every record header is checked
-// against the page; the file is deleted only after a complete read.
-int readSpoolFile(const std::string& path, int pageWidth, int pageHeight, const BandSink& sink,
+// Reads the spool file's records into the sink, in bands of at most 600 lines.
+// The file must belong to owner (the job's user: anyone can put a file in the
+// cache folder). Every record header is checked against the page; the file is
+// deleted only after a complete read.
+int readSpoolFile(const std::string& path, uid_t owner, int pageWidth, int pageHeight, const BandSink& sink,
                   const SpoolWait& wait, std::string& error);
 
 }  // namespace vemra::filter

@@ -8,9 +8,10 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
+#include "pipeline/option_choices.h"
 #include "vemra/job_options.h"
 
 namespace vemra::filter {
@@ -34,12 +35,13 @@ class FilterOptions {
   std::optional<std::string> get(const char* name) const;
   // False when absent or "OFF", "NO", "FALSE" in any case; true otherwise.
   bool boolean(const char* name) const;
-  // Decimal value, 0 when absent.
-  int integer(const char* name) const;
+  // Decimal value, 0 when absent; none when the text is not a whole number
+  // from min to max.
+  std::optional<long> integer(const char* name, long min, long max) const;
   // Index of the first choice equal to the value; -1 absent, -2 no match.
-  int match(const char* name, const std::vector<const char*>& choices) const;
+  int match(const char* name, std::span<const OptionChoice> choices) const;
   // Index of the matching choice, else the fallback.
-  int matchOr(const char* name, int fallback, const std::vector<const char*>& choices) const;
+  int matchOr(const char* name, int fallback, std::span<const OptionChoice> choices) const;
   // Whether the job itself carries the option (PPD defaults do not count).
   bool jobHas(const char* name) const;
 
@@ -49,17 +51,14 @@ class FilterOptions {
   ppd_file_t* ppd_;
 };
 
-// The resolution choices: the first five ask for raster input, the others
-// for the API spool file.
-inline const std::vector<const char*> kResolutionChoices = {
-    "0606dpi", "1212dpi", "1209dpi", "1206dpi", "12HQdpi",
-    "0606api", "1212api", "1209api", "1206api", "12HQapi"};
-
 // What the filter makes of its arguments and options.
 struct JobSettings {
   _VEMRA_OPTION option{};
   bool apiMode = false;  // the job's pages come from a spool file
   int spoolNumber = 0;   // "QoJobID" in API mode
+  // Empty, or why an option's value cannot go into the record (a number out
+  // of its field's range would otherwise wrap into another, valid, value).
+  std::string error;
 };
 
 // Builds the option record from the copies and title arguments and the options.

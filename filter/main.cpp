@@ -4,25 +4,31 @@
 // print data on standard output, or into a print file for the viewer when the
 // queue's name contains "FileOutput".
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "filter/band_reader.h"
 #include "filter/filter_options.h"
 #include "pipeline/cache_files.h"
 #include "pipeline/print_job.h"
+#include "pipeline/printer_discovery.h"
 #include "vemra/print_job.h"
+#include "vemra/stream_writer.h"
 
 namespace vemra::filter {
 namespace {
 
 constexpr int kArgumentsFailed = 1;
 constexpr int kPrintFileFailed = -999;
+constexpr int kUnexpectedFailure = -1;
 constexpr const char* kSidesImagedKey = "com.apple.print.PrintSettings.PMTotalSidesImaged..n.";
 
 void onTermination(int) { terminationRequested = 1; }
@@ -35,12 +41,23 @@ int fail(int code, const std::string& message) {
 }
 
 // Reads what is left of standard input when it carries the job's document, so
-// that the print system's previous filter never blocks on a full pipe.
+// that the print system's previous filter never fails on a closed pipe: every
+// way out of the filter passes here.
 void drainStandardInput(int argc) {
   if (argc != 6) return;
   char buffer[65536];
-  while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    break;
   }
+}
+
+// The user id of the job's user; none for a name this system does not know.
+std::optional<uid_t> userId(const char* name) {
+  const passwd* user = name ? ::getpwnam(name) : nullptr;
+  if (user == nullptr) return std::nullopt;
+  return user->pw_uid;
 }
 
 int run(int argc, char** argv) {
@@ -68,6 +85,7 @@ int run(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   JobSettings settings = makeJobSettings(argv[4], argv[3], options);
+  if (!settings.error.empty()) return fail(kArgumentsFailed, settings.error);
   if (const int code = Vemra_CheckOption(0, settings.option); code < 0) {
     return fail(code, "the job's options are not valid");
   }
@@ -89,15 +107,19 @@ int run(int argc, char** argv) {
   std::string error;
   if (!settings.apiMode) {
     raster = std::make_unique<RasterPage>(rasterFd);
-    if (!raster->readHeader(error) || !raster->checkHeader(pageWidth, error)) {
-      drainStandardInput(argc);
+    if (!raster->readHeader(error) || !raster->checkHeader(pageWidth, pageHeight, error)) {
       return fail(kArgumentsFailed, error);
     }
+  }
+  std::optional<uid_t> spoolOwner;
+  if (settings.apiMode) {
+    spoolOwner = userId(argv[2]);
+    if (!spoolOwner) return fail(kSpoolFileFailed, std::string("the job's user ") + argv[2] + " is not known here");
   }
 
   FILE* output = stdout;
   CacheFile printFile;
-  if (std::strstr(argv[0], "FileOutput")) {
+  if (pipeline::isFileOutputQueue(argv[0])) {
     if (!printFile.create(argv[1], ".qovm", error)) {
       std::fprintf(stderr, "DEBUG: fopen error = %s\n", printFile.path().c_str());
       return fail(kPrintFileFailed, error);
@@ -117,19 +139,17 @@ int run(int argc, char** argv) {
   if (settings.apiMode) {
     const std::string spoolPath = spoolFilePath(settings.spoolNumber);
     result = readSpoolFile(
-        spoolPath, pageWidth, pageHeight,
+        spoolPath, *spoolOwner, pageWidth, pageHeight,
         [&](std::uint8_t* pixels, int width, int lines, int firstLine) {
           return QZProcessImage_RGBA(job.get(), QZ_PACK_SIZE(width, lines), pixels, firstLine, false);
         },
         SpoolWait{}, error);
-    drainStandardInput(argc);
   } else {
     result = raster->readBands(
         [&](std::uint8_t* pixels, int width, int lines, int firstLine) {
           return QZProcessImage(job.get(), QZ_PACK_SIZE(width, lines), pixels, firstLine);
         },
         error);
-    drainStandardInput(argc);
   }
   if (terminationRequested) {
     std::fflush(stdout);
@@ -141,10 +161,16 @@ int run(int argc, char** argv) {
   }
   if (!error.empty()) std::fprintf(stderr, "DEBUG: %s\n", error.c_str());
 
+  // One page, printed copies times by the printer itself: the print
+  // system's page log counts the job from this line.
+  std::fprintf(stderr, "PAGE: 1 %d\n", settings.option.copies);
   const int closed = QZClosePrinter(job.release());
   if (closed < 0) return fail(closed, "the print job could not be finished");
   if (printFile.active() && !printFile.publish(error)) return fail(kPrintFileFailed, error);
-  std::fflush(stdout);
+  // The last buffer of print data leaves here; a failure must fail the job.
+  if (std::fflush(stdout) != 0) {
+    return fail(QO_SINK_NO_SINK, std::string("cannot write the print data: ") + std::strerror(errno));
+  }
   signal(SIGTERM, SIG_IGN);
   return closed;
 }
@@ -152,4 +178,17 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace vemra::filter
 
-int main(int argc, char** argv) { return vemra::filter::run(argc, argv); }
+int main(int argc, char** argv) {
+  int status = 0;
+  try {
+    status = vemra::filter::run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    status = vemra::filter::fail(vemra::filter::kUnexpectedFailure, "out of memory");
+  } catch (const std::exception& e) {
+    status = vemra::filter::fail(vemra::filter::kUnexpectedFailure, e.what());
+  } catch (...) {
+    status = vemra::filter::fail(vemra::filter::kUnexpectedFailure, "unexpected failure");
+  }
+  vemra::filter::drainStandardInput(argc);
+  return status;
+}

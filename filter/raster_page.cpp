@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -25,9 +26,23 @@ bool RasterPage::readHeader(std::string& error) {
   return true;
 }
 
-bool RasterPage::checkHeader(int platenWidth, std::string& error) {
-  if (header_.cupsBitsPerColor != 8 || header_.cupsColorSpace != CUPS_CSPACE_RGB ||
-      header_.cupsColorOrder != CUPS_ORDER_CHUNKED || header_.cupsBitsPerPixel != 24) {
+namespace {
+
+// A header field of enum type as the number the stream holds: any user can
+// submit a raster, and a value outside the enum must not be read as one.
+template <typename Enum>
+std::uint32_t rawValue(const Enum& field) {
+  static_assert(sizeof(Enum) == sizeof(std::uint32_t));
+  std::uint32_t value;
+  std::memcpy(&value, &field, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+bool RasterPage::checkHeader(int platenWidth, int platenHeight, std::string& error) {
+  if (header_.cupsBitsPerColor != 8 || rawValue(header_.cupsColorSpace) != CUPS_CSPACE_RGB ||
+      rawValue(header_.cupsColorOrder) != CUPS_ORDER_CHUNKED || header_.cupsBitsPerPixel != 24) {
     error = "the raster page is not 8-bit chunky RGB";
     return false;
   }
@@ -40,6 +55,7 @@ bool RasterPage::checkHeader(int platenWidth, std::string& error) {
     return false;
   }
   platenWidth_ = platenWidth;
+  platenHeight_ = platenHeight;
   left_ = top_ = 0;
   if (header_.cupsWidth < static_cast<unsigned>(platenWidth)) {
     // Points to pixels; the box is measured from the bottom left of the page.
@@ -62,7 +78,9 @@ bool RasterPage::checkHeader(int platenWidth, std::string& error) {
 }
 
 int RasterPage::readBands(const BandSink& sink, std::string& error) {
-  const unsigned height = header_.cupsHeight;
+  // Lines below the platen would be ignored by the job: they are not read.
+  const unsigned height = static_cast<unsigned>(
+      std::clamp<std::int64_t>(std::int64_t(platenHeight_) - top_, 0, std::int64_t(header_.cupsHeight)));
   const unsigned bytesPerLine = header_.cupsBytesPerLine;
   const std::size_t bandLineBytes = std::size_t(platenWidth_) * 3;
   const std::size_t leftBytes = std::size_t(left_) * 3;
@@ -75,7 +93,7 @@ int RasterPage::readBands(const BandSink& sink, std::string& error) {
       if (cupsRasterReadPixels(raster_, band.data() + line * bandLineBytes + leftBytes, bytesPerLine) !=
           bytesPerLine) {
         error = "the raster page ends at line " + std::to_string(offset + line) + " of " +
-                std::to_string(height);
+                std::to_string(header_.cupsHeight);
         return kRasterInputFailed;
       }
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -23,9 +24,13 @@ bool spoolFileReady(const std::string& path, std::uint64_t size) {
 }
 
 void waitFileSize(const std::string& path, std::uint64_t size, const SpoolWait& wait) {
-  for (int attempt = 0; attempt < wait.tries; ++attempt) {
+  for (int attempt = 0; attempt < wait.tries && !terminationRequested; ++attempt) {
     if (spoolFileReady(path, size)) return;
-    std::this_thread::sleep_for(wait.interval);
+    if (wait.sleep) {
+      wait.sleep(wait.interval);
+    } else {
+      std::this_thread::sleep_for(wait.interval);
+    }
   }
 }
 
@@ -52,9 +57,10 @@ struct FileCloser {
 
 }  // namespace
 
-int readSpoolFile(const std::string& path, int pageWidth, int pageHeight, const BandSink& sink,
+int readSpoolFile(const std::string& path, uid_t owner, int pageWidth, int pageHeight, const BandSink& sink,
                   const SpoolWait& wait, std::string& error) {
   waitFileSize(path, 0, wait);
+  if (terminationRequested) return kReadOk;
   // Without O_NONBLOCK a pipe put under the spool name would hold open() until
   // someone writes to it; only a regular file is read.
   FileCloser file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
@@ -65,6 +71,11 @@ int readSpoolFile(const std::string& path, int pageWidth, int pageHeight, const 
   struct stat opened {};
   if (::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     error = "the spool file " + path + " is not a regular file";
+    return kSpoolFileFailed;
+  }
+  if (opened.st_uid != owner) {
+    error = "the spool file " + path + " belongs to user " + std::to_string(opened.st_uid) +
+            ", not to the job's user " + std::to_string(owner);
     return kSpoolFileFailed;
   }
   waitFileSize(path, 16, wait);
@@ -92,17 +103,24 @@ int readSpoolFile(const std::string& path, int pageWidth, int pageHeight, const 
               ", bytes a pixel " + std::to_string(bytesPerPixel) + ", first line " + std::to_string(firstLine);
       return kSpoolFileFailed;
     }
-    const std::uint64_t size = std::uint64_t(width) * std::uint64_t(lines) * 4u;
-    pixels.resize(size);
-    waitFileSize(path, consumed + size - 1, wait);
-    if (readFully(file.fd, pixels.data(), size) != size) {
-      error = "the spool file ends inside a record";
-      return kSpoolFileFailed;
+    // A record may hold a whole page (hundreds of MB on the largest platen):
+    // it goes on in bands, so memory stays at one band.
+    const std::uint64_t lineBytes = std::uint64_t(width) * 4u;
+    for (std::int32_t done = 0; done < lines && !terminationRequested;) {
+      const std::int32_t band = std::min<std::int32_t>(kBandLines, lines - done);
+      const std::uint64_t size = lineBytes * std::uint64_t(band);
+      pixels.resize(size);
+      waitFileSize(path, consumed + size - 1, wait);
+      if (readFully(file.fd, pixels.data(), size) != size) {
+        error = "the spool file ends inside a record";
+        return kSpoolFileFailed;
+      }
+      consumed += size;
+      sawRecord = true;
+      result = sink(pixels.data(), width, band, firstLine + done);
+      if (result < 0) return result;
+      done += band;
     }
-    consumed += size;
-    sawRecord = true;
-    result = sink(pixels.data(), width, lines, firstLine);
-    if (result < 0) return result;
     waitFileSize(path, consumed + 16, wait);
   }
   return result;

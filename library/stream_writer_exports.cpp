@@ -114,6 +114,10 @@ VEMRA_API int32_t QOSendPreviewCmd(_SENDCMD_PARAM* writer, const uint8_t* png, i
   });
 }
 
+VEMRA_API int32_t QOSendJobChkSumCmd(_SENDCMD_PARAM* writer, const _SENDCMD_PARAM* other) {
+  return guarded(-462, [&] { return vp::QOSendJobChkSumCmd(toCpp(writer), toCpp(other)); });
+}
+
 VEMRA_API int32_t QOSendTempFileData(_SENDCMD_PARAM* writer) {
   return guarded(-495, [&] { return vp::QOSendTempFileData(toCpp(writer)); });
 }

@@ -101,9 +101,7 @@ void diffuseLine(const EdPlane& pl, const NoiseParams& np, std::int16_t* errorLi
   for (int i = 0; i < outPixels; ++i) {
     const int ox = Reverse ? outPixels - 1 - i : i;
     const int column = (at.noiseColumn + (Reverse ? -i : i)) & 255;
-    // kLevelOf's rule, worked out in place: a multiply and a shift are
-    // cheaper than a read from a 128 KiB table.
-    const int level = static_cast<int>((std::min<unsigned>(in[Double ? ox >> 1 : ox], kFullInk) * 1023u + 32640u) / 65280u);
+    const int level = bh13Level(in[Double ? ox >> 1 : ox]);
     const int f = threshold[static_cast<std::size_t>(column)];
 
     std::int16_t* e = current + 3 * ox;

@@ -46,12 +46,6 @@ constexpr std::array<std::int16_t, kInitErrSize> makeInitErr() {
   return t;
 }
 
-constexpr std::array<std::uint16_t, kFullInk + 1> makeLevelOf() {
-  std::array<std::uint16_t, kFullInk + 1> t{};
-  for (std::uint32_t v = 0; v <= kFullInk; ++v) t[v] = static_cast<std::uint16_t>((v * 1023 + 32640) / 65280);
-  return t;
-}
-
 // Recursive (Bayer) index matrix of 256 x 256 scaled to 0..255: the lowest
 // coordinate bits give the highest rank bits, so every value occurs 256 times
 // on an evenly spread lattice.
@@ -87,7 +81,6 @@ constexpr std::array<std::int16_t, 65536> makeNoiseSource() {
 
 constexpr std::array<std::uint8_t, kThreokSize> kThreok = makeThreok();
 constexpr std::array<std::int16_t, kInitErrSize> kInitErr = makeInitErr();
-constexpr std::array<std::uint16_t, kFullInk + 1> kLevelOf = makeLevelOf();
 constexpr std::array<std::uint8_t, 65536> kMaskSource = makeMaskSource();
 constexpr std::array<std::int16_t, 65536> kNoiseSource = makeNoiseSource();
 

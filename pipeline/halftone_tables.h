@@ -21,8 +21,12 @@ inline constexpr int kInitErrSize = 1024;
 inline constexpr int kMorvikInitErrSize = 256;
 extern const std::array<std::int16_t, kInitErrSize> kInitErr;
 
-// 16-bit sample (0..0xFF00) to BH13 input level 0..1023, rounded half up.
-extern const std::array<std::uint16_t, kFullInk + 1> kLevelOf;
+// 16-bit sample to BH13 input level 0..1023 (`BN_in1023`), rounded half up;
+// samples above full ink count as full. A multiply and a shift are cheaper
+// than a read from a table of every sample.
+constexpr int bh13Level(std::uint32_t sample) {
+  return static_cast<int>(((sample < kFullInk ? sample : kFullInk) * 1023u + 32640u) / 65280u);
+}
 
 // 256 x 256 mask source, values 0..255 (`BN_p256`), row after row.
 extern const std::array<std::uint8_t, 65536> kMaskSource;

@@ -1,5 +1,5 @@
-// The job-option record inside the pipeline: its layout pinned field by field,
-// the page-size names and the setup-mode bits that validation consults.
+// The job-option record inside the pipeline: its layout pinned field by field
+// and the setup-mode bits that validation consults.
 #pragma once
 
 #include <cstddef>
@@ -51,14 +51,6 @@ static_assert(offsetof(_VEMRA_OPTION, sideFilePath) == 438);
 static_assert(offsetof(_VEMRA_OPTION, reserved1) == 698);
 static_assert(offsetof(_VEMRA_OPTION, reserved2) == 702);
 static_assert(offsetof(_VEMRA_OPTION, unused) == 706);
-
-// Names of the page sizes (option values 0-6); the platen table's own names
-// differ in one entry ("7 x 8").
-inline constexpr const char* kPageSizeNames[] = {"16x21", "16x18", "14x16", "10x12",
-                                                 "7x8",   "24x24", "18x22"};
-inline constexpr const char* kPrintMethodNames[] = {"DTG", "Roll", "CutSheet"};
-inline constexpr const char* kInkNames[] = {"ColorOnly", "WhiteOnly", "WhiteColor", "BlackOnly"};
-inline constexpr const char* kResolutionNames[] = {"0606", "1212", "1209", "1206", "12HQ"};
 
 // Bits of the model's setup mode ("SetupMode" of the driver folder's settings).
 inline constexpr int kSetupAllow0606 = 1;         // DTG may print at 0606

@@ -14,6 +14,7 @@
 #include "pipeline/colour_match.h"
 #include "pipeline/layer_plan.h"
 #include "pipeline/rgb_to_ink.h"
+#include "vemra/choke.h"
 #include "vemra/halftoning.h"
 #include "vemra/page_pipeline.h"
 
@@ -104,7 +105,7 @@ std::unique_ptr<LineMaker> LineMaker::open(int width, int convertedWidth, int sp
   m.planes_ = whiteOn ? 5 : 4;
   const auto radiusOutOfRange = [](std::int32_t r) { return r < 0 || r > CutWhiteOutline2::kMaxRadius; };
   if (whiteOn && (radiusOutOfRange(output.white.xRadius) || radiusOutOfRange(output.white.yRadius))) {
-    err = kMakerChokeRadius;
+    err = QO_CUT_NO_NEIGHBOURHOOD;
     return nullptr;
   }
   if (whiteOn && (output.white.xRadius > 0 || output.white.yRadius != 0)) {
@@ -124,7 +125,7 @@ std::unique_ptr<LineMaker> LineMaker::open(int width, int convertedWidth, int sp
   try {
     m.ring_.emplace(m.ringSize_, convertedWidth, m.planes_, true);
   } catch (const std::bad_alloc&) {
-    err = kMakerRingAllocation;
+    err = QO_MAKER_RING_ALLOCATION;
     return nullptr;
   }
   m.output_.emplace(1, lineBytes, m.planes_, false);
@@ -307,7 +308,7 @@ int LineMaker::setRestFlag(std::int8_t* done) {
 }
 
 int LineMaker::restLine(std::int8_t* done) {
-  if (restCount_ <= 0) return kMakerNoRestLine;
+  if (restCount_ <= 0) return QO_MAKER_NO_REST_LINE;
   choke_->AddLine(nullptr);
   if (++readIndex_ == ringSize_) readIndex_ = 0;
   if (readIndex_ >= 0) choke_->Cut(&(*ring_)[readIndex_]);

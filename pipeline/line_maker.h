@@ -14,15 +14,6 @@
 
 namespace vemra::pipeline {
 
-inline constexpr int kMakerCloseNone = -40;
-inline constexpr int kMakerNone = -41;
-inline constexpr int kMakerCmykInputNone = -44;
-inline constexpr int kMakerRingAllocation = -46;
-inline constexpr int kMakerRestFlagNone = -52;
-inline constexpr int kMakerRestLineNone = -53;
-inline constexpr int kMakerNoRestLine = -54;
-inline constexpr int kMakerChokeRadius = -306;  // the choke's: no neighbourhood of such radii
-
 // How a band's work is spread: colour in thirds on the caller and two workers,
 // halftoning K+Y and C+M on two workers while the caller does W; or all of it on
 // the caller, one part after the other (same output, byte for byte).

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "vemra/stream_writer.h"
+
 namespace vemra::pipeline {
 namespace {
 
@@ -130,7 +132,10 @@ int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const _LINE_ORDERING_DATA* li
   if (lineWriter == nullptr) return -241;
   HalftonedLine view;
   view.blank = line == nullptr || line->BNULL != 0;
-  if (!view.blank && line->B16bit == 0 && line->pData != nullptr && line->DataSize > 0) {
+  if (!view.blank) {
+    // Only halftoned 8-bit planes can be written: anything else would drop
+    // the line without a word.
+    if (line->B16bit != 0 || line->pData == nullptr || line->DataSize <= 0) return QO_LINE_WRITER_NOT_8BIT;
     const auto size = static_cast<std::size_t>(line->DataSize);
     for (std::int32_t plane = 0; plane < line->ColorNum && plane < 5; ++plane) {
       if (line->pData[plane] != nullptr) view.planes[static_cast<std::size_t>(plane)] = {line->pData[plane], size};

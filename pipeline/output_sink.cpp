@@ -6,6 +6,8 @@
 
 #include <new>
 
+#include "vemra/stream_writer.h"
+
 namespace vemra::pipeline {
 namespace {
 
@@ -33,10 +35,15 @@ int appendTemp(SENDDATA_PARAM& sink, int destination) {
   for (;;) {
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, temp);
     if (!writeOutput(sink, chunk, got)) {
-      result = -493;
+      result = QO_SINK_APPEND_SHORT_WRITE;
       break;
     }
-    if (got < sizeof chunk) break;
+    if (got < sizeof chunk) {
+      // A short read is the end only when it is not a read error: else the
+      // layer would go out cut.
+      if (std::ferror(temp)) result = QO_SINK_APPEND_READ_FAILED;
+      break;
+    }
   }
   sink.temps[destination - 1].reset();
   return result;

@@ -81,10 +81,10 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
     block->close();
     return nullptr;
   };
-  if (width <= 0) return fail(kStageOpenFailed);
+  if (width <= 0) return fail(QO_STAGE_OPEN_FAILED);
 
   // 1. Table files, ink limit and halftoning type for this job.
-  if (b.output_.autoSetting && QOAutoSetting(&b.output_, &b.print_) < 0) return fail(kStageOpenFailed);
+  if (b.output_.autoSetting && QOAutoSetting(&b.output_, &b.print_) < 0) return fail(QO_STAGE_OPEN_FAILED);
   // 2. Bytes of a halftoned plane line.
   b.lineBytes_ = planeLineBytes(width, b.output_);
   // 3-4. Layers, and the white settings their row gives.
@@ -94,7 +94,7 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   const int convertedWidth = (b.output_.resolution.horizontal == 3 && b.output_.doubleWidth) ? 2 * width : width;
   b.maker_ = LineMaker::open(width, convertedWidth, 0, b.lineBytes_, b.layers_, b.plan_.entries.data(), b.output_,
                              b.print_, &err);
-  if (!b.maker_) return fail(err < 0 ? err : kStageOpenFailed);
+  if (!b.maker_) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
   b.maker_->setThreading(options.threading);
   // 6. Writers: one per layer, and a leading one for a print file.
   const bool printFile = b.output_.outputKind == kOutputPrintFile;
@@ -102,7 +102,7 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   for (int i = 0; i < writers; ++i) {
     _SENDCMD_PARAM* w = OpenQOSendCmd(sink, send, static_cast<std::int8_t>(b.print_.checksumMode),
                                       static_cast<std::int8_t>(b.print_.writerFlag), i, &err);
-    if (w == nullptr || err < 0) return fail(err < 0 ? err : kStageOpenFailed);
+    if (w == nullptr || err < 0) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
     if (options.clock != nullptr) w->clock = options.clock;
     b.writers_.emplace_back(w);
   }
@@ -111,7 +111,7 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
     _SET_NLINE_PARAM* lw = OpenQOSetNLineParam(
         b.lineBytes_, b.output_.binarizationType, b.print_.compressionType, b.print_.packBitsThreshold, 0, 0,
         b.plan_.entries[static_cast<std::size_t>(i)], nullptr, b.layerWriter(i), &err);
-    if (lw == nullptr || err < 0) return fail(err < 0 ? err : kStageOpenFailed);
+    if (lw == nullptr || err < 0) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
     b.lineWriters_.emplace_back(lw);
   }
   // 8. Preview for every job that prints.
@@ -135,13 +135,13 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
     if (r < 0) return fail(r);
   }
   // 11. Writer 0 and line writer 0 are needed; apply mode opens the side file.
-  if (b.writers_.empty() || b.lineWriters_.empty()) return fail(kStageOpenFailed);
+  if (b.writers_.empty() || b.lineWriters_.empty()) return fail(QO_STAGE_OPEN_FAILED);
   if (b.output_.sideFileMode == VEMRA_SIDE_FILE_APPLY) {
     b.sideFile_ = std::make_unique<SideFile>();
     // The path field need not end in a zero byte.
     const std::string path(b.output_.sideFilePath, strnlen(b.output_.sideFilePath, sizeof b.output_.sideFilePath));
     b.sideFile_->reader = OpenQOApplyTransFileParam(path, b.output_.white.whiteOn != 0, &err);
-    if (!b.sideFile_->reader) return fail(err < 0 ? err : kStageOpenFailed);
+    if (!b.sideFile_->reader) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
   }
   return block;
 }
@@ -150,6 +150,8 @@ _SENDCMD_PARAM* PagePipeline::layerWriter(int layer) const {
   const std::size_t index = static_cast<std::size_t>(layer) + (output_.outputKind == kOutputPrintFile ? 1 : 0);
   return index < writers_.size() ? writers_[index].get() : nullptr;
 }
+
+int PagePipeline::latchFailure() { return latch(QO_STAGE_PROCESSING_FAILED); }
 
 int PagePipeline::latch(int result) {
   if (result < 0 && !errorLatched_) {
@@ -182,6 +184,7 @@ int PagePipeline::ensureCapacity(int lines) {
 }
 
 int PagePipeline::sendHalftonedLine(_LINE_ORDERING_DATA* line, int lineFlag) {
+  if (layers_ > 0) linesSent_ = true;
   for (int l = 0; l < layers_; ++l) {
     const int r = QOSet_N_LineData(lineWriters_[static_cast<std::size_t>(l)].get(), line, lineFlag != 0);
     if (r < 0) return r;
@@ -224,9 +227,9 @@ bool lineNumbersFit(int firstLine, int lines) {
 
 int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag,
                           int colourFlag) {
-  if (pageEnded_) return latch(kStageBandAfterEnd);
-  if (width != width_) return latch(kStageBandWidth);
-  if (!lineNumbersFit(firstLine, lines)) return latch(kStageBandLines);
+  if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
+  if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
+  if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
   const auto row = static_cast<std::size_t>(width) * 3;
   for (int done = 0; done < lines; done += kBandCapacity) {
     const int n = std::min(kBandCapacity, lines - done);
@@ -238,9 +241,9 @@ int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int fir
 
 int PagePipeline::processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag,
                               int colourFlag) {
-  if (pageEnded_) return latch(kStageBandAfterEnd);
-  if (width != width_) return latch(kStageBandWidth);
-  if (!lineNumbersFit(firstLine, lines)) return latch(kStageBandLines);
+  if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
+  if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
+  if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
   const auto pixels = static_cast<std::size_t>(width);
   for (int done = 0; done < lines; done += kBandCapacity) {
     const int n = std::min(kBandCapacity, lines - done);
@@ -285,14 +288,12 @@ int PagePipeline::writePreview() {
   return r;
 }
 
-int PagePipeline::writeDotCounts() {
+PageInk pageInk(std::span<const LayerDots> layers, bool fine, bool whiteReduced) {
   // 8 channels x 3 drop sizes over all layers, each layer's counts taken as
   // often as it prints and white weighted by the layer's white level.
   std::array<std::int64_t, kChannels * 3> counts{};
-  for (int l = 0; l < layers_; ++l) {
-    const LAYER_INFO& e = plan_.entries[static_cast<std::size_t>(l)];
-    const auto* dots = QOGetDotNum(lineWriters_[static_cast<std::size_t>(l)].get());
-    if (dots == nullptr) continue;
+  for (const LayerDots& l : layers) {
+    const LAYER_INFO& e = l.layer;
     const double level = kLevelFactors[static_cast<std::size_t>(std::clamp(e.whiteLevel, 0, 4))];
     auto add = [&](int channel, const DotCounts& c, double factor) {
       for (int s = 0; s < 3; ++s) {
@@ -300,35 +301,45 @@ int PagePipeline::writeDotCounts() {
             static_cast<std::int64_t>(static_cast<double>(c[static_cast<std::size_t>(s)]) * e.repeatCount * factor);
       }
     };
-    for (int plane = 0; plane < 4; ++plane) add(plane, (*dots)[static_cast<std::size_t>(plane)], 1.0);
-    // Plane 4 prints on the layer's first white channel (W1 .. W4).
-    const int whiteChannel = kWhiteChannel0 + e.firstWhiteChannel - kFirstWhiteHead;
-    if (e.firstWhiteChannel >= 0 && whiteChannel >= kWhiteChannel0 && whiteChannel < kChannels) {
-      add(whiteChannel, (*dots)[4], level);
+    for (int plane = 0; plane < 4; ++plane) add(plane, l.dots[static_cast<std::size_t>(plane)], 1.0);
+    // Plane 4 prints on each white channel the layer names (W1 .. W4): a
+    // layer of W2 with W3 lays its white twice.
+    for (const std::int32_t head : {e.firstWhiteChannel, e.secondWhiteChannel}) {
+      const int whiteChannel = kWhiteChannel0 + head - kFirstWhiteHead;
+      if (head >= 0 && whiteChannel >= kWhiteChannel0 && whiteChannel < kChannels) add(whiteChannel, l.dots[4], level);
     }
   }
-  const bool fine = output_.resolution.horizontal == 3;
   std::array<double, kChannels> ink{};
   for (int c = 0; c < kChannels; ++c) {
     const InkPerDot& per = !fine ? kInk600 : c < kWhiteChannel0 ? kColourInk1200 : kWhiteInk1200;
     const auto at = [&](int s) { return static_cast<double>(counts[static_cast<std::size_t>(c * 3 + s)]); };
     ink[static_cast<std::size_t>(c)] = at(0) * per.large + at(1) * per.medium + at(2) * per.small;
-    if (c >= kWhiteChannel0 && output_.whiteReduced) ink[static_cast<std::size_t>(c)] /= kReducedWhite;
+    if (c >= kWhiteChannel0 && whiteReduced) ink[static_cast<std::size_t>(c)] /= kReducedWhite;
   }
   // The record has six groups: K, Y, C, M, then W1 and the other white heads together.
-  std::array<std::int32_t, 18> groups{};
-  std::array<float, 6> sums{};
+  PageInk out;
   for (int g = 0; g < 6; ++g) {
     for (int s = 0; s < 3; ++s) {
       std::int64_t total = counts[static_cast<std::size_t>(g * 3 + s)];
       if (g == 5) total += counts[static_cast<std::size_t>(6 * 3 + s)] + counts[static_cast<std::size_t>(7 * 3 + s)];
-      groups[static_cast<std::size_t>(g * 3 + s)] = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
+      out.groups[static_cast<std::size_t>(g * 3 + s)] = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
     }
     double sum = ink[static_cast<std::size_t>(g)];
     if (g == 5) sum += ink[6] + ink[7];
-    sums[static_cast<std::size_t>(g)] = static_cast<float>(sum);
+    out.sums[static_cast<std::size_t>(g)] = static_cast<float>(sum);
   }
-  return QOSendDotNumCmd(writers_[0].get(), groups.data(), sums.data(), false);
+  return out;
+}
+
+int PagePipeline::writeDotCounts() {
+  std::vector<LayerDots> layers;
+  for (int l = 0; l < layers_; ++l) {
+    const auto* dots = QOGetDotNum(lineWriters_[static_cast<std::size_t>(l)].get());
+    if (dots == nullptr) continue;
+    layers.push_back({plan_.entries[static_cast<std::size_t>(l)], *dots});
+  }
+  const PageInk ink = pageInk(layers, output_.resolution.horizontal == 3, output_.whiteReduced != 0);
+  return QOSendDotNumCmd(writers_[0].get(), ink.groups.data(), ink.sums.data(), false);
 }
 
 int PagePipeline::endPage(int flag) {
@@ -477,6 +488,13 @@ VEMRA_API int32_t QOEndPage(void* handle, int32_t flag) {
   } catch (const std::exception&) {
     return block->latchFailure();
   }
+}
+
+VEMRA_API int32_t QOGetWhetherBeforePrint(void* handle, bool* beforePrint) {
+  const PagePipeline* block = stageBlock(handle);
+  if (block == nullptr || beforePrint == nullptr) return QO_STAGE_BEFORE_PRINT_NO_BLOCK;
+  *beforePrint = block->beforePrint();
+  return 0;
 }
 
 VEMRA_API int32_t CloseQOImgProcessParam(void* handle) {

@@ -17,15 +17,6 @@
 
 namespace vemra::pipeline {
 
-inline constexpr int kStageCloseNone = -20;
-inline constexpr int kStageBandNone = -21;
-inline constexpr int kStageBandWidth = -22;  // a band whose width is not the page width
-inline constexpr int kStageEndNone = -23;
-inline constexpr int kStageBandAfterEnd = -24;  // a band after the page's end was written
-inline constexpr int kStageOpenFailed = -25;
-inline constexpr int kStageBandLines = -27;  // a band whose line numbers would pass the largest int
-inline constexpr int kStageProcessingFailed = -1604;  // memory or a worker thread could not be had
-
 // Lines a band is processed in at most: larger bands and long blank runs go in
 // sub-bands of this even height, so memory stays bounded and the 900-dpi
 // even/odd line rule sees the same parity as in one band.
@@ -35,6 +26,27 @@ inline constexpr int kMaxWriters = kMaxLayers + 1;
 
 struct _SET_NLINE_PARAM;
 class PreviewBuilder;
+
+// One layer's share of the page's ink: its line writer's dot counts of planes
+// 0-4 and the layer entry that says where and how often they print.
+struct LayerDots {
+  LAYER_INFO layer{};
+  std::array<DotCounts, 5> dots{};
+};
+
+// What the dot-count record carries: six groups of three counts (K, Y, C, M,
+// W1, and W2 to W4 together; large, medium, small drops) and the ink amount
+// of each group.
+struct PageInk {
+  std::array<std::int32_t, 18> groups{};
+  std::array<float, 6> sums{};
+};
+
+// The page's dot counts over its layers: each layer's counts as often as it
+// repeats, its white plane on every white channel it names (W1 to W4) and
+// weighted by its white level; the ink per drop size by resolution (fine: 1200
+// dpi across), the white amounts raised when whiteReduced.
+PageInk pageInk(std::span<const LayerDots> layers, bool fine, bool whiteReduced);
 
 // How a job's pipeline runs: its halftoning threads, and the clock its writers
 // stamp the job id and print time with (none: the system clock).
@@ -66,12 +78,14 @@ class PagePipeline {
   int close();
 
   // Latches a failure that escaped processing (memory, threads) and gives its code.
-  int latchFailure() { return latch(kStageProcessingFailed); }
+  int latchFailure();
   // The job's first writer (the side-file maker writes through it).
   _SENDCMD_PARAM* firstWriter() const { return writers_.empty() ? nullptr : writers_.front().get(); }
   int layers() const { return layers_; }
   const LayerPlan& layerPlan() const { return plan_; }
   bool errorLatched() const { return errorLatched_; }
+  // True while no line of the page has gone to the layers' writers.
+  bool beforePrint() const { return !linesSent_; }
   std::uint32_t previewSize() const { return previewSize_; }
   const OUTPUT_INFO& outputInfo() const { return output_; }
 
@@ -109,6 +123,7 @@ class PagePipeline {
   std::uint32_t previewSize_ = 0;
   bool errorLatched_ = false;
   bool pageEnded_ = false;
+  bool linesSent_ = false;
   int latchedCode_ = 0;  // the first failing band's code, which close reports
   int lineBytes_ = 0;
   // Band buffers, grown to the largest band (at most kBandCapacity lines).

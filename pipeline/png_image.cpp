@@ -19,6 +19,11 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
+// libpng's own handlers print to standard error; an unreadable file is
+// reported by the result alone.
+[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 bool readPng(const std::string& path, RgbaImage& image) {
@@ -27,7 +32,7 @@ bool readPng(const std::string& path, RgbaImage& image) {
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
 
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

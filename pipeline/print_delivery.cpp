@@ -143,14 +143,14 @@ struct CSendPrn::Impl {
 
 CSendPrn::CSendPrn() : impl_(std::make_unique<Impl>()) {}
 
-CSendPrn::~CSendPrn() {
-  if (impl_->documentOpen || impl_->file.active()) Close();
-}
+// A sender that is dropped without its Close, or reopened, was cut short:
+// what it wrote must reach neither the viewer nor a printer.
+CSendPrn::~CSendPrn() { Abandon(); }
 
 const std::string& CSendPrn::Path() const { return impl_->path; }
 
 int CSendPrn::Open(const char* queue, const char* jobTitle) {
-  if (impl_->documentOpen || impl_->file.active()) Close();
+  Abandon();
   const std::string queueName = queue ? queue : "";
   const std::string title = jobTitle ? jobTitle : "";
   const QZX_PRINTER_TYPE type = QZX_GetPrinterType(queueName.c_str());
@@ -216,7 +216,17 @@ void CSendPrn::Abandon() {
     impl_->file.discard();
     return;
   }
-  Close();
+  if (!impl_->documentOpen) return;
+  impl_->documentOpen = false;
+  // Finishing the document first would let the cut job print: the job is
+  // cancelled while its document is still open, over a connection of its
+  // own since the default one is busy sending it.
+  std::unique_ptr<http_t, void (*)(http_t*)> http(
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr), httpClose);
+  if (http) cupsCancelJob2(http.get(), impl_->path.c_str(), impl_->job, 0);
+  cupsFinishDocument(CUPS_HTTP_DEFAULT, impl_->path.c_str());
+  if (!http) cupsCancelJob2(CUPS_HTTP_DEFAULT, impl_->path.c_str(), impl_->job, 0);
+  impl_->job = 0;
 }
 
 // ---- CResFile ----

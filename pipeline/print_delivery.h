@@ -26,19 +26,20 @@ inline constexpr std::uint64_t kDeliveryFill = 10240;
 class CSendPrn {
  public:
   CSendPrn();
-  ~CSendPrn();  // closes what is still open
+  ~CSendPrn();  // abandons what is still open: only Close delivers
   CSendPrn(const CSendPrn&) = delete;
   CSendPrn& operator=(const CSendPrn&) = delete;
 
   // 0, or -1 (job not created), -2 (document or file not created), -99 (file
-  // output while no viewer process runs, or for a model this system does not serve).
+  // output while no viewer process runs, or for a model this system does not
+  // serve). A destination still open is abandoned first.
   int Open(const char* queue, const char* jobTitle);
   // 0, -7 (short file write) or -6 (print-queue write not accepted).
   int Write(const void* data, std::size_t length);
   // Finishes the document or publishes the file (mode 0777): 0, or -6 when the
   // print system refuses the job, -7 when the file cannot be completed.
   int Close();
-  // Gives up after a failure: a print file is removed, a queue's job finished.
+  // Gives up after a failure: a print file is removed, a queue's job cancelled.
   void Abandon();
   // The print file's path, or the queue of a print-queue job.
   const std::string& Path() const;

@@ -4,8 +4,11 @@
 // cache folder and has the print system run the filter on it.
 #include "vemra/print_job.h"
 
+#include <cups/cups.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -18,6 +21,7 @@
 
 #include "pipeline/cache_files.h"
 #include "pipeline/print_job_pipeline.h"
+#include "pipeline/printer_discovery.h"
 #include "pipeline/system_print_path.h"
 #include "platform/folders.h"
 #include "platform/process_table.h"
@@ -44,10 +48,14 @@ struct QZPrintJob {
   CacheFile cacheFile;
   FILE* outputFile = nullptr;
   std::string outputPath;
+  bool outputCreated = false;  // the job made the file at outputPath
   // API mode: the spool file and the print-system submission running beside it.
   CacheFile spoolFile;
+  int spoolError = 0;  // the first failed append: later records would stand behind a broken one
+  std::string queue;
   std::jthread submission;
   int submissionResult = 0;
+  int submittedJob = 0;  // the print system's job id once submitted
   std::string submissionError;
   // Direct and caller-stream mode.
   vemra::JobPipeline pipeline;
@@ -88,17 +96,70 @@ int prepareJob(QZPrintJob& job, _VEMRA_OPTION& option, bool fileOutput, PRINT_IN
   return 0;
 }
 
+// Mode of the spool file while a record is written: the owner's alone (no one
+// else may open it for writing), and not readable by others, which tells the
+// filter to wait.
+constexpr mode_t kSpoolWriting = 0200;
+constexpr mode_t kSpoolComplete = 0444;
+
 // Writes one spool record: unreadable while it is written, readable after.
+// The first failure is kept: a record behind a broken one would be misread.
 int appendSpoolRecord(QZPrintJob& job, int width, int rows, int firstLine, const std::uint8_t* rgba) {
+  if (job.spoolError < 0) return job.spoolError;
   FILE* spool = job.spoolFile.stream();
   const int fd = ::fileno(spool);
-  ::fchmod(fd, 0222);
+  ::fchmod(fd, kSpoolWriting);
   const std::int32_t head[4] = {width, rows, 4, firstLine};
   const std::size_t bytes = std::size_t(width) * std::size_t(rows) * 4;
   const bool written = std::fwrite(head, sizeof head, 1, spool) == 1 &&
                        std::fwrite(rgba, 1, bytes, spool) == bytes && std::fflush(spool) == 0;
-  ::fchmod(fd, 0444);
-  return written ? 0 : QZ_JOB_PROCESSING_FAILED;
+  ::fchmod(fd, kSpoolComplete);
+  if (!written) job.spoolError = QZ_JOB_PROCESSING_FAILED;
+  return job.spoolError;
+}
+
+// Ends an API-mode job: the end record, then the submission's outcome. A job
+// that cannot be printed whole leaves neither a spool file nor a print job.
+int closeApiJob(QZPrintJob& job) {
+  std::string error;
+  if (job.spoolError == 0) {
+    FILE* spool = job.spoolFile.stream();
+    ::fchmod(::fileno(spool), kSpoolWriting);
+    const std::uint8_t end[32] = {};
+    if (std::fwrite(end, sizeof end, 1, spool) != 1 || std::fflush(spool) != 0) {
+      job.spoolError = QZ_JOB_PROCESSING_FAILED;
+    }
+  }
+  job.submission.join();
+  if (job.spoolError < 0) {
+    // The filter may be waiting for the spool file: the print job goes first.
+    if (job.submissionResult == 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, job.queue.c_str(), job.submittedJob, 0);
+    job.spoolFile.discard();
+    return job.spoolError;
+  }
+  if (job.submissionResult < 0) {
+    job.spoolFile.discard();
+    std::fprintf(stderr, "VemraApi: the job for queue %s was not submitted: %s\n", job.queue.c_str(),
+                 job.submissionError.c_str());
+    return QZ_JOB_SUBMIT_FAILED;
+  }
+  if (!job.spoolFile.publish(error, kSpoolComplete)) return QZ_JOB_PROCESSING_FAILED;
+  return 0;
+}
+
+// Creates the caller's output file, or empties the one there; tells whether
+// the call made it, so that a failed open removes only what it made.
+FILE* openOutputFile(const std::string& path, bool& created) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  created = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    if (created) ::unlink(path.c_str());
+  }
+  return file;
 }
 
 // Checks a band against the page and cuts it to the page's lines: returns
@@ -138,7 +199,7 @@ VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION o
   if (const int code = Vemra_CheckOption(0, option); code < 0) return code;
   FixJobName(&option);
   const std::string queueName = queue ? queue : "";
-  const bool fileOutput = queueName.find("FileOutput") != std::string::npos;
+  const bool fileOutput = vemra::pipeline::isFileOutputQueue(queueName);
   auto job = std::make_unique<QZPrintJob>();
   PRINT_INFO printInfo;
   OUTPUT_INFO outputInfo;
@@ -149,7 +210,7 @@ VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION o
   if (option.outputPath[0]) {
     job->mode = Mode::Direct;
     job->outputPath.assign(option.outputPath, strnlen(option.outputPath, sizeof option.outputPath));
-    job->outputFile = std::fopen(job->outputPath.c_str(), "wb");
+    job->outputFile = openOutputFile(job->outputPath, job->outputCreated);
     if (!job->outputFile) return QZ_JOB_FILE_NOT_CREATED;
     output = job->outputFile;
   } else if (fileOutput) {
@@ -164,17 +225,25 @@ VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION o
     if (!vemra::ensureCacheFolder(error)) return QZ_JOB_FILE_NOT_CREATED;
     removeStaleSpoolFiles(now);
     job->jobNumber = static_cast<long>(now);
-    if (!job->spoolFile.createNumbered(job->jobNumber, ".tmp", error, 0200)) return QZ_JOB_FILE_NOT_CREATED;
+    if (!job->spoolFile.createNumbered(job->jobNumber, ".tmp", error, kSpoolWriting)) return QZ_JOB_FILE_NOT_CREATED;
+    job->queue = queueName;
     // The print system starts the filter while the bands are still spooled.
     QZPrintJob* raw = job.get();
     job->submission = std::jthread([raw, queueName, option] {
-      raw->submissionResult = vemra::submitApiJob(queueName, option, raw->jobNumber, raw->submissionError);
+      raw->submissionResult =
+          vemra::submitApiJob(queueName, option, raw->jobNumber, raw->submittedJob, raw->submissionError);
     });
     *out = job.release();
     return 0;
   }
   if (const int code = job->pipeline.open(output, printInfo, outputInfo, option); code < 0) {
-    QZClosePrinter(job.release());
+    // The print file for the viewer goes with the job; the caller's file
+    // only when this call made it.
+    if (job->outputFile) {
+      std::fclose(job->outputFile);
+      job->outputFile = nullptr;
+      if (job->outputCreated) ::unlink(job->outputPath.c_str());
+    }
     return code;
   }
   *out = job.release();
@@ -191,10 +260,7 @@ VEMRA_API int QZOpenPrinterFile(QZPrintJob** out, FILE* stream, _VEMRA_OPTION op
   PRINT_INFO printInfo;
   OUTPUT_INFO outputInfo;
   if (const int code = prepareJob(*job, option, stream != stdout, printInfo, outputInfo); code < 0) return code;
-  if (const int code = job->pipeline.open(stream, printInfo, outputInfo, option); code < 0) {
-    QZClosePrinter(job.release());
-    return code;
-  }
+  if (const int code = job->pipeline.open(stream, printInfo, outputInfo, option); code < 0) return code;
   *out = job.release();
   return 0;
 }
@@ -245,15 +311,7 @@ VEMRA_API int QZClosePrinter(QZPrintJob* handle) {
   if (!handle) return QZ_JOB_CLOSE_FAILED;
   std::unique_ptr<QZPrintJob> job(handle);
   std::string error;
-  if (job->mode == Mode::Api) {
-    FILE* spool = job->spoolFile.stream();
-    ::fchmod(::fileno(spool), 0222);
-    const std::uint8_t end[32] = {};
-    const bool written = std::fwrite(end, sizeof end, 1, spool) == 1;
-    if (!job->spoolFile.publish(error, 0444) || !written) return QZ_JOB_PROCESSING_FAILED;
-    job->submission.join();
-    return job->submissionResult < 0 ? QZ_JOB_SUBMIT_FAILED : 0;
-  }
+  if (job->mode == Mode::Api) return closeApiJob(*job);
   if (!job->pipeline.isOpen()) return QZ_JOB_CLOSE_FAILED;
   const int result = job->pipeline.close();
   if (job->outputFile) {
@@ -263,8 +321,8 @@ VEMRA_API int QZClosePrinter(QZPrintJob* handle) {
       ::unlink(job->outputPath.c_str());
       return result;
     }
+    // The caller's file keeps the mode the caller's umask gave it.
     if (!closed) return QZ_JOB_PROCESSING_FAILED;
-    ::chmod(job->outputPath.c_str(), 0777);
   }
   if (job->cacheFile.active()) {
     if (result < 0) return result;  // the unpublished print file is removed with the job

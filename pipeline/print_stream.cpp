@@ -46,17 +46,24 @@ int sendZeros(_SENDCMD_PARAM& w, std::uint64_t count, int failCode) {
   return 0;
 }
 
-int sendChecksumRecord(_SENDCMD_PARAM& w, std::uint32_t checksum) {
-  ++w.sequence;
+// The two checksum records have a short head: "##", the code, a 16-bit
+// length of 8, the 8 body bytes and 2 zero bytes.
+std::vector<std::uint8_t> shortRecord(std::uint16_t code, std::uint32_t first, std::uint32_t second) {
   std::vector<std::uint8_t> record;
   ByteWriter out(record);
   out.u8('#');
   out.u8('#');
-  out.be16(kRecordChecksum);
+  out.be16(code);
   out.be16(8);
-  out.be32(static_cast<std::uint32_t>(w.sequence));
-  out.be32(checksum);
+  out.be32(first);
+  out.be32(second);
   out.zeros(2);
+  return record;
+}
+
+int sendChecksumRecord(_SENDCMD_PARAM& w, std::uint32_t checksum) {
+  ++w.sequence;
+  const auto record = shortRecord(kRecordChecksum, static_cast<std::uint32_t>(w.sequence), checksum);
   if (w.send(record.data(), static_cast<int>(record.size()), w.user, 1, w.destination, 0) < 0) return -444;
   RecordChecksum own;
   own.add(record);
@@ -260,8 +267,8 @@ int QOSendEndGraphicCmd(_SENDCMD_PARAM* writer) {
 
 int QOSendJobLayoutCmd(_SENDCMD_PARAM* writer, int layers) {
   if (writer == nullptr) return -430;
-  if (layers < 0) return -477;
-  const auto head = recordHead(*writer, kRecordJobLayout, static_cast<std::uint32_t>(32 * layers));
+  if (!layerCountFits(layers)) return -477;
+  const auto head = recordHead(*writer, kRecordJobLayout, static_cast<std::uint32_t>(kLayoutEntrySize * layers));
   const RecordPiece pieces[] = {{head, -477}};
   return sendRecord(*writer, pieces, false);
 }
@@ -275,6 +282,7 @@ int QOSendJobLayoutCmd_BODY(_SENDCMD_PARAM* writer) {
 
 int QOSendDotNumCmd(_SENDCMD_PARAM* writer, const std::int32_t dotCounts[18], const float inkSums[6], bool whitePlanes) {
   if (writer == nullptr || dotCounts == nullptr || inkSums == nullptr) return -430;
+  if (!inkSumsFit(std::span<const float, 6>(inkSums, 6))) return -477;
   const auto body = dotCountBody(std::span<const std::int32_t, 18>(dotCounts, 18), std::span<const float, 6>(inkSums, 6),
                                  whitePlanes);
   return sendSimple(*writer, kRecordDotCounts, body, -477, false);
@@ -288,6 +296,17 @@ int QOSendPreviewCmd(_SENDCMD_PARAM* writer, std::span<const std::uint8_t> png, 
   return r;
 }
 
+int QOSendJobChkSumCmd(_SENDCMD_PARAM* writer, const _SENDCMD_PARAM* other) {
+  if (writer == nullptr) return -461;
+  const std::uint32_t sum = writer->checksumSum + (other ? other->checksumSum : 0);
+  const auto record = shortRecord(kRecordJobChecksum, sum, 0);
+  if (writer->send(record.data(), static_cast<int>(record.size()), writer->user, 1, writer->destination, 0) < 0) {
+    return -462;
+  }
+  writer->bytesWritten += record.size();
+  return 0;
+}
+
 int QOSendTempFileData(_SENDCMD_PARAM* writer) {
   if (writer == nullptr) return -495;
   const int r = writer->send(nullptr, 0, writer->user, 0, writer->destination, 1);
@@ -297,7 +316,10 @@ int QOSendTempFileData(_SENDCMD_PARAM* writer) {
 
 int QOSendEndJobCmd(_SENDCMD_PARAM* writer, int layers, std::uint32_t extra) {
   if (writer == nullptr) return -459;
-  const auto block = endBlock(writer->jobId, kTrailerBase + 32 * static_cast<std::uint32_t>(layers) + extra);
+  if (!layerCountFits(layers)) return -470;
+  const std::uint64_t trailer = kTrailerBase + kLayoutEntrySize * std::uint64_t(layers) + extra;
+  if (trailer > 0xFFFFFFFFu) return -470;
+  const auto block = endBlock(writer->jobId, static_cast<std::uint32_t>(trailer));
   const RecordPiece pieces[] = {{block, -470}};
   return sendRecord(*writer, pieces, false);
 }

@@ -75,6 +75,8 @@ int QOSendJobLayoutCmd_BODY(_SENDCMD_PARAM* writer);
 // and the ink sums in the same order.
 int QOSendDotNumCmd(_SENDCMD_PARAM* writer, const std::int32_t dotCounts[18], const float inkSums[6], bool whitePlanes);
 int QOSendPreviewCmd(_SENDCMD_PARAM* writer, std::span<const std::uint8_t> png, int* recordSize);
+// Job checksum record: the record checksums of writer, plus other's when given.
+int QOSendJobChkSumCmd(_SENDCMD_PARAM* writer, const _SENDCMD_PARAM* other);
 // Appends the writer's temporary stream to the output; later records of the
 // writer go to the output.
 int QOSendTempFileData(_SENDCMD_PARAM* writer);

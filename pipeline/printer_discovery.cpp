@@ -2,6 +2,8 @@
 // exported QZX_ entry points. Out-buffers of the C interface hold 260 bytes.
 #include "pipeline/printer_discovery.h"
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -41,18 +43,19 @@ QZX_PRINTER_TYPE modelBit(std::string_view makeAndModel) {
 bool isFileOutputQueue(std::string_view queueName) { return queueName.find("FileOutput") != std::string_view::npos; }
 
 std::string deviceHost(std::string_view deviceUri) {
-  const auto schemeEnd = deviceUri.find("://");
-  if (schemeEnd == std::string_view::npos) return {};
-  if (deviceUri.substr(0, schemeEnd) == "usb") return {};
-  std::string_view authority = deviceUri.substr(schemeEnd + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  if (!authority.empty() && authority.front() == '[') {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return {};
-    return std::string(authority.substr(1, close - 1));
+  const std::string uri(deviceUri);
+  char scheme[32], user[256], host[HTTP_MAX_HOST], resource[HTTP_MAX_URI];
+  int port = 0;
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                      &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+    return {};
   }
-  return std::string(authority.substr(0, authority.find(':')));
+  if (std::string_view(scheme) == "usb") return {};
+  return host;
+}
+
+bool isServiceName(std::string_view host) {
+  return host.find("._tcp") != std::string_view::npos || host.find("._udp") != std::string_view::npos;
 }
 
 QZX_PRINTER_TYPE printerType(const platform::PrintQueue& queue) {
@@ -69,9 +72,17 @@ std::optional<platform::PrintQueue> PrinterDiscovery::find(std::string_view name
   return std::nullopt;
 }
 
-bool PrinterDiscovery::online(const platform::PrintQueue& queue) {
+std::string PrinterDiscovery::networkHost(const platform::PrintQueue& queue) {
   const std::string host = deviceHost(queue.deviceUri);
-  if (!host.empty()) return hostProbe_(host);
+  // Driverless queues name the printer's service, which the echo cannot reach.
+  return isServiceName(host) ? printSystem_.serviceHost(host) : host;
+}
+
+bool PrinterDiscovery::online(const platform::PrintQueue& queue) {
+  if (!deviceHost(queue.deviceUri).empty()) {
+    const std::string host = networkHost(queue);
+    return !host.empty() && hostProbe_(host);
+  }
   const auto reasons = printSystem_.stateReasons(queue.identifier);
   if (!reasons) return false;
   return std::none_of(reasons->begin(), reasons->end(),
@@ -128,9 +139,10 @@ VEMRA_API int QZX_EnumPrinter(QZX_PRINTER_TYPE mask, QZX_EnumPrinterCallback cal
 VEMRA_API bool QZX_GetPrinterAddress(const char* queue, char* out) {
   if (!queue) return false;
   vemra::platform::CupsPrintSystem cups;
-  const auto found = systemDiscovery(cups).find(queue);
+  auto discovery = systemDiscovery(cups);
+  const auto found = discovery.find(queue);
   if (!found) return false;
-  const std::string host = vemra::pipeline::deviceHost(found->deviceUri);
+  const std::string host = discovery.networkHost(*found);
   if (host.empty()) return false;
   if (out) copyOut(host, out);
   return true;

@@ -14,11 +14,14 @@ namespace vemra::pipeline {
 
 // Model bit of a make-and-model name (exact match); 0 for any other name.
 QZX_PRINTER_TYPE modelBit(std::string_view makeAndModel);
-// A queue writes print files for the viewer when its name says "FileOutput".
+// A queue writes print files for the viewer when its name says "FileOutput":
+// the one rule of the library, the filter and discovery.
 bool isFileOutputQueue(std::string_view queueName);
-// The host of a device address: no user info, no port, no square brackets;
-// empty for "usb" addresses and addresses without a host.
+// The host of a device address as libcups parses it: no user info, no port,
+// no square brackets; empty for "usb" addresses and addresses without a host.
 std::string deviceHost(std::string_view deviceUri);
+// Whether a host is a DNS-SD service instance name rather than a host name.
+bool isServiceName(std::string_view host);
 // Model, file-output and connection bits of a queue.
 QZX_PRINTER_TYPE printerType(const platform::PrintQueue& queue);
 
@@ -32,6 +35,9 @@ class PrinterDiscovery {
 
   // The first queue of that name.
   std::optional<platform::PrintQueue> find(std::string_view name);
+  // The network host of a queue, a DNS-SD service name resolved; empty for
+  // USB queues and for service names that do not resolve.
+  std::string networkHost(const platform::PrintQueue& queue);
   // A queue with a host is online when the host answers; any other when the
   // print server does not report it paused or offline.
   bool online(const platform::PrintQueue& queue);

@@ -304,7 +304,7 @@ std::array<std::uint8_t, 16> graphicStartBody(const StreamSettings& s, const LAY
   if (s.dtg) {
     b[10] = multiPassLayer ? 2 : static_cast<std::uint8_t>(layer.repeatCount);
   } else {
-    b[10] = multiPassLayer ? 3 : s.hq12 ? 2 : 0;
+    b[10] = multiPassLayer ? 3 : (s.hq12 && !s.multiplePass) ? 2 : 0;
   }
   const bool colourInks = s.ink == kInkColourOnly || s.ink == kInkBlackOnly;
   if (s.pause && layer.colorLayer != 0) {
@@ -356,6 +356,14 @@ Body layoutEntryBody(std::span<const std::uint8_t, 16> graphicStart, std::uint64
   w.be32(lineRecords);
   w.zeros(4);
   return b;
+}
+
+bool inkSumsFit(std::span<const float, 6> inkSums) {
+  // Each estimate is at most (4 x the sum of two + 205) / 10; sums below
+  // 1e8 keep every estimate well inside 32 bits.
+  constexpr double kLargestSum = 1e8;
+  return std::all_of(inkSums.begin(), inkSums.end(),
+                     [](float v) { return std::isfinite(v) && v >= 0 && v < kLargestSum; });
 }
 
 std::uint32_t whiteInkEstimate(float w1, float w2) {

@@ -54,6 +54,11 @@ inline constexpr std::size_t kFillBlock = 2048;
 inline constexpr std::size_t kMaxRasterData = 65531;
 // The trailer that the end block announces: layout head and dot-count record.
 inline constexpr std::uint32_t kTrailerBase = 152;
+// One layout entry a layer.
+inline constexpr std::uint32_t kLayoutEntrySize = 32;
+// The start block holds the layer count in one byte.
+inline constexpr int kMaxStreamLayers = 255;
+constexpr bool layerCountFits(std::int64_t layers) { return layers >= 0 && layers <= kMaxStreamLayers; }
 
 // Raster record codes of a colour layer's planes 0-5 (K, Y, C, M, two extra).
 inline constexpr std::array<std::uint16_t, 6> kColourPlaneCodes = {0x57, 0x58, 0x59, 0x5A, 0x63, 0x64};
@@ -169,6 +174,8 @@ Body layoutEntryBody(std::span<const std::uint8_t, 16> graphicStart, std::uint64
 // Dot counts: six groups of three counts (K, Y, C, M, two white) and the ink
 // sums k, y, c, m, w1, w2; whitePlanes when the layers' planes 0-3 are W1-W4.
 Body dotCountBody(std::span<const std::int32_t, 18> dots, std::span<const float, 6> inkSums, bool whitePlanes);
+// Whether every ink sum is an amount of ink whose estimate fits its field.
+bool inkSumsFit(std::span<const float, 6> inkSums);
 // White and colour ink estimates in hundredths of a cubic centimetre.
 std::uint32_t whiteInkEstimate(float w1, float w2);
 std::uint32_t colourInkEstimate(float k, float y, float c, float m);

@@ -5,23 +5,20 @@
 #include <cups/cups.h>
 #include <cups/raster.h>
 
-#include <array>
 #include <cstring>
+
+#include "pipeline/option_choices.h"
 
 namespace vemra {
 namespace {
 
-constexpr std::array<const char*, 3> kMethods = {"DTG", "Roll", "CutSheet"};
-constexpr std::array<const char*, 7> kPageSizes = {"16x21", "16x18", "14x16", "10x12", "7x8", "24x24", "18x22"};
-constexpr std::array<const char*, 4> kInks = {"ColorOnly", "WhiteOnly", "WhiteColor", "BlackOnly"};
-constexpr std::array<const char*, 5> kApiResolutions = {"0606api", "1212api", "1209api", "1206api", "12HQapi"};
+std::string flag(unsigned value) { return std::string(value ? kOnChoice : kOffChoice); }
 
-template <std::size_t N>
-std::string nameAt(const std::array<const char*, N>& names, unsigned index) {
-  return index < N ? names[index] : std::to_string(index);
+// The API-mode choice of a resolution: the filter then reads the spool file.
+std::string apiResolution(unsigned resolution) {
+  return resolution < kResolutionsPerMode ? choiceName(kResolutionChoices, resolution + kResolutionsPerMode)
+                                          : std::to_string(resolution);
 }
-
-std::string flag(unsigned value) { return value ? "True" : "False"; }
 
 // Closes the job's document; the job is then the print system's.
 struct CupsOptions {
@@ -39,17 +36,17 @@ ssize_t writeRequestData(void* /*context*/, unsigned char* data, size_t size) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> apiJobOptions(const _VEMRA_OPTION& o, long spoolNumber) {
-  const std::string platen = o.platenHeightGiven && o.platenHeightIndex < 8
-                                 ? std::string(1, "ABCDEFGH"[o.platenHeightIndex])
+  const std::string platen = o.platenHeightGiven && o.platenHeightIndex < kPlatenHeightChoices.size()
+                                 ? choiceName(kPlatenHeightChoices, o.platenHeightIndex)
                                  : std::string("None");
   return {
       {"copies", std::to_string(o.copies)},
-      {"QoPrintMethod", nameAt(kMethods, o.printMethod)},
-      {"PageSize", nameAt(kPageSizes, o.pageSize)},
+      {"QoPrintMethod", choiceName(kPrintMethodChoices, o.printMethod)},
+      {"PageSize", choiceName(kPageSizeChoices, o.pageSize)},
       {"QoPlatenHeight", platen},
-      {"QoInk", nameAt(kInks, o.ink)},
+      {"QoInk", choiceName(kInkChoices, o.ink)},
       {"QoEcoMode", flag(o.ecoMode)},
-      {"QoResolution", nameAt(kApiResolutions, o.resolution)},
+      {"QoResolution", apiResolution(o.resolution)},
       {"QoVolumeInk", std::to_string(o.inkVolume)},
       {"QoDoublePrint", std::to_string(o.doublePrint)},
       {"QoHighlight", std::to_string(o.highlight)},
@@ -63,7 +60,7 @@ std::vector<std::pair<std::string, std::string>> apiJobOptions(const _VEMRA_OPTI
       {"QoMaterialBlack", flag(o.materialBlack)},
       {"QoMultiplePass", flag(o.multiplePass)},
       {"QoBakMultiplePass", flag(o.multiplePass)},
-      {"QoTransparent", o.transparentColorOn ? std::to_string(o.transparentColor) : std::string("False")},
+      {"QoTransparent", o.transparentColorOn ? std::to_string(o.transparentColor) : flag(0)},
       {"QoTolerance", std::to_string(o.tolerance)},
       {"QoMinWhite", std::to_string(o.minimumWhite)},
       {"QoChoke", std::to_string(o.choke)},
@@ -81,7 +78,9 @@ std::vector<std::pair<std::string, std::string>> apiJobOptions(const _VEMRA_OPTI
   };
 }
 
-int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spoolNumber, std::string& error) {
+int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spoolNumber, int& jobId,
+                 std::string& error) {
+  jobId = 0;
   CupsOptions options;
   for (const auto& [name, value] : apiJobOptions(option, spoolNumber)) {
     options.count = cupsAddOption(name.c_str(), value.c_str(), options.count, &options.options);
@@ -92,6 +91,7 @@ int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spo
     error = std::string("the print system refused the job: ") + cupsLastErrorString();
     return -1;
   }
+  jobId = job;
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), "application/vnd.cups-raster", 1) !=
       HTTP_STATUS_CONTINUE) {
     error = std::string("the print system refused the document: ") + cupsLastErrorString();

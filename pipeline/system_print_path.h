@@ -14,7 +14,9 @@ namespace vemra {
 // The job options of an API-mode job, in the order they are set.
 std::vector<std::pair<std::string, std::string>> apiJobOptions(const _VEMRA_OPTION& option, long spoolNumber);
 
-// Submits the job to the queue; 0, or a negative code with a message.
-int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spoolNumber, std::string& error);
+// Submits the job to the queue; 0 with the print system's job id, or a
+// negative code with a message.
+int submitApiJob(const std::string& queue, const _VEMRA_OPTION& option, long spoolNumber, int& jobId,
+                 std::string& error);
 
 }  // namespace vemra

@@ -1,5 +1,6 @@
 // libcups behind PrintSystem: cupsGetDests2 for the queue list, an IPP
-// get-printer-attributes request for a queue's state reasons.
+// get-printer-attributes request for a queue's state reasons, and libcups'
+// DNS-SD resolution of a device address for service names.
 #include "platform/print_system.h"
 
 #include <cups/cups.h>
@@ -22,6 +23,12 @@ struct IppDeleter {
 struct HttpDeleter {
   void operator()(http_t* http) const { httpClose(http); }
 };
+struct DestDeleter {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+
+// How long a service name may take to resolve.
+constexpr int kResolveMilliseconds = 1000;
 
 std::string option(const cups_dest_t& dest, const char* name) {
   const char* value = cupsGetOption(name, dest.num_options, dest.options);
@@ -74,6 +81,25 @@ std::optional<std::vector<std::string>> CupsPrintSystem::stateReasons(const std:
     if (const char* reason = ippGetString(reasons, i, nullptr)) result.emplace_back(reason);
   }
   return result;
+}
+
+std::string CupsPrintSystem::serviceHost(const std::string& serviceName) {
+  // libcups resolves a service name when it connects to a device of that
+  // address; the connection's host name is the resolved one.
+  char uri[HTTP_MAX_URI];
+  if (httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, serviceName.c_str(), 0, "/") <
+      HTTP_URI_STATUS_OK) {
+    return {};
+  }
+  std::unique_ptr<cups_dest_t, DestDeleter> dest(cupsGetDestWithURI("service", uri));
+  if (!dest) return {};
+  char resource[HTTP_MAX_URI];
+  std::unique_ptr<http_t, HttpDeleter> http(cupsConnectDest(dest.get(), CUPS_DEST_FLAGS_DEVICE, kResolveMilliseconds,
+                                                            nullptr, resource, sizeof resource, nullptr, nullptr));
+  if (!http) return {};
+  char host[HTTP_MAX_HOST];
+  const char* name = httpGetHostname(http.get(), host, sizeof host);
+  return name && std::string(name) != serviceName ? std::string(name) : std::string();
 }
 
 }  // namespace vemra::platform

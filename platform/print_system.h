@@ -1,5 +1,7 @@
-// The print system as discovery sees it: the local list of print queues and a
-// queue's state reasons. One implementation over libcups; tests pass fakes.
+// The print system as discovery sees it: the local list of print queues, a
+// queue's state reasons, and the host behind a DNS-SD service name (what the
+// device addresses of driverless queues hold). One implementation over
+// libcups; tests pass fakes.
 #pragma once
 
 #include <optional>
@@ -24,6 +26,9 @@ class PrintSystem {
   // "printer-state-reasons" of a queue; none when the server does not answer
   // or the queue has no such attribute.
   virtual std::optional<std::vector<std::string>> stateReasons(const std::string& identifier) = 0;
+  // The host name that a DNS-SD service instance ("Name._ipp._tcp.local.")
+  // resolves to; empty when it cannot be resolved.
+  virtual std::string serviceHost(const std::string& serviceName) = 0;
 };
 
 // The print server that libcups finds (CUPS_SERVER, else the default one).
@@ -31,6 +36,7 @@ class CupsPrintSystem final : public PrintSystem {
  public:
   std::vector<PrintQueue> queues() override;
   std::optional<std::vector<std::string>> stateReasons(const std::string& identifier) override;
+  std::string serviceHost(const std::string& serviceName) override;
 };
 
 }  // namespace vemra::platform

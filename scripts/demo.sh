@@ -15,7 +15,7 @@ build/tools/sample-image/vemra-sample-image "$out/sample.png"
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo -E"
-export VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=filter/Vemra.ppd VEMRA_DRIVER_DIR="$PWD/build/driver/"
+export VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=build/filter/Vemra.ppd VEMRA_DRIVER_DIR="$PWD/build/driver/"
 export DEMO_OUT="$out"
 $SUDO tests/cups/with-cupsd.sh bash -c '
   set -euo pipefail

@@ -11,7 +11,7 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build -L unit -j "$jobs" --output-on-failure --timeout 300
-VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=filter/Vemra.ppd VEMRA_DRIVER_DIR="$PWD/build/driver/" \
+VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=build/filter/Vemra.ppd VEMRA_DRIVER_DIR="$PWD/build/driver/" \
   tests/cups/with-cupsd.sh ctest --test-dir build -L cups --output-on-failure --timeout 300
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEMRA_SANITIZE=ON \

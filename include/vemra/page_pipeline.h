@@ -4,6 +4,7 @@
 #ifndef VEMRA_PAGE_PIPELINE_H
 #define VEMRA_PAGE_PIPELINE_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #include "vemra/api.h"
@@ -23,6 +24,7 @@ enum {
   QO_STAGE_OPEN_FAILED = -25,      /* auto-setting failed, or no first writer or line writer */
   QO_STAGE_NO_LAYER_ROW = -26,     /* no white layer row fits the job */
   QO_STAGE_BAND_LINES = -27,       /* a band whose line numbers would pass the largest int */
+  QO_STAGE_BEFORE_PRINT_NO_BLOCK = -463, /* QOGetWhetherBeforePrint: no block, or nowhere to answer */
   QO_MAKER_CLOSE_NO_MAKER = -40,
   QO_MAKER_NO_MAKER = -41,
   QO_MAKER_CMYK_NO_MAKER = -44,
@@ -53,6 +55,9 @@ VEMRA_API int32_t QOImgProcess_RGBA(void* block, const uint8_t* rgba, uint64_t s
 VEMRA_API int32_t QOEndPage(void* block, int32_t flag);
 /* Writes the end block and zero fill (unless a band failed) and frees the block. */
 VEMRA_API int32_t CloseQOImgProcessParam(void* block);
+/* *beforePrint: true while no line of the page has gone to the layers'
+ * writers yet (nothing but the start records is written). */
+VEMRA_API int32_t QOGetWhetherBeforePrint(void* block, bool* beforePrint);
 
 /* The line maker; (void*)-1 with *error set on failure. */
 VEMRA_API void* OpenQOMakeNLineParam(int32_t width, int32_t convertedWidth, int32_t spare, int32_t lineBytes,

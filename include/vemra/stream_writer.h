@@ -36,7 +36,10 @@ enum {
   QO_SINK_CLOSE_NO_SINK = -2,
   QO_LINE_WRITER_NONE = -240,      /* CloseQOSetNLineParam; also a failed OpenQOSetNLineParam */
   QO_LINE_WRITER_NO_WRITER = -241, /* QOSet_N_LineData, QOSet_N_EmpryLineData */
+  QO_LINE_WRITER_NOT_8BIT = -242,  /* QOSet_N_LineData: a line that is not 8-bit halftoned planes */
   QO_SINK_NO_SINK = -401,          /* QOSendData; also a short write to the output */
+  QO_SINK_APPEND_READ_FAILED = -492, /* QOSendData: a temporary stream could not be read back */
+  QO_SINK_APPEND_SHORT_WRITE = -493, /* QOSendData: a short write while appending a temporary stream */
   QO_SEND_COMPRESSION_NO_WRITER = -402,
   QO_SEND_RASTER_NO_WRITER = -408,
   QO_SEND_GRAPHIC_END_NO_WRITER = -413,
@@ -46,6 +49,8 @@ enum {
   QO_SEND_FILL_NO_WRITER = -446,
   QO_SEND_CLOSE_NO_WRITER = -458,
   QO_SEND_END_JOB_NO_WRITER = -459,
+  QO_SEND_JOB_CHECKSUM_NO_WRITER = -461,
+  QO_SEND_JOB_CHECKSUM_FAILED = -462, /* the job checksum record could not be written */
   QO_SEND_LAYOUT_BODY_NO_WRITER = -482,
   QO_SEND_PREVIEW_NO_WRITER = -489,
   QO_SEND_TEMP_NO_WRITER = -495    /* also a temporary stream that is not there */
@@ -97,6 +102,10 @@ VEMRA_API int32_t QOSendJobLayoutCmd_BODY(_SENDCMD_PARAM* writer);
  * when the layers' planes 0-3 are W1-W4. */
 VEMRA_API int32_t QOSendDotNumCmd(_SENDCMD_PARAM* writer, const int32_t dotCounts[18], const float inkSums[6],
                                   bool whitePlanes);
+/* Job checksum record 0x32 on writer: the sum of the record checksums that
+ * writer kept, plus other's when other is not NULL (a job split over two
+ * writers). Not itself checksummed. */
+VEMRA_API int32_t QOSendJobChkSumCmd(_SENDCMD_PARAM* writer, const _SENDCMD_PARAM* other);
 /* Preview record from the size bytes of a PNG image; *recordSize (may be NULL)
  * gets the record's bytes with head and padding, for QOSendEndJobCmd's extra. */
 VEMRA_API int32_t QOSendPreviewCmd(_SENDCMD_PARAM* writer, const uint8_t* png, int32_t size, int32_t* recordSize);
@@ -123,8 +132,9 @@ VEMRA_API _SET_NLINE_PARAM* OpenQOSetNLineParam(int32_t lineLength, BINARIZATION
                                                 const void* tables, _SENDCMD_PARAM* writer, int32_t* error);
 VEMRA_API int32_t CloseQOSetNLineParam(_SET_NLINE_PARAM* lineWriter);
 /* One halftoned line of the layer: 8-bit planes K, Y, C, M and W of the
- * record (a blank or missing record advances the line number only). The
- * planes may be masked in place. */
+ * record (a blank or missing record advances the line number only; a 16-bit
+ * record, or one without planes, is refused with -242). The planes may be
+ * masked in place. */
 VEMRA_API int32_t QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, _LINE_ORDERING_DATA* lineData, bool white);
 /* Page-end guard: a layer that sent no line sends one zero line as line 0.
  * lineData is not read (the guard makes its own zero line); it stays for
@@ -155,7 +165,7 @@ VEMRA_API int32_t CloseQOSendDataParam(SENDDATA_PARAM* sink);
  * temporary stream (-491 short write, -494 no such stream); pad follows the
  * data with zero bytes up to a multiple of 4; appendTemp copies temporary
  * stream destination to the output in 2048-byte chunks and closes it (-495 no
- * such stream, -493 short write). */
+ * such stream, -493 short write, -492 the stream could not be read). */
 VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination, int8_t appendTemp);
 
 VEMRA_EXTERN_C_END

@@ -29,7 +29,9 @@ for dir in /usr/lib/cups/*; do
     filter)
       mkdir -p "$root/serverbin/filter"
       for f in "$dir"/*; do ln -s "$f" "$root/serverbin/filter/"; done
-      [ -z "${VEMRA_FILTER:-}" ] || ln -s "$(realpath "$VEMRA_FILTER")" "$root/serverbin/filter/VemraFilter" ;;
+      # A copy, not a link: the filter runs as lp, which may not reach into
+      # the build folder (a checkout under /root, say).
+      [ -z "${VEMRA_FILTER:-}" ] || install -m 755 "$VEMRA_FILTER" "$root/serverbin/filter/VemraFilter" ;;
     *) ln -s "$dir" "$root/serverbin/$name" ;;
   esac
 done
@@ -45,6 +47,14 @@ if [ \$# -ge 6 ]; then cat "\$6"; else cat; fi > "$root/output/\${PRINTER:-queue
 EOB
   chmod 755 "$root/serverbin/backend/$scheme"
 done
+
+# The driver tables, copied where the filter (running as lp) can read them.
+server_driver_dir=/nonexistent
+if [ -n "${VEMRA_DRIVER_DIR:-}" ]; then
+  cp -r "$VEMRA_DRIVER_DIR" "$root/driver"
+  chmod -R a+rX "$root/driver"
+  server_driver_dir="$root/driver/"
+fi
 
 cat > "$root/cups-files.conf" <<EOF2
 ServerRoot $root
@@ -62,7 +72,7 @@ User lp
 Group lp
 Sandboxing Relaxed
 SetEnv VEMRA_CACHE_DIR $root/vemra-cache/
-SetEnv VEMRA_DRIVER_DIR ${VEMRA_DRIVER_DIR:-/nonexistent}
+SetEnv VEMRA_DRIVER_DIR ${server_driver_dir}
 EOF2
 
 cat > "$root/cupsd.conf" <<EOF2

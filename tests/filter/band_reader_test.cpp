@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -76,11 +78,11 @@ void writeRaster(const fs::path& path, unsigned width, std::vector<unsigned> hei
 }
 
 int readRaster(const fs::path& path, int platenWidth, Recorder& recorder, std::string& error,
-               std::vector<std::uint8_t>* lastBand = nullptr) {
+               std::vector<std::uint8_t>* lastBand = nullptr, int platenHeight = 100000) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   RasterPage page(fd);
   int result = kRasterInputFailed;
-  if (page.readHeader(error) && page.checkHeader(platenWidth, error)) {
+  if (page.readHeader(error) && page.checkHeader(platenWidth, platenHeight, error)) {
     BandSink sink = recorder.sink();
     result = page.readBands(
         [&](std::uint8_t* pixels, int width, int lines, int firstLine) {
@@ -169,7 +171,7 @@ TEST(RasterPage, AHeightPastTheLargestLineNumberIsRefused) {
     RasterPage page(fd);
     std::string error;
     ASSERT_TRUE(page.readHeader(error)) << error;
-    EXPECT_FALSE(page.checkHeader(60, error)) << height;
+    EXPECT_FALSE(page.checkHeader(60, 100000, error)) << height;
     EXPECT_NE(error.find("lines"), std::string::npos) << error;
     ::close(fd);
   }
@@ -212,11 +214,67 @@ TEST(RasterPage, ASinkFailureStopsAtOnce) {
   RasterPage page(fd);
   std::string error;
   ASSERT_TRUE(page.readHeader(error));
-  ASSERT_TRUE(page.checkHeader(60, error));
+  ASSERT_TRUE(page.checkHeader(60, 100000, error));
   Recorder recorder;
   EXPECT_EQ(page.readBands(recorder.sink(-1604), error), -1604);
   EXPECT_EQ(recorder.bands.size(), 1u);
   ::close(fd);
+  fs::remove(path);
+}
+
+// Lines below the platen are not read: a page of 1500 lines on a platen of
+// 1000, placed 100 lines down, is read to its line 900 only.
+TEST(RasterPage, APageTallerThanThePlatenIsReadToThePlatensEdge) {
+  const fs::path path = tempPath("tall-page.ras");
+  Recorder recorder;
+  std::string error;
+  writeRaster(path, 60, {1500});
+  EXPECT_EQ(readRaster(path, 60, recorder, error, nullptr, 1000), 0) << error;
+  ASSERT_EQ(recorder.bands.size(), 2u);
+  EXPECT_EQ(recorder.bands[1].firstLine, 600);
+  EXPECT_EQ(recorder.bands[1].lines, 400);
+
+  recorder.bands.clear();
+  writeRaster(path, 30, {1500}, false, CUPS_CSPACE_RGB, Placement{6, 120, {0, 0, 3, 108}});  // 100 lines down
+  EXPECT_EQ(readRaster(path, 60, recorder, error, nullptr, 1000), 0) << error;
+  ASSERT_EQ(recorder.bands.size(), 2u);
+  EXPECT_EQ(recorder.bands[0].firstLine, 100);
+  EXPECT_EQ(recorder.bands[1].firstLine, 700);
+  EXPECT_EQ(recorder.bands[1].lines, 300);
+  fs::remove(path);
+}
+
+// Any user can submit a raster: a colour space or order that is not one of the
+// known values is refused, not read as an enum value it cannot hold (libcups
+// itself refuses unknown colour spaces, but passes any colour order).
+TEST(RasterPage, UnknownColourSpacesAndOrdersAreRefused) {
+  const fs::path path = tempPath("odd-space.ras");
+  for (const std::uint32_t field : {offsetof(cups_page_header2_t, cupsColorSpace),
+                                    offsetof(cups_page_header2_t, cupsColorOrder)}) {
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    cups_raster_t* raster = cupsRasterOpen(out, CUPS_RASTER_WRITE);
+    cups_page_header2_t h{};
+    h.cupsWidth = 60;
+    h.cupsHeight = 10;
+    h.cupsBitsPerColor = 8;
+    h.cupsBitsPerPixel = 24;
+    h.cupsBytesPerLine = 180;
+    h.HWResolution[0] = h.HWResolution[1] = 600;
+    h.cupsColorSpace = CUPS_CSPACE_RGB;
+    const std::uint32_t odd = 1000;
+    std::memcpy(reinterpret_cast<char*>(&h) + field, &odd, sizeof odd);
+    cupsRasterWriteHeader2(raster, &h);
+    const std::vector<std::uint8_t> line(180, 7);
+    for (int y = 0; y < 10; ++y) cupsRasterWritePixels(raster, const_cast<std::uint8_t*>(line.data()), 180);
+    cupsRasterClose(raster);
+    ::close(out);
+    Recorder recorder;
+    std::string error;
+    EXPECT_EQ(readRaster(path, 60, recorder, error), kRasterInputFailed) << field;
+    if (field == offsetof(cups_page_header2_t, cupsColorOrder)) {
+      EXPECT_NE(error.find("RGB"), std::string::npos) << error;
+    }
+  }
   fs::remove(path);
 }
 
@@ -255,7 +313,7 @@ class SpoolWriter {
   FILE* file_;
 };
 
-constexpr SpoolWait kShortWait{20, std::chrono::milliseconds(10)};
+const SpoolWait kShortWait{20, std::chrono::milliseconds(10), {}};
 
 TEST(SpoolFile, RecordsWrittenWhileReadingAreReadAndTheFileDeleted) {
   const fs::path path = tempPath("grow.tmp");
@@ -269,7 +327,7 @@ TEST(SpoolFile, RecordsWrittenWhileReadingAreReadAndTheFileDeleted) {
   });
   Recorder recorder;
   std::string error;
-  EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), 0) << error;
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error), 0) << error;
   writer.join();
   ASSERT_EQ(recorder.bands.size(), 2u);
   EXPECT_EQ(recorder.bands[1].lines, 400);
@@ -283,7 +341,7 @@ TEST(SpoolFile, AnEmptyJobEndsWithOne) {
   SpoolWriter(path).end();
   Recorder recorder;
   std::string error;
-  EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), kNoRecord);
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error), kNoRecord);
   EXPECT_TRUE(recorder.bands.empty());
   EXPECT_FALSE(fs::exists(path));
 }
@@ -315,7 +373,7 @@ TEST(SpoolFile, BadOrCutShortFilesFailAndAreKept) {
     }
     Recorder recorder;
     std::string error;
-    EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed) << c.name;
+    EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed) << c.name;
     EXPECT_EQ(recorder.bands.size(), c.bandsBefore) << c.name;
     EXPECT_TRUE(fs::exists(path)) << c.name;
     fs::remove(path);
@@ -332,7 +390,7 @@ TEST(SpoolFile, AWriterThatStopsLongerThanTheWaitFailsTheJob) {
   });
   Recorder recorder;
   std::string error;
-  EXPECT_EQ(readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed);
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed);
   EXPECT_EQ(recorder.bands.size(), 1u);
   late.join();
   fs::remove(path);
@@ -341,7 +399,7 @@ TEST(SpoolFile, AWriterThatStopsLongerThanTheWaitFailsTheJob) {
 TEST(SpoolFile, AMissingFileFails) {
   Recorder recorder;
   std::string error;
-  EXPECT_EQ(readSpoolFile(tempPath("missing.tmp"), 8, 1000, recorder.sink(), kShortWait, error),
+  EXPECT_EQ(readSpoolFile(tempPath("missing.tmp"), ::getuid(), 8, 1000, recorder.sink(), kShortWait, error),
             kSpoolFileFailed);
   EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
@@ -355,7 +413,7 @@ TEST(SpoolFile, AFifoInPlaceOfTheSpoolFileFailsWithoutBlocking) {
   Recorder recorder;
   std::string error;
   auto reading = std::async(std::launch::async, [&] {
-    return readSpoolFile(path, 8, 1000, recorder.sink(), kShortWait, error);
+    return readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error);
   });
   if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     ADD_FAILURE() << "the reader blocks on the pipe";
@@ -369,6 +427,59 @@ TEST(SpoolFile, AFifoInPlaceOfTheSpoolFileFailsWithoutBlocking) {
     EXPECT_TRUE(recorder.bands.empty());
   }
   fs::remove(path);
+}
+
+// A record may hold a whole page: it reaches the job in bands of at most 600
+// lines, so that the filter never holds more than a band of it.
+TEST(SpoolFile, ALargeRecordGoesOnInBandsOf600Lines) {
+  const fs::path path = tempPath("large.tmp");
+  {
+    SpoolWriter spool(path);
+    spool.record(8, 1300, 4, -50, 3);
+    spool.end();
+  }
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 2000, recorder.sink(), kShortWait, error), 0) << error;
+  ASSERT_EQ(recorder.bands.size(), 3u);
+  const int expected[3][2] = {{600, -50}, {600, 550}, {100, 1150}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(recorder.bands[i].lines, expected[i][0]) << i;
+    EXPECT_EQ(recorder.bands[i].firstLine, expected[i][1]) << i;
+    EXPECT_EQ(recorder.bands[i].firstByte, 3);
+  }
+}
+
+// Anyone may put a file in the cache folder: only the job's user's spool file is read.
+TEST(SpoolFile, AFileOfAnotherUserIsRefused) {
+  const fs::path path = tempPath("foreign.tmp");
+  {
+    SpoolWriter spool(path);
+    spool.record(8, 10, 4, 0, 1);
+    spool.end();
+  }
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(path, ::getuid() + 1, 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed);
+  EXPECT_NE(error.find("not to the job's user"), std::string::npos) << error;
+  EXPECT_TRUE(recorder.bands.empty());
+  EXPECT_TRUE(fs::exists(path));
+  fs::remove(path);
+}
+
+// A job cancelled while the reader waits for its writer ends at once, not
+// after the wait's five seconds.
+TEST(SpoolFile, ATerminationEndsTheWaitAtOnce) {
+  int sleeps = 0;
+  SpoolWait counted{50, std::chrono::milliseconds(100), [&](std::chrono::milliseconds) {
+                      if (++sleeps == 3) terminationRequested = 1;
+                    }};
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(tempPath("never.tmp"), ::getuid(), 8, 1000, recorder.sink(), counted, error), 0);
+  terminationRequested = 0;
+  EXPECT_EQ(sleeps, 3);
+  EXPECT_TRUE(recorder.bands.empty());
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
+#include "pipeline/system_print_path.h"
+
 namespace vemra::filter {
 namespace {
 
@@ -20,8 +25,8 @@ TEST_F(FilterOptionsTest, JobValuesWinOverPpdDefaults) {
   EXPECT_EQ(options.get("QoPlatenHeight"), "");       // default "None" reads as empty
   EXPECT_EQ(options.get("NoSuchOption"), std::nullopt);
   EXPECT_EQ(options.get(nullptr), "");
-  EXPECT_EQ(options.integer("QoChoke"), 7);
-  EXPECT_EQ(options.integer("NoSuchOption"), 0);
+  EXPECT_EQ(options.integer("QoChoke", 0, 255), 7);
+  EXPECT_EQ(options.integer("NoSuchOption", 0, 255), 0);
 }
 
 TEST_F(FilterOptionsTest, BooleansAreFalseOnlyForOffNoFalseOrAbsent) {
@@ -37,10 +42,10 @@ TEST_F(FilterOptionsTest, BooleansAreFalseOnlyForOffNoFalseOrAbsent) {
 
 TEST_F(FilterOptionsTest, MatchingIsCaseSensitiveWithAbsentAndUnknownApart) {
   FilterOptions options("QoInk=whiteonly PageSize=7x8", nullptr);
-  EXPECT_EQ(options.match("PageSize", {"14x16", "7x8"}), 1);
-  EXPECT_EQ(options.match("QoInk", {"ColorOnly", "WhiteOnly"}), -2);
-  EXPECT_EQ(options.match("QoMask", {"1"}), -1);
-  EXPECT_EQ(options.matchOr("QoInk", 5, {"WhiteOnly"}), 5);
+  EXPECT_EQ(options.match("PageSize", kPageSizeChoices), 4);
+  EXPECT_EQ(options.match("QoInk", kInkChoices), -2);
+  EXPECT_EQ(options.match("QoPlatenHeight", kPlatenHeightChoices), -1);
+  EXPECT_EQ(options.matchOr("QoInk", 5, kInkChoices), 5);
 }
 
 TEST_F(FilterOptionsTest, RasterJobRecordFromArgumentsAndDefaults) {
@@ -98,6 +103,38 @@ TEST_F(FilterOptionsTest, CopiesAndChoicesOutsideTheirTables) {
   EXPECT_EQ(Vemra_CheckOption(0, bare), VEMRA_OPTION_PAGE_SIZE);
 }
 
+// A number that its byte or int field cannot hold would wrap into another
+// value that validation may take (a choke of 260 would print as 4): refused,
+// with the option's name.
+TEST_F(FilterOptionsTest, NumbersTheRecordCannotHoldAreRefusedByName) {
+  struct Case {
+    const char* options;
+    const char* named;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"QoChoke=260", "QoChoke=260"},
+      {"QoHighlight=-1", "QoHighlight=-1"},
+      {"QoSaturation=1e3", "QoSaturation=1e3"},
+      {"QoMask=three", "QoMask=three"},
+      {"QoTolerance=' 5'", "QoTolerance= 5"},
+      {"QoCyanBalance=4294967297", "QoCyanBalance=4294967297"},
+      {"QoTransparent=True", "QoTransparent=True"},
+      {"QoTransparent=16777216", "QoTransparent=16777216"},
+      {"QoResolution=1212api QoJobID=-5", "QoJobID=-5"},
+      {"QoChoke=255 QoCyanBalance=-2147483648 QoTransparent=False", nullptr},
+      {"QoTransparent=16777215", nullptr},
+  };
+  for (const Case& c : cases) {
+    FilterOptions options(c.options, ppd_.get());
+    const JobSettings s = makeJobSettings("1", "t", options);
+    if (c.named == nullptr) {
+      EXPECT_EQ(s.error, "") << c.options;
+    } else {
+      EXPECT_NE(s.error.find(c.named), std::string::npos) << c.options << ": " << s.error;
+    }
+  }
+}
+
 TEST_F(FilterOptionsTest, ApiChoiceReadsTheReservedValuesAndSpoolNumber) {
   FilterOptions options("QoResolution=1209api QoReserved1=196612 QoReserved2=7 QoJobID=1700000001", ppd_.get());
   const JobSettings s = makeJobSettings("1", "t", options);
@@ -106,6 +143,76 @@ TEST_F(FilterOptionsTest, ApiChoiceReadsTheReservedValuesAndSpoolNumber) {
   EXPECT_EQ(+s.option.reserved1, 196612);
   EXPECT_EQ(+s.option.reserved2, 7);
   EXPECT_EQ(s.spoolNumber, 1700000001);
+}
+
+// What an API-mode job sends as job options comes back, through the filter's
+// decoder, as the record the job was opened with.
+TEST_F(FilterOptionsTest, ApiJobOptionsComeBackAsTheSameRecord) {
+  auto base = [] {
+    _VEMRA_OPTION o{};
+    o.copies = 7;
+    o.pageSize = 4;
+    o.highlight = 1;
+    o.mask = 2;
+    o.inkVolume = 10;
+    o.minimumWhite = 3;
+    o.transparentColor = 0xFFFFFF;
+    o.reserved1 = 0x20004;
+    o.reserved2 = -1;
+    return o;
+  };
+  std::vector<_VEMRA_OPTION> records;
+  for (int ink = 0; ink < 4; ++ink) {
+    for (int resolution = 1; resolution < 5; ++resolution) {
+      _VEMRA_OPTION o = base();
+      o.ink = static_cast<std::uint8_t>(ink);
+      o.resolution = static_cast<std::uint8_t>(resolution);
+      records.push_back(o);
+    }
+  }
+  _VEMRA_OPTION full = base();
+  full.printMethod = VEMRA_METHOD_CUTSHEET;
+  full.pageSize = 6;
+  full.platenHeightGiven = 1;
+  full.platenHeightIndex = 7;
+  full.ink = VEMRA_INK_WHITE_COLOR;
+  full.ecoMode = 1;
+  full.highlight = 13;
+  full.doublePrint = 3;
+  full.divide = full.pause = full.materialBlack = full.multiplePass = full.unidirectional = 1;
+  full.divideSpan = 60;
+  full.pauseSpan = 17;
+  full.transparentColorOn = 1;
+  full.transparentColor = 0x123456;
+  full.tolerance = 50;
+  full.choke = 14;
+  full.saturation = 40;
+  full.brightness = 1;
+  full.contrast = 39;
+  full.cyanBalance = -5;
+  full.magentaBalance = 5;
+  full.yellowBalance = -1;
+  full.blackBalance = 2;
+  full.reserved1 = 0x30003;
+  full.reserved2 = 0x01020304;
+  records.push_back(full);
+
+  for (const _VEMRA_OPTION& sent : records) {
+    std::string text, copies;
+    for (const auto& [name, value] : vemra::apiJobOptions(sent, 1700000042)) {
+      if (name == "copies") copies = value;
+      else text += name + "=" + value + " ";
+    }
+    FilterOptions options(text.c_str(), ppd_.get());
+    const JobSettings s = makeJobSettings(copies.c_str(), "shirt", options);
+    ASSERT_EQ(s.error, "") << text;
+    EXPECT_TRUE(s.apiMode);
+    EXPECT_EQ(s.spoolNumber, 1700000042);
+    _VEMRA_OPTION expected = sent;
+    std::strcpy(expected.jobName, "shirt");
+    if (!expected.transparentColorOn) expected.transparentColor = 0;  // "False" carries no colour
+    EXPECT_EQ(std::memcmp(&s.option, &expected, sizeof expected), 0) << text;
+  }
 }
 
 }  // namespace

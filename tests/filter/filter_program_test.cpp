@@ -1,9 +1,16 @@
 // VemraFilter run by hand, as the print system runs it: exit statuses and
 // diagnostics for bad arguments, PPDs, options, raster and spool input, and a
 // good page that comes out as a sound print-data stream.
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +32,23 @@ struct FilterRun {
   int status = -1;  // exit status, 8 bits
   std::string errors;
   std::vector<std::uint8_t> output;
+  int feederStatus = -1;  // exit status of the command that fed standard input, when one did
 };
+
+// How a run is set up beyond its arguments.
+struct RunSetup {
+  std::string ppd = VEMRA_PPD;
+  std::string queue = "Vemra";
+  std::string feeder;       // a shell command whose output is standard input; else /dev/null
+  std::string environment;  // more VAR=value words
+  std::string limits;       // shell commands run before the filter (ulimit, trap)
+};
+
+// The user running the tests: API-mode jobs must be this user's.
+std::string currentUser() {
+  const passwd* user = ::getpwuid(::getuid());
+  return user ? user->pw_name : "root";
+}
 
 class FilterProgram : public ::testing::Test {
  protected:
@@ -40,16 +63,29 @@ class FilterProgram : public ::testing::Test {
   // is the input file, or empty.
   FilterRun run(const std::string& arguments, const std::string& ppd = VEMRA_PPD, const std::string& stdinFile = "/dev/null",
           const std::string& queue = "Vemra") {
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    const std::string command = "PPD='" + ppd + "' VEMRA_CACHE_DIR='" + (dir_ / "cache").string() + "/' exec -a '" +
-                                queue + "' '" VEMRA_FILTER_PROGRAM "' " + arguments + " < '" + stdinFile + "' > '" +
-                                out.string() + "' 2> '" + err.string() + "'";
+    RunSetup setup;
+    setup.ppd = ppd;
+    setup.queue = queue;
+    setup.feeder = "cat '" + stdinFile + "'";
+    return run(arguments, setup);
+  }
+  FilterRun run(const std::string& arguments, const RunSetup& setup) {
+    const fs::path out = dir_ / "out", err = dir_ / "err", fed = dir_ / "fed";
+    const std::string filter = "(" + setup.limits + " PPD='" + setup.ppd + "' VEMRA_CACHE_DIR='" +
+                               (dir_ / "cache").string() + "/' " + setup.environment + " exec -a '" + setup.queue +
+                               "' '" VEMRA_FILTER_PROGRAM "' " + arguments + " > '" + out.string() + "' 2> '" +
+                               err.string() + "')";
+    const std::string feeder = setup.feeder.empty() ? "cat /dev/null" : setup.feeder;
+    // The feeder's status tells whether the filter left it writing into a closed pipe.
+    const std::string command = feeder + " | " + filter + "; status=$?; echo ${PIPESTATUS[0]} > '" + fed.string() +
+                                "'; exit $status";
     const int raw = std::system(("bash -c \"" + escape(command) + "\"").c_str());
     FilterRun result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream e(err), o(out, std::ios::binary);
+    std::ifstream e(err), o(out, std::ios::binary), f(fed);
     result.errors.assign(std::istreambuf_iterator<char>(e), {});
     result.output.assign(std::istreambuf_iterator<char>(o), {});
+    f >> result.feederStatus;
     return result;
   }
   static std::string escape(const std::string& s) {
@@ -82,6 +118,8 @@ TEST_F(FilterProgram, AGoodPageBecomesASoundStream) {
   EXPECT_EQ(std::string(walked.find(0x22)->body.begin(), walked.find(0x22)->body.begin() + 9), "shirt job");
   ASSERT_NE(walked.find(0x05), nullptr);
   EXPECT_EQ(walked.find(0x05)->body[1], 2);
+  // One page, two copies, for the print system's page log.
+  EXPECT_NE(r.errors.find("PAGE: 1 2\n"), std::string::npos) << r.errors;
 }
 
 TEST_F(FilterProgram, BadInputsGiveTheirExitStatuses) {
@@ -149,10 +187,125 @@ TEST_F(FilterProgram, ASpoolFileCutShortFails) {
     out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
   }
   fs::permissions(spool, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const FilterRun r = run("1 user title 1 'PageSize=7x8 QoResolution=1206api QoJobID=555 QoReserved1=3 QoReserved2=-1'");
+  const std::string options = " title 1 'PageSize=7x8 QoResolution=1206api QoJobID=555 QoReserved1=3 QoReserved2=-1'";
+  FilterRun r = run("1 " + currentUser() + options);
   EXPECT_EQ(r.status, low8(-998)) << r.errors;
-  EXPECT_NE(r.errors.find("-998"), std::string::npos);
+  EXPECT_NE(r.errors.find("ends inside a record"), std::string::npos) << r.errors;
   EXPECT_TRUE(fs::exists(spool));  // kept: it was not read completely
+
+  // Not the job's user's file, or a user this system does not know.
+  r = run("1 nobody" + options);
+  EXPECT_EQ(r.status, low8(-998)) << r.errors;
+  EXPECT_NE(r.errors.find("not to the job's user"), std::string::npos) << r.errors;
+  r = run("1 no-such-user-here" + options);
+  EXPECT_EQ(r.status, low8(-998)) << r.errors;
+  EXPECT_NE(r.errors.find("not known"), std::string::npos) << r.errors;
+}
+
+// Through the print system the filter reads the previous filter's output from
+// standard input: every way out must read it to its end, or the previous
+// filter fails on the closed pipe and the print system stops the job.
+TEST_F(FilterProgram, EveryWayOutReadsStandardInputToItsEnd) {
+  const std::string page = raster({}).string();  // 3.7 MB, far more than a pipe holds
+  fs::create_directories(dir_ / "blocked");
+  std::ofstream(dir_ / "blocked" / "file") << "x";  // a cache folder inside a file cannot be made
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string queue;
+    std::string environment;
+    int status;
+  };
+  const Case cases[] = {
+      {"no side imaged", "'com.apple.print.PrintSettings.PMTotalSidesImaged..n.=0 PageSize=7x8'", "Vemra", "", 0},
+      {"refused option", "'PageSize=16x21'", "Vemra", "", low8(-1105)},
+      {"number out of range", "'PageSize=7x8 QoChoke=260'", "Vemra", "", 1},
+      {"print file not made", kPage, "Vemra_FileOutput",
+       "VEMRA_CACHE_DIR='" + (dir_ / "blocked" / "file" / "cache").string() + "/'", low8(-999)},
+      {"a good page", kPage, "Vemra", "", 0},
+  };
+  for (const Case& c : cases) {
+    RunSetup setup;
+    setup.feeder = "cat '" + page + "'";
+    setup.queue = c.queue;
+    setup.environment = c.environment;
+    const FilterRun r = run("3 user title 1 " + c.options, setup);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.errors;
+    EXPECT_EQ(r.feederStatus, 0) << c.name << ": the previous filter met a closed pipe";
+  }
+}
+
+// A number that its field cannot hold is refused by name instead of wrapping
+// into another value (a choke of 260 would print as choke 4).
+TEST_F(FilterProgram, NumbersOutOfTheirFieldsAreRefusedByName) {
+  const FilterRun r = run("1 user title 1 'PageSize=7x8 QoResolution=1206dpi QoChoke=260' " + raster({}).string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("ERROR: the option QoChoke=260"), std::string::npos) << r.errors;
+  EXPECT_TRUE(r.output.empty());
+}
+
+// The print data's last buffer leaves when the filter flushes standard output
+// at the end: when that write fails the job fails.
+TEST_F(FilterProgram, AFailedLastWriteFailsTheJob) {
+  const std::string arguments = std::string("1 user title 1 ") + kPage + " " + raster({}).string();
+  const FilterRun whole = run(arguments);
+  ASSERT_EQ(whole.status, 0) << whole.errors;
+  ASSERT_EQ(whole.output.size() % 2048, 0u);
+  // Room for all but the last 1024 bytes, which only the final flush writes.
+  RunSetup setup;
+  setup.limits = "trap '' XFSZ; ulimit -f " + std::to_string(whole.output.size() / 1024 - 1) + ";";
+  const FilterRun cut = run(arguments, setup);
+  EXPECT_EQ(cut.status, low8(-401)) << cut.errors;
+  EXPECT_NE(cut.errors.find("cannot write the print data"), std::string::npos) << cut.errors;
+}
+
+// The print system cancels a job with SIGTERM: a filter waiting for a spool
+// file that never comes ends at once, with status 0, writing nothing.
+TEST_F(FilterProgram, ATerminationWhileWaitingForTheSpoolFileEndsTheJobAtOnce) {
+  const fs::path err = dir_ / "err";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("PPD", VEMRA_PPD, 1);
+    ::setenv("VEMRA_CACHE_DIR", (dir_ / "cache").c_str(), 1);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int nullFd = ::open("/dev/null", O_RDWR);
+    ::dup2(nullFd, 0);
+    ::dup2(nullFd, 1);
+    ::dup2(errFd, 2);
+    const std::string user = currentUser();
+    ::execl(VEMRA_FILTER_PROGRAM, "Vemra", "1", user.c_str(), "title", "1",
+            "PageSize=7x8 QoResolution=1206api QoJobID=777 QoReserved1=3 QoReserved2=-1", nullptr);
+    ::_exit(127);
+  }
+  // Once the filter catches SIGTERM, it is past its set-up and waiting.
+  auto catchesTermination = [pid] {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return 0ull;
+  };
+  for (int i = 0; i < 200 && !catchesTermination(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  // The spool wait runs five seconds; the filter must not sit it out.
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 300 && ended == 0; ++i) {
+    ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the filter went on waiting after SIGTERM";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream e(err);
+  const std::string errors{std::istreambuf_iterator<char>(e), {}};
+  EXPECT_NE(errors.find("job cancelled"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "pipeline/scoped_variable.h"
 #include "vemra/job_options.h"
 
 namespace {
@@ -26,10 +27,11 @@ _VEMRA_OPTION colourJob() {
   return o;
 }
 
-// The driver folder of the build holds no settings file: setup mode 0.
+// A driver folder without a settings file: setup mode 0. Put back after each
+// test, for the tests of other suites in the same program.
 class LibraryJobOptions : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("VEMRA_DRIVER_DIR", "/nonexistent/driver/", 1); }
+  vemra::testing::ScopedVariable driverFolder_{"VEMRA_DRIVER_DIR", "/nonexistent/driver/"};
 };
 
 TEST_F(LibraryJobOptions, CheckAndItsAliasAgree) {

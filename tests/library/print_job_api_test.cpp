@@ -1,9 +1,13 @@
 // API-mode print jobs through the library's C interface: bands spooled into
 // the cache folder with the mode handshake, cut to the page, composed on white
 // for colour-only ink, and the end record written on close.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +37,8 @@ class ApiJob : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("vemra-api-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     ::setenv("VEMRA_CACHE_DIR", folder_.c_str(), 1);
-    // No print server answers here: the submission fails, the spool is kept.
+    // No print server answers here: the submission fails and the spool file
+    // goes; tests that read it keep a second name of it (keepSpool).
     ::setenv("CUPS_SERVER", (folder_ / "no-such-server.sock").c_str(), 1);
   }
   void TearDown() override {
@@ -47,6 +52,14 @@ class ApiJob : public ::testing::Test {
       for (const auto& e : fs::directory_iterator(folder_))
         if (e.path().extension() == ".tmp") files.push_back(e.path());
     return files;
+  }
+  // A second name of the job's spool file, which outlives the job's removing it.
+  fs::path keepSpool() const {
+    const auto files = spoolFiles();
+    if (files.size() != 1) return {};
+    const fs::path kept = folder_ / "kept-spool";
+    fs::create_hard_link(files[0], kept);
+    return kept;
   }
   static std::vector<std::uint8_t> bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -64,7 +77,7 @@ TEST_F(ApiJob, BandsAreSpooledCutToThePageAndEndedByZeros) {
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
   ASSERT_EQ(spoolFiles().size(), 1u);
-  const fs::path spool = spoolFiles()[0];
+  const fs::path spool = keepSpool();
   EXPECT_EQ(fs::status(spool).permissions(), fs::perms::owner_write);  // nothing to read yet
 
   std::vector<std::uint8_t> band(std::size_t(kWidth) * 10 * 4);
@@ -90,8 +103,6 @@ TEST_F(ApiJob, BandsAreSpooledCutToThePageAndEndedByZeros) {
   EXPECT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 10), band.data(), 0), QZ_JOB_NO_PIPELINE);
 
   EXPECT_EQ(QZClosePrinter(job), QZ_JOB_SUBMIT_FAILED);
-  EXPECT_EQ(fs::status(spool).permissions(),
-            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   const auto bytes = bytesOf(spool);
   const std::size_t first = 16 + std::size_t(kWidth) * 6 * 4;
@@ -110,12 +121,13 @@ TEST_F(ApiJob, BandsAreSpooledCutToThePageAndEndedByZeros) {
 TEST_F(ApiJob, WhiteInkKeepsAlphaAndFixesPureWhiteOnlyWhenAsked) {
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption(VEMRA_INK_WHITE_COLOR)), 0);
+  const fs::path spool = keepSpool();
   std::vector<std::uint8_t> band(std::size_t(kWidth) * 4 * 2, 255);
   band[3] = 7;
   EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 1), band.data(), 0, true), 0);
   EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 1), band.data() + kWidth * 4, 1, false), 0);
   QZClosePrinter(job);
-  const auto bytes = bytesOf(spoolFiles()[0]);
+  const auto bytes = bytesOf(spool);
   EXPECT_EQ((std::vector<int>{bytes[16], bytes[17], bytes[18], bytes[19]}), (std::vector<int>{254, 254, 254, 7}));
   const std::size_t secondPixels = 16 + std::size_t(kWidth) * 4 + 16;
   EXPECT_EQ(bytes[secondPixels], 255);
@@ -157,9 +169,10 @@ TEST_F(ApiJob, NullHandlesAndInvalidOptionsGiveTheirCodes) {
 TEST_F(ApiJob, BandsWithoutPixels) {
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  const fs::path spool = keepSpool();
   EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 2), nullptr, 0, false), QZ_JOB_NULL_HANDLE);
   QZClosePrinter(job);
-  const auto spooled = bytesOf(spoolFiles()[0]);
+  const auto spooled = bytesOf(spool);
   EXPECT_EQ(spooled.size(), 32u);  // the end record alone
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::tmpfile(), std::fclose);
@@ -173,6 +186,60 @@ TEST_F(ApiJob, AFileOutputQueueNeedsTheViewerBeforeAnyFileIsMade) {
   QZPrintJob* job = nullptr;
   EXPECT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", validOption()), QZ_JOB_VIEWER_NOT_RUNNING);
   EXPECT_TRUE(!fs::exists(folder_) || fs::is_empty(folder_));
+}
+
+// The print system never took the job: no one will read the spool file, so
+// it goes, and the reason is told.
+TEST_F(ApiJob, AFailedSubmissionRemovesTheSpoolFileAndTellsWhy) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  std::vector<std::uint8_t> band(std::size_t(kWidth) * 4 * 4, 200);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 4), band.data(), 0, false), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(QZClosePrinter(job), QZ_JOB_SUBMIT_FAILED);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(spoolFiles().empty());
+  EXPECT_NE(told.find("VemraApi: the job for queue Vemra was not submitted: "), std::string::npos) << told;
+}
+
+// Where the spool file stands while a record is written, seen from inside the
+// failing write.
+volatile std::sig_atomic_t modeDuringWrite = 0;
+char spoolPathForSignal[512];
+void noteSpoolMode(int) {
+  struct stat info {};
+  if (::stat(spoolPathForSignal, &info) == 0) modeDuringWrite = static_cast<int>(info.st_mode & 07777);
+}
+
+// A record that could not be written whole is kept as the job's failure:
+// later records would stand behind a broken one, and close reports it. While
+// it was written, nobody else could open the file for writing or read it.
+TEST_F(ApiJob, AFailedAppendFailsTheJobAndTheRecordWasTheOwnersAlone) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  const fs::path spool = spoolFiles().at(0);
+  std::snprintf(spoolPathForSignal, sizeof spoolPathForSignal, "%s", spool.c_str());
+  std::vector<std::uint8_t> band(std::size_t(kWidth) * 100 * 4, 90);
+  ASSERT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), 0, false), 0);
+
+  // The next record passes the file-size limit half way.
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct sigaction note {}, previous {};
+  note.sa_handler = noteSpoolMode;
+  ::sigaction(SIGXFSZ, &note, &previous);
+  struct rlimit small = saved;
+  small.rlim_cur = fs::file_size(spool) + 100000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const int failed = QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 100), band.data(), 10, false);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(failed, QZ_JOB_PROCESSING_FAILED);
+  EXPECT_EQ(modeDuringWrite, 0200);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), 110, false), QZ_JOB_PROCESSING_FAILED);
+  EXPECT_EQ(QZClosePrinter(job), QZ_JOB_PROCESSING_FAILED);
+  EXPECT_TRUE(spoolFiles().empty());
 }
 
 TEST(PrintJobQueries, StubsAndVersion) {

@@ -3,7 +3,10 @@
 // streams and padding of the sink, and the codes for missing handles.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -213,9 +216,52 @@ TEST(LibraryStreamWriter, RecordsRefuseValuesTheirFieldsCannotHold) {
   EXPECT_EQ(QOSendLineNoCmd(writer, 65536), -440);
   EXPECT_EQ(QOSendPreviewCmd(writer, nullptr, 4, nullptr), -490);
   EXPECT_EQ(QOSendPreviewCmd(writer, &byte, -1, nullptr), -490);
+  // Layer counts: a layout length past 32 bits, a negative count, a count the
+  // start block cannot hold; an end block whose trailer size wraps.
+  for (const int32_t layers : {-1, 256, 0x08000000, INT32_MAX}) {
+    EXPECT_EQ(QOSendJobLayoutCmd(writer, layers), -477) << layers;
+    EXPECT_EQ(QOSendEndJobCmd(writer, layers, 0), -470) << layers;
+  }
+  EXPECT_EQ(QOSendEndJobCmd(writer, 4, 0xFFFFFFFFu), -470);
+  // Ink sums that are no amount of ink.
+  const int32_t dots[18] = {};
+  for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), 1e30f, -1.0f}) {
+    for (std::size_t at : {0u, 4u}) {
+      float sums[6] = {};
+      sums[at] = bad;
+      EXPECT_EQ(QOSendDotNumCmd(writer, dots, sums, false), -477) << bad << " at " << at;
+    }
+  }
   EXPECT_EQ(GetQOSendSize(writer), 0u);
   EXPECT_TRUE(readAll(out.get()).empty());
   EXPECT_EQ(CloseQOSendCmd(writer), 0);
+  EXPECT_EQ(CloseQOSendDataParam(sink), 0);
+}
+
+// The job checksum record, bytes by hand: "##", 00 32, a 16-bit length of 8,
+// the 32-bit sum of the record checksums, six zero bytes. A line-number record
+// of line 7 sums to 23230056 + 00000008 + 00070000 = 232A005E, of line 9 to
+// 232C005E.
+TEST(LibraryStreamWriter, JobChecksumRecordCarriesTheRecordChecksums) {
+  File out(std::tmpfile());
+  ASSERT_TRUE(out);
+  SENDDATA_PARAM* sink = OpenSendDataParam(out.get());
+  _SENDCMD_PARAM* first = OpenQOSendCmd(sink, QOSendData, 0, 0, 0, nullptr);
+  _SENDCMD_PARAM* second = OpenQOSendCmd(sink, QOSendData, 0, 0, 2, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(QOSendLineNoCmd(first, 7), 0);
+  ASSERT_EQ(QOSendLineNoCmd(second, 9), 0);
+  ASSERT_EQ(QOSendJobChkSumCmd(first, nullptr), 0);
+  ASSERT_EQ(QOSendJobChkSumCmd(first, second), 0);
+  EXPECT_EQ(GetQOSendSize(first), 16u + 16u + 16u);
+  const Bytes expected = {'#', '#', 0x00, 0x56, 0, 0, 0, 8, 0, 7, 0, 0, 0, 0, 0, 0,
+                          '#', '#', 0x00, 0x32, 0x00, 0x08, 0x23, 0x2A, 0x00, 0x5E, 0, 0, 0, 0, 0, 0,
+                          '#', '#', 0x00, 0x32, 0x00, 0x08, 0x46, 0x56, 0x00, 0xBC, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(readAll(out.get()), expected);
+  EXPECT_EQ(QOSendJobChkSumCmd(nullptr, first), QO_SEND_JOB_CHECKSUM_NO_WRITER);
+  EXPECT_EQ(CloseQOSendCmd(first), 0);
+  EXPECT_EQ(CloseQOSendCmd(second), 0);
   EXPECT_EQ(CloseQOSendDataParam(sink), 0);
 }
 
@@ -257,6 +303,19 @@ TEST_F(LibraryLineWriter, EmptyLayerGuardSendsOneZeroLine) {
   EXPECT_EQ(readAll(out_.get()), expected);
   EXPECT_EQ(QOSet_N_EmpryLineData(lines_, nullptr, false), 0);
   EXPECT_EQ(readAll(out_.get()).size(), expected.size());
+}
+
+// A line the writer cannot read (16-bit planes, or none) is refused, not
+// dropped as if it were blank.
+TEST_F(LibraryLineWriter, LinesThatAreNotHalftonedBytesAreRefused) {
+  std::uint16_t wide[16] = {0xFF00};
+  std::uint16_t* widePlanes[5] = {wide, wide, wide, wide, wide};
+  _LINE_ORDERING_DATA sixteenBit{nullptr, 16, 4, 0, 0, 1, widePlanes};
+  EXPECT_EQ(QOSet_N_LineData(lines_, &sixteenBit, false), QO_LINE_WRITER_NOT_8BIT);
+  _LINE_ORDERING_DATA noPlanes{nullptr, 16, 4, 0, 0, 0, nullptr};
+  EXPECT_EQ(QOSet_N_LineData(lines_, &noPlanes, false), QO_LINE_WRITER_NOT_8BIT);
+  noPlanes.BNULL = 1;  // a blank line needs no planes
+  EXPECT_EQ(QOSet_N_LineData(lines_, &noPlanes, false), 0);
 }
 
 // Flushing over lines 0-10000 at 600 dpi of a colour layer: 10841 lines over

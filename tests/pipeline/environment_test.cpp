@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "pipeline/environment.h"
 #include "pipeline/job_options.h"
 #include "pipeline/print_info.h"
+#include "pipeline/scoped_variable.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -255,19 +257,17 @@ class DriverFolder : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() /
               ("vemra-driver-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(folder_);
-    const char* old = std::getenv("VEMRA_DRIVER_DIR");
-    saved_ = old ? old : "";
-    ::setenv("VEMRA_DRIVER_DIR", folder_.c_str(), 1);
+    driverFolder_.emplace("VEMRA_DRIVER_DIR", folder_.string());
   }
   void TearDown() override {
-    ::setenv("VEMRA_DRIVER_DIR", saved_.c_str(), 1);
+    driverFolder_.reset();
     std::filesystem::remove_all(folder_);
   }
   void writeSettings(const std::string& bytes) {
     std::ofstream(folder_ / "Vemra.plist", std::ios::binary) << bytes;
   }
   std::filesystem::path folder_;
-  std::string saved_;
+  std::optional<vemra::testing::ScopedVariable> driverFolder_;
 };
 
 TEST_F(DriverFolder, SetupModeFromXmlSettings) {

@@ -54,16 +54,15 @@ TEST(HalftoneTables, StartErrorsHoldTheirFixedStartAndRange) {
   EXPECT_EQ(fnv1aOf<std::int16_t>(kInitErr), 0x8727f12c110cfcfbull);
 }
 
-TEST(HalftoneTables, LevelTableRoundsHalfUpToTenBits) {
+TEST(HalftoneTables, Bh13LevelsRoundHalfUpToTenBits) {
   struct Case {
-    std::uint16_t sample;
+    std::uint32_t sample;
     int level;
   };
   for (const auto c : {Case{0, 0}, Case{31, 0}, Case{32, 1}, Case{95, 1}, Case{96, 2}, Case{0x7F80, 512},
-                       Case{0xFEE0, 1022}, Case{0xFEE1, 1023}, Case{0xFF00, 1023}}) {
-    EXPECT_EQ(kLevelOf[c.sample], c.level) << c.sample;
+                       Case{0xFEE0, 1022}, Case{0xFEE1, 1023}, Case{0xFF00, 1023}, Case{0xFFFF, 1023}}) {
+    EXPECT_EQ(bh13Level(c.sample), c.level) << c.sample;
   }
-  EXPECT_TRUE(std::is_sorted(kLevelOf.begin(), kLevelOf.end()));
 }
 
 TEST(HalftoneTables, MaskHoldsEveryValueEquallyOftenAndNoiseStaysInRange) {

@@ -2,6 +2,9 @@
 // (also when longer than one 2048-byte chunk) and closed, and its codes.
 #include "pipeline/output_sink.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -60,6 +63,18 @@ TEST_F(Sink, TemporaryStreamsAreAppendedInTheOrderAskedAndClosed) {
   // An appended stream is gone.
   EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), -495);
   EXPECT_EQ(send({1}, true, 1), -494);
+}
+
+// A temporary stream that cannot be read back must not go out cut short as if
+// it had ended.
+TEST_F(Sink, ATemporaryStreamThatCannotBeReadBackFailsTheAppend) {
+  ASSERT_EQ(send(Bytes(3000, 5), true, 1), 0);
+  // The stream's descriptor now names a file open for writing only.
+  const int writeOnly = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writeOnly, 0);
+  ASSERT_GE(::dup2(writeOnly, ::fileno(sink_->temps[0].get())), 0);
+  ::close(writeOnly);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), -492);
 }
 
 TEST_F(Sink, RefusesUnknownDestinations) {

@@ -20,6 +20,7 @@
 #include "pipeline/page_jobs.h"
 #include "pipeline/side_file.h"
 #include "pipeline/stream_walker.h"
+#include "vemra/page_pipeline.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -286,6 +287,32 @@ TEST(PagePipeline, DotCountsFollowTheInksAndTheRepeatCounts) {
   EXPECT_EQ(b[4], 3 * a[4]);
 }
 
+// Counts worked out by hand: a colour layer printed once, and a white layer of
+// W2 with W3 printed twice at white level 2 (x 1.25), whose white plane both
+// heads lay down, so both count it.
+TEST(PageInk, EveryWhiteChannelOfALayerCountsItsWhite) {
+  LayerDots colour;
+  colour.layer = {1, -1, -1, 0, 1, 0};
+  colour.dots = {{{10, 20, 30}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {100, 100, 100}}};
+  LayerDots white;
+  white.layer = {0, 5, 6, 2, 2, 2};
+  white.dots = {{{}, {}, {}, {}, {8, 0, 4}}};
+  const LayerDots layers[] = {colour, white};
+  const PageInk ink = pageInk(layers, false, false);
+  const std::array<std::int32_t, 18> groups = {10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                               0, 0, 0,       // W1: nothing
+                                               40, 0, 20};    // W2 and W3: 8 x 2 x 1.25 each, twice
+  EXPECT_EQ(ink.groups, groups);
+  // Ink per drop at 600 dpi: large 3.8e-5, medium 2e-5, small 9.92e-6.
+  EXPECT_FLOAT_EQ(ink.sums[0], 10 * 3.8e-5 + 20 * 2e-5 + 30 * 9.92e-6);
+  EXPECT_FLOAT_EQ(ink.sums[4], 0);
+  EXPECT_FLOAT_EQ(ink.sums[5], 40 * 3.8e-5 + 20 * 9.92e-6);
+  // At 1200 dpi the white drops are smaller, and a reduced white is raised by 1/0.95.
+  const PageInk fine = pageInk(layers, true, true);
+  EXPECT_FLOAT_EQ(fine.sums[0], 10 * 1.6e-5 + 20 * 8e-6 + 30 * 3.2e-6);
+  EXPECT_FLOAT_EQ(fine.sums[5], (40 * 2e-5 + 20 * 4e-6) / 0.95);
+}
+
 // A page of one flat colour.
 std::vector<std::uint8_t> flatPage(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   std::vector<std::uint8_t> image(static_cast<std::size_t>(kWidth) * kHeight * 3);
@@ -387,10 +414,10 @@ TEST(PagePipeline, ABandRunningPastTheLargestLineNumberIsRefused) {
                   : block->process(data, kWidth, lines, first, 0, 0);
     };
     EXPECT_EQ(band(image.data(), 10, INT_MAX - 10), 0) << rgba;  // the line after it is still an int
-    EXPECT_EQ(band(image.data(), 10, INT_MAX - 9), kStageBandLines) << rgba;
-    EXPECT_EQ(band(image.data(), 20, INT_MAX - 10), kStageBandLines) << rgba;
-    EXPECT_EQ(band(nullptr, INT_MAX, 1), kStageBandLines) << rgba;
-    EXPECT_EQ(block->close(), kStageBandLines) << rgba;
+    EXPECT_EQ(band(image.data(), 10, INT_MAX - 9), QO_STAGE_BAND_LINES) << rgba;
+    EXPECT_EQ(band(image.data(), 20, INT_MAX - 10), QO_STAGE_BAND_LINES) << rgba;
+    EXPECT_EQ(band(nullptr, INT_MAX, 1), QO_STAGE_BAND_LINES) << rgba;
+    EXPECT_EQ(block->close(), QO_STAGE_BAND_LINES) << rgba;
   }
 }
 
@@ -407,11 +434,13 @@ TEST(PagePipeline, TheWidestWidthIsRefusedWithACode) {
 
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
-  // whole page, in sub-bands of 600, gives the bytes of bands of 600.
+  // whole page, in sub-bands of 600, gives the bytes of the page fed in other
+  // bands of even heights, which the pipeline cuts differently.
   Job job = makeJob(2, 2, 4, false);
   job.print.platen.height = 1300;
-  std::unique_ptr<std::FILE, FileClose> fa(std::tmpfile()), fb(std::tmpfile());
-  auto run = [&](std::FILE* f, const std::vector<int>& split) {
+  auto run = [&](const std::vector<int>& split) {
+    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+    std::FILE* f = file.get();
     std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(f));
     int err = 0;
     auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output,
@@ -435,10 +464,11 @@ TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
     EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
     return bytes;
   };
-  const auto whole = run(fa.get(), {1300});
-  const auto parts = run(fb.get(), {600, 600, 100});
+  const auto whole = run({1300});
   EXPECT_EQ(vemra::testing::walkStream(whole).error, "");
-  EXPECT_TRUE(whole == parts);
+  for (const std::vector<int>& split : {std::vector<int>{600, 600, 100}, {100, 1200}, {300, 1000}, {1000, 300}}) {
+    EXPECT_TRUE(whole == run(split)) << split[0] << " + " << split[1];
+  }
 }
 
 TEST(PagePipeline, SideFileMakingJobWritesNoRaster) {

@@ -19,7 +19,12 @@ class FakePrintSystem final : public platform::PrintSystem {
   std::vector<platform::PrintQueue> list;
   std::map<std::string, std::vector<std::string>> reasons;  // missing: no answer
   std::vector<std::string> asked;
+  std::map<std::string, std::string> services;  // service name to host; missing: does not resolve
   std::vector<platform::PrintQueue> queues() override { return list; }
+  std::string serviceHost(const std::string& serviceName) override {
+    const auto found = services.find(serviceName);
+    return found == services.end() ? std::string() : found->second;
+  }
   std::optional<std::vector<std::string>> stateReasons(const std::string& identifier) override {
     asked.push_back(identifier);
     const auto found = reasons.find(identifier);
@@ -40,6 +45,8 @@ TEST(DeviceHost, HostWithoutUserInfoPortOrBrackets) {
       {"ipp://[fe80::1]:631/ipp/print", "fe80::1"},
       {"ipp://[::1]/x", "::1"},
       {"dnssd://Vemra._pdl-datastream._tcp.local./?uuid=1", "Vemra._pdl-datastream._tcp.local."},
+      {"dnssd://Vemra%20Front._ipp._tcp.local./?uuid=1", "Vemra Front._ipp._tcp.local."},
+      {"ipp://[fe80::1%25eth0]/ipp/print", "fe80::1%eth0"},
       {"usb://Zorvane/Vemra?serial=VT000001", ""},
       {"file:///dev/null", ""},
       {"", ""},
@@ -170,6 +177,28 @@ TEST_F(Enumeration, FindTakesTheFirstQueueOfThatName) {
   EXPECT_EQ("Zorvane Vemra", found->makeAndModel);
   EXPECT_FALSE(discovery.find("Nope").has_value());
   EXPECT_FALSE(discovery.find("vemranet").has_value());
+}
+
+// Driverless set-ups name the printer by its DNS-SD service: the service is
+// resolved to its host, which is then probed like any network printer.
+TEST_F(Enumeration, DriverlessQueuesAreProbedAtTheHostTheirServiceResolvesTo) {
+  system.list = {
+      queue("VemraDriverless", "Zorvane Vemra", "dnssd://Vemra%20Front._ipp._tcp.local./?uuid=1"),
+      queue("VemraGone", "Zorvane Vemra", "dnssd://Vemra%20Back._ipp._tcp.local./?uuid=2"),
+      queue("VemraNet", "Zorvane Vemra", "socket://127.0.0.21:9100"),
+  };
+  system.services = {{"Vemra Front._ipp._tcp.local.", "127.0.0.21"}};
+  const auto found = walk(0xFFFFFFFFE0000008ull);
+  const std::vector<std::pair<QZX_PRINTER_TYPE, std::string>> expected{{0x20000008, "VemraDriverless"},
+                                                                       {0x20000008, "VemraNet"}};
+  EXPECT_EQ(expected, found);
+  EXPECT_EQ((std::set<std::string>{"127.0.0.21"}), probed);  // never a service name
+
+  PrinterDiscovery discovery(system, [](const std::string&) { return true; });
+  EXPECT_EQ(discovery.networkHost(system.list[0]), "127.0.0.21");
+  EXPECT_EQ(discovery.networkHost(system.list[1]), "");
+  EXPECT_EQ(discovery.networkHost(system.list[2]), "127.0.0.21");
+  EXPECT_EQ(discovery.networkHost(queue("VemraUsb", "Zorvane Vemra", "usb://Zorvane/Vemra")), "");
 }
 
 }  // namespace

@@ -179,6 +179,13 @@ TEST(GraphicStart, BodiesFromTheLayerAndTheSettings) {
     s.pauseSpan = 10;
     cases.push_back({"cut sheet, two white channels, white pass 3, pause", s, {1, 4, 5, 2, 1, 1}, true,
                      {1, 3, 0, 1, 1, 0, 0x04, 0xB0, 0x04, 0xB0, 3, 1, 10, 1, 10, 0}});
+    // Multiple pass on a white layer of white and colour: not a multiple-pass
+    // layer, and 12HQ scans 2 only without multiple pass.
+    cases.push_back({"cut sheet 12HQ with multiple pass, white layer", s, {0, 4, -1, 0, 1, 0}, true,
+                     {0, 1, 0, 1, 1, 0, 0x04, 0xB0, 0x04, 0xB0, 0, 0, 0, 1, 0, 0}});
+    s.multiplePass = 0;
+    cases.push_back({"cut sheet 12HQ without multiple pass, white layer", s, {0, 4, -1, 0, 1, 0}, true,
+                     {0, 1, 0, 1, 1, 0, 0x04, 0xB0, 0x04, 0xB0, 2, 0, 0, 1, 0, 0}});
   }
   {
     auto s = whiteColourJob();

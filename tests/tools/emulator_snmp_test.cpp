@@ -12,10 +12,11 @@ using vemra::emulator::SnmpDeviceIdAgent;
 
 namespace {
 
-// The value snmpget prints for the device-ID object, or its error text.
+// The value snmpget prints for the device-ID object (standard output only: a
+// first run on a new machine reports the directories it made on standard error).
 std::string snmpGet(const std::string& peer) {
   const std::string command = "snmpget -v2c -c public -t 1 -r 0 -Oqv " + peer + " " +
-                              vemra::emulator::kDeviceIdObject + " 2>&1";
+                              vemra::emulator::kDeviceIdObject + " 2>/dev/null";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return "popen failed";
   std::string out;
@@ -31,7 +32,7 @@ TEST(SnmpDeviceId, ServedWhileTheAgentLives) {
     SnmpDeviceIdAgent agent("127.0.0.97", 1161, deviceId);
     EXPECT_EQ(snmpGet("127.0.0.97:1161"), "\"" + deviceId + "\"\n");
   }
-  EXPECT_NE(snmpGet("127.0.0.97:1161").find("Timeout"), std::string::npos) << "snmpd stopped";
+  EXPECT_EQ(snmpGet("127.0.0.97:1161"), "") << "snmpd stopped";
 }
 
 TEST(SnmpDeviceId, RefusesWhatItCannotServe) {

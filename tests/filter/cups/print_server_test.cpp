@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -110,6 +112,37 @@ TEST_F(PrintServer, AnImageArrivesAtThePrinterAsACompleteStream) {
   EXPECT_TRUE(walked.preview.has_value());
 }
 
+std::string logText(const char* name) {
+  std::ifstream log(fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "log" / name);
+  return {std::istreambuf_iterator<char>(log), {}};
+}
+
+// The page log counts the job: one page, printed three times by the printer.
+TEST_F(PrintServer, ThePageLogCountsThePrintedJob) {
+  const int job = printImage("Vemra", "counted", {{"copies", "3"}});
+  ASSERT_GT(job, 0) << cupsLastErrorString();
+  ASSERT_EQ(waitForJob("Vemra", job), IPP_JSTATE_COMPLETED);
+  // Lines of "printer user job-id [time] total pages ...".
+  std::istringstream log(logText("page_log"));
+  std::string entry;
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string printer, user, id;
+    fields >> printer >> user >> id;
+    if (printer == "Vemra" && id == std::to_string(job)) entry = line;
+  }
+  EXPECT_NE(entry.find("] total 3 "), std::string::npos) << entry;
+}
+
+// A job that asks for no imaged side ends without output, as a completed
+// job: the filter still reads the image filter's raster to its end.
+TEST_F(PrintServer, AJobWithNoImagedSideCompletesEmpty) {
+  const int job = printImage("Vemra", "nothing", {{"com.apple.print.PrintSettings.PMTotalSidesImaged..n.", "0"}});
+  ASSERT_GT(job, 0) << cupsLastErrorString();
+  EXPECT_EQ(waitForJob("Vemra", job), IPP_JSTATE_COMPLETED) << logText("error_log");
+  EXPECT_TRUE(received("Vemra", job).empty());
+}
+
 TEST_F(PrintServer, AFileOutputQueueLeavesAPrintFileForTheViewer) {
   const int job = printImage("Vemra_FileOutput", "to the viewer", {});
   ASSERT_GT(job, 0) << cupsLastErrorString();
@@ -146,6 +179,37 @@ TEST_F(PrintServer, AnApiJobGoesThroughTheSpoolFileAndTheFilter) {
   for (const auto& entry : fs::directory_iterator(std::getenv("VEMRA_CACHE_DIR"))) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
+}
+
+// A queue without our filter leaves the spool file as the job closed it:
+// readable by others, ended by 32 zero bytes.
+TEST_F(PrintServer, AClosedApiJobLeavesItsSpoolFileReadableWithItsEndRecord) {
+  const fs::path cache = std::getenv("VEMRA_CACHE_DIR");
+  auto spoolFiles = [&] {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(cache)) {
+      if (entry.path().extension() == ".tmp") files.push_back(entry.path());
+    }
+    return files;
+  };
+  const auto before = spoolFiles();
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "RawJobs", apiOption()), 0);
+  std::vector<std::uint8_t> band(4200 * 20 * 4, 77);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(4200, 20), band.data(), 0, false), 0);
+  ASSERT_EQ(QZClosePrinter(job), 0);
+  std::vector<fs::path> made;
+  for (const auto& file : spoolFiles()) {
+    if (std::find(before.begin(), before.end(), file) == before.end()) made.push_back(file);
+  }
+  ASSERT_EQ(made.size(), 1u);
+  struct stat info {};
+  ASSERT_EQ(::stat(made[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  const auto bytes = bytesOf(made[0]);
+  ASSERT_EQ(bytes.size(), 16u + 4200 * 20 * 4 + 32);
+  EXPECT_TRUE(std::all_of(bytes.end() - 32, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+  fs::remove(made[0]);
 }
 
 TEST_F(PrintServer, AnApiWriterThatStopsTooLongFailsTheJob) {

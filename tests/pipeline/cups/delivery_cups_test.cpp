@@ -3,11 +3,8 @@
 // cache folder of the test's own, with a stand-in viewer process.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +15,7 @@
 
 #include "pipeline/output_sink.h"
 #include "pipeline/print_delivery.h"
+#include "pipeline/stand_in_viewer.h"
 #include "vemra/delivery.h"
 
 namespace {
@@ -207,35 +205,7 @@ TEST_F(Delivery, ASinkWithoutAStreamWritesToTheCurrentPrintQueueRequest) {
   EXPECT_EQ(*captured, (Bytes{'#', '#', 0x00, 0x56, 0, 0, 0, 2, 0x12, 0x34, 0, 0, 0x12, 0x34, 0, 0}));
 }
 
-// A process named VemraFileViewer (a link of that name to sleep), ended by its pid.
-class StandInViewer {
- public:
-  explicit StandInViewer(const fs::path& folder) {
-    const auto link = folder / "VemraFileViewer";
-    fs::create_symlink("/bin/sleep", link);
-    const std::string path = link.string();
-    char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
-    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-    // Wait until the process table shows the name.
-    for (int i = 0; i < 100 && pid_ > 0; ++i) {
-      std::ifstream comm("/proc/" + std::to_string(pid_) + "/comm");
-      std::string name;
-      std::getline(comm, name);
-      if (name == "VemraFileViewer") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~StandInViewer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = 0;
-};
+using vemra::testing::StandInViewer;
 
 TEST_F(Delivery, FileOutputNeedsTheViewerAndLeavesNoFileWithoutIt) {
   const auto file = samplePrintFile();
@@ -266,6 +236,61 @@ TEST_F(Delivery, FileOutputWritesAPrintFileOfMode0777ForTheViewer) {
   // A missing file after opening the destination leaves no partial print file.
   EXPECT_EQ(QZX_SendFileWithName(kFileQueue, (folder_ / "missing.qovm").c_str(), "m"), -1);
   EXPECT_EQ(cacheFiles().size(), 2u);
+}
+
+// Only an explicit, successful Close delivers: a sender dropped after a
+// failure, or opened again, leaves no print file for the viewer.
+TEST_F(Delivery, ASenderDroppedOrReopenedLeavesNoPrintFile) {
+  StandInViewer viewer(folder_);
+  ASSERT_TRUE(viewer.running());
+  const Bytes part(5000, 0x5A);
+  {
+    vemra::pipeline::CSendPrn sender;
+    ASSERT_EQ(sender.Open(kFileQueue, "cut"), 0);
+    ASSERT_EQ(sender.Write(part.data(), part.size()), 0);
+  }
+  EXPECT_TRUE(cacheFiles().empty());
+  vemra::pipeline::CSendPrn sender;
+  ASSERT_EQ(sender.Open(kFileQueue, "first"), 0);
+  ASSERT_EQ(sender.Write(part.data(), part.size()), 0);
+  ASSERT_EQ(sender.Open(kFileQueue, "second"), 0);
+  EXPECT_EQ(cacheFiles().size(), 1u);  // the second's own file, not yet published
+  ASSERT_EQ(sender.Write(part.data(), part.size()), 0);
+  ASSERT_EQ(sender.Close(), 0);
+  const auto files = cacheFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(readFile(files[0]), part);
+}
+
+// The state of the queue's newest job once it has ended.
+ipp_jstate_t newestJobState(const char* queue) {
+  for (int tries = 0; tries < 300; ++tries) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    int newest = -1;
+    for (int i = 0; i < count; ++i) {
+      if (newest < 0 || jobs[i].id > jobs[newest].id) newest = i;
+    }
+    const ipp_jstate_t state = newest >= 0 ? jobs[newest].state : IPP_JSTATE_PENDING;
+    cupsFreeJobs(count, jobs);
+    if (state >= IPP_JSTATE_CANCELED) return state;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return IPP_JSTATE_PROCESSING;
+}
+
+// A raw job that fails after it was opened is cancelled, so that the printer
+// never gets the part that was sent.
+TEST_F(Delivery, AJobCutShortIsCancelledNotPrinted) {
+  EXPECT_EQ(QZX_SendResource(kRawQueue, "no-such-resource"), -1);
+  EXPECT_EQ(newestJobState(kRawQueue), IPP_JSTATE_CANCELED);
+  {
+    vemra::pipeline::CSendPrn sender;
+    ASSERT_EQ(sender.Open(kRawQueue, "dropped"), 0);
+    const Bytes part(3000, 0x33);
+    ASSERT_EQ(sender.Write(part.data(), part.size()), 0);
+  }
+  EXPECT_EQ(newestJobState(kRawQueue), IPP_JSTATE_CANCELED);
 }
 
 }  // namespace

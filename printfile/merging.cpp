@@ -1,0 +1,222 @@
+// Merging: the first file's header and leading layers, one layer interleaving
+// both files' bands by line, and the first file's footer with both files'
+// dot counts.
+#include "printfile/merging.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vemra::printfile {
+
+namespace {
+
+constexpr int kPlatenWidthAt = 2, kPlatenHeightAt = 4;
+constexpr int kResolutionFrom = 6, kResolutionTo = 9;  // graphic-start bytes that must agree
+constexpr std::int64_t kEnded = std::numeric_limits<std::int64_t>::max();
+
+bool isJobType(std::uint8_t type) { return type == 10 || type == 11 || type == 12; }
+
+// Skips what may stand before a layer (zero runs, a preview) up to its
+// graphic start; anything else there is fault.
+int readGraphicStart(CQopCmd& in, int input, int fault) {
+  for (;;) {
+    const int r = ReadNext(in, input);
+    if (r < 0) return r;
+    const int kind = in.Kind();
+    if (kind == kNulRun || kind == record::kPreview) continue;
+    return kind == record::kGraphicStart ? r : fault;
+  }
+}
+
+}  // namespace
+
+bool CMergeQop::TakesFromColour(int op) const {
+  return record::IsColourPlane(op) || record::IsWhitePlane(op) || (!special_ && record::IsSpecialPlane(op));
+}
+
+bool CMergeQop::TakesFromFirst(int op) const {
+  return special_ ? record::IsSpecialPlane(op) : record::IsColourPlane(op) || record::IsWhitePlane(op);
+}
+
+int CMergeQop::Process() {
+  if (const int r = ProcessHeader(); r < 0) return r;
+  if (const int r = ProcessGraphic(); r < 0) return r;
+  return ProcessFooter();
+}
+
+int CMergeQop::ProcessHeader() {
+  if (const int r = ProcessHeader_Color(); r < 0) return r;
+  return ProcessHeader_White();
+}
+
+int CMergeQop::ProcessHeader_Color() {
+  const int refused = FromInput(kNotType12, 1);
+  return ReadHeader(Input(1), 1, [&](CQopCmd& c) {
+    const TByteArray& b = c.Body();
+    if (c.Is(kStartBlock)) {
+      const std::uint8_t flags = b.GetByte(start_block::kLayerFlags);
+      const bool flagsFit = special_ ? flags == 0x10 : flags == 0x10 || flags == 0x50 || flags == 0x70;
+      if (!isJobType(b.GetByte(start_block::kType)) || b.GetByte(start_block::kKind) != start_block::kPrintJob ||
+          !flagsFit || b.GetByte(start_block::kLayers) != 1) {
+        return refused;
+      }
+      colourFlags_ = flags;
+    } else if (c.Is(record::kPlatenSize)) {
+      platen_ = {b.GetWord(kPlatenWidthAt), b.GetWord(kPlatenHeightAt)};
+    }
+    return 0;
+  });
+}
+
+int CMergeQop::ProcessHeader_White() {
+  CQopCmd& out = Output(0);
+  return ReadHeader(Input(0), 0, [&](CQopCmd& c) {
+    TByteArray& b = c.Body();
+    if (c.Is(kStartBlock)) {
+      const std::uint8_t flags = b.GetByte(start_block::kLayerFlags);
+      const int layers = b.GetByte(start_block::kLayers);
+      const bool flagsFit = special_ ? (flags == 0x50 || flags == 0x70) && layers == 1 : flags == 2 || flags == 4;
+      if (!isJobType(b.GetByte(start_block::kType)) || b.GetByte(start_block::kKind) != start_block::kPrintJob ||
+          !flagsFit || layers < 1) {
+        return static_cast<int>(kNotPrintJob);
+      }
+      layers_ = layers;
+      if (!special_) b.SetByte(start_block::kLayerFlags, flags | colourFlags_);
+      // Neither file's preview shows the merged print: none is kept.
+      b.SetByte(start_block::kPreview, 0);
+    } else if (c.Is(record::kPlatenSize)) {
+      if (b.GetWord(kPlatenWidthAt) != platen_.width || b.GetWord(kPlatenHeightAt) != platen_.height) {
+        return static_cast<int>(kMergePlatensDiffer);
+      }
+    }
+    return out.Write(c);
+  });
+}
+
+int CMergeQop::ProcessGraphic() {
+  for (int l = 0; l + 1 < layers_; ++l) {
+    if (const int r = ProcessGraphic_WOnly(); r < 0) return r;
+  }
+  return ProcessGraphic_CMYKW();
+}
+
+int CMergeQop::ProcessGraphic_WOnly() {
+  CQopCmd& out = Output(0);
+  return ReadLayer(Input(0), 0, [&](CQopCmd& c) {
+    if (c.Is(record::kPreview)) return 0;
+    if (c.Is(record::kGraphicEnd)) return EndLayer(out, Layers(0), c);
+    return out.Write(c);
+  });
+}
+
+int CMergeQop::ProcessGraphic_CMYKW() {
+  CQopCmd& first = Input(0);
+  CQopCmd& colour = Input(1);
+  CQopCmd& out = Output(0);
+  if (const int r = readGraphicStart(colour, 1, kColourLayerNotGraphic); r < 0) return r;
+  if (const int r = readGraphicStart(first, 0, kLayerNotGraphic); r < 0) return r;
+
+  TByteArray& start = first.Body();
+  const TByteArray& colourStart = colour.Body();
+  for (int i = kResolutionFrom; i <= kResolutionTo; ++i) {
+    if (start.GetByte(i) != colourStart.GetByte(i)) return kResolutionsDiffer;
+  }
+  start.SetByte(graphic_start::kColour, 1);
+  start.SetByte(graphic_start::kDouble, colourStart.GetByte(graphic_start::kDouble));
+  start.SetByte(graphic_start::kDotModes, (start.GetByte(graphic_start::kDotModes) & 0x0C) |
+                                              (colourStart.GetByte(graphic_start::kDotModes) & 0x03));
+  if (!special_) start.SetByte(graphic_start::kPlaneKind, colourStart.GetByte(graphic_start::kPlaneKind));
+  if (const int r = out.Write(first); r < 0) return r;
+
+  // g: the line being written; h, w: the next line of the colour and the
+  // first file. The file whose next line is g is read on; when neither is,
+  // g moves to the smaller. A line-number record goes out before the first
+  // raster record of its line, after any compression record it needs.
+  std::int64_t g = -1, h = -1, w = -1;
+  int colourType = 1, firstType = 1, outType = -1;
+  bool linePending = false;
+  auto readOn = [&](CQopCmd& in, int input, std::int64_t& next, int& type, bool fromColour) {
+    const int r = ReadNext(in, input);
+    if (r < 0) return r;
+    const int kind = in.Kind();
+    if (kind == record::kCompression) {
+      type = in.Body().GetByte(0);
+    } else if (kind == record::kLineNumber) {
+      const std::int64_t line = in.Body().GetWord(0);
+      if (line < g) return FromInput(kLinesFall, input);
+      next = line;
+    } else if (kind == record::kGraphicEnd) {
+      next = kEnded;
+    } else if (fromColour ? TakesFromColour(kind) : TakesFromFirst(kind)) {
+      if (g < 0) return FromInput(kLinesFall, input);  // raster data before any line number
+      if (type != outType) {
+        if (const int c = out.WriteCompMode(type); c < 0) return c;
+        outType = type;
+      }
+      if (linePending) {
+        if (const int c = out.WriteLineNo(static_cast<int>(g)); c < 0) return c;
+        linePending = false;
+      }
+      return out.Write(in);
+    }
+    return 0;
+  };
+  while (h != kEnded || w != kEnded) {
+    int r = 0;
+    if (g < h && g < w) {
+      g = std::min(h, w);
+      linePending = true;
+    } else if (h == g) {
+      r = readOn(colour, 1, h, colourType, true);
+    } else {
+      r = readOn(first, 0, w, firstType, false);
+    }
+    if (r < 0) return r;
+  }
+  return EndLayer(out, Layers(0), first);
+}
+
+int CMergeQop::ProcessFooter() {
+  const int colour = ReadFooter(Input(1), 1, [&](CQopCmd& c) {
+    if (c.Is(record::kDotCounts)) ink_.GetParam(c);
+    if (!special_ && c.Is(record::kSpecialDotCounts)) ink_.GetParamSp(c);
+    return 0;
+  });
+  if (colour < 0) return colour;
+
+  CQopCmd& out = Output(0);
+  return ReadFooter(Input(0), 0, [&](CQopCmd& c) {
+    switch (c.Kind()) {
+      case record::kPreview:
+        return 0;
+      case record::kJobLayout:
+        return WriteLayout(out, Layers(0), c);
+      case record::kDotCounts:
+        // The special-ink file's counts are of planes that the merge leaves
+        // out: the colour file's stand in their place. A white file's are
+        // added, and written with its special inks before the end block.
+        if (special_) {
+          ink_.SetParam(c);
+          return out.Write(c);
+        }
+        ink_.AddParam(c);
+        return 0;
+      case record::kSpecialDotCounts:
+        if (special_) return out.Write(c);
+        ink_.AddParamSp(c);
+        return 0;
+      case kEndBlock:
+        if (!special_) {
+          ink_.SetParam(out);
+          if (const int r = out.Write(); r < 0) return r;
+          ink_.SetParamSp(out);
+          if (const int r = out.Write(); r < 0) return r;
+        }
+        return EndOutput(out, Layers(0), c);
+      default:
+        return out.Write(c);
+    }
+  });
+}
+
+}  // namespace vemra::printfile

@@ -1,0 +1,145 @@
+// Direct-mode print jobs through the library's C interface: the caller's own
+// output file (left as the caller made it), a print file for the viewer
+// (published with mode 0777 when complete), bands with a gap between them, and
+// opens that fail without leaving files behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/small_page_option.h"
+#include "pipeline/scoped_variable.h"
+#include "pipeline/stand_in_viewer.h"
+#include "pipeline/stream_walker.h"
+#include "vemra/print_job.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vemra::testing::ScopedVariable;
+
+constexpr int kWidth = vemra::testing::kSmallPageWidth;
+
+class DirectJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("vemra-direct-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    cache_.emplace("VEMRA_CACHE_DIR", (folder_ / "cache").string() + "/");
+  }
+  void TearDown() override {
+    cache_.reset();
+    fs::remove_all(folder_);
+  }
+  // A colour-only job at 1200 x 600 dpi: one stream line a page line.
+  static _VEMRA_OPTION optionTo(const fs::path& output) {
+    _VEMRA_OPTION o = vemra::testing::smallPageOption("direct job");
+    std::snprintf(o.outputPath, sizeof o.outputPath, "%s", output.c_str());
+    return o;
+  }
+  static std::vector<std::uint8_t> bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static unsigned modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  }
+  fs::path folder_;
+  std::optional<ScopedVariable> cache_;
+};
+
+// Line numbers of the line-number records of the stream's layers.
+std::vector<unsigned> lineNumbers(const vemra::testing::WalkedStream& walked) {
+  std::vector<unsigned> lines;
+  for (const auto& layer : walked.layers) {
+    for (const auto& record : layer.records) {
+      if (record.code == 0x56) lines.push_back(record.body[0] << 8 | record.body[1]);
+    }
+  }
+  return lines;
+}
+
+// A band starting at line 1200 after one that ended at line 600: the lines
+// between go through as blank lines, and the band prints at its own lines.
+TEST_F(DirectJob, ABandAfterAGapPrintsAtItsOwnLines) {
+  const fs::path out = folder_ / "gap.qovm";
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(out)), 0);
+  const std::vector<std::uint8_t> band(std::size_t(kWidth) * 600 * 3, 40);
+  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 600), band.data(), 0), 0);
+  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 600), band.data(), 1200), 0);
+  ASSERT_EQ(QZClosePrinter(job), 0);
+  const auto walked = vemra::testing::walkStream(bytesOf(out));
+  ASSERT_EQ(walked.error, "");
+  const auto lines = lineNumbers(walked);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), 0u);
+  EXPECT_EQ(lines.back(), 1799u);
+  EXPECT_EQ(lines.size(), 1200u);
+  for (const unsigned line : lines) EXPECT_TRUE(line < 600 || line >= 1200) << line;
+}
+
+TEST_F(DirectJob, AnOutputFileThatCannotBeMadeGives1403) {
+  QZPrintJob* job = nullptr;
+  EXPECT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(folder_ / "no-such-folder" / "out.qovm")), QZ_JOB_FILE_NOT_CREATED);
+  EXPECT_EQ(job, nullptr);
+}
+
+// The caller's output file is the caller's: its mode is left alone (also
+// behind a link), and an open that fails removes only a file it made itself.
+TEST_F(DirectJob, TheCallersFileKeepsItsModeAndAFailedOpenLeavesOnlyWhatWasThere) {
+  const fs::path existing = folder_ / "existing.qovm", link = folder_ / "link.qovm";
+  std::ofstream(existing) << "old";
+  ::chmod(existing.c_str(), 0640);
+  fs::create_symlink(existing, link);
+  for (const fs::path& out : {existing, link}) {
+    QZPrintJob* job = nullptr;
+    ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(out)), 0);
+    ASSERT_EQ(QZClosePrinter(job), 0);
+    EXPECT_EQ(modeOf(existing), 0640u) << out;
+    EXPECT_EQ(vemra::testing::walkStream(bytesOf(existing)).error, "");
+  }
+
+  // A driver folder without tables: the page pipeline cannot open.
+  fs::create_directories(folder_ / "empty-driver");
+  const ScopedVariable driver("VEMRA_DRIVER_DIR", (folder_ / "empty-driver").string() + "/");
+  const fs::path fresh = folder_ / "fresh.qovm";
+  QZPrintJob* job = nullptr;
+  EXPECT_LT(QZOpenPrinter(&job, "Vemra", optionTo(fresh)), 0);
+  EXPECT_EQ(job, nullptr);
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_LT(QZOpenPrinter(&job, "Vemra", optionTo(existing)), 0);
+  EXPECT_TRUE(fs::exists(existing));
+}
+
+// A file-output queue: the print file appears in the cache folder with mode
+// 0777, which the viewer waits for, only when the job is complete.
+TEST_F(DirectJob, AViewerPrintFileIsPublishedWithMode0777WhenComplete) {
+  vemra::testing::StandInViewer viewer(folder_ / "viewer");
+  ASSERT_TRUE(viewer.running());
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", vemra::testing::smallPageOption("to the viewer")), 0);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder_ / "cache")) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].extension(), ".qovm");
+  EXPECT_NE(modeOf(files[0]), 0777u);  // not yet for the viewer
+  const std::vector<std::uint8_t> band(std::size_t(kWidth) * 100 * 3, 90);
+  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 100), band.data(), 0), 0);
+  ASSERT_EQ(QZClosePrinter(job), 0);
+  EXPECT_EQ(modeOf(files[0]), 0777u);
+  const auto walked = vemra::testing::walkStream(bytesOf(files[0]));
+  EXPECT_EQ(walked.error, "");
+  EXPECT_EQ(walked.outputKind, 1);  // a print file for the viewer, with its preview
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Test helper: a private folder for the files of an edit, hand-made print
+// files written into it, and the raster records of a file by plane.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "printfile/print_file_builder.h"
+#include "printfile/print_file_checker.h"
+
+namespace vemra::testing {
+
+class EditFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vemra-edit-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string write(const std::string& name, const FileSpec& spec) {
+    writeFile(path(name), buildPrintFile(spec));
+    return path(name);
+  }
+  // The file's structure; a test fails when the file is not sound.
+  CheckedFile checked(const std::string& name) const {
+    auto file = checkPrintFile(readFile(path(name)));
+    EXPECT_EQ(file.error, "") << name;
+    return file;
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+  // Names in the folder, so that a test sees that nothing was left behind.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::filesystem::path folder_;
+};
+
+// Runs a one-input editor (a plane conversion) from in to out.
+template <typename Editor, typename... Mode>
+int convert(const std::string& in, const std::string& out, Mode... mode) {
+  Editor editor;
+  int r = editor.Open(in.c_str(), out.c_str());
+  if (r >= 0) r = editor.Process(mode...);
+  editor.Close();
+  return r;
+}
+
+// Raster records as (opcode, body) pairs, for byte-for-byte comparisons.
+using Raster = std::pair<int, std::vector<std::uint8_t>>;
+inline std::vector<Raster> rastersOf(const CheckedFile& file) {
+  std::vector<Raster> out;
+  for (const auto& r : file.rasters()) out.emplace_back(r.code, r.body);
+  return out;
+}
+inline std::vector<Raster> rastersOf(const FileLayer& layer) {
+  std::vector<Raster> out;
+  for (const auto& r : layer.records) {
+    if (checker_detail::isRaster(r.code)) out.emplace_back(r.code, r.body);
+  }
+  return out;
+}
+// Only the records whose opcode passes keep.
+template <typename Keep>
+std::vector<Raster> only(const std::vector<Raster>& rasters, Keep keep) {
+  std::vector<Raster> out;
+  for (const auto& r : rasters) {
+    if (keep(r.first)) out.push_back(r);
+  }
+  return out;
+}
+inline bool isWhitePlane(int code) { return code >= 0x5B && code <= 0x64; }
+inline bool isColourPlane(int code) { return code >= 0x57 && code <= 0x5A; }
+
+// A one-layer layer of the given kind with bands of the planes it prints.
+inline LayerSpec layerOf(bool colour, bool white, std::uint16_t firstLine, int lines, std::uint8_t seed = 1,
+                         std::uint16_t dpi = 1200) {
+  LayerSpec layer;
+  layer.start = graphicStart(colour, white, dpi);
+  for (int i = 0; i < lines; ++i) {
+    const auto line = static_cast<std::uint16_t>(firstLine + i);
+    auto add = [&](int opcode, int compression) {
+      auto b = bands(opcode, line, 1, compression, static_cast<std::uint8_t>(seed + opcode));
+      layer.bands.push_back(b[0]);
+    };
+    if (white) add(0x5B, 1);
+    if (colour) {
+      add(0x57, i % 3 == 0 ? 0 : 1);
+      add(0x59, 1);
+    }
+  }
+  return layer;
+}
+
+}  // namespace vemra::testing

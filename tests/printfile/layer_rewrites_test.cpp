@@ -1,0 +1,157 @@
+// The per-layer rewrites: the divide values of a two-layer file, the PolyE
+// levels of a white-under-colour file, and the reversal that prints colour
+// before white; raster data passes through unchanged.
+#include <gtest/gtest.h>
+
+#include "printfile/edit_fixture.h"
+#include "printfile/edit_functions.h"
+#include "printfile/layer_rewrites.h"
+
+namespace {
+
+using namespace vemra::testing;
+namespace pf = vemra::printfile;
+
+FileSpec whiteThenColour() {
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.layers = {layerOf(false, true, 0, 3, 1), layerOf(true, false, 1, 3, 2)};
+  spec.layers[0].start[2] = 9;
+  spec.fastMode = true;
+  return spec;
+}
+
+using LayerRewrites = EditFolder;
+
+TEST_F(LayerRewrites, TheDivideRewriteSetsOneValueInEachOfTwoLayers) {
+  ASSERT_EQ(pf::ModifyDivide2(write("in", whiteThenColour()).c_str(), path("out").c_str(), 0x1F3, 7), 0);
+  const auto in = checked("in"), out = checked("out");
+  EXPECT_EQ(out.layers[0].start[2], 0);
+  EXPECT_EQ(out.layers[0].start[14], 0xF3);
+  EXPECT_EQ(out.layers[1].start[14], 7);
+  EXPECT_EQ(rastersOf(out), rastersOf(in));
+}
+
+TEST_F(LayerRewrites, TheDivideRewriteRefusesAFileWithoutTwoLayersAndLeavesWhatItWrote) {
+  FileSpec three = whiteThenColour();
+  three.layers.push_back(layerOf(true, false, 9, 2));
+  EXPECT_EQ(pf::ModifyDivide2(write("in", three).c_str(), path("out").c_str(), 1, 2), -3000);
+  EXPECT_TRUE(exists("out"));
+  EXPECT_EQ(pf::ModifyDivide2(path("missing").c_str(), path("out2").c_str(), 1, 2), -3001);
+  EXPECT_FALSE(exists("out2"));
+}
+
+TEST_F(LayerRewrites, PolyELevelTwoOnAWhiteOnlyFile) {
+  FileSpec spec;
+  spec.layerFlags = 0x04;
+  spec.layers = {layerOf(false, true, 0, 4)};
+  spec.passTime = 10;
+  spec.fastMode = true;
+  ASSERT_EQ(pf::PolyEData(write("in", spec).c_str(), path("out").c_str(), 2), 0);
+  const auto out = checked("out");
+  EXPECT_EQ(out.layers[0].start[14], 14);
+  const auto& settings = out.find(0x2D)->body;
+  EXPECT_EQ(settings[9], 3);
+  EXPECT_EQ(settings[14], 12);
+  EXPECT_EQ(settings[15], 9);
+  EXPECT_EQ(checker_detail::be(settings, 23, 2), 600u);
+  EXPECT_EQ(out.find(0x90), nullptr);
+}
+
+TEST_F(LayerRewrites, PolyEScalesTheWhiteInkVolumeByLevel) {
+  const struct {
+    std::uint32_t volume;
+    int level;
+    std::uint32_t expected;
+  } cases[] = {{120, 0, 120}, {120, 4, 220}, {120, 1, 145}, {0, 4, 0}, {10, 4, 10}, {19, 3, 19}, {20, 4, 20}};
+  for (const auto& c : cases) {
+    FileSpec spec = whiteThenColour();
+    spec.dotCounts = dotCountBody({}, c.volume, 33);
+    ASSERT_EQ(pf::PolyEData(write("in", spec).c_str(), path("out").c_str(), c.level), 0);
+    const auto out = checked("out");
+    EXPECT_EQ(checker_detail::be(out.find(0x53)->body, 128, 4), c.expected) << c.volume << " at level " << c.level;
+    EXPECT_EQ(out.layers[1].start[14], 1);
+  }
+}
+
+TEST_F(LayerRewrites, PolyERefusesFilesThatAreNotWhiteUnderColour) {
+  FileSpec noWhite = whiteThenColour(), badCount = whiteThenColour(), doubleSet = whiteThenColour(),
+           otherLevel = whiteThenColour(), colourFirst = whiteThenColour(), whiteDouble = whiteThenColour(),
+           whiteSecond = whiteThenColour(), colourDouble = whiteThenColour();
+  noWhite.layerFlags = 0x10;
+  badCount.layerCount = 1;
+  doubleSet.driverDouble = 1;
+  otherLevel.driverLevel = 7;
+  std::swap(colourFirst.layers[0], colourFirst.layers[1]);
+  whiteDouble.layers[0].start[10] = 1;
+  whiteSecond.layers[1] = layerOf(false, true, 1, 3);
+  colourDouble.layers[1].start[10] = 2;
+  const struct {
+    const char* name;
+    FileSpec spec;
+    int level, code;
+  } cases[] = {
+      {"no white layer", noWhite, 0, pf::kNoWhiteLayer},
+      {"layer count", badCount, 0, pf::kLayersDoNotFitFlags},
+      {"double print set", doubleSet, 0, pf::kDriverDoubleSet},
+      {"driver level not 5", otherLevel, 0, pf::kDriverNotLevelFive},
+      {"colour layer first", colourFirst, 0, pf::kFirstNotWhiteOnly},
+      {"white layer doubled", whiteDouble, 0, pf::kFirstDoubleSet},
+      {"white second layer", whiteSecond, 0, pf::kSecondNotColourOnly},
+      {"colour layer doubled", colourDouble, 0, pf::kSecondDoubleSet},
+      {"level 5", whiteThenColour(), 5, pf::kArgumentOutside},
+      {"level -1", whiteThenColour(), -1, pf::kArgumentOutside},
+  };
+  for (const auto& c : cases) {
+    const auto in = write("in", c.spec);
+    pf::CPolyEQop editor;
+    ASSERT_EQ(editor.Open(in.c_str(), path("scratch").c_str()), 0);
+    EXPECT_EQ(editor.Process(c.level), c.code) << c.name;
+    editor.Close();
+    EXPECT_EQ(pf::PolyEData(in.c_str(), path("out").c_str(), c.level), -3100) << c.name;
+    EXPECT_FALSE(exists("out")) << c.name;
+  }
+}
+
+TEST_F(LayerRewrites, ReversalPrintsColourFirstAndMovesTheWait) {
+  FileSpec spec = whiteThenColour();
+  spec.layers[1].start[11] = 1;
+  spec.layers[1].start[12] = 33;
+  spec.previewPlacement = 1;
+  ASSERT_EQ(pf::ReversalData(write("in", spec).c_str(), path("out").c_str(), 2), 0);
+  const auto in = checked("in"), out = checked("out");
+  ASSERT_EQ(out.layers.size(), 2u);
+  EXPECT_EQ(rastersOf(out.layers[0]), rastersOf(in.layers[1]));
+  EXPECT_EQ(rastersOf(out.layers[1]), rastersOf(in.layers[0]));
+  EXPECT_EQ(out.layers[0].start[11], 1);
+  EXPECT_EQ(out.layers[0].start[12], 45);
+  EXPECT_EQ(out.layers[0].start[14], 1);
+  EXPECT_EQ(out.layers[1].start[11], 1);
+  EXPECT_EQ(out.layers[1].start[12], 33) << "the colour layer's former wait";
+  EXPECT_EQ(out.find(0x2C)->body[14], 1);
+  EXPECT_EQ(out.preview->body, in.preview->body);
+}
+
+TEST_F(LayerRewrites, ReversalWithIndexZeroClearsTheColourWait) {
+  FileSpec spec = whiteThenColour();
+  spec.layers[1].start[11] = 1;
+  spec.layers[1].start[12] = 20;
+  ASSERT_EQ(pf::ReversalData(write("in", spec).c_str(), path("out").c_str(), 0), 0);
+  const auto out = checked("out");
+  EXPECT_EQ(out.layers[0].start[11], 0);
+  EXPECT_EQ(out.layers[0].start[12], 0);
+  EXPECT_EQ(out.layers[0].start[14], 0);
+}
+
+TEST_F(LayerRewrites, ReversalRefusesMixedLayersAndIndicesOutsideItsTable) {
+  FileSpec mixed = whiteThenColour();
+  mixed.layers[1] = layerOf(true, true, 0, 2);
+  const auto in = write("in", whiteThenColour());
+  EXPECT_EQ(pf::ReversalData(write("mixed", mixed).c_str(), path("out").c_str(), 1), -3405);
+  EXPECT_EQ(pf::ReversalData(in.c_str(), path("out").c_str(), 5), -3400);
+  EXPECT_EQ(pf::ReversalData(in.c_str(), path("out").c_str(), 256), -3400);
+  EXPECT_EQ(pf::ReversalData(in.c_str(), path("out").c_str(), -1), -3400);
+  EXPECT_FALSE(exists("out"));
+}
+
+}  // namespace

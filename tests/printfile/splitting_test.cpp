@@ -1,0 +1,118 @@
+// Splitting a white-and-colour file into a white and a colour file: layers
+// parted by kind, bands regrouped with their own line numbers, dot counts
+// divided, and the split undoing a merge.
+#include <gtest/gtest.h>
+
+#include "printfile/edit_fixture.h"
+#include "printfile/edit_functions.h"
+
+namespace {
+
+using namespace vemra::testing;
+namespace pf = vemra::printfile;
+
+using Splitting = EditFolder;
+
+TEST_F(Splitting, AWhiteLayerAndAColourLayerBecomeOneLayerEach) {
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.layers = {layerOf(false, true, 0, 4, 1), layerOf(true, false, 2, 5, 2)};
+  std::array<std::array<std::uint32_t, 3>, 8> counts{};
+  for (std::uint32_t i = 0; i < 8; ++i) counts[i] = {i + 1, i + 2, i + 3};
+  spec.dotCounts = dotCountBody(counts, 50, 60);
+  spec.specialDotCounts = specialDotCountBody(11, {1, 2, 3}, 0, {}, 0, 4);
+  spec.fastMode = true;
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  const auto in = checked("in"), white = checked("white"), colour = checked("colour");
+  ASSERT_EQ(white.layers.size(), 1u);
+  ASSERT_EQ(colour.layers.size(), 1u);
+  EXPECT_EQ(white.start[7], 0x04);
+  EXPECT_EQ(colour.start[7], 0x10);
+  EXPECT_EQ(rastersOf(white), rastersOf(in.layers[0]));
+  EXPECT_EQ(rastersOf(colour), rastersOf(in.layers[1]));
+  EXPECT_EQ(white.find(0x90)->body[0], 1);
+  // Colour counts only in the colour file, white counts only in the white one.
+  const auto& whiteDots = white.find(0x53)->body;
+  const auto& colourDots = colour.find(0x53)->body;
+  EXPECT_EQ(checker_detail::be(whiteDots, 4, 4), 1u);
+  EXPECT_EQ(checker_detail::be(whiteDots, 16 * 5 + 4, 4), 0u);
+  EXPECT_EQ(checker_detail::be(whiteDots, 132, 4), 0u);
+  EXPECT_EQ(checker_detail::be(colourDots, 4, 4), 0u);
+  EXPECT_EQ(checker_detail::be(colourDots, 16 * 5 + 4, 4), 6u);
+  EXPECT_EQ(checker_detail::be(colourDots, 128, 4), 0u);
+  EXPECT_EQ(white.find(0xA6), nullptr);
+  ASSERT_NE(colour.find(0xA6), nullptr);
+}
+
+TEST_F(Splitting, AMergedLayerIsPartedWithOneLineNumberPerLineInEach) {
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.layers = {layerOf(true, true, 7, 6, 3)};
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  const auto in = checked("in"), white = checked("white"), colour = checked("colour");
+  ASSERT_EQ(white.layers.size(), 1u);
+  ASSERT_EQ(colour.layers.size(), 1u);
+  EXPECT_EQ(rastersOf(white), only(rastersOf(in), isWhitePlane));
+  EXPECT_EQ(rastersOf(colour), only(rastersOf(in), isColourPlane));
+  EXPECT_EQ(white.layers[0].lineRecords, 6u);
+  EXPECT_EQ(colour.layers[0].lineRecords, 6u);
+  EXPECT_EQ(white.layers[0].start[0], 0);
+  EXPECT_EQ(colour.layers[0].start[1], 0);
+}
+
+TEST_F(Splitting, EveryLayerOfAnOutputStartsWithItsOwnLineNumber) {
+  // The second white layer begins on the line where the first ended.
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.layers = {layerOf(false, true, 0, 5, 1), layerOf(false, true, 4, 3, 2), layerOf(true, false, 0, 3, 3)};
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  const auto white = checked("white");
+  ASSERT_EQ(white.layers.size(), 2u);
+  EXPECT_EQ(white.start[8], 2);
+  EXPECT_EQ(white.layers[1].firstLine, 4u);
+  EXPECT_EQ(checked("colour").start[8], 1);
+}
+
+TEST_F(Splitting, SplittingAMergeGivesBackBothFilesRasterRecords) {
+  FileSpec white;
+  white.layerFlags = 0x04;
+  white.layers = {layerOf(false, true, 0, 4, 5), layerOf(false, true, 3, 7, 6)};
+  FileSpec colour;
+  colour.layers = {layerOf(true, false, 1, 9, 7)};
+  ASSERT_EQ(pf::MergeData(write("w", white).c_str(), write("c", colour).c_str(), path("merged").c_str()), 0);
+  ASSERT_EQ(pf::SplitData(path("merged").c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  EXPECT_EQ(rastersOf(checked("white")), rastersOf(checked("w")));
+  EXPECT_EQ(rastersOf(checked("colour")), rastersOf(checked("c")));
+  EXPECT_EQ(checked("white").layers.size(), 2u);
+}
+
+TEST_F(Splitting, TheSettingsRecordIsDividedBetweenTheOutputs) {
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.passTime = 40;
+  spec.whiteness = 700;
+  auto colourLayer = layerOf(true, false, 0, 2, 2);
+  colourLayer.start[10] = 1;  // double print: shift 3
+  spec.layers = {layerOf(false, true, 0, 2, 1), layerOf(true, true, 0, 2, 3), colourLayer};
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  // A = 1 layer of both, B = 1 colour layer, Cd = 1, R = 0.
+  const auto white = checked("white"), colour = checked("colour");
+  const auto& colourSettings = colour.find(0x2D)->body;
+  const auto& whiteSettings = white.find(0x2D)->body;
+  EXPECT_EQ(colourSettings[14], (1 + 1) << 3);
+  EXPECT_EQ(checker_detail::be(colourSettings, 23, 2), 0u);
+  EXPECT_EQ(whiteSettings[14], 40 - (1 << 3) - 4);
+  EXPECT_EQ(checker_detail::be(whiteSettings, 23, 2), 700u);
+  EXPECT_EQ(white.layers.size(), 2u);
+  EXPECT_EQ(colour.layers.size(), 2u);
+}
+
+TEST_F(Splitting, AFileWithoutWhiteAndColourIsRefused) {
+  FileSpec colourOnly;
+  colourOnly.layers = {layerOf(true, false, 0, 2)};
+  EXPECT_EQ(pf::SplitData(write("in", colourOnly).c_str(), path("white").c_str(), path("colour").c_str()), -2905);
+  EXPECT_FALSE(exists("white"));
+  EXPECT_FALSE(exists("colour"));
+}
+
+}  // namespace
