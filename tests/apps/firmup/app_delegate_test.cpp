@@ -29,7 +29,7 @@ class RecordedButtons : public ButtonPanel {
   std::vector<ButtonStates> shown;
 };
 
-class AppDelegateTest : public ::testing::Test {
+class FirmUpDelegateTest : public ::testing::Test {
  protected:
   vemra::testing::FakeServices desktop;
   vemra::testing::FakeHost host;
@@ -44,7 +44,7 @@ class AppDelegateTest : public ::testing::Test {
                   [this] { ++quit; }};
 };
 
-TEST_F(AppDelegateTest, MasksAreAppliedLaterInTheOrderReported) {
+TEST_F(FirmUpDelegateTest, MasksAreAppliedLaterInTheOrderReported) {
   app.applicationDidFinishLaunching();
   EXPECT_EQ(made, 1);
   ASSERT_EQ(host.shown.size(), 1u);
@@ -59,7 +59,7 @@ TEST_F(AppDelegateTest, MasksAreAppliedLaterInTheOrderReported) {
   EXPECT_EQ(buttons.shown[3], buttonStates(5)) << "the finish message's Close and Next come last";
 }
 
-TEST_F(AppDelegateTest, PageCodes) {
+TEST_F(FirmUpDelegateTest, PageCodes) {
   app.applicationDidFinishLaunching();
   app.wizardCallback(-5);
   EXPECT_TRUE(host.shown.empty()) << "no page set but the wizard's";
@@ -68,7 +68,7 @@ TEST_F(AppDelegateTest, PageCodes) {
   EXPECT_EQ(made, 2) << "a new wizard each time";
 }
 
-TEST_F(AppDelegateTest, CloseEndsTheProgram) {
+TEST_F(FirmUpDelegateTest, CloseEndsTheProgram) {
   app.applicationDidFinishLaunching();
   app.pushClose();
   EXPECT_EQ(quit, 1);

@@ -46,7 +46,7 @@ class RecordedButtons : public ButtonPanel {
   std::vector<ButtonStates> shown;
 };
 
-class WizardTest : public ::testing::Test, public testing::FirmUpFixture {
+class FirmUpWizardTest : public ::testing::Test, public testing::FirmUpFixture {
  protected:
   void SetUp() override {
     app.applicationDidFinishLaunching();
@@ -94,7 +94,7 @@ class WizardTest : public ::testing::Test, public testing::FirmUpFixture {
 // The buttons a mask stands for.
 ButtonStates offered(int mask) { return buttonStates(mask); }
 
-TEST_F(WizardTest, FullUpdateSendsExactlyTheOlderComponentsInOneTransfer) {
+TEST_F(FirmUpWizardTest, FullUpdateSendsExactlyTheOlderComponentsInOneTransfer) {
   testing::PackageBuilder builder;  // main, actuator, head and panel newer than 1.02.0003
   const auto package = builder.build();
   EXPECT_EQ(settle(), offered(kButtonClose | kButtonNext)) << "package step";
@@ -149,7 +149,7 @@ TEST_F(WizardTest, FullUpdateSendsExactlyTheOlderComponentsInOneTransfer) {
   EXPECT_EQ(quit, 1) << "Finish ends the program";
 }
 
-TEST_F(WizardTest, EqualVersionsFinishWithAlready400AndFinishOnly) {
+TEST_F(FirmUpWizardTest, EqualVersionsFinishWithAlready400AndFinishOnly) {
   testing::PackageBuilder builder;
   builder.versions.fill(0x01020003);
   choosePackage(builder.build());
@@ -164,7 +164,7 @@ TEST_F(WizardTest, EqualVersionsFinishWithAlready400AndFinishOnly) {
   EXPECT_TRUE(desktop.alerts.shown.empty());
 }
 
-TEST_F(WizardTest, UnsupportedModelStaysOnThePrinterStepWithItsAlert) {
+TEST_F(FirmUpWizardTest, UnsupportedModelStaysOnThePrinterStepWithItsAlert) {
   flat.texts["fetch_identifiers"] = testing::identifiersJson("QZX900000000000001");
   choosePackage(testing::PackageBuilder().build());
   next();
@@ -176,14 +176,14 @@ TEST_F(WizardTest, UnsupportedModelStaysOnThePrinterStepWithItsAlert) {
   EXPECT_EQ(settle(), offered(kButtonClose | kButtonBack | kButtonNext));
 }
 
-TEST_F(WizardTest, ModelCodeIsComparedUpperCased) {
+TEST_F(FirmUpWizardTest, ModelCodeIsComparedUpperCased) {
   flat.texts["fetch_identifiers"] = testing::identifiersJson("kqz48trw5000091zz");
   EXPECT_EQ(ops.checkQzxSuppert(), 0);
   flat.texts["fetch_identifiers"] = testing::identifiersJson("KQZ48TRW500009");
   EXPECT_EQ(ops.checkQzxSuppert(), kUnsupportedPrinter);
 }
 
-TEST_F(WizardTest, BadPackageStaysOnThePackageStep) {
+TEST_F(FirmUpWizardTest, BadPackageStaysOnThePackageStep) {
   auto bytes = testing::PackageBuilder().build();
   bytes[1000] ^= 0x40;
   choosePackage(bytes);
@@ -202,7 +202,7 @@ struct PrinterStepFailure {
   const char* key;
 };
 
-TEST_F(WizardTest, FailuresOnThePrinterStepAlertOrEndTheRun) {
+TEST_F(FirmUpWizardTest, FailuresOnThePrinterStepAlertOrEndTheRun) {
   const PrinterStepFailure cases[] = {
       {"fetch_identifiers", 1009, true, "IDS_ERR_USB_BUSY"},
       {"fetch_identifiers", 17, true, "IDS_ERR_MAINTE"},
@@ -236,7 +236,7 @@ TEST_F(WizardTest, FailuresOnThePrinterStepAlertOrEndTheRun) {
   }
 }
 
-TEST_F(WizardTest, MaintenanceModeRefusedEndsTheRunBeforeAnyTransfer) {
+TEST_F(FirmUpWizardTest, MaintenanceModeRefusedEndsTheRunBeforeAnyTransfer) {
   toListStep(testing::PackageBuilder().build());
   flat.codes["is_maintenance_mode_acceptable"] = 4;
   next();
@@ -247,7 +247,7 @@ TEST_F(WizardTest, MaintenanceModeRefusedEndsTheRunBeforeAnyTransfer) {
   EXPECT_EQ(flat.handlesOpen, 0);
 }
 
-TEST_F(WizardTest, PrinterBusyWithMaintenanceStaysOnTheListStep) {
+TEST_F(FirmUpWizardTest, PrinterBusyWithMaintenanceStaysOnTheListStep) {
   toListStep(testing::PackageBuilder().build());
   flat.codes["is_maintenance_mode_acceptable"] = 14;
   next();
@@ -256,7 +256,7 @@ TEST_F(WizardTest, PrinterBusyWithMaintenanceStaysOnTheListStep) {
   EXPECT_TRUE(transfers.sent().empty());
 }
 
-TEST_F(WizardTest, FailedTransferEndsTheRunAndIsNotTakenForSuccess) {
+TEST_F(FirmUpWizardTest, FailedTransferEndsTheRunAndIsNotTakenForSuccess) {
   for (const auto& [code, key] : {std::pair{1005, "IDS_ERR_COMMU_1"}, std::pair{1000, "IDS_ERR_COMMU_1"},
                                   std::pair{7, "IDS_ERR_EEPROM_WRITE"}, std::pair{1, "IDS_ERR_MAINTE"}}) {
     SCOPED_TRACE(code);
@@ -273,7 +273,7 @@ TEST_F(WizardTest, FailedTransferEndsTheRunAndIsNotTakenForSuccess) {
   }
 }
 
-TEST_F(WizardTest, RestartStepChecksTheVersionsAgain) {
+TEST_F(FirmUpWizardTest, RestartStepChecksTheVersionsAgain) {
   toListStep(testing::PackageBuilder().build());
   next();
   ASSERT_EQ(step(), kStepRestart);
@@ -293,7 +293,7 @@ TEST_F(WizardTest, RestartStepChecksTheVersionsAgain) {
   EXPECT_EQ(settle(), offered(kButtonClose | kButtonNext));
 }
 
-TEST_F(WizardTest, RestartStepReadFailures) {
+TEST_F(FirmUpWizardTest, RestartStepReadFailures) {
   toListStep(testing::PackageBuilder().build());
   next();
   reportVersions(testing::allBoards(0x01030000));
@@ -308,7 +308,7 @@ TEST_F(WizardTest, RestartStepReadFailures) {
   EXPECT_EQ(pages().l6A.text(), "IDS_FAILED");
 }
 
-TEST_F(WizardTest, BoardsThatDisagreeCountAsVersionZero) {
+TEST_F(FirmUpWizardTest, BoardsThatDisagreeCountAsVersionZero) {
   testing::PackageBuilder builder;
   builder.versions.fill(0x01020003);
   choosePackage(builder.build());
@@ -330,7 +330,7 @@ TEST_F(WizardTest, BoardsThatDisagreeCountAsVersionZero) {
             "1.02.0003\n1.02.0003 -> 1.02.0003");
 }
 
-TEST_F(WizardTest, FailedVersionReadLeavesTheInstalledListAsItWas) {
+TEST_F(FirmUpWizardTest, FailedVersionReadLeavesTheInstalledListAsItWas) {
   state.installedVersions = {1, 2, 3, 4, 5, 6};
   flat.codes["fetch_firmware_version_for_vemra"] = 1005;
   EXPECT_EQ(ops.getFirmVersion(), 1005);
@@ -341,7 +341,7 @@ TEST_F(WizardTest, FailedVersionReadLeavesTheInstalledListAsItWas) {
   EXPECT_EQ(state.installedVersions, (Versions{1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(WizardTest, WithoutPrintersNextIsOffOnThePrinterStep) {
+TEST_F(FirmUpWizardTest, WithoutPrintersNextIsOffOnThePrinterStep) {
   testing::FakePrinterList::queues().clear();
   choosePackage(testing::PackageBuilder().build());
   next();
@@ -355,7 +355,7 @@ TEST_F(WizardTest, WithoutPrintersNextIsOffOnThePrinterStep) {
   EXPECT_EQ(settle(), offered(kButtonClose | kButtonBack | kButtonNext));
 }
 
-TEST_F(WizardTest, SearchKeepsTheChosenPrinterAndBackFromTheListSearchesAgain) {
+TEST_F(FirmUpWizardTest, SearchKeepsTheChosenPrinterAndBackFromTheListSearchesAgain) {
   testing::FakePrinterList::queues() = {{"A", QZX_PRINTER_USB}, {"B", QZX_PRINTER_USB}};
   toListStep(testing::PackageBuilder().build());
   EXPECT_EQ(ops.getPrinter(), "A");
@@ -370,7 +370,7 @@ TEST_F(WizardTest, SearchKeepsTheChosenPrinterAndBackFromTheListSearchesAgain) {
   EXPECT_EQ(pages().popup.selectedIndex(), 0) << "a printer that is gone gives way to the first";
 }
 
-TEST_F(WizardTest, DemoModeContactsNoPrinter) {
+TEST_F(FirmUpWizardTest, DemoModeContactsNoPrinter) {
   choosePackage(testing::PackageBuilder().build());
   next();
   next();
@@ -396,7 +396,7 @@ TEST_F(WizardTest, DemoModeContactsNoPrinter) {
   EXPECT_EQ(pages().popup.titles(), std::vector<std::string>{"Virtual Printer"}) << "demo mode stays on";
 }
 
-TEST_F(WizardTest, BrowseStartsAtTheTypedPathAndTakesTheChosenOne) {
+TEST_F(FirmUpWizardTest, BrowseStartsAtTheTypedPathAndTakesTheChosenOne) {
   pages().t1File.setText("/media/usb/old.zwf");
   pages().push1Browse();
   EXPECT_EQ(pages().t1File.text(), "/media/usb/old.zwf") << "cancelled";
@@ -406,7 +406,7 @@ TEST_F(WizardTest, BrowseStartsAtTheTypedPathAndTakesTheChosenOne) {
   EXPECT_EQ(chooser.starts, (std::vector<std::string>{"/media/usb/old.zwf", "/media/usb/old.zwf"}));
 }
 
-TEST_F(WizardTest, TextsGoIntoTheirControls) {
+TEST_F(FirmUpWizardTest, TextsGoIntoTheirControls) {
   EXPECT_EQ(pages().l1A.text(), "IDS_FSEL_1");
   EXPECT_EQ(pages().l2D.text(), "IDS_FIRST_5\n\nIDS_FIRST_6\n\nIDS_FIRST_8");
   EXPECT_EQ(pages().b3Search.text(), "IDS_BTN_RESCAN");
@@ -414,7 +414,7 @@ TEST_F(WizardTest, TextsGoIntoTheirControls) {
   EXPECT_EQ(pages().confirm.text(), "IDS_CHECK_DONE");
 }
 
-TEST_F(WizardTest, CloseEndsTheProgramOnAnyStep) {
+TEST_F(FirmUpWizardTest, CloseEndsTheProgramOnAnyStep) {
   app.pushClose();
   EXPECT_EQ(quit, 1);
 }
