@@ -12,6 +12,11 @@ void localizeControlPair(TextControl* control, const StringTable& strings, std::
   if (control) control->setText(strings.text(key1) + "\n\n" + strings.text(key2));
 }
 
+void localizeControlTriple(TextControl* control, const StringTable& strings, std::string_view key1,
+                           std::string_view key2, std::string_view key3) {
+  if (control) control->setText(strings.text(key1) + "\n\n" + strings.text(key2) + "\n\n" + strings.text(key3));
+}
+
 void setControlImage(ImageControl* image, const WizardServices& services, std::string_view name) {
   if (image) image->setImageFile(services.imageFolder + std::string(name));
 }

@@ -15,6 +15,9 @@ void localizeControl(TextControl* control, const StringTable& strings, std::stri
 // The two texts joined by an empty line.
 void localizeControlPair(TextControl* control, const StringTable& strings, std::string_view key1,
                          std::string_view key2);
+// Three texts, each pair parted by an empty line.
+void localizeControlTriple(TextControl* control, const StringTable& strings, std::string_view key1,
+                           std::string_view key2, std::string_view key3);
 // The image resource of that name (a file in the image folder).
 void setControlImage(ImageControl* image, const WizardServices& services, std::string_view name);
 

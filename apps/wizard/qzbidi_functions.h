@@ -12,6 +12,7 @@
   X(is_maintenance_mode_acceptable)                          \
   X(fetch_identifiers)                                       \
   X(fetch_firmware_version)                                  \
+  X(fetch_firmware_version_for_vemra)                        \
   X(update_firmware)                                         \
   X(update_print_head_serial_number_with_index)              \
   X(load_eeprom_block_data)                                  \

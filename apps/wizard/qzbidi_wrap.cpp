@@ -30,6 +30,10 @@ constexpr std::array<const char*, kFirmwareVersions> kVersionKeys = {
     "message_data",      "font_data",                      "test_print_data",
     "head_firmware_color", "head_firmware_white",          "lcd_firmware",
     "bottle_firmware"};
+constexpr std::array<const char*, kVemraFirmwareVersions> kVemraVersionKeys = {
+    "main_pcb_firmware",     "actuator_pcb_firmware_1", "actuator_pcb_firmware_2", "actuator_pcb_firmware_3",
+    "message_data",          "test_print_data",         "head_firmware_color_a",   "head_firmware_color_b",
+    "head_firmware_white_a", "head_firmware_white_b",   "lcd_firmware"};
 
 std::string textOf(const Json& object, const char* key) {
   const auto it = object.find(key);
@@ -156,6 +160,16 @@ int QzBidiWrap::getVersion(int& count, std::array<std::uint32_t, kFirmwareVersio
       const bool optional = i == kFirmwareVersions - 1;
       if (optional && !object.contains(kVersionKeys[i])) continue;
       versions[i] = versionValue(textOf(object, kVersionKeys[i]));
+    }
+    return 0;
+  });
+}
+
+int QzBidiWrap::getVersion(int& count, std::array<std::uint32_t, kVemraFirmwareVersions>& versions) {
+  return readJson(fns_.fetch_firmware_version_for_vemra(printer_, &err_), [&](const Json& object) {
+    count = static_cast<int>(object.size());
+    for (std::size_t i = 0; i < kVemraVersionKeys.size(); ++i) {
+      versions[i] = versionValue(textOf(object, kVemraVersionKeys[i]));
     }
     return 0;
   });

@@ -25,6 +25,9 @@ inline constexpr std::size_t kCirculationEntries = 8;
 inline constexpr std::size_t kHumidifyWeekdays = 7;
 // Firmware versions read by getVersion: nine always, the tenth when reported.
 inline constexpr std::size_t kFirmwareVersions = 10;
+// Firmware versions of this model's own list, read by the firmware update
+// program's getVersion.
+inline constexpr std::size_t kVemraFirmwareVersions = 11;
 
 class QzBidiWrap {
  public:
@@ -48,6 +51,11 @@ class QzBidiWrap {
   // (colour, white), the panel, and the bottle (left as it was when the reply
   // has no "bottle_firmware").
   int getVersion(int& count, std::array<std::uint32_t, kFirmwareVersions>& versions);
+  // The firmware update program's form, from this model's own list: count =
+  // keys in the reply; versions of the main board, actuator boards 1 to 3,
+  // message and test-print data, the heads (colour a and b, white a and b)
+  // and the panel.
+  int getVersion(int& count, std::array<std::uint32_t, kVemraFirmwareVersions>& versions);
   // n components {types[i], flag 0, version, sizes[i], bytes[i]} in one transfer.
   int setFirmware(std::size_t n, const std::uint8_t* types, const std::uint32_t* sizes, std::uint32_t version,
                   const std::uint8_t* const* bytes);

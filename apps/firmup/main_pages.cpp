@@ -1,0 +1,192 @@
+// The firmware update wizard's step rules.
+#include "apps/firmup/main_pages.h"
+
+#include "apps/firmup/version_text.h"
+#include "apps/wizard/localize.h"
+
+namespace vemra::firmup {
+namespace {
+
+using wizard::kButtonBack;
+using wizard::kButtonClose;
+using wizard::kButtonFinish;
+using wizard::kButtonNext;
+
+void setText(wizard::TextControl* control, const std::string& text) {
+  if (control) control->setText(text);
+}
+
+}  // namespace
+
+MainPages::MainPages(FirmUpOperations& operations, FileChooser& chooser) : ops_(operations), chooser_(chooser) {}
+
+void MainPages::setLanguage() {
+  const auto& strings = ops_.strings();
+  const auto put = [&](wizard::TextControl* control, Ids key) {
+    wizard::localizeControl(control, strings, idsKey(key));
+  };
+  put(label1A, Ids::IDS_FSEL_1);
+  put(button1Browse, Ids::IDS_FSEL_FILE);
+  put(label2B, Ids::IDS_FIRST_3);
+  put(label2C, Ids::IDS_FIRST_4);
+  wizard::localizeControlTriple(label2D, strings, idsKey(Ids::IDS_FIRST_5), idsKey(Ids::IDS_FIRST_6),
+                                idsKey(Ids::IDS_FIRST_8));
+  put(label3A, Ids::IDS_PSEL_1);
+  put(label3B, Ids::IDS_PSEL_2);
+  put(label3C, Ids::IDS_PSEL_3);
+  put(button3Search, Ids::IDS_BTN_RESCAN);
+  put(label4A, Ids::IDS_1TIME_1);
+  put(label4B, Ids::IDS_RESTART_MANUAL);
+  put(label4C, Ids::IDS_NOTE_XP);
+  put(label5A, Ids::IDS_FIRMUP3_1);
+  put(label5B, Ids::IDS_FIRMUP3_2);
+  put(label5C, Ids::IDS_FIRMUP3_3);
+  put(label5D, Ids::IDS_FIRMUP3_4);
+  put(check5Confirm, Ids::IDS_CHECK_DONE);
+}
+
+void MainPages::startPage(int step) {
+  switch (step) {
+    case kStepVersion: {
+      const VersionParts v = versionParts(ops_.getFileVersion());
+      setText(label2A, formatNumbers(ops_.text(Ids::IDS_FIRST_1), {v.major, v.minor, v.build}));
+      break;
+    }
+    case kStepPrinter: push3Search(false); break;
+    case kStepList: fillLists(); break;
+    case kStepRestart:
+      if (check5Confirm) check5Confirm->setOn(false);
+      break;
+    case kStepResult: setText(label6A, ops_.text(Ids::IDS_SUCCESS)); break;
+    default: break;
+  }
+}
+
+bool MainPages::stopPage(int step) {
+  switch (step) {
+    case kStepPackage:
+      ops_.setFirmFile(text1File ? text1File->text() : std::string());
+      if (ops_.checkFile()) return true;
+      ops_.showAlert(kBadPackage);
+      return false;
+    case kStepPrinter: return leavePrinterStep();
+    case kStepList: return leaveListStep();
+    case kStepRestart: return leaveRestartStep();
+    default: return true;
+  }
+}
+
+bool MainPages::leavePrinterStep() {
+  const int selected = popup3Printer ? popup3Printer->selectedIndex() : -1;
+  if (selected < 0) return false;  // Next is off without a printer
+  ops_.setPrinter(popup3Printer->itemTitle(selected));
+  int code = ops_.checkQzxSuppert();
+  if (code == 0) code = ops_.getFirmVersion();
+  if (getOperationErrorString(code) || code == kUnsupportedPrinter) {
+    ops_.showAlert(code);
+    return false;
+  }
+  if (const auto key = getCommunicationErrorString(code)) {
+    setFinishInfo(*key, true);
+    return false;
+  }
+  if (ops_.checkFirmVersion()) return true;
+  setFinishInfo(Ids::IDS_ALREADY400, false);
+  return false;
+}
+
+bool MainPages::leaveListStep() {
+  const UpdateResult result = ops_.updateFirm();
+  if (result.code == 0) return true;
+  // Before anything was sent, a refusal can be dealt with and tried again;
+  // a transfer that failed ends the run with what went wrong.
+  if (!result.transfer && getOperationErrorString(result.code)) {
+    ops_.showAlert(result.code);
+    return false;
+  }
+  const auto key = result.transfer ? getErrorString(result.code) : getCommunicationErrorString(result.code);
+  setFinishInfo(key.value_or(Ids::IDS_ERR_COMMU_1), true);
+  return false;
+}
+
+bool MainPages::leaveRestartStep() {
+  if (ops_.getDemoMode()) return true;
+  const int code = ops_.getFirmVersion();
+  if (getOperationErrorString(code)) {
+    ops_.showAlert(code);
+    return false;
+  }
+  if (code != 0 || ops_.checkFirmVersion()) {
+    setFinishInfo(Ids::IDS_FAILED, true);
+    return false;
+  }
+  return true;
+}
+
+void MainPages::fillLists() {
+  std::string list, versions;
+  const auto add = [&](Ids heading, const std::vector<ComponentLine>& lines) {
+    list += ops_.text(heading);
+    for (const ComponentLine& line : lines) {
+      list += "\n    " + line.name;
+      versions += "\n" + line.versions;
+    }
+  };
+  if (const auto update = ops_.getUpdateFirm(); !update.empty()) add(Ids::IDS_1TIME_2, update);
+  if (const auto keep = ops_.getReserveFirm(); !keep.empty()) {
+    list += "\n\n";
+    versions += "\n\n";
+    add(Ids::IDS_1TIME_3, keep);
+  }
+  setText(label4List, list);
+  setText(label4Vers, versions);
+}
+
+void MainPages::setFinishInfo(Ids key, bool next) {
+  setText(label6A, ops_.text(key));
+  selectPage(kStepResult, false);
+  if (next) runCallback(kButtonClose | kButtonNext);
+}
+
+void MainPages::adjustWizardButton() {
+  switch (page()) {
+    case kStepPrinter:
+      runCallback(popup3Printer && popup3Printer->itemCount() > 0 ? kButtonClose | kButtonBack | kButtonNext
+                                                                  : kButtonClose | kButtonBack);
+      break;
+    case kStepRestart: runCallback(check5Confirm && check5Confirm->isOn() ? kButtonClose | kButtonNext : 0); break;
+    case kStepResult: runCallback(kButtonFinish); break;
+    default: NSWizardPages::adjustWizardButton(); break;
+  }
+}
+
+void MainPages::actionWizardButton(int button, int step) {
+  if (button == kButtonBack && page() == kStepList) push3Search(false);
+  if (button == kButtonNext && page() == kStepResult) {
+    selectPage(kStepPackage, false);
+    return;
+  }
+  NSWizardPages::actionWizardButton(button == kButtonFinish ? kButtonClose : button, step);
+}
+
+void MainPages::push1Browse() {
+  if (const auto path = chooser_.chooseFile(text1File ? text1File->text() : std::string())) setText(text1File, *path);
+}
+
+void MainPages::push3Search(bool shiftAndControl) {
+  if (shiftAndControl) ops_.setDemoMode(true);
+  if (popup3Printer) {
+    const int selected = popup3Printer->selectedIndex();
+    const std::string remembered = selected >= 0 ? popup3Printer->itemTitle(selected) : std::string();
+    popup3Printer->removeAllItems();
+    int reselect = 0;
+    for (const auto& [name, network] : ops_.getPrinterList()) {
+      if (selected >= 0 && name == remembered) reselect = popup3Printer->itemCount();
+      popup3Printer->addItem(name, network ? 1 : 0);
+    }
+    popup3Printer->selectItem(popup3Printer->itemCount() > 0 ? reselect : -1);
+  }
+  adjustWizardButton();
+}
+
+}  // namespace vemra::firmup

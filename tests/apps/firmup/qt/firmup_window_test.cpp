@@ -1,0 +1,231 @@
+// VemraFirmUp's window as real widgets on Qt's offscreen platform against a
+// fake printer: the whole update clicked through step by step, the needless
+// update, the refused package and printer model, and demo mode. Each step is
+// saved as a screenshot in build/test-artifacts/firmup/.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "apps/firmup/qt/firmup_application.h"
+#include "apps/wizard/string_table.h"
+#include "firmup/firmup_fixture.h"
+#include "platform/folders.h"
+#include "qt_test_support.h"
+
+namespace vemra::firmup::qt {
+namespace {
+
+using testing::FakeChooser;
+using testing::FakePrinterList;
+using testing::FirmwareTransfers;
+
+class FirmUpWindowTest : public ::testing::Test {
+ protected:
+  FirmUpWindowTest() {
+    flat.texts["fetch_identifiers"] = testing::identifiersJson("KQZ48TRW5000091A01");
+    flat.texts["fetch_firmware_version_for_vemra"] = testing::versionJson(testing::allBoards(0x01020003));
+  }
+  static std::string resources() {
+    vemra::testing::offscreenApplication();
+    return platform::resourceFolder() + "vemra/firmup/";
+  }
+  static wizard::StringFile texts(const std::string& folder) {
+    std::string error;
+    auto file = wizard::StringFile::load(folder + "Localizable.strings", &error);
+    if (!file) ADD_FAILURE() << error;
+    return file.value_or(wizard::StringFile());
+  }
+  void launch() {
+    app = std::make_unique<FirmUpApplication>(
+        strings, FirmUpSetup{FirmwareTransfers::functions(), printers.services, folder, [this] { ++quit; }, &chooser});
+    app->launch();
+    vemra::testing::settle();
+  }
+  template <typename T>
+  T* find(const char* name) {
+    T* widget = app->window().findChild<T*>(name);
+    EXPECT_TRUE(widget) << name;
+    return widget;
+  }
+  QPushButton* button(const char* name) { return find<QPushButton>(name); }
+  // Clicks a window button as the operator does: only when it is there and on.
+  bool click(const char* name) {
+    QPushButton* b = button(name);
+    if (!b || !b->isVisible() || !b->isEnabled()) return false;
+    b->click();
+    vemra::testing::settle();
+    return true;
+  }
+  int step() { return find<QStackedWidget>("_tab")->currentIndex(); }
+  QString label(const char* name) { return find<QLabel>(name)->text(); }
+  bool screenshot(const QString& name) {
+    vemra::testing::settle();
+    const QString dir = QStringLiteral(VEMRA_BINARY_DIR "/test-artifacts/firmup");
+    QDir().mkpath(dir);
+    return app->window().grab().save(dir + "/" + name + ".png");
+  }
+  QMessageBox* alert() {
+    QMessageBox* box = nullptr;
+    vemra::testing::waitFor([&] { return (box = app->window().findChild<QMessageBox*>("alert")) != nullptr; });
+    return box;
+  }
+  void typePackage(const std::vector<std::uint8_t>& bytes) {
+    auto* field = find<QLineEdit>("text1File");
+    field->setText(QString::fromStdString(tmp.write("Vemra_1.02.0004.zwf", bytes)));
+  }
+
+  vemra::testing::FakeFlatInterface flat;
+  FirmwareTransfers transfers;
+  FakePrinterList printers;
+  FakeChooser chooser;
+  pipeline::testing::TempFolder tmp{"firmup-window"};
+  const std::string folder = resources();
+  wizard::StringFile strings = texts(folder);
+  std::unique_ptr<FirmUpApplication> app;
+  int quit = 0;
+};
+
+TEST_F(FirmUpWindowTest, WholeUpdateStepByStep) {
+  testing::PackageBuilder builder;
+  launch();
+  EXPECT_EQ(app->window().windowTitle(), "Vemra Firmware Update");
+  EXPECT_EQ(step(), kStepPackage);
+  EXPECT_TRUE(button("btnNext")->isVisible());
+  EXPECT_FALSE(button("btnFinish")->isVisible());
+  EXPECT_FALSE(button("btnBack")->isEnabled());
+  EXPECT_EQ(find<QPushButton>("button1Browse")->text(), "Browse...");
+  chooser.answer = tmp.write("Vemra_1.02.0004.zwf", builder.build());
+  find<QPushButton>("button1Browse")->click();
+  EXPECT_EQ(find<QLineEdit>("text1File")->text().toStdString(), *chooser.answer);
+  EXPECT_TRUE(screenshot("1-package"));
+
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepVersion);
+  EXPECT_EQ(label("label2A"), "Firmware package version 1.02.0004");
+  EXPECT_TRUE(screenshot("2-package-version"));
+
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepPrinter);
+  EXPECT_EQ(find<QComboBox>("popup3Printer")->currentText(), "Vemra");
+  EXPECT_TRUE(screenshot("3-printer"));
+
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepList);
+  EXPECT_TRUE(label("label4List").startsWith("These parts will be updated:\n    Main firmware\n"));
+  EXPECT_EQ(label("label4Vers").count('\n'), label("label4List").count('\n')) << "names and versions line up";
+  EXPECT_TRUE(screenshot("4-list"));
+
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepRestart);
+  ASSERT_EQ(transfers.sent().size(), 1u);
+  std::vector<std::uint32_t> types;
+  for (const auto& c : transfers.sent()[0]) {
+    types.push_back(c.type);
+    EXPECT_EQ(c.version, 0x01020004u);
+  }
+  EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 2, 6, 7}));
+  EXPECT_FALSE(button("btnNext")->isEnabled());
+  EXPECT_FALSE(button("btnClose")->isEnabled()) << "nothing until the restart is confirmed";
+  find<QCheckBox>("check5Confirm")->click();
+  vemra::testing::settle();
+  EXPECT_TRUE(button("btnNext")->isEnabled());
+  EXPECT_TRUE(screenshot("5-restart"));
+
+  flat.texts["fetch_firmware_version_for_vemra"] = testing::versionJson(testing::allBoards(0x01030000));
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepResult);
+  EXPECT_EQ(label("label6A"), "The firmware has been updated.");
+  EXPECT_FALSE(button("btnNext")->isVisible());
+  EXPECT_TRUE(button("btnFinish")->isVisible());
+  EXPECT_TRUE(screenshot("6-result"));
+  ASSERT_TRUE(click("btnFinish"));
+  EXPECT_EQ(quit, 1);
+}
+
+TEST_F(FirmUpWindowTest, EqualVersionsEndWithAlreadyUpToDateAndFinishOnly) {
+  testing::PackageBuilder builder;
+  builder.versions.fill(0x01020003);
+  launch();
+  typePackage(builder.build());
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepResult);
+  EXPECT_EQ(label("label6A"), QString::fromStdString(strings.text("IDS_ALREADY400")));
+  EXPECT_TRUE(button("btnFinish")->isVisible() && button("btnFinish")->isEnabled());
+  EXPECT_FALSE(button("btnNext")->isVisible());
+  EXPECT_FALSE(button("btnClose")->isEnabled());
+  EXPECT_TRUE(screenshot("already-up-to-date"));
+}
+
+TEST_F(FirmUpWindowTest, UnsupportedModelStaysOnThePrinterStepWithItsAlert) {
+  flat.texts["fetch_identifiers"] = testing::identifiersJson("QZX900000000000001");
+  launch();
+  typePackage(testing::PackageBuilder().build());
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), QString::fromStdString(strings.text("IDS_ERR_SUPPORT")));
+  EXPECT_EQ(box->informativeText(), "Error code : -231");
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(step(), kStepPrinter);
+  EXPECT_TRUE(screenshot("unsupported-model"));
+  EXPECT_TRUE(box->grab().save(QStringLiteral(VEMRA_BINARY_DIR "/test-artifacts/firmup/unsupported-model-alert.png")));
+  box->accept();
+}
+
+TEST_F(FirmUpWindowTest, DamagedPackageIsRefusedOnThePackageStep) {
+  auto bytes = testing::PackageBuilder().build();
+  bytes.resize(959);
+  launch();
+  typePackage(bytes);
+  ASSERT_TRUE(click("btnNext"));
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), QString::fromStdString(strings.text("IDS_ERR_NOTZWF")));
+  EXPECT_EQ(box->informativeText(), "Error code : -211");
+  EXPECT_EQ(step(), kStepPackage);
+  EXPECT_TRUE(screenshot("bad-package"));
+  box->accept();
+}
+
+TEST_F(FirmUpWindowTest, DemoModeWithShiftAndControlOnTheSearchButton) {
+  launch();
+  typePackage(testing::PackageBuilder().build());
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  auto* search = find<QPushButton>("button3Search");
+  EXPECT_EQ(search->text(), "Search Again");
+  QTest::mouseClick(search, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+  vemra::testing::settle();
+  ASSERT_TRUE(app->operations().getDemoMode()) << "the keys held while clicking";
+  auto* popup = find<QComboBox>("popup3Printer");
+  ASSERT_EQ(popup->count(), 1);
+  EXPECT_EQ(popup->itemText(0), "Virtual Printer");
+  EXPECT_TRUE(screenshot("demo-printer"));
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepList);
+  EXPECT_TRUE(label("label4Vers").contains("0.01.0000 -> 1.02.0004"));
+  EXPECT_TRUE(screenshot("demo-list"));
+  ASSERT_TRUE(click("btnNext"));
+  find<QCheckBox>("check5Confirm")->click();
+  vemra::testing::settle();
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepResult);
+  EXPECT_EQ(label("label6A"), "The firmware has been updated.");
+  EXPECT_TRUE(flat.calls.empty()) << "no printer traffic in demo mode";
+  // Next is hidden on the result step: starting again is offered only after a failure.
+  EXPECT_FALSE(click("btnNext"));
+}
+
+}  // namespace
+}  // namespace vemra::firmup::qt
