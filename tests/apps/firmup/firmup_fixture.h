@@ -14,7 +14,7 @@
 #include "apps/firmup/version_text.h"
 #include "firmup/firmware_package_builder.h"
 #include "flat_interface_fake.h"
-#include "pipeline/table_files.h"
+#include "pipeline/colour/table_files.h"
 #include "wizard_fakes.h"
 
 namespace vemra::firmup::testing {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "firmup/firmware_package_builder.h"
-#include "pipeline/table_files.h"
+#include "pipeline/colour/table_files.h"
 
 namespace vemra::firmup {
 namespace {
