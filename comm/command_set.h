@@ -12,6 +12,7 @@
 
 #include "comm/command_table.h"
 #include "comm/fetch_records.h"
+#include "comm/printer_result.h"
 #include "comm/sequence_ref.h"
 #include "vemra/qzbidi_records.h"
 
@@ -82,7 +83,6 @@ class ExecuteMaintenanceMode : public ResultCommand<"ExecuteMaintenanceMode"> {
   RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
 };
 
-// Fetches that carry a selector byte: printer status (0) or firmware versions (5).
 // Fetches answered by a fetch record: 8 request bytes (a selector byte first
 // where the request code is shared), the record decoded from a reply of at
 // least the table's minimum.
@@ -316,13 +316,13 @@ class UpdateIpAddressConfiguration : public ResultCommand<"UpdateIpAddressConfig
 };
 
 // Starts printing with the caller's request bytes; the reply's second word is
-// what the caller wants. Result: low half the result word, high half the second.
+// what the caller wants.
 class StartPrint {
  public:
   explicit StartPrint(std::vector<std::uint8_t> request) : request_(std::move(request)) {}
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("StartPrint"); }
   RequestBytes CreateRequestPayload() const { return request_; }
-  std::uint64_t ParseResponse(Reply payload) const;
+  ResultAndWord ParseResponse(Reply payload) const;
 
  private:
   std::vector<std::uint8_t> request_;
