@@ -205,6 +205,11 @@ RequestBytes UpdateIpAddressConfiguration::CreateRequestPayload() const {
   return p.done();
 }
 
+RequestBytes StartPrint::CreateRequestPayload() const {
+  if (missing_data_) throw Error::InvalidArgument(kStartPrintDataArgument);
+  return request_;
+}
+
 ResultAndWord StartPrint::ParseResponse(Reply payload) const {
   VerifyMinimumReply(payload, RowOf("StartPrint").min_reply);
   vemra::ByteReader r(payload.span());

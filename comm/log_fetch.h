@@ -21,6 +21,8 @@ namespace QzBidi::commands {
 
 // Receives log data; the event log stops calling it once it answers false.
 using DataCallback = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+// The argument named by the error of a log fetch without a callback.
+inline constexpr const char* kCallbackArgument = "callback";
 
 // Reply record code of an event-log chunk.
 inline constexpr std::uint16_t kFetchLogChunkCode = JobRecordOf("FetchLog").response;

@@ -49,7 +49,8 @@ std::vector<std::uint8_t> UpdateFirmwareQzxCommand::ComponentPayload(const qzbid
 }
 
 RundoRequestJob UpdateFirmwareQzxCommand::CreateRequest(std::uint32_t jobId) const {
-  Error::VerifyArgument(count_ == 0 || components_ != nullptr);
+  // A count with no array is the caller's slip; say which argument it was.
+  if (count_ != 0 && components_ == nullptr) throw Error::InvalidArgument(kComponentsArgument);
   for (std::size_t i = 0; i < count_; ++i) checkComponent(components_[i]);
   RundoRequestJob job{JobStartForControlJob(jobId), {MaintenanceModeRequest()}, JobEndForControlJob(jobId)};
   job.commands.reserve(count_ + 1);
