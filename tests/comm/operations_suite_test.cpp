@@ -15,16 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "comm/flat_interface.h"
 #include "comm/json_text.h"
-#include "comm/network_link.h"
 #include "comm/status_records.h"
 #include "comm/status_records_older.h"
 #include "comm/status_records_variant.h"
-#include "comm/usb_link.h"
-#include "emulated_printer.h"
-#include "fake_usb_backend.h"
-#include "printer_emulator.h"
+#include "flat_printer.h"
 #include "scoped_time_zone.h"
 #include "status_layouts.h"
 
@@ -34,8 +29,6 @@ namespace {
 using vemra::emulator::PrinterState;
 using vemra::emulator::StatusLayout;
 using Bytes = std::vector<std::uint8_t>;
-
-enum class Transport { Tcp, Usb };
 
 // What one call gave back.
 struct Outcome {
@@ -523,26 +516,9 @@ std::vector<Row> ControlRows() {
 // bus by a named print queue's USB connector.
 class OperationsSuite : public ::testing::TestWithParam<Transport> {
  protected:
-  void SetUp() override {
-    if (GetParam() == Transport::Tcp) {
-      tcp_ = std::make_unique<EmulatedPrinter>("127.0.16.20");
-      handle_ = qzbidi_open_network_printer(tcp_->address().c_str(), nullptr);
-    } else {
-      vemra::emulator::EmulatorOptions options;
-      options.address = "127.0.16.21";  // nothing is bound: only the USB side is used
-      usb_ = std::make_unique<vemra::emulator::PrinterEmulator>(options);
-      bus_ = std::make_shared<FakeUsbBackend>();
-      bus_->add(usb_->usb());
-      auto bus = bus_;
-      handle_ = new qzbidi_printer_tag(std::make_unique<SystemPrinter>("VemraUsb", [bus] {
-        return std::make_unique<communications::mac::UsbConnector>("Zorvane", "Vemra", "VE0000001", bus);
-      }));
-    }
-    ASSERT_NE(handle_, nullptr);
-  }
-  void TearDown() override { qzbidi_close_printer(handle_); }
+  OperationsSuite() : printer_(GetParam(), "127.0.16.20") {}
 
-  vemra::emulator::PrinterEmulator& emulator() { return tcp_ ? tcp_->emulator() : *usb_; }
+  vemra::emulator::PrinterEmulator& emulator() { return printer_.emulator(); }
 
   // Runs the row and checks its journal: one job (or control request) with the
   // hand-written records and payload, and no broken rule.
@@ -550,7 +526,7 @@ class OperationsSuite : public ::testing::TestWithParam<Transport> {
     SCOPED_TRACE(row.operation);
     emulator().journal().clear();
     Outcome outcome;
-    row.call(handle_, outcome);
+    row.call(printer_.handle(), outcome);
     const auto entries = emulator().journal().entries();
     if (control && GetParam() == Transport::Usb) {
       EXPECT_EQ(outcome.err.code, 1002) << "the control channel exists only on the network";
@@ -581,10 +557,7 @@ class OperationsSuite : public ::testing::TestWithParam<Transport> {
     row.check(outcome, emulator().core().state(), GetParam());
   }
 
-  std::unique_ptr<EmulatedPrinter> tcp_;
-  std::unique_ptr<vemra::emulator::PrinterEmulator> usb_;
-  std::shared_ptr<FakeUsbBackend> bus_;
-  qzbidi_printer_tag* handle_ = nullptr;
+  FlatEmulatedPrinter printer_;
 };
 
 TEST_P(OperationsSuite, EveryFacadeOperationAndEveryControlOperation) {
@@ -601,7 +574,7 @@ TEST_P(OperationsSuite, EveryFacadeOperationAndEveryControlOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, OperationsSuite, ::testing::Values(Transport::Tcp, Transport::Usb),
-                         [](const auto& info) { return info.param == Transport::Tcp ? "Tcp" : "Usb"; });
+                         [](const auto& info) { return TransportName(info.param); });
 
 }  // namespace
 }  // namespace QzBidi::test
