@@ -5,13 +5,12 @@
 #include <algorithm>
 
 #include "comm/error.h"
+#include "comm/field_limits.h"
 #include "platform/bytes.h"
 
 namespace QzBidi::commands {
 namespace {
 
-constexpr std::size_t kSerialNumberField = 8;
-constexpr std::size_t kHostNameField = 32;
 
 // True when the value, read as unsigned, is below the limit.
 template <typename T>
@@ -43,8 +42,8 @@ class PayloadBuilder {
 
 // A serial number text of at most 8 bytes, zero-filled.
 void writeSerial(vemra::ByteWriter& w, const std::string& serial) {
-  Error::VerifyArgument(serial.size() <= kSerialNumberField);
-  w.text(serial, kSerialNumberField);
+  Error::VerifyArgument(serial.size() <= kHeadSerialNumberFieldSize);
+  w.text(serial, kHeadSerialNumberFieldSize);
 }
 
 }  // namespace
@@ -52,12 +51,12 @@ void writeSerial(vemra::ByteWriter& w, const std::string& serial) {
 void VerifyMinimumReply(Reply payload, std::size_t minimum) { Error::VerifyResponse(payload.size() >= minimum); }
 
 std::uint32_t ParseUpdateResponse(Reply payload, std::size_t minimum) {
-  Error::VerifyResponse(payload.size() >= minimum && payload.size() >= 4);
+  Error::VerifyResponse(payload.size() >= minimum && payload.size() >= kResultWordSize);
   return vemra::ByteReader(payload.span()).be32();
 }
 
 RawStatusResponse ParseStatusResponse(Reply payload) {
-  Error::VerifyResponse(payload.size() >= 4);
+  VerifyMinimumReply(payload, RowOf("FetchRealtimeStatus").min_reply);
   return {payload[0], RequestBytes(payload.begin(), payload.end())};
 }
 
@@ -115,7 +114,7 @@ RequestBytes UpdateVRatingAdjustment::CreateRequestPayload() const {
 
 RequestBytes UpdateVRating::CreateRequestPayload() const {
   Error::VerifyArgument(below(head_, 2));
-  Error::VerifyArgument(below(rating_, 18));
+  Error::VerifyArgument(below(rating_, kVRatingLimit));
   PayloadBuilder p(8);
   p->be32(static_cast<std::uint32_t>(head_));
   p->be32(rating_);
@@ -125,7 +124,7 @@ RequestBytes UpdateVRating::CreateRequestPayload() const {
 RequestBytes UpdateVRatingWithIndex::CreateRequestPayload() const {
   Error::VerifyArgument(below(byteOf(head_), 3));
   Error::VerifyArgument(below(byteOf(index_), 2));
-  Error::VerifyArgument(below(rating_, 18));
+  Error::VerifyArgument(below(rating_, kVRatingLimit));
   PayloadBuilder p(16);
   p->be32(byteOf(head_));
   p->be32(byteOf(index_));
@@ -194,8 +193,8 @@ RequestBytes UpdateIpv4Address::CreateRequestPayload() const {
 
 RequestBytes UpdateHostName::CreateRequestPayload() const {
   // A longer name is cut to the field; a shorter one is followed by zeros.
-  PayloadBuilder p(kHostNameField);
-  p->text(name_, kHostNameField);
+  PayloadBuilder p(kHostNameFieldSize);
+  p->text(name_, kHostNameFieldSize);
   return p.done();
 }
 
@@ -206,12 +205,18 @@ RequestBytes UpdateIpAddressConfiguration::CreateRequestPayload() const {
   return p.done();
 }
 
-std::uint64_t StartPrint::ParseResponse(Reply payload) const {
-  Error::VerifyResponse(payload.size() >= RowOf("StartPrint").min_reply);
+RequestBytes StartPrint::CreateRequestPayload() const {
+  if (missing_data_) throw Error::InvalidArgument(kStartPrintDataArgument);
+  return request_;
+}
+
+ResultAndWord StartPrint::ParseResponse(Reply payload) const {
+  VerifyMinimumReply(payload, RowOf("StartPrint").min_reply);
   vemra::ByteReader r(payload.span());
-  const std::uint64_t result = r.be32();
-  const std::uint64_t second = r.be32();
-  return result | (second << 32);
+  ResultAndWord reply;
+  reply.result = r.be32();
+  reply.word = r.be32();
+  return reply;
 }
 
 }  // namespace QzBidi::commands

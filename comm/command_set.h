@@ -12,6 +12,7 @@
 
 #include "comm/command_table.h"
 #include "comm/fetch_records.h"
+#include "comm/printer_result.h"
 #include "comm/sequence_ref.h"
 #include "vemra/qzbidi_records.h"
 
@@ -82,7 +83,6 @@ class ExecuteMaintenanceMode : public ResultCommand<"ExecuteMaintenanceMode"> {
   RequestBytes CreateRequestPayload() const { return RequestBytes(8, 0); }
 };
 
-// Fetches that carry a selector byte: printer status (0) or firmware versions (5).
 // Fetches answered by a fetch record: 8 request bytes (a selector byte first
 // where the request code is shared), the record decoded from a reply of at
 // least the table's minimum.
@@ -315,17 +315,26 @@ class UpdateIpAddressConfiguration : public ResultCommand<"UpdateIpAddressConfig
   qzbidi_ip_address_configuration_t configuration_;
 };
 
+// The argument named by the error of a start-print size without data.
+inline constexpr const char* kStartPrintDataArgument = "data";
+
 // Starts printing with the caller's request bytes; the reply's second word is
-// what the caller wants. Result: low half the result word, high half the second.
+// what the caller wants.
 class StartPrint {
  public:
   explicit StartPrint(std::vector<std::uint8_t> request) : request_(std::move(request)) {}
+  // A copy of `size` bytes at `data`; a size without data is refused when the
+  // request is built (1000, "data").
+  StartPrint(const std::uint8_t* data, std::size_t size)
+      : request_(data != nullptr ? RequestBytes(data, data + size) : RequestBytes()),
+        missing_data_(data == nullptr && size != 0) {}
   static constexpr CommandDefinition GetCommandDefinition() { return DefinitionOf("StartPrint"); }
-  RequestBytes CreateRequestPayload() const { return request_; }
-  std::uint64_t ParseResponse(Reply payload) const;
+  RequestBytes CreateRequestPayload() const;
+  ResultAndWord ParseResponse(Reply payload) const;
 
  private:
   std::vector<std::uint8_t> request_;
+  bool missing_data_ = false;
 };
 
 }  // namespace QzBidi::commands

@@ -1,12 +1,15 @@
 // The command definitions and the one table of every single-record command:
 // whether the job needs the maintenance-mode request first, the request and
-// reply codes, and the shortest reply the command accepts. The command classes
-// and their tests both read it.
+// reply codes, and the shortest reply the command accepts. Beside it the table
+// of the records that hand-built jobs send. The command classes, the job
+// builders and their tests all read these tables; no code repeats a code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "comm/field_limits.h"
 
 namespace QzBidi::commands {
 
@@ -53,7 +56,9 @@ struct CommandRow {
 };
 
 // Result replies need 16 bytes, six network and schedule updates 8; status
-// replies 4. Fetches need what their decoding reads (a result word at least).
+// replies 4. Fetches need what their decoding cannot do without (a result word
+// at least); fields past a shorter reply's end read as 0. The reply's decoding
+// checks nothing more of its length than its shape (whole entries).
 inline constexpr CommandRow kCommandTable[] = {
     {"ExecuteMaintenanceMode", false, 0x16, 0x30, 16},
     {"FetchIdentifiers", true, 0x6C, 0x3C, 16},
@@ -69,10 +74,10 @@ inline constexpr CommandRow kCommandTable[] = {
     {"UpdateHumidifyExtension", true, 0x9B, 0x65, 8},
     {"FetchHumidifyExtension", true, 0x9C, 0x66, 5},
     {"UpdateIpAddressConfiguration", true, 0x4C, 0x41, 8},
-    {"FetchIpAddressConfiguration", true, 0x4D, 0x42, 8},
+    {"FetchIpAddressConfiguration", true, 0x4D, 0x42, kResultWordSize},
     {"UpdateIpv4Address", true, 0x41, 0x2D, 8},
     {"UpdateHostName", true, 0x4A, 0x3F, 8},
-    {"FetchHostName", true, 0x4B, 0x40, 36},
+    {"FetchHostName", true, 0x4B, 0x40, kResultWordSize + kHostNameFieldSize},
     {"UpdatePrintHeadSeialNumber", true, 0x88, 0x58, 16},
     {"UpdatePrintHeadSeialNumberWithIndex", true, 0x32, 0x58, 16},
     {"UpdateVRating", true, 0x48, 0x34, 16},
@@ -113,6 +118,41 @@ consteval const CommandRow& RowOf(std::string_view name) {
 consteval CommandDefinition DefinitionOf(std::string_view name) {
   const auto& row = RowOf(name);
   return {row.maintenance, row.request, row.response};
+}
+
+// A record that a hand-built job sends, and the reply record that answers it.
+struct JobRecordRow {
+  std::string_view name;
+  std::uint16_t request;   // request record code
+  std::uint16_t response;  // reply record code; kNoReply for records the printer does not answer
+  std::size_t min_reply;   // shortest reply payload accepted
+};
+
+inline constexpr std::uint16_t kNoReply = 0xFFFF;
+
+// The maintenance-mode request, the identifier and realtime-status requests and
+// the EEPROM block list are rows of the command table above; these are the rest.
+inline constexpr JobRecordRow kJobRecordTable[] = {
+    // Each event-log chunk: its 16-byte head, then the data it announces.
+    {"FetchLog", 0x23, 0x06, 16},
+    // The parts-log header's result word; a result of 0 needs the whole 36-byte header.
+    {"FetchPartsLog", 0x97, 0x61, kResultWordSize},
+    {"FetchPartsLogVemra", 0x97, 0x70, kResultWordSize},
+    // The result word; with result 0 the 24-byte block head is needed too.
+    {"LoadEepromBlockData", 0x1C, 0x07, kResultWordSize},
+    {"StoreEepromBlockData", 0x17, 0x09, 16},
+    {"FetchInkCartridgeStatus", 0x8E, 0x5D, kInkCartridgeReplySize},
+    {"UpdatePolyesterPrintingExpirationTime", 0x91, 0x5F, 16},
+    {"FetchPolyesterPrintingExpirationTime", 0x92, 0x60, 16},
+    // The transfer's result comes with the maintenance-mode reply.
+    {"FirmwareComponent", 0x1A, kNoReply, 0},
+};
+
+consteval const JobRecordRow& JobRecordOf(std::string_view name) {
+  for (const auto& row : kJobRecordTable) {
+    if (row.name == name) return row;
+  }
+  throw "no such job record";
 }
 
 }  // namespace QzBidi::commands

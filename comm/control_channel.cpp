@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "comm/error.h"
+#include "comm/field_limits.h"
 #include "comm/frame_reading.h"
 #include "comm/job_client.h"
 #include "comm/request_builders.h"
@@ -18,7 +19,6 @@ namespace {
 using vemra::ByteReader;
 using vemra::StreamByteReader;
 
-constexpr std::uint64_t kMaxPayload = 0xFFFFFFFFull;
 
 // A whole reply in a byte range: the head, then exactly its payload. An empty
 // payload that is the last thing in the data is refused as a reply with nothing in it.
@@ -36,7 +36,7 @@ Response parseWhole(ByteReader& r) {
 }  // namespace
 
 std::vector<std::uint8_t> Request::Serialize() const {
-  Error::VerifyArgument(payload.size() <= kMaxPayload);
+  Error::VerifyArgument(payload.size() <= kMaxLengthField);
   std::vector<std::uint8_t> out;
   out.reserve(payload.size() + 8);
   vemra::ByteWriter w(out);
@@ -93,6 +93,7 @@ template class PayloadQuery<0x14>;
 
 InkCartridgeStatus::ResponseType InkCartridgeStatus::ParseResponse(Response response) const {
   Error::VerifyResponse(response.code == kRequestCode + kReplyBit);
+  Error::VerifyResponse(response.payload.size() >= kInkCartridgeReplySize);
   return commands::ParseInkCartridgeStatusResponse(SequenceRef<std::uint8_t>(response.payload));
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "comm/error.h"
+#include "comm/field_limits.h"
 #include "comm/frame_reading.h"
 #include "platform/bytes.h"
 
@@ -23,11 +24,10 @@ constexpr std::array<std::uint8_t, 5> kEndMarker = {0x1B, 0x7C, 0x31, 0x30, 0x24
 constexpr std::uint8_t kRecordMark = '#';
 using frames::AsReply;
 using frames::kFrameMark;
-constexpr std::uint64_t kMaxFieldLength = 0xFFFFFFFFull;
 
 void writeRecord(ByteWriter& w, const Command& c) {
   // The length field is 32 bits; a longer payload cannot be framed at all.
-  Error::VerifyArgument(c.payload.size() <= kMaxFieldLength);
+  Error::VerifyArgument(c.payload.size() <= kMaxLengthField);
   w.u8(kRecordMark);
   w.u8(kRecordMark);
   w.be16(c.code);
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> serializeJob(const JobStart& start, const Commands& co
   std::size_t size = kJobLeadingZeros + kJobStartSize + kJobEndSize + kJobTrailingZeros;
   for (const auto& c : commands) size += 8 + command_of(c).payload.size();
   const std::size_t job_size = size + kJobFillUnit - size % kJobFillUnit;
-  if (framed) Error::VerifyArgument(job_size <= kMaxFieldLength);
+  if (framed) Error::VerifyArgument(job_size <= kMaxLengthField);
   std::vector<std::uint8_t> out;
   out.reserve(job_size + (framed ? kFrameHeadSize : 0));
   ByteWriter w(out);
@@ -324,7 +324,7 @@ std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback
 }
 
 std::vector<std::uint8_t> SerializeAsRundoNetworkBidi(const std::vector<std::uint8_t>& job) {
-  Error::VerifyArgument(job.size() <= kMaxFieldLength);
+  Error::VerifyArgument(job.size() <= kMaxLengthField);
   std::vector<std::uint8_t> out;
   out.reserve(job.size() + 8);
   ByteWriter w(out);

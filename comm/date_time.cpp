@@ -15,8 +15,8 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::microseconds;
 
-constexpr std::int64_t kPrinterEpochMicroseconds = 946684800000000;
 constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
+constexpr std::int64_t kPrinterEpochMicroseconds = kPrinterEpochSeconds * kMicrosecondsPerSecond;
 
 std::int64_t secondsSinceBase(SystemTimePoint time) {
   const std::int64_t us = duration_cast<microseconds>(time.time_since_epoch()).count() - kPrinterEpochMicroseconds;
@@ -65,7 +65,7 @@ DateTime DateTime::From(int year, int month, int day, int hour, int minute, int 
 }
 
 std::string to_string(const DateTime& time) {
-  const std::time_t t = static_cast<std::time_t>(time.seconds) + kPrinterEpochMicroseconds / kMicrosecondsPerSecond;
+  const std::time_t t = static_cast<std::time_t>(time.seconds) + kPrinterEpochSeconds;
   std::tm broken{};
   ::gmtime_r(&t, &broken);
   char text[80];  // room for any int fields, though a 32-bit count gives 20 characters

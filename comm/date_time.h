@@ -12,7 +12,10 @@ namespace QzBidi {
 
 using SystemTimePoint = std::chrono::system_clock::time_point;
 
-// The printer epoch on the system clock: 946684800000000 microseconds.
+// The printer epoch, 2000-01-01 00:00:00 UTC, in seconds since 1970.
+inline constexpr std::int64_t kPrinterEpochSeconds = 946684800;
+
+// The printer epoch on the system clock.
 SystemTimePoint printer_base_time();
 
 // Seconds since the printer epoch, truncated toward zero. A time outside the

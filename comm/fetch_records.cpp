@@ -1,7 +1,10 @@
 // Fetch reply records: their layouts, size rules and JSON forms.
 #include "comm/fetch_records.h"
 
+#include <algorithm>
+
 #include "comm/error.h"
+#include "comm/field_limits.h"
 #include "comm/record_layout.h"
 
 namespace QzBidi {
@@ -21,8 +24,6 @@ void to_json(json& j, const DeviceInfo& info) { j = json{{"driver", info.driver}
 
 namespace QzBidi::commands {
 namespace {
-
-constexpr std::size_t kResultBytes = 4;
 
 constexpr auto kPrinterStatusLines = std::make_tuple(
     QZ_FIELD(4, machine_type),
@@ -94,11 +95,11 @@ constexpr std::size_t kVersionEntryBytes = 16;
 // entry for the same identifier wins.
 template <typename Record, std::size_t N>
 Record DecodeVersions(const std::array<VersionRow<Record>, N>& rows, Payload payload) {
-  Error::VerifyResponse(payload.size() >= kResultBytes &&
-                        (payload.size() - kResultBytes) % kVersionEntryBytes == 0);
+  Error::VerifyResponse(payload.size() >= kResultWordSize &&
+                        (payload.size() - kResultWordSize) % kVersionEntryBytes == 0);
   Record record{};
   record.result = ReadBeOrZero<std::uint32_t>(payload, 0);
-  for (std::size_t entry = kResultBytes; entry < payload.size(); entry += kVersionEntryBytes) {
+  for (std::size_t entry = kResultWordSize; entry < payload.size(); entry += kVersionEntryBytes) {
     const auto identifier = ReadBeOrZero<std::uint16_t>(payload, entry);
     for (const auto& row : rows) {
       if (row.identifier == identifier) record.*row.member = ReadBeOrZero<std::uint32_t>(payload, entry + 4);
@@ -120,19 +121,15 @@ void RenderVersions(const std::array<VersionRow<Record>, N>& rows, const Record&
 }
 
 constexpr auto kIdentifierLines = std::make_tuple(
-    QZ_TEXT(4, 18, digits_18_code),
+    QZ_TEXT(4, kDigits18CodeSize, digits_18_code),
     QZ_TEXT(22, 18, serial_number),
     QZ_FIELD(40, mac_address));
 
-constexpr std::size_t kIdentifiersAccept = 16;
-constexpr std::size_t kHostNameOffset = 4;
-constexpr std::size_t kHostNameAccept = 36;
-constexpr std::size_t kPolyesterAccept = 16;
+constexpr std::size_t kHostNameOffset = kResultWordSize;
 
 }  // namespace
 
 FetchPrinterStatusPayload FetchPrinterStatusPayload::From(SequenceRef<std::uint8_t> payload) {
-  Error::VerifyResponse(payload.size() >= kResultBytes);
   FetchPrinterStatusPayload record{};
   record.result = ReadBeOrZero<std::uint32_t>(payload.span(), 0);
   layout::DecodeFields(kPrinterStatusLines, payload.span(), record);
@@ -175,26 +172,24 @@ void DecodeField(Payload payload, std::size_t offset, MacAddress& out) {
 void to_json(json& j, const Identifiers& identifiers) { layout::RenderFields(kIdentifierLines, identifiers, j); }
 
 FetchIdentifiersResponse FetchIdentifiersResponse::From(SequenceRef<std::uint8_t> payload) {
-  Error::VerifyResponse(payload.size() >= kIdentifiersAccept);
   FetchIdentifiersResponse response{};
   response.result = ReadBeOrZero<std::uint32_t>(payload.span(), 0);
-  // A reply of 16 to 45 bytes is taken with what it holds; the rest reads as 0.
+  // A reply shorter than the fields is taken with what it holds; the rest reads as 0.
   layout::DecodeFields(kIdentifierLines, payload.span(), response.identifiers);
   return response;
 }
 
 FetchHostNamePayload FetchHostNamePayload::From(SequenceRef<std::uint8_t> payload) {
-  Error::VerifyResponse(payload.size() >= kHostNameAccept);
   FetchHostNamePayload record{};
   record.result = ReadBeOrZero<std::uint32_t>(payload.span(), 0);
-  for (std::size_t i = 0; i < record.host_name.size(); ++i) record.host_name[i] = payload[kHostNameOffset + i];
+  const Payload field = BytesOrShorter(payload.span(), kHostNameOffset, record.host_name.size());
+  std::copy(field.begin(), field.end(), record.host_name.begin());
   return record;
 }
 
 std::string FetchHostNamePayload::Text() const { return to_str(host_name); }
 
 FetchIpAddressConfigurationPayload FetchIpAddressConfigurationPayload::From(SequenceRef<std::uint8_t> payload) {
-  Error::VerifyResponse(payload.size() >= kResultBytes);
   FetchIpAddressConfigurationPayload record{};
   record.result = ReadBeOrZero<std::uint32_t>(payload.span(), 0);
   record.configuration = ReadBeOrZero<std::uint32_t>(payload.span(), 4);
@@ -203,7 +198,6 @@ FetchIpAddressConfigurationPayload FetchIpAddressConfigurationPayload::From(Sequ
 }
 
 PolyesterPrintingExpirationTime PolyesterPrintingExpirationTime::From(SequenceRef<std::uint8_t> payload) {
-  Error::VerifyResponse(payload.size() >= kPolyesterAccept);
   const Payload bytes = payload.span();
   PolyesterPrintingExpirationTime record{};
   record.result = ReadBeOrZero<std::uint32_t>(bytes, 0);

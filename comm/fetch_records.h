@@ -8,6 +8,7 @@
 #include <string>
 
 #include "comm/date_time.h"
+#include "comm/field_limits.h"
 #include "comm/ink_cartridge_records.h"
 #include "comm/json_text.h"
 #include "comm/sequence_ref.h"
@@ -33,8 +34,10 @@ void to_json(json& j, const DeviceInfo& info);
 
 namespace QzBidi::commands {
 
-// Reply 00 of the printer-status fetch. Fields past the reply's end read as 0;
-// a reply without its result word is Error 1006.
+// Reply 00 of the printer-status fetch.
+//
+// Every record here reads fields past the reply's end as 0: how short a reply
+// may be is the command's rule (command_table.h), checked before decoding.
 struct FetchPrinterStatusPayload {
   std::uint32_t result = 0;
   std::uint8_t machine_type = 0;
@@ -121,7 +124,7 @@ struct Identifiers {
 
 void to_json(json& j, const Identifiers& identifiers);
 
-// Reply 3C. At least 16 bytes (else Error 1006); fields past the end read as 0.
+// Reply 3C.
 struct FetchIdentifiersResponse {
   std::uint32_t result = 0;
   Identifiers identifiers;
@@ -129,19 +132,18 @@ struct FetchIdentifiersResponse {
   static FetchIdentifiersResponse From(SequenceRef<std::uint8_t> payload);
 };
 
-// Reply 40: the 32-byte host name area as sent, zero bytes included. At least
-// 36 bytes (else Error 1006).
+// Reply 40: the 32-byte host name area as sent, zero bytes included.
 struct FetchHostNamePayload {
   std::uint32_t result = 0;
-  std::array<std::uint8_t, 32> host_name{};
+  std::array<std::uint8_t, kHostNameFieldSize> host_name{};
 
   static FetchHostNamePayload From(SequenceRef<std::uint8_t> payload);
   // The host name up to its first zero byte.
   std::string Text() const;
 };
 
-// Reply 42: the IP address assignment setting, 0 or 1. A reply without its
-// result word is Error 1006; a setting of 2 or more is Error 1000.
+// Reply 42: the IP address assignment setting, 0 or 1; a setting of 2 or more
+// is Error 1000.
 struct FetchIpAddressConfigurationPayload {
   std::uint32_t result = 0;
   std::uint32_t configuration = 0;
@@ -150,7 +152,7 @@ struct FetchIpAddressConfigurationPayload {
 };
 
 // Reply 60 of the polyester printing expiration fetch, times moved from the
-// printer clock to the system clock. At least 16 bytes (else Error 1006).
+// printer clock to the system clock.
 struct PolyesterPrintingExpirationTime {
   std::uint32_t result = 0;
   SystemTimePoint expiration_time = printer_base_time();

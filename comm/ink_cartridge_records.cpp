@@ -22,7 +22,6 @@ constexpr auto kReplyLines = std::make_tuple(QZ_FIELD(4, black), QZ_FIELD(24, ye
                                              QZ_FIELD(64, magenta), QZ_FIELD(84, white12), QZ_FIELD(104, white34));
 
 constexpr std::size_t kSlotSize = 20;
-constexpr std::size_t kReplyAccept = 124;
 
 }  // namespace
 
@@ -47,7 +46,6 @@ void DecodeField(Payload payload, std::size_t offset, InkCartridgeStatus& out) {
 }
 
 CmykWhiteInkCartridgeStatus ParseInkCartridgeStatusResponse(SequenceRef<std::uint8_t> payload) {
-  Error::VerifyResponse(payload.size() >= kReplyAccept);
   CmykWhiteInkCartridgeStatus record{};
   layout::DecodeFields(kReplyLines, payload.span(), record);
   return record;

@@ -62,7 +62,8 @@ void to_json(json& j, const CmykWhiteInkCartridgeStatus& status);
 InkCartridgeStatus ParseInkCartridgeStatus(SequenceRef<std::uint8_t> window, std::size_t start);
 
 // Reads the six slots of a reply whose first four bytes are the printer's result
-// (not looked at here). Fewer than 124 bytes: Error 1006.
+// (not looked at here); slots past the reply's end read as 0. Callers check the
+// reply's length (kInkCartridgeReplySize) first.
 CmykWhiteInkCartridgeStatus ParseInkCartridgeStatusResponse(SequenceRef<std::uint8_t> payload);
 
 // A slot inside a status layout (see record_layout.h).

@@ -7,13 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include "comm/error.h"
+#include "comm/field_limits.h"
 #include "comm/request_builders.h"
 #include "platform/bytes.h"
 
 namespace QzBidi::commands {
 namespace {
 
-constexpr std::size_t kChunkHeadSize = 16;
+constexpr std::size_t kChunkHeadSize = JobRecordOf("FetchLog").min_reply;
+constexpr std::size_t kPartsLogSerialNumberSize = 12;
 
 std::string textField(std::span<const std::uint8_t> field) {
   const auto end = std::find(field.begin(), field.end(), 0);
@@ -92,15 +94,15 @@ RundoRequestJob FetchPartsLog::CreateJob(std::uint32_t jobId, SystemTimePoint fr
 }
 
 FetchPartsLogResponse ParsePartsLogPayload(const std::uint8_t* bytes, std::size_t n) {
-  Error::VerifyResponse(n >= 4);
+  Error::VerifyResponse(n >= JobRecordOf("FetchPartsLog").min_reply);
   vemra::ByteReader r(std::span(bytes, n));
   FetchPartsLogResponse response;
   response.result = r.be32();
   if (response.result != 0) return response;
   Error::VerifyResponse(n >= kPartsLogHeaderSize);
-  response.digits_18_code = textField(r.take(18));
+  response.digits_18_code = textField(r.take(kDigits18CodeSize));
   r.skip(2);
-  response.serial_number = textField(r.take(12));
+  response.serial_number = textField(r.take(kPartsLogSerialNumberSize));
   return response;
 }
 

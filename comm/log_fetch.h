@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/command_table.h"
 #include "comm/control_job.h"
 #include "comm/date_time.h"
 #include "comm/sequence_ref.h"
@@ -20,12 +21,15 @@ namespace QzBidi::commands {
 
 // Receives log data; the event log stops calling it once it answers false.
 using DataCallback = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+// The argument named by the error of a log fetch without a callback.
+inline constexpr const char* kCallbackArgument = "callback";
 
 // Reply record code of an event-log chunk.
-inline constexpr std::uint16_t kFetchLogChunkCode = 0x06;
-// Parts-log reply codes: on the job channel, for this model, on the control channel.
-inline constexpr std::uint32_t kPartsLogReplyCode = 0x61;
-inline constexpr std::uint32_t kPartsLogVemraReplyCode = 0x70;
+inline constexpr std::uint16_t kFetchLogChunkCode = JobRecordOf("FetchLog").response;
+// Parts-log reply codes: on the job channel, for this model, on the control
+// channel (the control request 0x0B with the reply bit).
+inline constexpr std::uint32_t kPartsLogReplyCode = JobRecordOf("FetchPartsLog").response;
+inline constexpr std::uint32_t kPartsLogVemraReplyCode = JobRecordOf("FetchPartsLogVemra").response;
 inline constexpr std::uint32_t kPartsLogControlReplyCode = 0x10B;
 // Bytes of the parts-log header ahead of the log data.
 inline constexpr std::size_t kPartsLogHeaderSize = 36;

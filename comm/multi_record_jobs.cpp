@@ -2,9 +2,11 @@
 // job is built, so a bad one stops the operation before any byte is sent.
 #include "comm/multi_record_jobs.h"
 
-#include "comm/block_commands.h"
+#include "comm/block_checksum.h"
 #include "comm/command_set.h"
+#include "comm/command_table.h"
 #include "comm/error.h"
+#include "comm/field_limits.h"
 #include "comm/request_builders.h"
 #include "comm/request_template.h"
 #include "platform/bytes.h"
@@ -12,12 +14,11 @@
 namespace QzBidi::commands {
 namespace {
 
-constexpr std::uint16_t kFirmwareComponentCode = 0x1A;
 constexpr std::size_t kComponentOverhead = 16;
-constexpr std::uint64_t kMaxRecordLength = 0xFFFFFFFFull;
 
-std::uint32_t resultOfReply(const SequenceRef<RundoJob>& jobs, std::uint16_t code) {
-  return ParseUpdateResponse(Reply(FindResponse(jobs, code).payload), 16);
+// A request record of the row, its reply expected.
+RequestCommand requestOf(const JobRecordRow& row, std::vector<std::uint8_t> payload) {
+  return {{row.request, std::move(payload)}, 1};
 }
 
 void checkComponent(const qzbidi_firmware_tag& c) {
@@ -26,7 +27,7 @@ void checkComponent(const qzbidi_firmware_tag& c) {
   Error::VerifyArgument(c.size != 0);
   Error::VerifyArgument(c.data != nullptr);
   // The record's 32-bit length must hold the data and its 16 bytes around it.
-  Error::VerifyArgument(static_cast<std::uint64_t>(c.size) + kComponentOverhead <= kMaxRecordLength);
+  Error::VerifyArgument(static_cast<std::uint64_t>(c.size) + kComponentOverhead <= kMaxLengthField);
 }
 
 }  // namespace
@@ -48,18 +49,20 @@ std::vector<std::uint8_t> UpdateFirmwareQzxCommand::ComponentPayload(const qzbid
 }
 
 RundoRequestJob UpdateFirmwareQzxCommand::CreateRequest(std::uint32_t jobId) const {
-  Error::VerifyArgument(count_ == 0 || components_ != nullptr);
+  // A count with no array is the caller's slip; say which argument it was.
+  if (count_ != 0 && components_ == nullptr) throw Error::InvalidArgument(kComponentsArgument);
   for (std::size_t i = 0; i < count_; ++i) checkComponent(components_[i]);
   RundoRequestJob job{JobStartForControlJob(jobId), {MaintenanceModeRequest()}, JobEndForControlJob(jobId)};
   job.commands.reserve(count_ + 1);
   for (std::size_t i = 0; i < count_; ++i) {
-    job.commands.push_back({{kFirmwareComponentCode, ComponentPayload(components_[i])}, 0});
+    job.commands.push_back({{JobRecordOf("FirmwareComponent").request, ComponentPayload(components_[i])}, 0});
   }
   return job;
 }
 
 std::uint32_t UpdateFirmwareQzxCommand::ParseResponse(const SequenceRef<RundoJob>& jobs) const {
-  return resultOfReply(jobs, kMaintenanceModeResponseCode);
+  constexpr CommandRow row = RowOf("ExecuteMaintenanceMode");
+  return vemra::ByteReader(FindReplyPayload(jobs, row.response, row.min_reply).span()).be32();
 }
 
 RundoRequestJob UpdatePolyesterPrintingExpirationTime::CreateJob(std::uint32_t jobId, SystemTimePoint expiration,
@@ -69,24 +72,23 @@ RundoRequestJob UpdatePolyesterPrintingExpirationTime::CreateJob(std::uint32_t j
   w.be32(printer_clock_argument(expiration));
   w.be32(printer_clock_argument(printerTime));
   return {JobStartForControlJob(jobId),
-          {MaintenanceModeRequest(), {{0x91, std::move(payload)}, 1}},
+          {MaintenanceModeRequest(), requestOf(JobRecordOf("UpdatePolyesterPrintingExpirationTime"), std::move(payload))},
           JobEndForControlJob(jobId)};
 }
 
 std::uint32_t UpdatePolyesterPrintingExpirationTime::ParseResponse(const SequenceRef<RundoJob>& jobs) {
-  return resultOfReply(jobs, 0x5F);
+  return vemra::ByteReader(FindReplyPayload(jobs, JobRecordOf("UpdatePolyesterPrintingExpirationTime")).span()).be32();
 }
 
 RundoRequestJob FetchPolyesterPrintingExpirationTime::CreateJob(std::uint32_t jobId) {
   return {JobStartForControlJob(jobId),
-          {MaintenanceModeRequest(), {{0x92, std::vector<std::uint8_t>(8, 0)}, 1}},
+          {MaintenanceModeRequest(),
+           requestOf(JobRecordOf("FetchPolyesterPrintingExpirationTime"), std::vector<std::uint8_t>(8, 0))},
           JobEndForControlJob(jobId)};
 }
 
 PolyesterPrintingExpirationTime FetchPolyesterPrintingExpirationTime::ParseResponse(const SequenceRef<RundoJob>& jobs) {
-  const Command& reply = FindResponse(jobs, 0x60);
-  VerifyMinimumReply(Reply(reply.payload), 16);
-  return PolyesterPrintingExpirationTime::From(Reply(reply.payload));
+  return PolyesterPrintingExpirationTime::From(FindReplyPayload(jobs, JobRecordOf("FetchPolyesterPrintingExpirationTime")));
 }
 
 RundoRequestJob FetchInkCartridgeStatus::CreateJob(std::uint32_t jobId) {
@@ -94,8 +96,7 @@ RundoRequestJob FetchInkCartridgeStatus::CreateJob(std::uint32_t jobId) {
 }
 
 FetchInkCartridgeStatusResponse FetchInkCartridgeStatus::ParseResponse(const SequenceRef<RundoJob>& jobs) {
-  const Reply payload(FindResponse(jobs, 0x5D).payload);
-  VerifyMinimumReply(payload, 124);
+  const Reply payload = FindReplyPayload(jobs, JobRecordOf("FetchInkCartridgeStatus"));
   return {vemra::ByteReader(payload.span()).be32(), ParseInkCartridgeStatusResponse(payload)};
 }
 
@@ -109,8 +110,8 @@ StatusReplies FetchStatus::SelectReplies(const SequenceRef<RundoJob>& jobs) {
   StatusReplies replies;
   for (const RundoJob& job : jobs) {
     for (const Command& c : job.commands) {
-      if (c.code == 0x3C) replies.identifiers = &c;
-      if (c.code == 0x57) replies.status = &c;
+      if (c.code == RowOf("FetchIdentifiers").response) replies.identifiers = &c;
+      if (c.code == RowOf("FetchRealtimeStatus").response) replies.status = &c;
     }
   }
   Error::VerifyResponse(replies.identifiers != nullptr &&

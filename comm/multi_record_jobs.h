@@ -16,6 +16,9 @@
 
 namespace QzBidi::commands {
 
+// The argument named by the error of a component count without components.
+inline constexpr const char* kComponentsArgument = "components";
+
 // Sends firmware components, one record 0x1A each after the maintenance-mode
 // request. It views the caller's array and data, which must outlive it.
 class UpdateFirmwareQzxCommand {

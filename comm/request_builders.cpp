@@ -1,7 +1,9 @@
-// Control-job start and end blocks and the shared request records.
+// Control-job start and end blocks and the shared request records. Their codes
+// come from the command tables.
 #include "comm/request_builders.h"
 
-#include "comm/block_commands.h"
+#include "comm/command_table.h"
+#include "comm/eeprom_blocks.h"
 #include "platform/bytes.h"
 
 namespace QzBidi::commands {
@@ -23,18 +25,22 @@ JobStart JobStartForControlJob(std::uint32_t jobId) { return {kControlJobType, k
 JobEnd JobEndForControlJob(std::uint32_t jobId) { return {0, jobId}; }
 
 RequestCommand MaintenanceModeRequest() { return zeroPayloadRequest(kMaintenanceModeRequestCode); }
-RequestCommand IdentifierRequest() { return zeroPayloadRequest(0x6C); }
-RequestCommand FetchLogRequest() { return zeroPayloadRequest(0x23); }
-RequestCommand RealtimeStatusRequest() { return zeroPayloadRequest(0x87); }
-RequestCommand ListEepromBlocksRequest() { return zeroPayloadRequest(0x55); }
-RequestCommand InkCartridgeStatusRequest() { return zeroPayloadRequest(0x8E); }
+RequestCommand IdentifierRequest() { return zeroPayloadRequest(RowOf("FetchIdentifiers").request); }
+RequestCommand FetchLogRequest() { return zeroPayloadRequest(JobRecordOf("FetchLog").request); }
+RequestCommand RealtimeStatusRequest() { return zeroPayloadRequest(RowOf("FetchRealtimeStatus").request); }
+RequestCommand ListEepromBlocksRequest() { return zeroPayloadRequest(RowOf("ListEepromBlocks").request); }
+RequestCommand InkCartridgeStatusRequest() { return zeroPayloadRequest(JobRecordOf("FetchInkCartridgeStatus").request); }
 
-RequestCommand LoadEepromBlockDataRequest(std::uint32_t blockId) { return {{0x1C, twoWords(blockId, 0)}, 1}; }
+RequestCommand LoadEepromBlockDataRequest(std::uint32_t blockId) {
+  return {{JobRecordOf("LoadEepromBlockData").request, twoWords(blockId, 0)}, 1};
+}
 
-RequestCommand StoreEepromBlockDataRequest(const EepromBlockData& block) { return {{0x17, block.Serialize()}, 1}; }
+RequestCommand StoreEepromBlockDataRequest(const EepromBlockData& block) {
+  return {{JobRecordOf("StoreEepromBlockData").request, block.Serialize()}, 1};
+}
 
 RequestCommand FetchPartsLogRequest(std::uint32_t printerTime, std::uint32_t parameter) {
-  return {{0x97, PartsLogRequestPayload(printerTime, parameter)}, 1};
+  return {{JobRecordOf("FetchPartsLog").request, PartsLogRequestPayload(printerTime, parameter)}, 1};
 }
 
 std::vector<std::uint8_t> PartsLogRequestPayload(std::uint32_t printerTime, std::uint32_t count) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "comm/command_table.h"
 #include "comm/control_job.h"
 
 namespace QzBidi {
@@ -15,8 +16,8 @@ namespace commands {
 inline constexpr std::uint8_t kControlJobType = 0x0C;
 inline constexpr std::uint8_t kControlJobKind = 0x43;  // 'C'
 // The maintenance-mode request and the code of the printer's answer to it.
-inline constexpr std::uint16_t kMaintenanceModeRequestCode = 0x16;
-inline constexpr std::uint16_t kMaintenanceModeResponseCode = 0x30;
+inline constexpr std::uint16_t kMaintenanceModeRequestCode = RowOf("ExecuteMaintenanceMode").request;
+inline constexpr std::uint16_t kMaintenanceModeResponseCode = RowOf("ExecuteMaintenanceMode").response;
 
 JobStart JobStartForControlJob(std::uint32_t jobId);
 JobEnd JobEndForControlJob(std::uint32_t jobId);

@@ -12,4 +12,15 @@ const Command& FindResponse(const SequenceRef<RundoJob>& jobs, std::uint16_t cod
   throw Error::IncorrectResponse(nullptr);
 }
 
+SequenceRef<std::uint8_t> FindReplyPayload(const SequenceRef<RundoJob>& jobs, std::uint16_t code,
+                                           std::size_t minimum) {
+  const SequenceRef<std::uint8_t> payload(FindResponse(jobs, code).payload);
+  Error::VerifyResponse(payload.size() >= minimum);
+  return payload;
+}
+
+SequenceRef<std::uint8_t> FindReplyPayload(const SequenceRef<RundoJob>& jobs, const JobRecordRow& row) {
+  return FindReplyPayload(jobs, row.response, row.min_reply);
+}
+
 }  // namespace QzBidi::commands

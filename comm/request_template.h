@@ -20,6 +20,11 @@ inline constexpr std::size_t kMinimumRequestPayload = 8;
 // The first reply record with the code, jobs in order and records in order;
 // none is IncorrectResponse (1006).
 const Command& FindResponse(const SequenceRef<RundoJob>& jobs, std::uint16_t code);
+// That record's payload, refused (1006) when shorter than `minimum`.
+SequenceRef<std::uint8_t> FindReplyPayload(const SequenceRef<RundoJob>& jobs, std::uint16_t code,
+                                           std::size_t minimum);
+// The same for a record of the hand-built jobs' table.
+SequenceRef<std::uint8_t> FindReplyPayload(const SequenceRef<RundoJob>& jobs, const JobRecordRow& row);
 
 template <typename T>
 class RundoCommand {

@@ -5,13 +5,10 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "comm/command_set.h"
+#include "comm/field_limits.h"
 
 namespace QzBidi::commands {
 
-// Circulation entries of a schedule; the flat record has room for 8.
-inline constexpr std::size_t kCirculationSlots = 8;
-// Humidify weekday entries; the flat record has room for 7.
-inline constexpr std::size_t kHumidifySlots = 7;
 // A weekday, hour or minute byte that means "none".
 inline constexpr std::uint8_t kUnset = 255;
 

@@ -8,7 +8,16 @@
  * is one of the QZBIDI_ERROR_* codes below or a result code the printer sent
  * back, and the call returns its failure value: NULL, {0, NULL}, 0, false or
  * an all-zero record. Every heap result has its own release function, and
- * every release function accepts NULL. */
+ * every release function accepts NULL.
+ *
+ * Failures come in a fixed order: the print queue's lookup (1001 for a queue
+ * that does not exist), then the arguments (1000; a NULL text, callback,
+ * record, or data or component pointer with a nonzero count names the argument
+ * in `what`), then the link (1003, 1005, 1009, 1011), then the printer's reply
+ * (1006), then the printer's own result code. No call lets an exception out:
+ * memory running out is 1007, a system error 1010, anything else -1 with
+ * "Unexpected exception was thrown" (among them a printer that stops answering
+ * on the control channel of the qzbidictrl_ functions). */
 #ifndef QZBIDI_H
 #define QZBIDI_H
 
@@ -49,6 +58,7 @@ enum {
   QZBIDI_ERROR_COMMUNICATION_ERROR = 1011,
   QZBIDI_ERROR_UNKNOWN = -1
 };
+QZBIDI_LAYOUT_CHECK(error_code, offsetof(qzbidi_error_tag, code) == 0);
 
 /* Bytes result: `size` bytes at `data` (a valid pointer even when size is 0),
  * released with qzbidi_free_bytes(data). */
@@ -56,6 +66,7 @@ typedef struct qzbidi_bytes_tag {
   size_t size;
   uint8_t *data;
 } qzbidi_bytes_tag;
+QZBIDI_LAYOUT_CHECK(bytes_data, offsetof(qzbidi_bytes_tag, data) == sizeof(size_t));
 
 /* Receiver of event-log and parts-log data, called on the caller's thread
  * before the call returns. For the event log false stops further calls; for
@@ -69,6 +80,9 @@ typedef struct qzbidi_eeprom_block_info_tag {
   uint32_t second;
   uint64_t third;
 } qzbidi_eeprom_block_info_tag;
+QZBIDI_LAYOUT_CHECK(eeprom_info_size, sizeof(qzbidi_eeprom_block_info_tag) == 16);
+QZBIDI_LAYOUT_CHECK(eeprom_info_second, offsetof(qzbidi_eeprom_block_info_tag, second) == 4);
+QZBIDI_LAYOUT_CHECK(eeprom_info_third, offsetof(qzbidi_eeprom_block_info_tag, third) == 8);
 
 /* The EEPROM block list: `count` entries in one array, released with
  * qzbidi_free_eeprom_block_info(items). {0, NULL} on failure. */
@@ -76,6 +90,7 @@ typedef struct qzbidi_eeprom_block_info_list_tag {
   size_t count;
   qzbidi_eeprom_block_info_tag *items;
 } qzbidi_eeprom_block_info_list_tag;
+QZBIDI_LAYOUT_CHECK(eeprom_list_items, offsetof(qzbidi_eeprom_block_info_list_tag, items) == sizeof(size_t));
 
 /* One EEPROM block. A loaded block is released with
  * qzbidi_free_eeprom_block_data; a caller storing a block of its own fills
@@ -86,6 +101,8 @@ typedef struct qzbidi_eeprom_block_data_tag {
   const uint8_t *data;
   void *owner;        /* the library's own storage of a loaded block's data */
 } qzbidi_eeprom_block_data_tag;
+QZBIDI_LAYOUT_CHECK(eeprom_block_size_field, offsetof(qzbidi_eeprom_block_data_tag, size) == 8);
+QZBIDI_LAYOUT_CHECK(eeprom_block_data, offsetof(qzbidi_eeprom_block_data_tag, data) == 8 + sizeof(size_t));
 
 /* ---- handle, identity and release ---- */
 
@@ -173,7 +190,8 @@ VEMRA_API void qzbidi_update_ipv4_address(qzbidi_printer_tag *printer, qzbidi_ip
                                           qzbidi_error_tag *err);
 /* At most the name's first 32 bytes reach the printer. */
 VEMRA_API void qzbidi_update_hostname(qzbidi_printer_tag *printer, const char *hostname, qzbidi_error_tag *err);
-/* Seconds since 1970. */
+/* Seconds since 1970; the printer is set to this host's local wall-clock time
+ * of that moment. A time before 2000 (in local time) is refused with 1000. */
 VEMRA_API void qzbidi_update_local_time(qzbidi_printer_tag *printer, time_t seconds, qzbidi_error_tag *err);
 VEMRA_API void qzbidi_update_circulation_schedule(qzbidi_printer_tag *printer,
                                                   qzbidi_circulation_schedule_tag schedule, qzbidi_error_tag *err);
@@ -198,7 +216,7 @@ VEMRA_API void qzbidi_update_v_rating(qzbidi_printer_tag *printer, qzbidi_print_
                                       qzbidi_error_tag *err);
 VEMRA_API void qzbidi_update_v_rating_with_index(qzbidi_printer_tag *printer, int head, int index, uint32_t v_rating,
                                                  qzbidi_error_tag *err);
-VEMRA_API void qzbidi_update_v_rating_adjustment(qzbidi_printer_tag *printer, int head, int head_a, int head_b,
+VEMRA_API void qzbidi_update_v_rating_adjustment(qzbidi_printer_tag *printer, int head, int value1, int value2,
                                                  qzbidi_error_tag *err);
 VEMRA_API void qzbidi_reset_v_rating_adjustment(qzbidi_printer_tag *printer, int head, qzbidi_error_tag *err);
 
@@ -286,11 +304,17 @@ VEMRA_API void qzbidi_update_firmware(qzbidi_printer_tag *printer, const qzbidi_
 
 /* ---- logs and EEPROM ---- */
 
-/* The raw event log, piece by piece in the printer's order. */
+/* The raw event log, piece by piece in the printer's sequence order. Once the
+ * callback answers false it is not called again, but the call still reads the
+ * log to its end and succeeds; a log that ends without its last piece is 1006. */
 VEMRA_API void qzbidi_fetch_log(qzbidi_printer_tag *printer, qzbidi_data_callback_t callback, void *context,
                                 qzbidi_error_tag *err);
-/* The parts log from start_time on, piece by piece; JSON {"digits_18_code",
- * "log_size", "serial_number"}. For older models and for this one. */
+/* The parts log from start_time on: the log in pieces of at most 1024 bytes,
+ * then (NULL, 0) at the end of each reply record; the callback's answer is not
+ * looked at. JSON {"digits_18_code", "log_size", "serial_number"}. A reply
+ * without the parts-log header is 1006, so that a broken reply never looks
+ * like an empty log (which is "log_size" 0 with the header's texts). The
+ * first for older models, the second for this one. */
 VEMRA_API char *qzbidi_fetch_parts_log(qzbidi_printer_tag *printer, time_t start_time, uint32_t request_word,
                                        qzbidi_data_callback_t callback, void *context, qzbidi_error_tag *err);
 VEMRA_API char *qzbidi_fetch_parts_log_vemra(qzbidi_printer_tag *printer, time_t start_time, uint32_t request_word,
@@ -305,7 +329,9 @@ VEMRA_API void qzbidi_free_eeprom_block_data(qzbidi_eeprom_block_data_tag *recor
 VEMRA_API void qzbidi_store_eeprom_block_data(qzbidi_printer_tag *printer, const qzbidi_eeprom_block_data_tag *record,
                                               qzbidi_error_tag *err);
 
-/* ---- control channel of a network printer (USB printers: 1002) ---- */
+/* ---- control channel of a network printer (USB printers: 1002). A printer
+ * that stops answering here is -1, not 1005: the channel's time-out is not
+ * translated. qzbidictrl_fetch_parts_log works as qzbidi_fetch_parts_log. ---- */
 
 VEMRA_API char *qzbidictrl_fetch_realtime_status(qzbidi_printer_tag *printer, qzbidi_error_tag *err);
 VEMRA_API char *qzbidictrl_fetch_realtime_status_ex(qzbidi_printer_tag *printer, qzbidi_error_tag *err);

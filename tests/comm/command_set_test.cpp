@@ -1,17 +1,23 @@
 // Every single-record command through the request template: the exact request
-// records of its job (hand-written), its table row, and its reply rules (the
-// shortest reply accepted, one byte less refused, results passed through).
+// records of its job and the reply code it waits for (both hand-written), its
+// table row, and its reply rules (the shortest reply accepted, one byte less
+// refused, results passed through); and the codes of the hand-built jobs.
 #include "comm/command_set.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
-#include "comm/block_commands.h"
+#include "comm/clock_commands.h"
+#include "comm/eeprom_blocks.h"
+#include "comm/platen_commands.h"
 #include "comm/error.h"
+#include "comm/multi_record_jobs.h"
 #include "comm/request_template.h"
 #include "comm/schedules.h"
 #include "scoped_time_zone.h"
@@ -162,6 +168,95 @@ TEST(RequestTemplate, EveryCommandClassSendsItsHandWrittenRecords) {
   }
 }
 
+// The reply record each command is answered with, written by hand from the
+// command set, not read from the table under test.
+const std::map<std::string, std::uint16_t, std::less<>> kHandWrittenReplyCodes = {
+    {"ExecuteMaintenanceMode", 0x30},
+    {"FetchIdentifiers", 0x3C},
+    {"FetchPrinterStatus", 0x00},
+    {"FetchFirmwareVersion", 0x04},
+    {"FetchFirmwareVersionForVemra", 0x04},
+    {"UpdateLocalTime", 0x50},
+    {"FetchLocalTime", 0x51},
+    {"UpdateCirculationSchedule", 0x52},
+    {"FetchCirculationSchedule", 0x53},
+    {"UpdateHumidifySchedule", 0x63},
+    {"FetchHumidifySchedule", 0x64},
+    {"UpdateHumidifyExtension", 0x65},
+    {"FetchHumidifyExtension", 0x66},
+    {"UpdateIpAddressConfiguration", 0x41},
+    {"FetchIpAddressConfiguration", 0x42},
+    {"UpdateIpv4Address", 0x2D},
+    {"UpdateHostName", 0x3F},
+    {"FetchHostName", 0x40},
+    {"UpdatePrintHeadSeialNumber", 0x58},
+    {"UpdatePrintHeadSeialNumberWithIndex", 0x58},
+    {"UpdateVRating", 0x34},
+    {"UpdateVRatingWithIndex", 0x34},
+    {"UpdateVRatingAdjustment", 0x61},
+    {"UpdateFiringAdjustment", 0x22},
+    {"UpdateFiringAdjustmentWithIndex", 0x22},
+    {"UpdateWhiteColorAlignment", 0x23},
+    {"UpdateWhiteSpecialAlignment", 0x23},
+    {"UpdateSameHeadsAlignment", 0x67},
+    {"ExecuteCarriageSpeedAdjustment", 0x28},
+    {"UpdateCarriageRoundTripMisalignmentCorrection", 0x3D},
+    {"UpdateBeltPitchPrintHeadLengthCorrection", 0x3E},
+    {"UpdateBeltPitchPrintHeadLengthCorrectionRolvex", 0x3E},
+    {"FetchRealtimeStatus", 0x57},
+    {"FetchRealtimeStatusEx", 0x5E},
+    {"FetchRealtimeStatusVemra", 0x6E},
+    {"FetchRealtimeStatusLumbo", 0xB8},
+    {"FetchLiveStatus", 0x62},
+    {"FetchLiveStatusVemra", 0x6F},
+    {"FetchLiveStatusLumbo", 0xB9},
+    {"PushButton", 0x6C},
+    {"StartPrint", 0x59},
+    {"AdjustPlatenHeight", 0x6A},
+    {"DrivePlatenUnit", 0x6B},
+};
+
+TEST(RequestTemplate, EveryCommandIsAnsweredByItsHandWrittenReplyCode) {
+  const auto cases = requestCases();
+  ASSERT_EQ(kHandWrittenReplyCodes.size(), cases.size());
+  for (const auto& c : cases) {
+    const auto expected = kHandWrittenReplyCodes.find(c.name);
+    ASSERT_NE(expected, kHandWrittenReplyCodes.end()) << c.name;
+    EXPECT_EQ(c.definition().ResponseID(), expected->second) << c.name;
+  }
+  EXPECT_EQ(ListEepromBlocks::GetCommandDefinition().ResponseID(), 0x26);
+}
+
+TEST(JobRecords, HandBuiltJobsSendAndAwaitTheirHandWrittenCodes) {
+  const struct {
+    std::string_view name;
+    std::uint16_t request;
+    std::uint16_t reply;
+  } expected[] = {
+      {"FetchLog", 0x23, 0x06},
+      {"FetchPartsLog", 0x97, 0x61},
+      {"FetchPartsLogVemra", 0x97, 0x70},
+      {"LoadEepromBlockData", 0x1C, 0x07},
+      {"StoreEepromBlockData", 0x17, 0x09},
+      {"FetchInkCartridgeStatus", 0x8E, 0x5D},
+      {"UpdatePolyesterPrintingExpirationTime", 0x91, 0x5F},
+      {"FetchPolyesterPrintingExpirationTime", 0x92, 0x60},
+      {"FirmwareComponent", 0x1A, kNoReply},
+  };
+  ASSERT_EQ(std::size(kJobRecordTable), std::size(expected));
+  for (const auto& e : expected) {
+    const auto row = std::find_if(std::begin(kJobRecordTable), std::end(kJobRecordTable),
+                                  [&](const JobRecordRow& r) { return r.name == e.name; });
+    ASSERT_NE(row, std::end(kJobRecordTable)) << e.name;
+    EXPECT_EQ(row->request, e.request) << e.name;
+    EXPECT_EQ(row->response, e.reply) << e.name;
+  }
+  // The jobs put the codes on the wire.
+  EXPECT_EQ(FetchPolyesterPrintingExpirationTime::CreateJob(1).commands.back().command.code, 0x92);
+  EXPECT_EQ(FetchInkCartridgeStatus::CreateJob(1).commands.back().command.code, 0x8E);
+  EXPECT_EQ(LoadEepromBlockData::CreateJob(1, 2).commands.back().command.code, 0x1C);
+}
+
 TEST(RequestTemplate, TableHasOneRowPerClassAndOnlyListEepromBlocksBesides) {
   std::set<std::string> names;
   for (const auto& c : requestCases()) names.insert(c.name);
@@ -228,7 +323,7 @@ TEST(CommandReplies, ShortestReplyIsAcceptedAndOneByteLessIsIncorrect) {
       replyCase("UpdateHumidifyExtension", 8, UpdateHumidifyExtension(1)),
       replyCase("FetchHumidifyExtension", 5, FetchHumidifyExtension(), {0, 0, 0, 0, 2}),
       replyCase("UpdateIpAddressConfiguration", 8, UpdateIpAddressConfiguration(0)),
-      replyCase("FetchIpAddressConfiguration", 8, FetchIpAddressConfiguration()),
+      replyCase("FetchIpAddressConfiguration", 4, FetchIpAddressConfiguration()),
       replyCase("UpdateIpv4Address", 8, UpdateIpv4Address(address)),
       replyCase("UpdateHostName", 8, UpdateHostName("")),
       replyCase("FetchHostName", 36, FetchHostName()),
@@ -274,7 +369,7 @@ TEST(CommandReplies, ShortestReplyIsAcceptedAndOneByteLessIsIncorrect) {
 TEST(CommandReplies, NonzeroResultsPassThroughAsTheyCame) {
   const Bytes reply = Join({{0x00, 0x00, 0x13, 0x88, 0x00, 0x00, 0x00, 0x2A}, Bytes(8, 0)});
   EXPECT_EQ(PushButton(0).ParseResponse(reply), 5000u);
-  EXPECT_EQ(StartPrint({}).ParseResponse(reply), (42ull << 32) | 5000u) << "low half result, high half second word";
+  EXPECT_EQ(StartPrint({}).ParseResponse(reply), (ResultAndWord{5000, 42}));
   const auto status = FetchLiveStatusVemra().ParseResponse(Bytes{3, 1, 2, 9, 9});
   EXPECT_EQ(status.result, 3);
   EXPECT_EQ(status.payload, (Bytes{3, 1, 2, 9, 9}));

@@ -1,5 +1,6 @@
 // Fetch reply records: golden JSON texts for realistic replies written byte by
-// byte from the reply tables, size rules, and the small value types.
+// byte from the reply layouts, short replies read as zeros past their end (the
+// commands own the length rules), and the small value types.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,7 +39,7 @@ TEST(FetchRecordsGolden, PrinterStatus) {
             R"("optional_equipment":1,"system_status_flag":1,"wiper_sensor_1":0,"wiper_sensor_2":1})");
 }
 
-TEST(FetchRecords, PrinterStatusReadsMissingFieldsAsZeroButNeedsItsResult) {
+TEST(FetchRecords, PrinterStatusReadsMissingFieldsAsZero) {
   Bytes reply(17, 0);
   Put(reply, 0, B({0, 0, 0, 5}));
   Put(reply, 4, B({9}));
@@ -48,8 +49,7 @@ TEST(FetchRecords, PrinterStatusReadsMissingFieldsAsZeroButNeedsItsResult) {
   EXPECT_EQ(status.machine_type, 9);
   EXPECT_EQ(status.maintenance_parts_error, 0u);
   EXPECT_EQ(json(FetchPrinterStatusPayload::From(Bytes(4, 0))).size(), 16u);
-  EXPECT_EQ(CodeOf([] { FetchPrinterStatusPayload::From(Bytes(3, 0)); }), 1006);
-  EXPECT_EQ(CodeOf([] { FetchPrinterStatusPayload::From(Bytes{}); }), 1006);
+  EXPECT_EQ(FetchPrinterStatusPayload::From(Bytes{0, 0, 7}).result, 0u) << "a result word cut short reads as 0";
 }
 
 // A version-list entry: identifier, two reserved bytes, version, eight reserved.
@@ -137,7 +137,6 @@ TEST(FetchRecords, ShortIdentifiersReplyKeepsWhatItHolds) {
   EXPECT_EQ(response.result, 3u);
   EXPECT_EQ(JsonText(json(response.identifiers)),
             R"({"digits_18_code":"123456789012","mac_address":"00:00:00:00:00:00","serial_number":""})");
-  EXPECT_EQ(CodeOf([] { FetchIdentifiersResponse::From(Bytes(15, 0)); }), 1006);
 }
 
 TEST(FetchRecords, HostNameKeepsAll32BytesAndItsTextEndsAtTheFirstZero) {
@@ -149,7 +148,11 @@ TEST(FetchRecords, HostNameKeepsAll32BytesAndItsTextEndsAtTheFirstZero) {
   const auto cut = FetchHostNamePayload::From(reply);
   EXPECT_EQ(cut.Text(), "ABCDE");
   EXPECT_EQ(cut.host_name[6], 'G') << "bytes after the zero are kept";
-  EXPECT_EQ(CodeOf([] { FetchHostNamePayload::From(Bytes(35, 0)); }), 1006);
+  Bytes shortReply(10, 0);
+  Put(shortReply, 4, T("ABCDEF"));
+  const auto partial = FetchHostNamePayload::From(shortReply);
+  EXPECT_EQ(partial.Text(), "ABCDEF");
+  EXPECT_EQ(partial.host_name[6], 0) << "nothing is read past the reply";
 }
 
 TEST(FetchRecords, IpAddressConfiguration) {
@@ -158,8 +161,7 @@ TEST(FetchRecords, IpAddressConfiguration) {
   EXPECT_EQ(FetchIpAddressConfigurationPayload::From(B({0, 0, 0, 0, 0, 0})).configuration, 0u);
   EXPECT_EQ(CodeOf([] { FetchIpAddressConfigurationPayload::From(B({0, 0, 0, 0, 0, 0, 0, 2})); }), 1000);
   EXPECT_EQ(CodeOf([] { FetchIpAddressConfigurationPayload::From(B({0, 0, 0, 0, 0xFF, 0, 0, 0})); }), 1000);
-  EXPECT_EQ(CodeOf([] { FetchIpAddressConfigurationPayload::From(Bytes{}); }), 1006);
-  EXPECT_EQ(CodeOf([] { FetchIpAddressConfigurationPayload::From(B({0, 0, 0})); }), 1006);
+  EXPECT_EQ(FetchIpAddressConfigurationPayload::From(Bytes{}).configuration, 0u);
 }
 
 // A cartridge slot: exists word, status word, capacity word, 64-bit remainder.
@@ -185,7 +187,9 @@ TEST(FetchRecordsGolden, InkCartridges) {
             R"("white12":{"capacity":"bottle_2l","exists":true,"remain":2000,"status":"filter_pouch"},)"
             R"("white34":{"capacity":"bottle_20l","exists":true,"remain":0,"status":"error"},)"
             R"("yellow":{"capacity":"","exists":false,"remain":0,"status":""}})");
-  EXPECT_EQ(CodeOf([] { ParseInkCartridgeStatusResponse(Bytes(123, 0)); }), 1006);
+  const auto cut = ParseInkCartridgeStatusResponse(Bytes(reply.begin(), reply.begin() + 104));
+  EXPECT_TRUE(cut.white12.exists);
+  EXPECT_FALSE(cut.white34.exists) << "a slot past the reply's end reads as zeros";
 }
 
 TEST(FetchRecords, CartridgeSlotCutByItsWindowReadsZero) {
@@ -206,7 +210,6 @@ TEST(FetchRecordsGolden, PolyesterPrintingExpirationTime) {
   EXPECT_EQ(JsonText(json(PolyesterPrintingExpirationTime::From(reply))),
             R"({"expiration_time":"2001-01-01T01:01:01Z","polyester_disabled":true,)"
             R"("printer_time":"2000-01-01T00:00:00Z"})");
-  EXPECT_EQ(CodeOf([] { PolyesterPrintingExpirationTime::From(Bytes(15, 0)); }), 1006);
 }
 
 TEST(FetchRecordsGolden, DeviceInfo) {

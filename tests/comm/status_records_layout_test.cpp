@@ -1,4 +1,4 @@
-// Layout of every status record, row by row from the printer's payload tables:
+// Layout of every status record, row by row from the status payload layouts:
 // one field's bytes in an all-zero payload move exactly one JSON value, at the
 // key and with the value that the table gives.
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ std::vector<FieldCase> Concat(std::initializer_list<std::vector<FieldCase>> part
   return all;
 }
 
-// The main model's common block after the shared front (Part table, 316-695).
+// The main model's common block after the shared front (offsets 316 to 695).
 std::vector<FieldCase> VemraRows() {
   return {
       {316, B({0x01, 0x02, 0x00, 0x03}), "/actuator_firmware_version", "1.02.0003"},

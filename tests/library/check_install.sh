@@ -21,6 +21,8 @@ expect() {
 expect "$libdir/libVemraApi.so.1"
 expect "$includedir/vemra/print_job.h"
 expect "$includedir/vemra/job_options.h"
+expect "$includedir/qzbidi.h"
+expect "$includedir/vemra/qzbidi_records.h"
 expect "$serverbin/filter/VemraFilter"
 expect "$datadir/ppd/zorvane/Vemra.ppd"
 expect "${driver}Vemra.plist"

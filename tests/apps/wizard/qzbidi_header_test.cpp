@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "comm/block_commands.h"
+#include "comm/eeprom_blocks.h"
 #include "qzbidi.h"
 
 namespace {
