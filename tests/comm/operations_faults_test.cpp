@@ -97,7 +97,15 @@ struct Fault {
 // The emulator, reached over TCP or over the fake USB bus.
 class FaultTable : public ::testing::TestWithParam<Transport> {
  protected:
-  FaultTable() : printer_(GetParam(), "127.0.16.30") {}
+  FaultTable() : printer_(GetParam(), Address()) {}
+
+  // An address per test and transport, so that ctest may run them side by side.
+  static std::string Address() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const int test = name.rfind("ReplyOfTheShortestLength", 0) == 0 ? 1 : 0;
+    const int transport = GetParam() == Transport::Tcp ? 0 : 1;
+    return "127.0.16." + std::to_string(36 + 2 * test + transport);
+  }
 
   vemra::emulator::PrinterEmulator& emulator() { return printer_.emulator(); }
 
