@@ -2,6 +2,8 @@
 // client extracts a print file that the library's own job functions wrote,
 // under both exported names, and works its preview through the PNG functions.
 // The preview stays in the build folder (test-output/) for a person to see.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -99,8 +101,13 @@ class LibraryExtract : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = fs::path(VEMRA_BINARY_DIR) / "test-output";
     fs::create_directories(folder_);
-    printFile_ = folder_ / "extract-client.qovm";
+    // One print file per test process: ctest runs this suite's tests side by side.
+    printFile_ = folder_ / ("extract-client-" + std::to_string(::getpid()) + ".qovm");
     printInto(printFile_, extractOption());
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove(printFile_, ignored);
   }
   static fs::path folder_, printFile_;
 };
