@@ -1,0 +1,217 @@
+// qzbidi-cli as a user runs it, against the printer emulator in the test
+// process: JSON on standard output, the error record on standard error with
+// exit code 1, usage slips with exit code 2, and a subcommand for every
+// printer function the library exports. Addresses 127.0.16.50 to 127.0.16.59.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "comm/emulated_printer.h"
+#include "status_layouts.h"
+
+extern char** environ;
+
+namespace {
+
+using QzBidi::test::EmulatedPrinter;
+using vemra::emulator::PrinterState;
+using json = nlohmann::json;
+
+const std::string kCli = std::string(VEMRA_BINARY_DIR) + "/tools/qzbidi-cli/qzbidi-cli";
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs qzbidi-cli with `args`, its standard output and error into files.
+CliRun Cli(std::vector<std::string> args) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / ("qzbidi-cli-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto out = folder / "out", err = folder / "err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  args.insert(args.begin(), kCli);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  CliRun run;
+  if (posix_spawn(&pid, kCli.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  std::filesystem::remove_all(folder);
+  return run;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t b : bytes) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 0x0F];
+  }
+  return hex;
+}
+
+TEST(QzbidiCli, FetchesPrintJsonOfThePrintersState) {
+  EmulatedPrinter printer("127.0.16.50");
+  printer.emulator().core().editState([](PrinterState& s) { s.serialNumber = "VE1234567"; });
+  const std::string net = printer.address();
+
+  CliRun run = Cli({"--net", net, "fetch-identifiers"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            R"({"digits_18_code":"QZX900000000000001","mac_address":"00:0a:1b:2c:3d:4e","serial_number":"VE1234567"})"
+            "\n");
+
+  run = Cli({"--net", net, "fetch-serial-number"});
+  EXPECT_EQ(run.out, "\"VE1234567\"\n") << "plain text comes out as a JSON string";
+
+  run = Cli({"--net", net, "get-connection-interface"});
+  EXPECT_EQ(run.out, "2\n");
+
+  run = Cli({"--net", net, "fetch-live-status-vemra-raw"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto layout = vemra::emulator::StatusLayout::LiveVemra;
+  const auto block = vemra::emulator::buildStatusBlock(layout, printer.emulator().core().state(),
+                                                       vemra::emulator::layoutInfo(layout).size);
+  EXPECT_EQ(json::parse(run.out), (json{{"hex", Hex(block)}, {"size", block.size()}}));
+
+  run = Cli({"--net", net, "ctrl-fetch-ink-cartridge-status"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(json::parse(run.out)["black"]["remain"], 400);
+
+  for (const auto& entry : printer.emulator().journal().entries())
+    EXPECT_TRUE(entry["violations"].empty()) << entry.dump();
+}
+
+TEST(QzbidiCli, UpdatesTakeTheirArgumentsFromTheCommandLine) {
+  EmulatedPrinter printer("127.0.16.51");
+  const std::string net = printer.address();
+
+  CliRun run = Cli({"--net", net, "update-hostname", "cli-host"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "{}\n");
+  EXPECT_EQ(printer.emulator().core().state().hostName, "cli-host");
+
+  run = Cli({"--net", net, "update-v-rating-with-index", "1", "0x1", "17"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(printer.emulator().core().state().vRatings.at(0x0101), 17u);
+
+  // A loaded EEPROM block stores back as printed, here with new data.
+  run = Cli({"--net", net, "load-eeprom-block-data", "0x8013"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  json block = json::parse(run.out);
+  EXPECT_EQ(block["header"][0], 0x8013);
+  EXPECT_EQ(block["data"], Hex(printer.emulator().core().state().eeprom.at(0x8013).data));
+  block["data"] = "0a0b0c";
+  run = Cli({"--net", net, "store-eeprom-block-data", block.dump()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(printer.emulator().core().state().eeprom.at(0x8013).data, (std::vector<std::uint8_t>{10, 11, 12}));
+
+  run = Cli({"--net", net, "update-firmware", R"([{"type":2,"version":196613,"data":"0102030410203040"}])"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto entries = printer.emulator().journal().entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back()["records"].back()["payload"], "0200000000000008000300050102030410203040" "11223344");
+
+  for (const auto& entry : entries) EXPECT_TRUE(entry["violations"].empty()) << entry.dump();
+}
+
+TEST(QzbidiCli, FailuresPrintTheErrorRecordAndExitWith1) {
+  EmulatedPrinter refusing("127.0.16.52", {"refuse-maintenance=4"});
+  CliRun run = Cli({"--net", refusing.address(), "is-maintenance-mode-acceptable"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "{\"code\":4,\"what\":null}\n") << "the printer's own result";
+
+  run = Cli({"--queue", "NoSuchQueue-Vemra", "fetch-identifiers"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(json::parse(run.err)["code"], 1001);
+
+  run = Cli({"--net", refusing.address(), "update-print-head-serial-number", "0", "TOO-LONG-SERIAL"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(json::parse(run.err)["code"], 1000);
+}
+
+TEST(QzbidiCli, UsageSlipsExitWith2) {
+  const std::vector<std::vector<std::string>> slips = {
+      {"fetch-identifiers"},                                       // no printer
+      {"--net", "127.0.16.53", "--queue", "Q", "fetch-identifiers"},  // two printers
+      {"--net", "127.0.16.53"},                                    // no subcommand
+      {"--net", "127.0.16.53", "fetch-everything"},                // unknown subcommand
+      {"--net", "127.0.16.53", "update-v-rating", "0"},            // too few arguments
+      {"--net", "127.0.16.53", "update-v-rating", "0", "x"},       // not a number
+      {"--net", "127.0.16.53", "update-humidify-extension", "-1"},  // out of the type's range
+      {"--net", "127.0.16.53", "start-print", "0g"},               // not hex
+  };
+  for (const auto& args : slips) {
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.exitCode, 2) << args.back();
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("qzbidi-cli: "), std::string::npos);
+  }
+}
+
+// Every exported printer function but opening, closing and releasing has its
+// subcommand, named after it.
+TEST(QzbidiCli, HelpListsASubcommandForEveryPrinterFunction) {
+  const CliRun run = Cli({"--help"});
+  ASSERT_EQ(run.exitCode, 0);
+  std::set<std::string> listed;
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("  ", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
+
+  std::set<std::string> expected;
+  std::ifstream exports(std::string(VEMRA_SOURCE_DIR) + "/library/exports.txt");
+  std::string name;
+  while (std::getline(exports, name)) {
+    std::string subcommand;
+    if (name.rfind("qzbidictrl_", 0) == 0) {
+      subcommand = "ctrl-" + name.substr(11);
+    } else if (name.rfind("qzbidi_", 0) == 0) {
+      subcommand = name.substr(7);
+      if (subcommand.rfind("open_", 0) == 0 || subcommand.rfind("close_", 0) == 0 ||
+          subcommand.rfind("free_", 0) == 0)
+        continue;
+    } else {
+      continue;
+    }
+    for (char& c : subcommand)
+      if (c == '_') c = '-';
+    expected.insert(subcommand);
+  }
+  EXPECT_EQ(expected.size(), 100u);
+  EXPECT_EQ(listed, expected);
+}
+
+}  // namespace

@@ -1,0 +1,478 @@
+// qzbidi-cli: runs one operation of the flat printer interface on a printer
+// named by print queue or network address and prints what it gave back as
+// JSON on standard output; a failure prints the error record on standard
+// error and exits with 1. Each subcommand is one flat function, its arguments
+// read from the command line by their C types.
+#include <qzbidi.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+// A command line that does not fit the subcommand; exit code 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// ---- bytes and argument types of the adapted functions ----
+
+std::string ToHex(const std::uint8_t* data, std::size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(size * 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    hex += kDigits[data[i] >> 4];
+    hex += kDigits[data[i] & 0x0F];
+  }
+  return hex;
+}
+
+Bytes FromHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) throw UsageError("hex text of odd length: " + std::string(hex));
+  Bytes bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const std::string pair(hex.substr(i, 2));
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
+    if (end != pair.c_str() + 2) throw UsageError("not hex: " + std::string(hex));
+    bytes.push_back(static_cast<std::uint8_t>(value));
+  }
+  return bytes;
+}
+
+// Data given as hex text ("010203").
+struct HexData {
+  Bytes bytes;
+};
+// Firmware components as JSON: [{"type": 1, "version": 16908292, "data": "0102"}, ...].
+struct FirmwareList {
+  json components;
+};
+// An EEPROM block as load-eeprom-block-data prints it: {"data": "hex", "header": [id, word]}.
+struct EepromRecord {
+  std::uint32_t header[2];
+  Bytes data;
+};
+
+// What a data callback was handed.
+struct Streamed {
+  Bytes data;
+  int endMarks = 0;
+};
+bool Collect(void* context, const std::uint8_t* data, std::size_t size) {
+  auto& streamed = *static_cast<Streamed*>(context);
+  if (data == nullptr) {
+    ++streamed.endMarks;
+  } else {
+    streamed.data.insert(streamed.data.end(), data, data + size);
+  }
+  return true;
+}
+// A parts log: the JSON summary the call returned and the log it streamed.
+struct PartsLog {
+  char* summary = nullptr;
+  Streamed log;
+};
+
+// ---- flat functions whose arguments are pointers, counts or callbacks,
+// wrapped so that every argument is one word of the command line ----
+namespace adapted {
+
+std::uint32_t start_print(qzbidi_printer_tag* printer, HexData data, qzbidi_error_tag* err) {
+  return qzbidi_start_print(printer, data.bytes.data(), data.bytes.size(), err);
+}
+
+void update_firmware(qzbidi_printer_tag* printer, FirmwareList list, qzbidi_error_tag* err) {
+  std::vector<Bytes> images;
+  std::vector<qzbidi_firmware_tag> components;
+  images.reserve(list.components.size());
+  for (const json& c : list.components) {
+    images.push_back(FromHex(c.at("data").get<std::string>()));
+    components.push_back({c.at("type").get<std::uint32_t>(), c.value<std::uint8_t>("flag", 0),
+                          c.at("version").get<std::uint32_t>(), static_cast<std::uint32_t>(images.back().size()),
+                          images.back().data()});
+  }
+  qzbidi_update_firmware(printer, components.data(), components.size(), err);
+}
+
+Streamed fetch_log(qzbidi_printer_tag* printer, qzbidi_error_tag* err) {
+  Streamed log;
+  qzbidi_fetch_log(printer, Collect, &log, err);
+  return log;
+}
+
+PartsLog fetch_parts_log(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word, qzbidi_error_tag* err) {
+  PartsLog out;
+  out.summary = qzbidi_fetch_parts_log(printer, start, word, Collect, &out.log, err);
+  return out;
+}
+
+PartsLog fetch_parts_log_vemra(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
+                               qzbidi_error_tag* err) {
+  PartsLog out;
+  out.summary = qzbidi_fetch_parts_log_vemra(printer, start, word, Collect, &out.log, err);
+  return out;
+}
+
+PartsLog ctrl_fetch_parts_log(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
+                              qzbidi_error_tag* err) {
+  PartsLog out;
+  out.summary = qzbidictrl_fetch_parts_log(printer, start, word, Collect, &out.log, err);
+  return out;
+}
+
+void store_eeprom_block_data(qzbidi_printer_tag* printer, EepromRecord block, qzbidi_error_tag* err) {
+  const qzbidi_eeprom_block_data_tag record{{block.header[0], block.header[1]}, block.data.size(), block.data.data(),
+                                            nullptr};
+  qzbidi_store_eeprom_block_data(printer, &record, err);
+}
+
+}  // namespace adapted
+
+// ---- arguments: one command-line word per C argument ----
+
+std::array<std::uint8_t, 4> Dotted(const std::string& text) {
+  std::array<std::uint8_t, 4> out{};
+  unsigned a, b, c, d;
+  char tail;
+  if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
+      d > 255)
+    throw UsageError("not an IPv4 address: " + text);
+  out = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c),
+         static_cast<std::uint8_t>(d)};
+  return out;
+}
+
+json ParseJson(const char* text) {
+  try {
+    return json::parse(text);
+  } catch (const json::exception&) {
+    throw UsageError(std::string("not JSON: ") + text);
+  }
+}
+
+template <typename T>
+struct Argument;
+
+template <typename T>
+  requires std::is_integral_v<T>
+struct Argument<T> {
+  static constexpr const char* kHelp = std::is_same_v<T, std::time_t> ? "SECONDS"
+                                       : std::is_signed_v<T>             ? "INT"
+                                                                         : "UINT";
+  static T Parse(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 0);
+    if (*text == '\0' || *end != '\0' || errno != 0 || value < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        (value > 0 && static_cast<unsigned long long>(value) > std::numeric_limits<T>::max()))
+      throw UsageError(std::string("not a number in range: ") + text);
+    return static_cast<T>(value);
+  }
+};
+template <>
+struct Argument<const char*> {
+  static constexpr const char* kHelp = "TEXT";
+  static const char* Parse(const char* text) { return text; }
+};
+template <>
+struct Argument<HexData> {
+  static constexpr const char* kHelp = "HEX";
+  static HexData Parse(const char* text) { return {FromHex(text)}; }
+};
+template <>
+struct Argument<FirmwareList> {
+  static constexpr const char* kHelp = R"('[{"type":T,"version":V,"data":"HEX"},...]')";
+  static FirmwareList Parse(const char* text) {
+    json list = ParseJson(text);
+    if (!list.is_array()) throw UsageError("firmware components are a JSON array");
+    return {std::move(list)};
+  }
+};
+template <>
+struct Argument<EepromRecord> {
+  static constexpr const char* kHelp = R"('{"header":[ID,WORD],"data":"HEX"}')";
+  static EepromRecord Parse(const char* text) {
+    const json j = ParseJson(text);
+    try {
+      return {{j.at("header").at(0).get<std::uint32_t>(), j.at("header").at(1).get<std::uint32_t>()},
+              FromHex(j.at("data").get<std::string>())};
+    } catch (const json::exception&) {
+      throw UsageError(std::string("not an EEPROM block: ") + text);
+    }
+  }
+};
+template <>
+struct Argument<qzbidi_ipv4_address_set_tag> {
+  static constexpr const char* kHelp = "ADDRESS/MASK/GATEWAY";
+  static qzbidi_ipv4_address_set_tag Parse(const char* text) {
+    const std::string s(text);
+    const auto first = s.find('/');
+    const auto second = first == std::string::npos ? first : s.find('/', first + 1);
+    if (second == std::string::npos) throw UsageError("not ADDRESS/MASK/GATEWAY: " + s);
+    qzbidi_ipv4_address_set_tag set{};
+    const auto a = Dotted(s.substr(0, first)), m = Dotted(s.substr(first + 1, second - first - 1)),
+               g = Dotted(s.substr(second + 1));
+    std::copy(a.begin(), a.end(), set.address);
+    std::copy(m.begin(), m.end(), set.mask);
+    std::copy(g.begin(), g.end(), set.gateway);
+    return set;
+  }
+};
+template <>
+struct Argument<qzbidi_circulation_schedule_tag> {
+  static constexpr const char* kHelp = "'[[HOUR,MINUTE,KIND],...]'";
+  static qzbidi_circulation_schedule_tag Parse(const char* text) {
+    const json j = ParseJson(text);
+    qzbidi_circulation_schedule_tag schedule{};
+    if (!j.is_array() || j.size() > 8) throw UsageError("at most 8 circulation entries");
+    schedule.count = static_cast<std::uint8_t>(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i)
+      schedule.entries[i] = {j[i].at(0).get<std::uint8_t>(), j[i].at(1).get<std::uint8_t>(),
+                             j[i].at(2).get<std::uint32_t>()};
+    return schedule;
+  }
+};
+template <>
+struct Argument<qzbidi_humidify_schedule_tag> {
+  static constexpr const char* kHelp = "'[[WEEKDAY,START_H,START_M,STOP_H,STOP_M],...]'";
+  static qzbidi_humidify_schedule_tag Parse(const char* text) {
+    const json j = ParseJson(text);
+    qzbidi_humidify_schedule_tag schedule{};
+    if (!j.is_array() || j.size() > 7) throw UsageError("at most 7 humidify entries");
+    schedule.count = static_cast<std::uint8_t>(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i)
+      schedule.weekdays[i] = {j[i].at(0).get<std::uint32_t>(), j[i].at(1).get<std::uint8_t>(),
+                              j[i].at(2).get<std::uint8_t>(), j[i].at(3).get<std::uint8_t>(),
+                              j[i].at(4).get<std::uint8_t>()};
+    return schedule;
+  }
+};
+
+// ---- results: JSON of each return type, heap results released ----
+
+json Result(char* text) {
+  if (text == nullptr) return nullptr;
+  const std::string s(text);
+  qzbidi_free_string(text);
+  // Object texts are JSON already; the others (serial number, host name,
+  // device ID) are plain text.
+  return !s.empty() && s.front() == '{' ? json::parse(s) : json(s);
+}
+json Result(qzbidi_bytes_tag bytes) {
+  const json out = {{"hex", bytes.data ? ToHex(bytes.data, bytes.size) : ""}, {"size", bytes.size}};
+  qzbidi_free_bytes(bytes.data);
+  return out;
+}
+json Result(bool value) { return value; }
+json Result(std::int32_t value) { return value; }
+json Result(std::uint32_t value) { return value; }
+json Result(const qzbidi_ipv4_address_set_tag& set) {
+  const auto dotted = [](const std::uint8_t* a) {
+    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." + std::to_string(a[3]);
+  };
+  return {{"address", dotted(set.address)}, {"gateway", dotted(set.gateway)}, {"mask", dotted(set.mask)}};
+}
+json Result(qzbidi_eeprom_block_info_list_tag list) {
+  json out = json::array();
+  for (std::size_t i = 0; i < list.count; ++i)
+    out.push_back({list.items[i].first, list.items[i].second, list.items[i].third});
+  qzbidi_free_eeprom_block_info(list.items);
+  return out;
+}
+json Result(qzbidi_eeprom_block_data_tag* block) {
+  if (block == nullptr) return nullptr;
+  const json out = {{"data", ToHex(block->data, block->size)}, {"header", {block->header[0], block->header[1]}}};
+  qzbidi_free_eeprom_block_data(block);
+  return out;
+}
+json Result(const Streamed& log) {
+  return {{"hex", ToHex(log.data.data(), log.data.size())}, {"size", log.data.size()}};
+}
+json Result(PartsLog parts) {
+  json summary = Result(parts.summary);
+  return {{"log", {{"hex", ToHex(parts.log.data.data(), parts.log.data.size())}, {"records", parts.log.endMarks}}},
+          {"summary", std::move(summary)}};
+}
+
+// Prints the result, or the error record; the process's exit code.
+int Finish(const qzbidi_error_tag& err, const json& result) {
+  if (err.code != 0) {
+    std::cerr << json{{"code", err.code}, {"what", err.what ? json(err.what) : json(nullptr)}}.dump() << "\n";
+    return 1;
+  }
+  std::cout << result.dump() << "\n";
+  return 0;
+}
+
+// ---- the subcommand table ----
+
+using Runner = std::function<int(qzbidi_printer_tag*, const std::vector<const char*>&)>;
+
+struct Operation {
+  std::string name;       // the flat function's name without its prefix, dashed
+  std::string arguments;  // for --help
+  Runner run;
+};
+
+template <typename R, typename... Args, std::size_t... I>
+int Call(R (*fn)(qzbidi_printer_tag*, Args...), qzbidi_printer_tag* printer, const std::vector<const char*>& words,
+         std::index_sequence<I...>) {
+  using Types = std::tuple<Args...>;
+  std::tuple<std::tuple_element_t<I, Types>...> args{
+      Argument<std::tuple_element_t<I, Types>>::Parse(words[I])...};
+  qzbidi_error_tag err{0, nullptr};
+  if constexpr (std::is_void_v<R>) {
+    std::apply([&](auto&... a) { fn(printer, a..., &err); }, args);
+    return Finish(err, json::object());
+  } else {
+    const json result = Result(std::apply([&](auto&... a) { return fn(printer, a..., &err); }, args));
+    return Finish(err, result);
+  }
+}
+
+template <typename R, typename... Args>
+Operation Op(std::string name, R (*fn)(qzbidi_printer_tag*, Args...)) {
+  constexpr std::size_t kWords = sizeof...(Args) - 1;
+  static_assert(std::is_same_v<std::tuple_element_t<kWords, std::tuple<Args...>>, qzbidi_error_tag*>,
+                "a flat function takes its error record last");
+  for (char& c : name)
+    if (c == '_') c = '-';
+  std::string help;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((help += std::string(" ") + Argument<std::tuple_element_t<I, std::tuple<Args...>>>::kHelp), ...);
+  }(std::make_index_sequence<kWords>{});
+  Runner run = [fn, name](qzbidi_printer_tag* printer, const std::vector<const char*>& words) {
+    if (words.size() != kWords)
+      throw UsageError(name + " takes " + std::to_string(kWords) + " argument(s), not " + std::to_string(words.size()));
+    return Call(fn, printer, words, std::make_index_sequence<kWords>{});
+  };
+  return {std::move(name), std::move(help), std::move(run)};
+}
+
+// Every printer operation of the flat interface, in the header's order.
+#define FLAT(name) Op(#name, qzbidi_##name)
+#define CTRL(name) Op("ctrl_" #name, qzbidictrl_##name)
+#define ADAPTED(name) Op(#name, adapted::name)
+const std::vector<Operation>& Operations() {
+  static const std::vector<Operation> operations = {
+      FLAT(get_ieee1284_device_id), FLAT(get_connection_interface), FLAT(is_maintenance_mode_acceptable),
+      FLAT(get_device_info), FLAT(fetch_printer_status), FLAT(fetch_firmware_version),
+      FLAT(fetch_firmware_version_for_vemra), FLAT(fetch_status), FLAT(fetch_identifiers), FLAT(fetch_local_time),
+      FLAT(fetch_circulation_schedule), FLAT(fetch_humidify_schedule), FLAT(fetch_realtime_status),
+      FLAT(fetch_realtime_status_ex), FLAT(fetch_realtime_status_vemra), FLAT(fetch_realtime_status_lumbo),
+      FLAT(fetch_live_status), FLAT(fetch_live_status_vemra), FLAT(fetch_live_status_lumbo),
+      FLAT(fetch_ink_cartridge_status), FLAT(fetch_polyester_printing_expiration_time), FLAT(fetch_serial_number),
+      FLAT(fetch_hostname), FLAT(fetch_realtime_status_raw), FLAT(fetch_realtime_status_ex_raw),
+      FLAT(fetch_realtime_status_vemra_raw), FLAT(fetch_realtime_status_lumbo_raw), FLAT(fetch_live_status_raw),
+      FLAT(fetch_live_status_vemra_raw), FLAT(fetch_live_status_lumbo_raw), FLAT(fetch_ip_address_configuration),
+      FLAT(fetch_humidify_extension), FLAT(fetch_ipv4_address), FLAT(update_ip_address_configuration),
+      FLAT(update_ipv4_address), FLAT(update_hostname), FLAT(update_local_time), FLAT(update_circulation_schedule),
+      FLAT(update_humidify_schedule), FLAT(update_humidify_extension),
+      FLAT(update_polyester_printing_expiration_time), FLAT(update_print_head_serial_number),
+      FLAT(update_print_head_serial_number_with_index), FLAT(update_v_rating), FLAT(update_v_rating_with_index),
+      FLAT(update_v_rating_adjustment), FLAT(reset_v_rating_adjustment), FLAT(update_color_firing_adjustment),
+      FLAT(reset_color_firing_adjustment), FLAT(update_white_firing_adjustment),
+      FLAT(reset_white_firing_adjustment), FLAT(update_color_firing_adjustment_with_index),
+      FLAT(reset_color_firing_adjustment_with_index), FLAT(update_white_firing_adjustment_with_index),
+      FLAT(reset_white_firing_adjustment_with_index), FLAT(update_special_firing_adjustment_with_index),
+      FLAT(reset_special_firing_adjustment_with_index), FLAT(update_white_color_alignment),
+      FLAT(reset_white_color_alignment), FLAT(update_white_special_alignment), FLAT(reset_white_special_alignment),
+      FLAT(update_color_heads_alignment), FLAT(update_white_heads_alignment), FLAT(update_special_heads_alignment),
+      FLAT(reset_color_heads_alignment), FLAT(reset_white_heads_alignment), FLAT(reset_special_heads_alignment),
+      FLAT(execute_carriage_speed_adjustment), FLAT(update_carriage_round_trip_misalignment_correction),
+      FLAT(reset_carriage_round_trip_misalignment_correction),
+      FLAT(update_belt_pitch_print_head_length_correction),
+      FLAT(update_belt_pitch_print_head_length_correction_rolvex),
+      FLAT(reset_belt_pitch_print_head_length_correction_rolvex), FLAT(emulate_pressing_push_button),
+      ADAPTED(start_print), FLAT(adjust_platen_height), FLAT(drive_platen_unit), ADAPTED(update_firmware),
+      ADAPTED(fetch_log), ADAPTED(fetch_parts_log), ADAPTED(fetch_parts_log_vemra), FLAT(list_eeprom_blocks),
+      FLAT(load_eeprom_block_data), ADAPTED(store_eeprom_block_data), CTRL(fetch_realtime_status),
+      CTRL(fetch_realtime_status_ex), CTRL(fetch_realtime_status_vemra), CTRL(fetch_realtime_status_lumbo),
+      CTRL(fetch_live_status), CTRL(fetch_live_status_vemra), CTRL(fetch_live_status_lumbo),
+      CTRL(fetch_realtime_status_raw), CTRL(fetch_realtime_status_ex_raw), CTRL(fetch_realtime_status_vemra_raw),
+      CTRL(fetch_realtime_status_lumbo_raw), CTRL(fetch_live_status_raw), CTRL(fetch_live_status_vemra_raw),
+      CTRL(fetch_live_status_lumbo_raw), CTRL(fetch_ink_cartridge_status), ADAPTED(ctrl_fetch_parts_log),
+  };
+  return operations;
+}
+#undef FLAT
+#undef CTRL
+#undef ADAPTED
+
+void PrintHelp(std::ostream& out) {
+  out << "usage: qzbidi-cli (--net ADDRESS | --queue NAME) SUBCOMMAND [ARGUMENT...]\n"
+         "Runs one flat printer function (qzbidi_NAME, or qzbidictrl_NAME for ctrl-NAME) and prints its\n"
+         "result as JSON; on failure the error record goes to standard error and the exit code is 1.\n"
+         "Numbers may be decimal or 0x hex; times are seconds since 1970.\n\nsubcommands:\n";
+  for (const Operation& op : Operations()) out << "  " << op.name << op.arguments << "\n";
+}
+
+int Run(int argc, char** argv) {
+  const char* net = nullptr;
+  const char* queue = nullptr;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    const std::string_view option(argv[i]);
+    if (option == "--help" || option == "-h") {
+      PrintHelp(std::cout);
+      return 0;
+    }
+    if ((option == "--net" || option == "--queue") && i + 1 < argc) {
+      (option == "--net" ? net : queue) = argv[++i];
+    } else {
+      throw UsageError("unknown option " + std::string(option));
+    }
+  }
+  if ((net == nullptr) == (queue == nullptr)) throw UsageError("give exactly one of --net ADDRESS and --queue NAME");
+  if (i == argc) throw UsageError("no subcommand");
+  const std::string_view name(argv[i]);
+  const Operation* chosen = nullptr;
+  for (const Operation& op : Operations())
+    if (op.name == name) chosen = &op;
+  if (chosen == nullptr) throw UsageError("unknown subcommand " + std::string(name));
+  const std::vector<const char*> words(argv + i + 1, argv + argc);
+
+  qzbidi_error_tag err{0, nullptr};
+  qzbidi_printer_tag* printer = net ? qzbidi_open_network_printer(net, &err) : qzbidi_open_printer(queue, &err);
+  if (printer == nullptr) return Finish(err, nullptr);
+  struct Closer {
+    qzbidi_printer_tag* p;
+    ~Closer() { qzbidi_close_printer(p); }
+  } closer{printer};
+  return chosen->run(printer, words);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "qzbidi-cli: " << e.what() << "\n(qzbidi-cli --help lists the subcommands)\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "qzbidi-cli: " << e.what() << "\n";
+    return 2;
+  }
+}
