@@ -113,21 +113,21 @@ TEST(ControlReplyParse, PiecesOfAStreamedReply) {
   EXPECT_EQ(code, 1006);
 }
 
-TEST(ControlRequests, EachChecksItsReplyCode) {
-  const auto check = [](auto query, std::uint16_t request) {
+TEST(ControlRequests, EachChecksItsHandWrittenReplyCode) {
+  const auto check = [](auto query, std::uint16_t request, std::uint16_t reply) {
     EXPECT_EQ(query.CreateRequest().code, request);
     EXPECT_EQ(query.CreateRequest().payload, Zeros(4));
-    EXPECT_EQ(query.ParseResponse({static_cast<std::uint16_t>(request + 0x100), {9, 8}}), (Bytes{9, 8}));
+    EXPECT_EQ(query.ParseResponse({reply, {9, 8}}), (Bytes{9, 8}));
     EXPECT_EQ(CodeOf([&] { query.ParseResponse({request, {9, 8}}); }), 1006) << "the request code itself";
-    EXPECT_EQ(CodeOf([&] { query.ParseResponse({static_cast<std::uint16_t>(request + 0x101), {}}); }), 1006);
+    EXPECT_EQ(CodeOf([&] { query.ParseResponse({static_cast<std::uint16_t>(reply + 1), {}}); }), 1006);
   };
-  check(control::RealtimeStatus(), 0x07);
-  check(control::RealtimeStatusEx(), 0x0A);
-  check(control::LiveStatus(), 0x0C);
-  check(control::RealtimeStatusVemra(), 0x0D);
-  check(control::LiveStatusVemra(), 0x0E);
-  check(control::RealtimeStatusLumbo(), 0x13);
-  check(control::LiveStatusLumbo(), 0x14);
+  check(control::RealtimeStatus(), 0x07, 0x107);
+  check(control::RealtimeStatusEx(), 0x0A, 0x10A);
+  check(control::LiveStatus(), 0x0C, 0x10C);
+  check(control::RealtimeStatusVemra(), 0x0D, 0x10D);
+  check(control::LiveStatusVemra(), 0x0E, 0x10E);
+  check(control::RealtimeStatusLumbo(), 0x13, 0x113);
+  check(control::LiveStatusLumbo(), 0x14, 0x114);
 }
 
 TEST(ControlRequests, InkCartridgeReplyNeeds124Bytes) {
