@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cups/wait_for_job.h"
 #include "filter/test_images.h"
 #include "library/small_page_option.h"
 #include "pipeline/stream_walker.h"
@@ -29,21 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Waits until the job has ended; its final state.
-ipp_jstate_t waitForJob(const char* queue, int jobId) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-    ipp_jstate_t state = IPP_JSTATE_PENDING;
-    for (int i = 0; i < count; ++i) {
-      if (jobs[i].id == jobId) state = jobs[i].state;
-    }
-    cupsFreeJobs(count, jobs);
-    if (state >= IPP_JSTATE_CANCELED) return state;
-    std::this_thread::sleep_for(100ms);
-  }
-  return IPP_JSTATE_PROCESSING;
-}
+using vemra::test::waitForJob;
 
 // The newest job of a queue.
 int newestJob(const char* queue) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cups/wait_for_job.h"
 #include "pipeline/stream_walker.h"
 #include "printfile/edit_fixture.h"
 #include "printfile/job_files.h"
@@ -43,21 +44,7 @@ void writeDesignPng(const fs::path& path, Design design) {
   std::fclose(file);
 }
 
-// The job's final state once the print system has ended it.
-ipp_jstate_t waitForJob(int jobId) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
-    ipp_jstate_t state = IPP_JSTATE_PENDING;
-    for (int i = 0; i < count; ++i) {
-      if (jobs[i].id == jobId) state = jobs[i].state;
-    }
-    cupsFreeJobs(count, jobs);
-    if (state >= IPP_JSTATE_CANCELED) return state;
-    std::this_thread::sleep_for(100ms);
-  }
-  return IPP_JSTATE_PROCESSING;
-}
+ipp_jstate_t waitForJob(int jobId) { return vemra::test::waitForJob(kQueue, jobId); }
 
 struct ServerJob {
   const char* name;

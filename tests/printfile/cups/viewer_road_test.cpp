@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cups/wait_for_job.h"
 #include "filter/test_images.h"
 #include "printfile/extract.h"
 #include "printfile/png_image.h"
@@ -25,21 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kQueue = "Vemra_FileOutput";
 
-// Waits until the job has ended; its final state.
-ipp_jstate_t waitForJob(int jobId) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
-    ipp_jstate_t state = IPP_JSTATE_PENDING;
-    for (int i = 0; i < count; ++i) {
-      if (jobs[i].id == jobId) state = jobs[i].state;
-    }
-    cupsFreeJobs(count, jobs);
-    if (state >= IPP_JSTATE_CANCELED) return state;
-    std::this_thread::sleep_for(100ms);
-  }
-  return IPP_JSTATE_PROCESSING;
-}
+ipp_jstate_t waitForJob(int jobId) { return vemra::test::waitForJob(kQueue, jobId); }
 
 class ViewerRoad : public ::testing::Test {
  protected:
