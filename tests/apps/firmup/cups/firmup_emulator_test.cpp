@@ -127,7 +127,7 @@ TEST_F(FirmUpEmulatorTest, UpdateSendsTheOlderComponentsAndTheRestartedPrinterRe
   EXPECT_TRUE(screenshot("emulator-5-restart"));
   ASSERT_TRUE(click("btnNext"));
   EXPECT_EQ(step(), kStepResult);
-  EXPECT_EQ(label("label6A"), QString::fromStdString(strings.text("IDS_SUCCESS")));
+  EXPECT_EQ(label("label6A").toStdString(), strings.text("IDS_SUCCESS"));
   EXPECT_EQ(app->state().installedVersions, (Versions{kNewer, kNewer, kInstalled, kInstalled, kNewer, kNewer}));
   EXPECT_TRUE(screenshot("emulator-6-result"));
 }
