@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder and checks that the firmware update
 # program's files land where the desktop and the program look for them: its
-# texts and icon, and, once the program is built, the program and its desktop
-# entry.
+# texts and icon, the program and its desktop entry; then starts the
+# installed program on the installed texts.
 set -euo pipefail
 build=$1
 bindir=$2
 datadir=$3
 resources=$4
-program_built=$5
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR="$stage" cmake --install "$build" >/dev/null
@@ -19,9 +18,8 @@ expect() {
 expect "${resources}vemra/firmup/Localizable.strings"
 expect "${resources}vemra/firmup/VemraFirmUp.svg"
 expect "$datadir/icons/hicolor/scalable/apps/VemraFirmUp.svg"
-if [ "$program_built" = ON ]; then
-  expect "$bindir/VemraFirmUp"
-  expect "$datadir/applications/VemraFirmUp.desktop"
-fi
-[ $status -eq 0 ] && echo "the firmware update program's files are in place"
-exit $status
+expect "$bindir/VemraFirmUp"
+expect "$datadir/applications/VemraFirmUp.desktop"
+[ $status -eq 0 ] || exit $status
+echo "the firmware update program's files are in place"
+"$(dirname "$0")/run_firmup_program.sh" "$stage$bindir/VemraFirmUp" "$stage$resources"

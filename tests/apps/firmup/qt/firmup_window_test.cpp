@@ -16,6 +16,7 @@
 #include "apps/firmup/qt/firmup_application.h"
 #include "apps/wizard/string_table.h"
 #include "firmup/firmup_fixture.h"
+#include "firmup/firmup_window.h"
 #include "platform/folders.h"
 #include "qt_test_support.h"
 
@@ -26,50 +27,17 @@ using testing::FakeChooser;
 using testing::FakePrinterList;
 using testing::FirmwareTransfers;
 
-class FirmUpWindowTest : public ::testing::Test {
+class FirmUpWindowTest : public ::testing::Test, protected testing::FirmUpWindow {
  protected:
   FirmUpWindowTest() {
     flat.texts["fetch_identifiers"] = testing::identifiersJson("KQZ48TRW5000091A01");
     flat.texts["fetch_firmware_version_for_vemra"] = testing::versionJson(testing::allBoards(0x01020003));
-  }
-  static std::string resources() {
-    vemra::testing::offscreenApplication();
-    return platform::resourceFolder() + "vemra/firmup/";
-  }
-  static wizard::StringFile texts(const std::string& folder) {
-    std::string error;
-    auto file = wizard::StringFile::load(folder + "Localizable.strings", &error);
-    if (!file) ADD_FAILURE() << error;
-    return file.value_or(wizard::StringFile());
   }
   void launch() {
     app = std::make_unique<FirmUpApplication>(
         strings, FirmUpSetup{FirmwareTransfers::functions(), printers.services, folder, [this] { ++quit; }, &chooser});
     app->launch();
     vemra::testing::settle();
-  }
-  template <typename T>
-  T* find(const char* name) {
-    T* widget = app->window().findChild<T*>(name);
-    EXPECT_TRUE(widget) << name;
-    return widget;
-  }
-  QPushButton* button(const char* name) { return find<QPushButton>(name); }
-  // Clicks a window button as the operator does: only when it is there and on.
-  bool click(const char* name) {
-    QPushButton* b = button(name);
-    if (!b || !b->isVisible() || !b->isEnabled()) return false;
-    b->click();
-    vemra::testing::settle();
-    return true;
-  }
-  int step() { return find<QStackedWidget>("_tab")->currentIndex(); }
-  QString label(const char* name) { return find<QLabel>(name)->text(); }
-  bool screenshot(const QString& name) {
-    vemra::testing::settle();
-    const QString dir = QStringLiteral(VEMRA_BINARY_DIR "/test-artifacts/firmup");
-    QDir().mkpath(dir);
-    return app->window().grab().save(dir + "/" + name + ".png");
   }
   QMessageBox* alert() {
     QMessageBox* box = nullptr;
@@ -88,7 +56,6 @@ class FirmUpWindowTest : public ::testing::Test {
   pipeline::testing::TempFolder tmp{"firmup-window"};
   const std::string folder = resources();
   wizard::StringFile strings = texts(folder);
-  std::unique_ptr<FirmUpApplication> app;
   int quit = 0;
 };
 

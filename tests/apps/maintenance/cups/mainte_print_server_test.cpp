@@ -3,18 +3,18 @@
 // model, and a test pattern sent from the operations goes as a raw job
 // through the print system to the printer emulator's raw print port.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "apps/maintenance/qt/mainte_application.h"
+#include "apps/wizard/qzbidi_functions.h"
 #include "apps/wizard/string_table.h"
+#include "emulator_queue.h"
 #include "flat_interface_fake.h"
 #include "pipeline/stream_walker.h"
 #include "platform/folders.h"
@@ -24,13 +24,26 @@
 namespace vemra::mainte::qt {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The emulator's own loopback address, and the queue that reaches it.
 constexpr const char* kEmulatorAddress = "127.0.0.61";
 constexpr const char* kEmulatorQueue = "VemraEmulator";
+// The printer of the operations run over the real flat interface.
+constexpr const char* kOperationsAddress = "127.0.0.62";
+constexpr const char* kOperationsQueue = "VemraEmulatorOps";
 
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+// The journal's request jobs (the job port), oldest first.
+std::vector<nlohmann::json> requestJobs(emulator::PrinterEmulator& printer) {
+  std::vector<nlohmann::json> jobs;
+  for (const auto& entry : printer.journal().entries())
+    if (entry.value("channel", "") == "job") jobs.push_back(entry);
+  return jobs;
+}
+
+std::vector<std::string> recordCodes(const nlohmann::json& job) {
+  std::vector<std::string> codes;
+  for (const auto& record : job["records"]) codes.push_back(record["code"].get<std::string>());
+  return codes;
+}
 
 class PrintServerTest : public ::testing::Test {
  protected:
@@ -78,32 +91,6 @@ TEST_F(PrintServerTest, MainPageListsTheServersQueuesOfThisModel) {
   EXPECT_TRUE(app->window().findChild<QRadioButton*>("radioIp")->isEnabled());
 }
 
-// A queue whose backend hands each job's bytes to the emulator's raw port.
-class EmulatorQueue {
- public:
-  EmulatorQueue() {
-    const fs::path backend = fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "serverbin/backend/emulator";
-    std::ofstream(backend) << "#!/bin/bash\n"
-                              "# Test backend: the job's bytes to the printer emulator's raw print port.\n"
-                              "[ $# -eq 0 ] && { echo 'network emulator \"Unknown\" \"Printer emulator\"'; exit 0; }\n"
-                              "target=${DEVICE_URI#emulator://}; host=${target%%:*}; port=${target##*:}\n"
-                              "exec 3<>/dev/tcp/$host/$port || exit 1\n"
-                              "if [ $# -ge 6 ]; then cat \"$6\" >&3; else cat >&3; fi\n";
-    ::chmod(backend.c_str(), 0755);
-    ppd_ = fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "ppd/VemraEmulator.ppd";
-    fs::copy_file(fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "ppd/VemraUsb.ppd", ppd_,
-                  fs::copy_options::overwrite_existing);
-    ok_ = run(std::string("lpadmin -p ") + kEmulatorQueue + " -E -v emulator://" + kEmulatorAddress + ":9100 -P " +
-              ppd_.string());
-  }
-  ~EmulatorQueue() { run(std::string("lpadmin -x ") + kEmulatorQueue); }
-  bool ok() const { return ok_; }
-
- private:
-  fs::path ppd_;
-  bool ok_ = false;
-};
-
 TEST_F(PrintServerTest, TestPatternGoesAsARawJobToThePrinter) {
   emulator::EmulatorOptions options;
   options.address = kEmulatorAddress;
@@ -111,7 +98,7 @@ TEST_F(PrintServerTest, TestPatternGoesAsARawJobToThePrinter) {
   options.controlPort = 0;
   emulator::PrinterEmulator printer(options);
   printer.start();
-  EmulatorQueue queue;
+  vemra::testing::EmulatorQueue queue(kEmulatorQueue, kEmulatorAddress);
   ASSERT_TRUE(queue.ok());
 
   app->operations().setPrinter(kEmulatorQueue);
@@ -138,6 +125,60 @@ TEST_F(PrintServerTest, TestPatternGoesAsARawJobToThePrinter) {
   std::size_t records = walked.header.size() + walked.trailer.size() + (walked.preview ? 1 : 0);
   for (const auto& layer : walked.layers) records += layer.records.size();
   EXPECT_EQ(job["records"].size(), records);
+}
+
+// One operation of each kind from the program's operations over the real flat
+// interface, the printer opened by its queue's name as the pages open it: a
+// fetch, an update, and a test pattern as a raw job.
+TEST_F(PrintServerTest, OneOperationOfEachKindReachesThePrinter) {
+  emulator::EmulatorOptions options;
+  options.address = kOperationsAddress;
+  emulator::PrinterEmulator printer(options);
+  printer.start();
+  vemra::testing::EmulatorQueue queue(kOperationsQueue, kOperationsAddress);
+  ASSERT_TRUE(queue.ok());
+  MainteApplication real(strings, MainteSetup{wizard::realQzBidiFunctions(), {}, folder, [] {}, nullptr});
+  auto& operations = real.operations();
+  operations.setPrinter(kOperationsQueue);
+
+  // Fetch: the printer's network settings, first octet most significant.
+  std::uint32_t address = 0, mask = 0, gateway = 0;
+  ASSERT_EQ(operations.getAddress(address, mask, gateway), 0);
+  EXPECT_EQ(address, 0xC0A8000Au);
+  EXPECT_EQ(mask, 0xFFFFFF00u);
+  EXPECT_EQ(gateway, 0xC0A80001u);
+
+  // Update: the host name, sent after the maintenance-mode request in one job.
+  ASSERT_EQ(operations.setHostname("garment-press-2"), 0);
+  EXPECT_EQ(printer.core().state().hostName, "garment-press-2");
+  int code = -1;
+  EXPECT_EQ(operations.getHostname(code), std::optional<std::string>("garment-press-2"));
+  EXPECT_EQ(code, 0);
+
+  const auto jobs = requestJobs(printer);
+  ASSERT_EQ(jobs.size(), 3u) << "one request job per operation call";
+  EXPECT_EQ(recordCodes(jobs[1]), (std::vector<std::string>{"0x16", "0x4A"}));
+  for (const auto& job : jobs) {
+    EXPECT_EQ(job["transport"], "tcp");
+    EXPECT_TRUE(job["violations"].empty()) << job.dump();
+  }
+
+  // Test pattern: every byte of the stored file at the printer's raw port.
+  ASSERT_EQ(operations.sendCheckFeed2(), 0);
+  std::ifstream in(platform::resourceFolder() + "vemra/PlatenFeeding2.qovm", std::ios::binary);
+  const std::vector<std::uint8_t> pattern{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(pattern.empty());
+  ASSERT_TRUE(vemra::testing::waitFor([&] {
+    for (const auto& entry : printer.journal().entries())
+      if (entry.value("channel", "") == "print") return true;
+    return false;
+  }, 6000));
+  for (const auto& entry : printer.journal().entries()) {
+    if (entry.value("channel", "") != "print") continue;
+    EXPECT_EQ(entry["name"], "PlatenFeeding2");
+    EXPECT_EQ(entry["size"].get<std::size_t>(), pattern.size());
+    EXPECT_TRUE(entry["valid"].get<bool>()) << entry.dump();
+  }
 }
 
 TEST_F(PrintServerTest, TestPatternToAMissingQueueFailsBelowTheApplicationCodes) {

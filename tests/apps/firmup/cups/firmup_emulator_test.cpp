@@ -1,0 +1,136 @@
+// VemraFirmUp's window against the printer emulator, run under the private
+// print server (tests/cups/with-cupsd.sh): the printer step lists the server's
+// queue for the emulator, and the wizard's operations reach it through the
+// real flat interface opened by that queue's name. The emulator's journal must
+// show the one transfer, and after its restart it must report the package's
+// versions. Each step is saved in build/test-artifacts/firmup/.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "apps/firmup/qt/firmup_application.h"
+#include "apps/wizard/qzbidi_functions.h"
+#include "emulator_queue.h"
+#include "firmup/firmup_window.h"
+#include "firmup/firmware_package_builder.h"
+#include "pipeline/colour/table_files.h"
+#include "printer_emulator.h"
+
+namespace vemra::firmup::qt {
+namespace {
+
+constexpr const char* kAddress = "127.0.0.63";
+constexpr const char* kQueue = "VemraFirmUpEmulator";
+constexpr std::uint32_t kInstalled = 0x01020003;
+constexpr std::uint32_t kNewer = 0x01020004;
+
+std::string hex32(std::uint32_t v) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (int shift = 28; shift >= 0; shift -= 4) out.push_back(digits[(v >> shift) & 15]);
+  return out;
+}
+
+class FirmUpEmulatorTest : public ::testing::Test, protected testing::FirmUpWindow {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VEMRA_CUPSD_ROOT")) GTEST_SKIP() << "needs the private print server (tests/cups/with-cupsd.sh)";
+    folder = resources();
+    strings = texts(folder);
+  }
+  std::string folder;
+  wizard::StringFile strings;
+  pipeline::testing::TempFolder tmp{"firmup-emulator"};
+};
+
+TEST_F(FirmUpEmulatorTest, UpdateSendsTheOlderComponentsAndTheRestartedPrinterReportsThem) {
+  emulator::EmulatorOptions options;
+  options.address = kAddress;
+  emulator::PrinterEmulator printer(options);
+  printer.core().editState([](emulator::PrinterState& s) {
+    s.digits18Code = "KQZ48TRW5000091A01";
+    for (auto& [id, version] : s.firmwareVersions) version = kInstalled;
+  });
+  printer.start();
+  vemra::testing::EmulatorQueue queue(kQueue, kAddress);
+  ASSERT_TRUE(queue.ok());
+
+  // Main, actuator, head and panel newer; message and test print as installed.
+  // Every component goes with the package's main version, so the newer ones
+  // carry that version too.
+  testing::PackageBuilder builder;
+  builder.versions = {kNewer, kNewer, kInstalled, kInstalled, kNewer, kNewer};
+  const std::vector<std::uint8_t> package = builder.build();
+
+  app = std::make_unique<FirmUpApplication>(strings,
+                                            FirmUpSetup{wizard::realQzBidiFunctions(), {}, folder, [] {}, nullptr});
+  app->launch();
+  vemra::testing::settle();
+  find<QLineEdit>("text1File")->setText(QString::fromStdString(tmp.write("Vemra_1.02.0004.zwf", package)));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_EQ(step(), kStepPrinter);
+  auto* popup = find<QComboBox>("popup3Printer");
+  const int index = popup->findText(kQueue);
+  ASSERT_GE(index, 0) << "the emulator's queue is listed";
+  popup->setCurrentIndex(index);
+  EXPECT_TRUE(screenshot("emulator-3-printer"));
+
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_EQ(step(), kStepList);
+  EXPECT_TRUE(label("label4Vers").contains("1.02.0003 -> 1.02.0004")) << label("label4Vers").toStdString();
+  EXPECT_TRUE(screenshot("emulator-4-list"));
+
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_EQ(step(), kStepRestart);
+  // One job holds the maintenance-mode request and one firmware record per
+  // older component, in table order, each checked by the printer.
+  std::vector<nlohmann::json> transfers;
+  for (const auto& entry : printer.journal().entries()) {
+    if (entry.value("channel", "") != "job") continue;
+    for (const auto& record : entry["records"])
+      if (record["code"] == "0x1A") {
+        transfers.push_back(entry);
+        break;
+      }
+  }
+  ASSERT_EQ(transfers.size(), 1u);
+  const auto& job = transfers[0];
+  EXPECT_TRUE(job["violations"].empty()) << job.dump();
+  const auto& records = job["records"];
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0]["code"], "0x16");
+  const std::array<std::pair<std::uint32_t, std::size_t>, 4> sent = {
+      {{1, 0}, {2, 1}, {6, 4}, {7, 5}}};  // type, table row
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const auto& [type, row] = sent[i];
+    const auto& record = records[i + 1];
+    const auto size = static_cast<std::uint32_t>(builder.images[row].size());
+    EXPECT_EQ(record["code"], "0x1A");
+    EXPECT_EQ(record["size"].get<std::size_t>(), std::size_t{size} + 16);
+    // Type, flag, two zero bytes, size, version, then the image.
+    const std::string head = hex32(type << 24) + hex32(size) + hex32(kNewer);
+    EXPECT_EQ(record["payload"].get<std::string>().substr(0, 24), head) << "component " << i;
+  }
+  std::size_t checksums = 0;
+  for (const auto& check : job["checks"])
+    if (check["rule"] == "firmware_checksum") checksums += check["ok"].get<bool>() ? 1 : 100;
+  EXPECT_EQ(checksums, sent.size()) << "every component's checksum as the printer computes it";
+  EXPECT_EQ(printer.core().state().pendingFirmware.size(), sent.size());
+
+  // The operator restarts the printer and confirms.
+  printer.core().restart();
+  find<QCheckBox>("check5Confirm")->click();
+  vemra::testing::settle();
+  EXPECT_TRUE(screenshot("emulator-5-restart"));
+  ASSERT_TRUE(click("btnNext"));
+  EXPECT_EQ(step(), kStepResult);
+  EXPECT_EQ(label("label6A").toStdString(), strings.text("IDS_SUCCESS"));
+  EXPECT_EQ(app->state().installedVersions, (Versions{kNewer, kNewer, kInstalled, kInstalled, kNewer, kNewer}));
+  EXPECT_TRUE(screenshot("emulator-6-result"));
+}
+
+}  // namespace
+}  // namespace vemra::firmup::qt
