@@ -121,6 +121,11 @@ TEST(QzbidiCli, UpdatesTakeTheirArgumentsFromTheCommandLine) {
   EXPECT_EQ(run.out, "{}\n");
   EXPECT_EQ(printer.emulator().core().state().hostName, "cli-host");
 
+  run = Cli({"--net", net, "update-circulation-schedule", "[[6,30,1],[18,5,2]]"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  run = Cli({"--net", net, "fetch-circulation-schedule"});
+  EXPECT_EQ(run.out, "{\"06:30\":\"normal\",\"18:05\":\"long\"}\n");
+
   run = Cli({"--net", net, "update-v-rating-with-index", "1", "0x1", "17"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(printer.emulator().core().state().vRatings.at(0x0101), 17u);
@@ -171,6 +176,8 @@ TEST(QzbidiCli, UsageSlipsExitWith2) {
       {"--net", "127.0.16.53", "update-v-rating", "0", "x"},       // not a number
       {"--net", "127.0.16.53", "update-humidify-extension", "-1"},  // out of the type's range
       {"--net", "127.0.16.53", "start-print", "0g"},               // not hex
+      {"--net", "127.0.16.53", "update-humidify-schedule", "[[1,1,1,1,1],[1,1,1,1,1],[1,1,1,1,1],[1,1,1,1,1],"
+                                                           "[1,1,1,1,1],[1,1,1,1,1],[1,1,1,1,1],[1,1,1,1,1]]"},  // 8 days
   };
   for (const auto& args : slips) {
     const CliRun run = Cli(args);

@@ -239,14 +239,22 @@ struct Argument<qzbidi_ipv4_address_set_tag> {
     return set;
   }
 };
+// A schedule's entries, a JSON array of at most `limit` arrays of numbers;
+// `count` gets their number.
+json ScheduleEntries(const char* text, std::size_t limit, std::uint8_t& count) {
+  json entries = ParseJson(text);
+  if (!entries.is_array() || entries.size() > limit)
+    throw UsageError("a schedule is a JSON array of at most " + std::to_string(limit) + " entries");
+  count = static_cast<std::uint8_t>(entries.size());
+  return entries;
+}
+
 template <>
 struct Argument<qzbidi_circulation_schedule_tag> {
   static constexpr const char* kHelp = "'[[HOUR,MINUTE,KIND],...]'";
   static qzbidi_circulation_schedule_tag Parse(const char* text) {
-    const json j = ParseJson(text);
     qzbidi_circulation_schedule_tag schedule{};
-    if (!j.is_array() || j.size() > 8) throw UsageError("at most 8 circulation entries");
-    schedule.count = static_cast<std::uint8_t>(j.size());
+    const json j = ScheduleEntries(text, std::size(schedule.entries), schedule.count);
     for (std::size_t i = 0; i < j.size(); ++i)
       schedule.entries[i] = {j[i].at(0).get<std::uint8_t>(), j[i].at(1).get<std::uint8_t>(),
                              j[i].at(2).get<std::uint32_t>()};
@@ -257,10 +265,8 @@ template <>
 struct Argument<qzbidi_humidify_schedule_tag> {
   static constexpr const char* kHelp = "'[[WEEKDAY,START_H,START_M,STOP_H,STOP_M],...]'";
   static qzbidi_humidify_schedule_tag Parse(const char* text) {
-    const json j = ParseJson(text);
     qzbidi_humidify_schedule_tag schedule{};
-    if (!j.is_array() || j.size() > 7) throw UsageError("at most 7 humidify entries");
-    schedule.count = static_cast<std::uint8_t>(j.size());
+    const json j = ScheduleEntries(text, std::size(schedule.weekdays), schedule.count);
     for (std::size_t i = 0; i < j.size(); ++i)
       schedule.weekdays[i] = {j[i].at(0).get<std::uint32_t>(), j[i].at(1).get<std::uint8_t>(),
                               j[i].at(2).get<std::uint8_t>(), j[i].at(3).get<std::uint8_t>(),
