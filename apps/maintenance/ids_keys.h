@@ -61,7 +61,45 @@
   X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX6)  \
   X(IDS_HUMID2_MESSAGE1)                    \
   X(IDS_HUMID2_MESSAGE2)                    \
-  X(IDS_ERR_BUG)
+  X(IDS_ERR_BUG)                            \
+  /* step labels of the page sets */        \
+  X(IDS_STEP1)                              \
+  X(IDS_STEP2)                              \
+  X(IDS_STEP3)                              \
+  X(IDS_STEP4)                              \
+  X(IDS_STEP5)                              \
+  X(IDS_STEP6)                              \
+  X(IDS_STEP7)                              \
+  X(IDS_NEXT)                               \
+  /* colour adjustment page set */          \
+  X(IDS_CAUTION)                            \
+  X(IDS_EXAMPLE)                            \
+  X(IDS_CLOSE)                              \
+  X(IDS_YES)                                \
+  X(IDS_NO)                                 \
+  X(IDS_POS2_RESET)                         \
+  X(IDS_FIRE2_1)                            \
+  X(IDS_FIRE2_4)                            \
+  X(IDS_FIRE3_1)                            \
+  X(IDS_FIRE3_3)                            \
+  X(IDS_FIRE5_1)                            \
+  X(IDS_FIRE6_1)                            \
+  X(IDS_FIRE6_READJUST)                     \
+  X(IDS_IMPACT5_1)                          \
+  X(IDS_IMPACT5_2)                          \
+  X(IDS_IMPACT5_RETURN)                     \
+  X(IDS_IMPACT6_2)                          \
+  X(IDS_COLOR1_1)                           \
+  X(IDS_COLOR1_2)                           \
+  X(IDS_COLOR1_3)                           \
+  X(IDS_COLOR2_5)                           \
+  X(IDS_COLOR3_2)                           \
+  X(IDS_COLOR4_1)                           \
+  X(IDS_COLOR4_2)                           \
+  X(IDS_COLOR4_YOKO)                        \
+  X(IDS_COLOR_EXAM1_1)                      \
+  X(IDS_COLOR5_2)                           \
+  X(IDS_COLOR_ALLDONE)
 
 namespace vemra::mainte {
 
