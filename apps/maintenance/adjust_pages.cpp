@@ -5,6 +5,7 @@
 
 namespace vemra::mainte {
 
+using namespace controls;
 using wizard::kButtonBack;
 using wizard::kButtonClose;
 using wizard::kButtonNext;
@@ -84,10 +85,40 @@ void AdjustPages::startPage(int step) {
     if (auto* readjust = outlet<wizard::Control>(spec_.flow.readjustButton)) readjust->setHidden(true);
     if (auto* note = outlet<wizard::Control>(spec_.flow.resultNote)) note->setHidden(true);
   }
+  if (step == spec_.flow.choiceStep) {
+    const int done = doneSet();
+    for (std::size_t i = 0; i < spec_.flow.choiceStatus.size(); ++i) {
+      const bool isDone = (done >> i) & 1;
+      wizard::localizeControl(outlet<wizard::TextControl>(spec_.flow.choiceStatus[i]), strings(),
+                              idsKey(isDone ? Ids::IDS_DONE : Ids::IDS_NOT_DONE));
+    }
+    const int next = firstNotDone(done, spec_.flow.required);
+    if (auto* m = outlet<wizard::MatrixControl>(spec_.flow.choiceMatrix)) m->selectCell(next < 0 ? 0 : next, 0);
+  }
   startStep(step);
 }
 
-bool AdjustPages::stopPage(int step) { return stopStep(step); }
+bool AdjustPages::stopPage(int step) {
+  if (step == spec_.flow.choiceStep) setLanguageType(choice());
+  return stopStep(step);
+}
+
+int AdjustPages::choice() const {
+  const int row = spec_.flow.choiceMatrix ? selectedRow(spec_.flow.choiceMatrix) : -1;
+  return row < 0 ? 0 : row;
+}
+
+void AdjustPages::nextFromResult(int step) {
+  const AdjustFlow& f = spec_.flow;
+  if (f.choiceStep < 0) {
+    actionWizardButtonEx(kButtonNext, step);
+    return;
+  }
+  const int done = doneSet() | 1 << choice();
+  setDoneSet(done);
+  // Every required one done, whatever else is done too.
+  selectPage((done & f.required) == f.required ? f.doneStep : f.choiceStep, true);
+}
 
 void AdjustPages::adjustWizardButton() {
   const int p = page();
@@ -157,6 +188,27 @@ void AdjustPages::setOn(std::string_view check, bool on) {
 int AdjustPages::selectedRow(std::string_view matrix) const {
   const auto* m = outlet<wizard::MatrixControl>(matrix);
   return m ? m->selectedRow() : -1;
+}
+
+std::vector<ControlSpec> controls::resultQuestion(ControlSpec heading, ControlSpec title, Ids message,
+                                                  ControlSpec good, ControlSpec bad) {
+  return {heading,
+          title,
+          text("label6Message", message),
+          matrix("matrix6Result", 2, ControlAction::Result),
+          cell("radio6Yes", Ids::IDS_YES),
+          cell("radio6No", Ids::IDS_NO),
+          button("button6Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel6Example"),
+          text("label6Note", Ids::IDS_NEXT),
+          button("button6Readjust", Ids::IDS_FIRE6_READJUST, ControlAction::Readjust),
+          text("label6ReturnTitle", Ids::IDS_IMPACT5_2),
+          button("button6Return", Ids::IDS_IMPACT5_RETURN, ControlAction::Return),
+          panel("panel6Example"),
+          on("panel6Example", controls::title("label6GoodTitle", Ids::IDS_FIRE_EXAM2_GOOD)),
+          on("panel6Example", good),
+          on("panel6Example", controls::title("label6BadTitle", Ids::IDS_FIRE_EXAM2_BAD)),
+          on("panel6Example", bad),
+          on("panel6Example", button("button6Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))};
 }
 
 int firstNotDone(int done, int required) {

@@ -139,6 +139,11 @@ inline ControlSpec on(const char* panel, ControlSpec control) {
   control.in = panel;
   return control;
 }
+// The result question of the firing, alignment and feeding pages: the
+// message, Yes and No, the example panel of a good and a bad print (their
+// messages given), Readjust and Return; after the step's heading and title.
+std::vector<ControlSpec> resultQuestion(ControlSpec heading, ControlSpec title, Ids message, ControlSpec good,
+                                        ControlSpec bad);
 }  // namespace controls
 
 // Content that depends on the operator's choice (head, group, medium).
@@ -162,6 +167,15 @@ struct AdjustFlow {
   int returnStep = 0;  // where the Return button leads
   bool returnChecks = false;  // whether Return leaves the result step through its stop
   unsigned backRestarts = 0;  // bit s: Back on step s runs the start of step s - 1 first
+  // A page set that adjusts one head or group at a time: the choice step's
+  // matrix picks it (row = choice), its status labels show which are done,
+  // and Yes on the result question marks it done and leads back to the
+  // choice until every required one is done.
+  int choiceStep = -1;
+  const char* choiceMatrix = nullptr;
+  std::vector<const char*> choiceStatus = {};  // by choice
+  int required = 0;                       // bit mask of the choices that must be done
+  int doneStep = -1;
 };
 
 struct AdjustPagesSpec {
@@ -205,7 +219,12 @@ class AdjustPages : public wizard::NSWizardPages {
   virtual void startStep(int) {}
   virtual bool stopStep(int) { return true; }
   // Next on the result step (offered only after Yes).
-  virtual void nextFromResult(int step) { actionWizardButtonEx(wizard::kButtonNext, step); }
+  virtual void nextFromResult(int step);
+  // The done set of the choices (bit 1 << choice), kept by the sheet.
+  virtual int doneSet() const { return 0; }
+  virtual void setDoneSet(int) {}
+  // The head or group chosen on the choice step.
+  int choice() const;
 
   AdjustOperations& ops() const { return ops_; }
   const wizard::StringTable& strings() const { return _sheet->services().strings; }

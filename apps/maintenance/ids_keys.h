@@ -99,7 +99,65 @@
   X(IDS_COLOR4_YOKO)                        \
   X(IDS_COLOR_EXAM1_1)                      \
   X(IDS_COLOR5_2)                           \
-  X(IDS_COLOR_ALLDONE)
+  X(IDS_COLOR_ALLDONE)                      \
+  /* head firing adjustment page set */     \
+  X(IDS_STEP8)                              \
+  X(IDS_DONE)                               \
+  X(IDS_NOT_DONE)                           \
+  X(IDS_FIRE0_1)                            \
+  X(IDS_FIRE0_2)                            \
+  X(IDS_FIRE0_3)                            \
+  X(IDS_FIRE1_1)                            \
+  X(IDS_FIRE1_2)                            \
+  X(IDS_STATIC_1200DPI)                     \
+  X(IDS_HEAD_COLOR_1)                       \
+  X(IDS_HEAD_COLOR_2)                       \
+  X(IDS_HEAD_WHITE_1)                       \
+  X(IDS_HEAD_WHITE_2)                       \
+  X(IDS_HEAD_SPECIAL_1)                     \
+  X(IDS_HEAD_SPECIAL_2)                     \
+  X(IDS_FIRE2_5)                            \
+  X(IDS_FIRE2_2_C)                          \
+  X(IDS_FIRE2_2_W)                          \
+  X(IDS_FIRE2_2_S)                          \
+  X(IDS_FIRE3_2_COLOR_1)                    \
+  X(IDS_FIRE3_2_COLOR_2)                    \
+  X(IDS_FIRE3_2_WHITE_1)                    \
+  X(IDS_FIRE3_2_WHITE_2)                    \
+  X(IDS_FIRE3_2_SPECIAL_1)                  \
+  X(IDS_FIRE3_2_SPECIAL_2)                  \
+  X(IDS_FIRE4_1)                            \
+  X(IDS_FIRE4_2)                            \
+  X(IDS_FIRE_EXAM1_1)                       \
+  X(IDS_FIRE5_2_C)                          \
+  X(IDS_FIRE5_2_W)                          \
+  X(IDS_FIRE5_2_S)                          \
+  X(IDS_FIRE6_2)                            \
+  X(IDS_FIRE_EXAM2_GOOD)                    \
+  X(IDS_FIRE_EXAM2_1)                       \
+  X(IDS_FIRE_EXAM2_BAD)                     \
+  X(IDS_FIRE_EXAM2_2)                       \
+  X(IDS_FIRE_ALLDONE)                       \
+  /* heads alignment page set */            \
+  X(IDS_SAME0_1)                            \
+  X(IDS_SAME0_2)                            \
+  X(IDS_SAME0_3)                            \
+  X(IDS_SAME1_1)                            \
+  X(IDS_HEAD_COLOR)                         \
+  X(IDS_HEAD_WHITE)                         \
+  X(IDS_HEAD_SPECIAL)                       \
+  X(IDS_SAME2_6)                            \
+  X(IDS_SAME3_2_COLOR)                      \
+  X(IDS_SAME3_2_WHITE)                      \
+  X(IDS_SAME3_2_SPECIAL)                    \
+  X(IDS_POS4_1)                             \
+  X(IDS_SAME4_YOKO)                         \
+  X(IDS_SAME_EXAM1_1)                       \
+  X(IDS_SAME_EXAM2_1)                       \
+  X(IDS_IMPACT_EXAM2_1)                     \
+  X(IDS_IMPACT_EXAM2_2)                     \
+  X(IDS_SAME_EXAM2_2)                       \
+  X(IDS_SAME_ALLDONE)
 
 namespace vemra::mainte {
 

@@ -8,6 +8,10 @@
 #include "apps/maintenance/qt/adjust_pages_view.h"
 // colour adjustment
 #include "apps/maintenance/color_pages.h"
+// head firing adjustment
+#include "apps/maintenance/fire_pages.h"
+// heads alignment
+#include "apps/maintenance/same_pages.h"
 
 namespace vemra::mainte::qt {
 namespace {
@@ -48,6 +52,10 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   auto adjust = std::make_shared<SheetAdjustOperations>(operations_);
   // colour adjustment
   makers[-3] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<ColorPages>>(*adjust); };
+  // head firing adjustment
+  makers[-4] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FirePages>>(*adjust); };
+  // heads alignment
+  makers[-5] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<SamePages>>(*adjust); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {

@@ -16,6 +16,8 @@
 #include <QTextStream>
 
 #include "apps/maintenance/color_pages.h"
+#include "apps/maintenance/fire_pages.h"
+#include "apps/maintenance/same_pages.h"
 #include "apps/maintenance/qt/mainte_application.h"
 #include "apps/wizard/string_table.h"
 #include "maintenance/maintenance_fixture.h"
@@ -157,6 +159,55 @@ TEST_F(AdjustWindowTest, ColourResultStepOffersReadjustAfterNo) {
   button("btnBack")->click();
   testing::settle();
   EXPECT_EQ(step(), 5);
+}
+
+TEST_F(AdjustWindowTest, FiringWalksTheFourColourAndWhiteHeadsInDemoMode) {
+  openMenu("radioFire");
+  ASSERT_EQ(pagesView()->objectName(), "FirePages");
+  const QStringList shots = walk(FirePages::layout(), "fire");
+  // Steps 2 to 7 once per head, the confirmation and the end once.
+  EXPECT_EQ(shots.size(), 2 + 4 * 6);
+  EXPECT_EQ(app->operations().getFireDone(), 0b1111);
+  EXPECT_TRUE(shots.contains("fire-step2-4")) << "the head choice came back for the fourth head";
+  EXPECT_TRUE(print.sends.empty());
+}
+
+TEST_F(AdjustWindowTest, FiringShowsTheChosenHeadsContentAndItsPanels) {
+  // The done marks of the printer chosen before (another printer clears them).
+  app->operations().setPrinter(kVirtualPrinter);
+  app->operations().setFireDone(0b0011);
+  openMenu("radioFire");
+  find<QAbstractButton>("check0Finish")->click();
+  testing::settle();
+  button("btnNext")->click();
+  testing::settle();
+  EXPECT_TRUE(find<QRadioButton>("radio1White1")->isChecked());
+  EXPECT_EQ(find<QLabel>("label1Color1")->text(), QString::fromStdString(strings.text("IDS_DONE")));
+  shoot("fire-choice-colour-done");
+  for (int i = 0; i < 3; ++i) {
+    button("btnNext")->click();
+    testing::settle();
+  }
+  ASSERT_EQ(step(), 4);
+  EXPECT_EQ(find<QLabel>("label4Number")->text(), "W (1 - 9)");
+  shoot("fire-value-white1");
+  shootPanel("button4Example", "panel4Example", "fire-panel4Example");
+  button("btnNext")->click();
+  testing::settle();
+  button("btnNext")->click();
+  testing::settle();
+  ASSERT_EQ(step(), 6);
+  shootPanel("button6Example", "panel6Example", "fire-panel6Example");
+}
+
+TEST_F(AdjustWindowTest, AlignmentWalksColourAndWhiteInDemoMode) {
+  openMenu("radioSame");
+  ASSERT_EQ(pagesView()->objectName(), "SamePages");
+  EXPECT_EQ(find<QComboBox>("popup4Number")->count(), 17);
+  const QStringList shots = walk(SamePages::layout(), "same");
+  EXPECT_EQ(shots.size(), 2 + 2 * 6);
+  EXPECT_EQ(app->operations().getSameDone(), 0b011);
+  EXPECT_TRUE(print.sends.empty());
 }
 
 }  // namespace
