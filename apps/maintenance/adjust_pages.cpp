@@ -66,6 +66,7 @@ void AdjustPages::setLanguage() {
             // Signed scales show their sign; patch numbers stand as they are.
             popup->addItem(c.first < 0 && value > 0 ? "+" + std::to_string(value) : std::to_string(value), value);
           }
+          popup->selectItem(c.neutral);
         }
       } else if (c.key) {
         auto* text = outlet<wizard::TextControl>(c.outlet);

@@ -106,6 +106,8 @@ struct ControlSpec {
   int columns = 1;              // of a Matrix
   int items = 0;                // of a Popup: item i is titled first + i
   int first = 0;
+  int neutral = 0;                // the item of no change, selected when the items are loaded
+  const char* caption = nullptr;  // shown as it stands before a Popup (the scale's name on the print)
 };
 
 // Short forms for the page sets' tables.
@@ -119,8 +121,13 @@ inline ControlSpec text(const char* outlet, std::optional<Ids> key = std::nullop
 inline ControlSpec check(const char* outlet, Ids key, ControlAction action = ControlAction::None) {
   return {.kind = ControlKind::Check, .outlet = outlet, .key = key, .action = action};
 }
-inline ControlSpec popup(const char* outlet, int items, int first) {
-  return {.kind = ControlKind::Popup, .outlet = outlet, .items = items, .first = first};
+inline ControlSpec popup(const char* outlet, int items, int first, int neutral, const char* caption = nullptr) {
+  return {.kind = ControlKind::Popup,
+          .outlet = outlet,
+          .items = items,
+          .first = first,
+          .neutral = neutral,
+          .caption = caption};
 }
 inline ControlSpec image(const char* outlet, const char* name = nullptr) {
   return {.kind = ControlKind::Image, .outlet = outlet, .image = name};

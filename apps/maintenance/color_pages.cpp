@@ -27,7 +27,7 @@ const AdjustPagesSpec& ColorPages::layout() {
            image("image3", "Impact4.png")},
           {heading("label4Step", Ids::IDS_STEP4), title("label4Title", Ids::IDS_COLOR4_1),
            text("label4Message", Ids::IDS_COLOR4_2), text("label4Number", Ids::IDS_COLOR4_YOKO),
-           popup("popup4Number", 9, -4),
+           popup("popup4Number", 9, -4, kNoChange),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_COLOR_EXAM1_1)),

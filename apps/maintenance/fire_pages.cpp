@@ -40,7 +40,7 @@ const AdjustPagesSpec& FirePages::layout() {
           {heading("label3Step", Ids::IDS_STEP4), title("label3Title", Ids::IDS_FIRE3_1),
            text("label3Note", Ids::IDS_FIRE3_3), text("label3Message"), image("image3")},
           {heading("label4Step", Ids::IDS_STEP5), title("label4Title", Ids::IDS_FIRE4_1),
-           text("label4Message", Ids::IDS_FIRE4_2), text("label4Number"), popup("popup4Number", 9, 1),
+           text("label4Message", Ids::IDS_FIRE4_2), text("label4Number"), popup("popup4Number", 9, 1, kNoChange),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_FIRE_EXAM1_1)),

@@ -157,7 +157,45 @@
   X(IDS_IMPACT_EXAM2_1)                     \
   X(IDS_IMPACT_EXAM2_2)                     \
   X(IDS_SAME_EXAM2_2)                       \
-  X(IDS_SAME_ALLDONE)
+  X(IDS_SAME_ALLDONE)                       \
+  /* platen feeding adjustment page set */  \
+  X(IDS_STEP9)                              \
+  X(IDS_STEP10)                             \
+  X(IDS_IMPACT_PRECHECK1)                   \
+  X(IDS_IMPACT_PRECHECK2)                   \
+  X(IDS_IMPACT_PRECHECK3)                   \
+  X(IDS_IMPACT1_2)                          \
+  X(IDS_IMPACT1_4)                          \
+  X(IDS_IMPACT2_2)                          \
+  X(IDS_IMPACT3_2)                          \
+  X(IDS_IMPACT_EXAM1_1)                     \
+  X(IDS_IMPACT4_2)                          \
+  X(IDS_IMPACT7_1)                          \
+  X(IDS_IMPACT8_1)                          \
+  X(IDS_IMPACT_EXAM3_1)                     \
+  X(IDS_IMPACT_TO_MAIN)                     \
+  /* print position adjustment page set */  \
+  X(IDS_POS1_1)                             \
+  X(IDS_POS1_2)                             \
+  X(IDS_RADIO_TSHIRT)                       \
+  X(IDS_RADIO_PAPER)                        \
+  X(IDS_POS2_2_A)                           \
+  X(IDS_POS2_2_B)                           \
+  X(IDS_POS2_6)                             \
+  X(IDS_POS3_2)                             \
+  X(IDS_POS4_2)                             \
+  X(IDS_POS4_YOKO)                          \
+  X(IDS_POS4_TATE)                          \
+  X(IDS_POS_EXAM1_1)                        \
+  X(IDS_POS5_2_A)                           \
+  X(IDS_POS5_2_B)                           \
+  X(IDS_POS6_1)                             \
+  X(IDS_POS6_2)                             \
+  X(IDS_FIRE6_5)                            \
+  X(IDS_FIRE6_RETURN)                       \
+  X(IDS_POS_EXAM2_1)                        \
+  X(IDS_POS_EXAM2_2)                        \
+  X(IDS_POS_ALLDONE)
 
 namespace vemra::mainte {
 

@@ -35,7 +35,7 @@ const AdjustPagesSpec& SamePages::layout() {
            text("label3Note", Ids::IDS_FIRE3_3), text("label3Message"), image("image3")},
           {heading("label4Step", Ids::IDS_STEP5), title("label4Title", Ids::IDS_POS4_1),
            text("label4Message", Ids::IDS_FIRE4_2), text("label4Number", Ids::IDS_SAME4_YOKO),
-           popup("popup4Number", 17, -8),
+           popup("popup4Number", 17, -8, kNoChange),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_SAME_EXAM1_1, Ids::IDS_SAME_EXAM2_1)),

@@ -96,6 +96,11 @@ void add(AdjustPages& pages, Outlets& outlets, Surface& s, const ControlSpec& c)
       box->setMinimumWidth(120);
       box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       auto* row = new QHBoxLayout;
+      if (c.caption) {
+        auto* caption = new QLabel(QString::fromUtf8(c.caption), parent);
+        caption->setMinimumWidth(24);
+        row->addWidget(caption);
+      }
       row->addWidget(box);
       row->addStretch(1);
       s.texts->addLayout(row);

@@ -12,6 +12,10 @@
 #include "apps/maintenance/fire_pages.h"
 // heads alignment
 #include "apps/maintenance/same_pages.h"
+// platen feeding adjustment
+#include "apps/maintenance/feed_pages.h"
+// print position adjustment
+#include "apps/maintenance/pos_pages.h"
 
 namespace vemra::mainte::qt {
 namespace {
@@ -56,6 +60,10 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   makers[-4] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FirePages>>(*adjust); };
   // heads alignment
   makers[-5] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<SamePages>>(*adjust); };
+  // platen feeding adjustment
+  makers[-6] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FeedPages>>(*adjust); };
+  // print position adjustment
+  makers[-7] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<PosPages>>(*adjust); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {

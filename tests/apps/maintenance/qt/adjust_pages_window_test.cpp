@@ -18,6 +18,8 @@
 #include "apps/maintenance/color_pages.h"
 #include "apps/maintenance/fire_pages.h"
 #include "apps/maintenance/same_pages.h"
+#include "apps/maintenance/feed_pages.h"
+#include "apps/maintenance/pos_pages.h"
 #include "apps/maintenance/qt/mainte_application.h"
 #include "apps/wizard/string_table.h"
 #include "maintenance/maintenance_fixture.h"
@@ -208,6 +210,57 @@ TEST_F(AdjustWindowTest, AlignmentWalksColourAndWhiteInDemoMode) {
   EXPECT_EQ(shots.size(), 2 + 2 * 6);
   EXPECT_EQ(app->operations().getSameDone(), 0b011);
   EXPECT_TRUE(print.sends.empty());
+}
+
+TEST_F(AdjustWindowTest, FeedingWalksBothAdjustmentsInDemoMode) {
+  openMenu("radioFeed");
+  ASSERT_EQ(pagesView()->objectName(), "FeedPages");
+  const QStringList shots = walk(FeedPages::layout(), "feed");
+  EXPECT_EQ(shots.size(), 10);
+  EXPECT_TRUE(print.sends.empty());
+}
+
+TEST_F(AdjustWindowTest, FeedingPanelsShowTheirExamples) {
+  openMenu("radioFeed");
+  find<QAbstractButton>("check1Finish")->click();
+  testing::settle();
+  for (int i = 0; i < 3; ++i) {
+    button("btnNext")->click();
+    testing::settle();
+  }
+  ASSERT_EQ(step(), 3);
+  shootPanel("button4Example", "panel4Example", "feed-panel4Example");
+}
+
+TEST_F(AdjustWindowTest, PositionWalksOnPaperInDemoMode) {
+  openMenu("radioPos");
+  ASSERT_EQ(pagesView()->objectName(), "PosPages");
+  find<QRadioButton>("radio0Paper")->click();
+  testing::settle();
+  const QStringList shots = walk(PosPages::layout(), "pos-paper");
+  EXPECT_EQ(shots.size(), 7);
+  EXPECT_EQ(app->operations().getPosBack(), 1);
+}
+
+TEST_F(AdjustWindowTest, PositionOnATShirtShowsItsPicturesAndPanels) {
+  openMenu("radioPos");
+  button("btnNext")->click();
+  testing::settle();
+  ASSERT_EQ(step(), 1);
+  EXPECT_EQ(find<QLabel>("label1Message")->text(), QString::fromStdString(strings.text("IDS_POS2_2_A")));
+  shoot("pos-tshirt-step2");
+  button("btnNext")->click();
+  testing::settle();
+  button("btnNext")->click();
+  testing::settle();
+  ASSERT_EQ(step(), 3);
+  shootPanel("button3Example", "panel3Example", "pos-tshirt-panel3Example");
+  button("btnNext")->click();
+  testing::settle();
+  button("btnNext")->click();
+  testing::settle();
+  ASSERT_EQ(step(), 5);
+  shootPanel("button5Example", "panel5Example", "pos-tshirt-panel5Example");
 }
 
 }  // namespace
