@@ -191,8 +191,8 @@ int AdjustPages::selectedRow(std::string_view matrix) const {
   return m ? m->selectedRow() : -1;
 }
 
-std::vector<ControlSpec> controls::resultQuestion(ControlSpec heading, ControlSpec title, Ids message,
-                                                  ControlSpec good, ControlSpec bad) {
+std::vector<ControlSpec> controls::resultQuestion(ControlSpec heading, ControlSpec title, Ids message, ControlSpec good,
+                                                  ControlSpec bad) {
   return {heading,
           title,
           text("label6Message", message),

@@ -85,10 +85,10 @@ enum class ControlKind {
   Popup,    // a pop-up of values
   Image,    // a picture
   Button,
-  Matrix,   // radio cells; the Cell entries after it are its cells, row by row
+  Matrix,  // radio cells; the Cell entries after it are its cells, row by row
   Cell,
-  Status,   // a label beside the cell before it
-  Panel,    // an example panel shown over the window; its controls name it in `in`
+  Status,  // a label beside the cell before it
+  Panel,   // an example panel shown over the window; its controls name it in `in`
 };
 
 // What the control does when the operator uses it.
@@ -171,7 +171,7 @@ struct AdjustFlow {
   const char* resultMatrix = nullptr;
   const char* readjustButton = nullptr;
   const char* resultNote = nullptr;
-  int returnStep = 0;  // where the Return button leads
+  int returnStep = 0;         // where the Return button leads
   bool returnChecks = false;  // whether Return leaves the result step through its stop
   unsigned backRestarts = 0;  // bit s: Back on step s runs the start of step s - 1 first
   // A page set that adjusts one head or group at a time: the choice step's
@@ -181,9 +181,19 @@ struct AdjustFlow {
   int choiceStep = -1;
   const char* choiceMatrix = nullptr;
   std::vector<const char*> choiceStatus = {};  // by choice
-  int required = 0;                       // bit mask of the choices that must be done
+  int required = 0;                            // bit mask of the choices that must be done
   int doneStep = -1;
 };
+
+namespace controls {
+// The flow with the outlets of resultQuestion's result question.
+inline AdjustFlow withResultQuestion(AdjustFlow flow) {
+  flow.resultMatrix = "matrix6Result";
+  flow.readjustButton = "button6Readjust";
+  flow.resultNote = "label6Note";
+  return flow;
+}
+}  // namespace controls
 
 struct AdjustPagesSpec {
   const char* name;  // the page set's class name, the view's object name

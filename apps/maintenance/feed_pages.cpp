@@ -27,8 +27,8 @@ const AdjustPagesSpec& FeedPages::layout() {
           {heading("label4Step", Ids::IDS_STEP4), title("label4Title", Ids::IDS_IMPACT3_2),
            text("label4Message", Ids::IDS_FIRE4_2), popup("popup4Forward", kItems, -10, kNoChange, "F"),
            popup("popup4Reverse", kItems, -10, kNoChange, "R"), text("label4Note", Ids::IDS_NEXT),
-           button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
-           panel("panel4Example"), on("panel4Example", text("label4Print", Ids::IDS_IMPACT_EXAM1_1)),
+           button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"), panel("panel4Example"),
+           on("panel4Example", text("label4Print", Ids::IDS_IMPACT_EXAM1_1)),
            on("panel4Example", button("label4Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
           {heading("label5Step", Ids::IDS_STEP5), title("label5Title", Ids::IDS_FIRE5_1),
            text("label5Message", Ids::IDS_IMPACT4_2), text("label5Note", Ids::IDS_FIRE3_3)},
@@ -42,24 +42,22 @@ const AdjustPagesSpec& FeedPages::layout() {
            text("label8Message", Ids::IDS_IMPACT7_1), text("label8Note", Ids::IDS_FIRE3_3)},
           {heading("label9Step", Ids::IDS_STEP9), title("label9Title", Ids::IDS_IMPACT8_1),
            text("label9Message", Ids::IDS_FIRE4_2), popup("popup9A", kItems, -10, kNoChange, "A"),
-           popup("popup9B", kItems, -10, kNoChange, "B"), popup("popup9C", kItems, -10, kNoChange, "C"), popup("popup9D", kItems, -10, kNoChange, "D"),
-           button("button9Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel9Example"),
-           panel("panel9Example"), on("panel9Example", text("label9Example", Ids::IDS_IMPACT_EXAM3_1)),
+           popup("popup9B", kItems, -10, kNoChange, "B"), popup("popup9C", kItems, -10, kNoChange, "C"),
+           popup("popup9D", kItems, -10, kNoChange, "D"),
+           button("button9Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel9Example"), panel("panel9Example"),
+           on("panel9Example", text("label9Example", Ids::IDS_IMPACT_EXAM3_1)),
            on("panel9Example", button("button9Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
           {heading("label10Step", Ids::IDS_STEP10), title("label10Title", Ids::IDS_RADIO_IMPACT),
            text("label10Message", Ids::IDS_IMPACT_TO_MAIN)},
       },
-      {.confirmStep = 0,
-       .confirmCheck = "check1Finish",
-       .valueStep = 3,
-       .secondPrintStep = 4,
-       .resultStep = 5,
-       .resultMatrix = "matrix6Result",
-       .readjustButton = "button6Readjust",
-       .resultNote = "label6Note",
-       .returnStep = 1,
-       .returnChecks = false,  // the print follows when step 1 is left again
-       .backRestarts = 1u << 1},
+      withResultQuestion({.confirmStep = 0,
+                          .confirmCheck = "check1Finish",
+                          .valueStep = 3,
+                          .secondPrintStep = 4,
+                          .resultStep = 5,
+                          .returnStep = 1,
+                          .returnChecks = false,  // the print follows when step 1 is left again
+                          .backRestarts = 1u << 1}),
       {}};
   return spec;
 }
@@ -76,15 +74,19 @@ void FeedPages::startStep(int step) {
 bool FeedPages::stopStep(int step) {
   const auto value = [this](const char* popup) { return kNoChange - selectedItem(popup); };
   switch (step) {
-    case 1: return passed(ops().resetFeedAndSendCheckFeed1());
-    case 3: return passed(ops().adjustFeed(value("popup4Forward"), value("popup4Reverse")));
-    case 6: return passed(ops().sendCheckFeed2());
+    case 1:
+      return passed(ops().resetFeedAndSendCheckFeed1());
+    case 3:
+      return passed(ops().adjustFeed(value("popup4Forward"), value("popup4Reverse")));
+    case 6:
+      return passed(ops().sendCheckFeed2());
     case 8: {
       // Each value goes out as one two's-complement byte.
       const auto byte = [&](const char* popup) { return value(popup) & 0xFF; };
       return passed(ops().setBeltAndHead2(byte("popup9A"), byte("popup9B"), byte("popup9C"), byte("popup9D")));
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 

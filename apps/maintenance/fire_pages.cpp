@@ -10,11 +10,14 @@ using namespace controls;
 constexpr int kNoChange = 4;
 
 // What the steps show for one head.
-std::vector<ChoiceContent> head(Ids print, const char* printImage, Ids read, const char* readImage,
-                                const char* number, Ids second) {
-  return {{"label2Message", print},       {"image2", std::nullopt, printImage},
-          {"label3Message", read},        {"image3", std::nullopt, readImage},
-          {"image5", std::nullopt, readImage}, {"label4Number", std::nullopt, nullptr, number},
+std::vector<ChoiceContent> head(Ids print, const char* printImage, Ids read, const char* readImage, const char* number,
+                                Ids second) {
+  return {{"label2Message", print},
+          {"image2", std::nullopt, printImage},
+          {"label3Message", read},
+          {"image3", std::nullopt, readImage},
+          {"image5", std::nullopt, readImage},
+          {"label4Number", std::nullopt, nullptr, number},
           {"label5Message", second}};
 }
 
@@ -53,23 +56,20 @@ const AdjustPagesSpec& FirePages::layout() {
           {heading("label7Step", Ids::IDS_STEP8), title("label7Title", Ids::IDS_RADIO_FIRE),
            text("label7Message", Ids::IDS_FIRE_ALLDONE)},
       },
-      {.confirmStep = 0,
-       .confirmCheck = "check0Finish",
-       .valueStep = 4,
-       .secondPrintStep = 5,
-       .resultStep = 6,
-       .resultMatrix = "matrix6Result",
-       .readjustButton = "button6Readjust",
-       .resultNote = "label6Note",
-       .returnStep = 1,
-       .returnChecks = true,
-       .backRestarts = 1u << 1 | 1u << 2,
-       .choiceStep = 1,
-       .choiceMatrix = "matrix1Head",
-       .choiceStatus = {"label1Color1", "label1Color2", "label1White1", "label1White2", "label1Special1",
-                        "label1Special2"},
-       .required = 0b1111,  // the colour and white heads; the special heads are optional
-       .doneStep = 7},
+      withResultQuestion({.confirmStep = 0,
+                          .confirmCheck = "check0Finish",
+                          .valueStep = 4,
+                          .secondPrintStep = 5,
+                          .resultStep = 6,
+                          .returnStep = 1,
+                          .returnChecks = true,
+                          .backRestarts = 1u << 1 | 1u << 2,
+                          .choiceStep = 1,
+                          .choiceMatrix = "matrix1Head",
+                          .choiceStatus = {"label1Color1", "label1Color2", "label1White1", "label1White2",
+                                           "label1Special1", "label1Special2"},
+                          .required = 0b1111,  // the colour and white heads; the special heads are optional
+                          .doneStep = 7}),
       {
           head(Ids::IDS_FIRE2_2_C, "FireC1.png", Ids::IDS_FIRE3_2_COLOR_1, "FireC2.png", "CMYK (1 - 9)",
                Ids::IDS_FIRE5_2_C),

@@ -10,8 +10,8 @@ using namespace controls;
 constexpr int kNoChange = 6;
 constexpr int kItems = 13;
 
-std::vector<ChoiceContent> medium(Ids print, Ids second, const char* printImage, const char* readImage,
-                                  const char* bad, const char* good) {
+std::vector<ChoiceContent> medium(Ids print, Ids second, const char* printImage, const char* readImage, const char* bad,
+                                  const char* good) {
   return {{"label1Message", print},
           {"label4Message", second},
           {"image1", std::nullopt, printImage},
@@ -40,9 +40,8 @@ const AdjustPagesSpec& PosPages::layout() {
            text("label3Message", Ids::IDS_POS4_2), text("label3X", Ids::IDS_POS4_YOKO),
            popup("popup3X", kItems, -6, kNoChange), text("label3Y", Ids::IDS_POS4_TATE),
            popup("popup3Y", kItems, -6, kNoChange), text("label3Note", Ids::IDS_NEXT),
-           button("button3Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel3Example"),
-           panel("panel3Example"), on("panel3Example", text("label3Print", Ids::IDS_POS_EXAM1_1)),
-           on("panel3Example", image("image3")),
+           button("button3Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel3Example"), panel("panel3Example"),
+           on("panel3Example", text("label3Print", Ids::IDS_POS_EXAM1_1)), on("panel3Example", image("image3")),
            on("panel3Example", button("label3Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
           {heading("label4Step", Ids::IDS_STEP5), title("label4Title", Ids::IDS_FIRE5_1), text("label4Message"),
            text("label4Note", Ids::IDS_FIRE3_3), image("image4")},
@@ -57,8 +56,7 @@ const AdjustPagesSpec& PosPages::layout() {
            on("panel5Example", text("label5GoodMessage", Ids::IDS_POS_EXAM2_1)),
            on("panel5Example", image("image5Good")),
            on("panel5Example", title("label5BadTitle", Ids::IDS_FIRE_EXAM2_BAD)),
-           on("panel5Example", text("label5BadMessage", Ids::IDS_POS_EXAM2_2)),
-           on("panel5Example", image("image5Bad")),
+           on("panel5Example", text("label5BadMessage", Ids::IDS_POS_EXAM2_2)), on("panel5Example", image("image5Bad")),
            on("panel5Example", button("button5Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
           {heading("label6Step", Ids::IDS_STEP7), title("label6Title", Ids::IDS_RADIO_POS),
            text("label6Message", Ids::IDS_POS_ALLDONE)},
@@ -105,7 +103,8 @@ bool PosPages::stopStep(int step) {
       setLanguageType(paper);
       return true;
     }
-    case 1: return passed(ops().sendCheckPos(isOn("check1Reset")));
+    case 1:
+      return passed(ops().sendCheckPos(isOn("check1Reset")));
     case 3: {
       std::int8_t current = 0;
       if (const int code = ops().getPositionX(current); code != 0) {
@@ -121,7 +120,8 @@ bool PosPages::stopStep(int step) {
       }
       return passed(ops().adjustPos(x, y));
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 

@@ -11,9 +11,12 @@ constexpr int kNoChange = 8;
 
 // What the steps show for one head group.
 std::vector<ChoiceContent> group(Ids print, const char* printImage, Ids read, const char* readImage, Ids second) {
-  return {{"label2Message", print},           {"image2", std::nullopt, printImage},
-          {"label3Message", read},            {"image3", std::nullopt, readImage},
-          {"image5", std::nullopt, readImage}, {"label5Message", second}};
+  return {{"label2Message", print},
+          {"image2", std::nullopt, printImage},
+          {"label3Message", read},
+          {"image3", std::nullopt, readImage},
+          {"image5", std::nullopt, readImage},
+          {"label5Message", second}};
 }
 
 }  // namespace
@@ -25,9 +28,9 @@ const AdjustPagesSpec& SamePages::layout() {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_SAME0_1),
            text("label0Message", Ids::IDS_SAME0_2), check("check0Finish", Ids::IDS_SAME0_3, ControlAction::Confirm)},
           {heading("label1Step", Ids::IDS_STEP2), title("label1Title", Ids::IDS_SAME1_1),
-           text("label1Message", Ids::IDS_FIRE1_2), matrix("matrix1Head", 1),
-           cell("radio1Color", Ids::IDS_HEAD_COLOR), status("label1Color"), cell("radio1White", Ids::IDS_HEAD_WHITE),
-           status("label1White"), cell("radio1Special", Ids::IDS_HEAD_SPECIAL), status("label1Special")},
+           text("label1Message", Ids::IDS_FIRE1_2), matrix("matrix1Head", 1), cell("radio1Color", Ids::IDS_HEAD_COLOR),
+           status("label1Color"), cell("radio1White", Ids::IDS_HEAD_WHITE), status("label1White"),
+           cell("radio1Special", Ids::IDS_HEAD_SPECIAL), status("label1Special")},
           {heading("label2Step", Ids::IDS_STEP3), title("label2Title", Ids::IDS_FIRE2_1), text("label2Message"),
            text("label2Note", Ids::IDS_FIRE2_4), text("label2Memo", Ids::IDS_SAME2_6),
            text("label2Caution", Ids::IDS_CAUTION), check("check2Reset", Ids::IDS_POS2_RESET), image("image2")},
@@ -48,22 +51,19 @@ const AdjustPagesSpec& SamePages::layout() {
           {heading("label7Step", Ids::IDS_STEP8), title("label7Title", Ids::IDS_RADIO_SAME),
            text("label7Message", Ids::IDS_SAME_ALLDONE)},
       },
-      {.confirmStep = 0,
-       .confirmCheck = "check0Finish",
-       .valueStep = 4,
-       .secondPrintStep = 5,
-       .resultStep = 6,
-       .resultMatrix = "matrix6Result",
-       .readjustButton = "button6Readjust",
-       .resultNote = "label6Note",
-       .returnStep = 1,
-       .returnChecks = true,
-       .backRestarts = 1u << 1 | 1u << 2 | 1u << 3,
-       .choiceStep = 1,
-       .choiceMatrix = "matrix1Head",
-       .choiceStatus = {"label1Color", "label1White", "label1Special"},
-       .required = 0b011,  // colour and white; special is optional
-       .doneStep = 7},
+      withResultQuestion({.confirmStep = 0,
+                          .confirmCheck = "check0Finish",
+                          .valueStep = 4,
+                          .secondPrintStep = 5,
+                          .resultStep = 6,
+                          .returnStep = 1,
+                          .returnChecks = true,
+                          .backRestarts = 1u << 1 | 1u << 2 | 1u << 3,
+                          .choiceStep = 1,
+                          .choiceMatrix = "matrix1Head",
+                          .choiceStatus = {"label1Color", "label1White", "label1Special"},
+                          .required = 0b011,  // colour and white; special is optional
+                          .doneStep = 7}),
       {
           group(Ids::IDS_FIRE2_2_C, "FireC1.png", Ids::IDS_SAME3_2_COLOR, "FireC2.png", Ids::IDS_FIRE5_2_C),
           group(Ids::IDS_FIRE2_2_W, "FireW1.png", Ids::IDS_SAME3_2_WHITE, "FireW2.png", Ids::IDS_FIRE5_2_W),

@@ -55,12 +55,23 @@ void wire(AdjustPages& pages, const ControlSpec& c, QAbstractButton* button) {
   const std::string panel = c.action == ControlAction::Example ? (c.opens ? c.opens : "") : (c.in ? c.in : "");
   QObject::connect(button, &QAbstractButton::clicked, button, [&pages, action = c.action, panel] {
     switch (action) {
-      case ControlAction::Confirm: pages.pushCheck(); break;
-      case ControlAction::Example: pages.pushExample(panel); break;
-      case ControlAction::ClosePanel: pages.pushClose(panel); break;
-      case ControlAction::Readjust: pages.pushReadjust(); break;
-      case ControlAction::Return: pages.pushReturn(); break;
-      default: break;
+      case ControlAction::Confirm:
+        pages.pushCheck();
+        break;
+      case ControlAction::Example:
+        pages.pushExample(panel);
+        break;
+      case ControlAction::ClosePanel:
+        pages.pushClose(panel);
+        break;
+      case ControlAction::Readjust:
+        pages.pushReadjust();
+        break;
+      case ControlAction::Return:
+        pages.pushReturn();
+        break;
+      default:
+        break;
     }
   });
 }

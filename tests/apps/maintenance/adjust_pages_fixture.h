@@ -51,7 +51,9 @@ class StrictAdjustOperations : public mainte::AdjustOperations {
     for (const auto& e : expected_) ADD_FAILURE() << "expected but never called: " << e.what;
   }
   // The next call must be `what`; it answers `result` (and x for getPositionX).
-  void expect(std::string what, int result = 0, std::int8_t x = 0) { expected_.push_back({std::move(what), result, x}); }
+  void expect(std::string what, int result = 0, std::int8_t x = 0) {
+    expected_.push_back({std::move(what), result, x});
+  }
   bool allCalled() const { return expected_.empty(); }
 
   int resetColorAndSendCheckColor(bool reset) override { return call("resetColorAndSendCheckColor(" + b(reset) + ")"); }
@@ -135,12 +137,18 @@ class FakeAdjustView : public Pages {
     using K = mainte::ControlKind;
     switch (kind) {
       case K::Check:
-      case K::Cell: return keep<FakeCheck>();
-      case K::Popup: return keep<FakePopup>();
-      case K::Image: return keep<FakeImage>();
-      case K::Matrix: return keep<FakeMatrix>();
-      case K::Panel: return keep<FakePanel>();
-      default: return keep<FakeText>();
+      case K::Cell:
+        return keep<FakeCheck>();
+      case K::Popup:
+        return keep<FakePopup>();
+      case K::Image:
+        return keep<FakeImage>();
+      case K::Matrix:
+        return keep<FakeMatrix>();
+      case K::Panel:
+        return keep<FakePanel>();
+      default:
+        return keep<FakeText>();
     }
   }
   template <typename T>

@@ -1,10 +1,11 @@
 // The colour adjustment's steps over fake controls and a strict mock of its
 // operations: the confirmation, the optional reset before the first print,
 // the value map of the pop-up, the result question and where Back leads.
+#include "apps/maintenance/color_pages.h"
+
 #include <gtest/gtest.h>
 
 #include "adjust_pages_fixture.h"
-#include "apps/maintenance/color_pages.h"
 
 namespace vemra::mainte {
 namespace {

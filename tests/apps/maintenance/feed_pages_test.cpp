@@ -2,10 +2,11 @@
 // operations: the round-trip values, the second pattern and the four belt and
 // head values as bytes, and Return that prints again only when its step is
 // left.
+#include "apps/maintenance/feed_pages.h"
+
 #include <gtest/gtest.h>
 
 #include "adjust_pages_fixture.h"
-#include "apps/maintenance/feed_pages.h"
 
 namespace vemra::mainte {
 namespace {
@@ -32,8 +33,8 @@ TEST_F(FeedPagesTest, RoundTripItemsSendTenMinusTheItem) {
     int forward, reverse;
     const char* sent;
   };
-  for (const Case c : {Case{10, 10, "adjustFeed(0,0)"}, Case{0, 10, "adjustFeed(10,0)"},
-                       Case{20, 3, "adjustFeed(-10,7)"}}) {
+  for (const Case c :
+       {Case{10, 10, "adjustFeed(0,0)"}, Case{0, 10, "adjustFeed(10,0)"}, Case{20, 3, "adjustFeed(-10,7)"}}) {
     AdjustFixture<FeedPages> f;
     f.show();
     f.fake<FakeCheck>("check1Finish").setOn(true);

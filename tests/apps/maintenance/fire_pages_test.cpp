@@ -2,10 +2,11 @@
 // operations: the head choice and its done marks, the reset and print per
 // head, the patch-to-value map, and the end once the colour and white heads
 // are done.
+#include "apps/maintenance/fire_pages.h"
+
 #include <gtest/gtest.h>
 
 #include "adjust_pages_fixture.h"
-#include "apps/maintenance/fire_pages.h"
 
 namespace vemra::mainte {
 namespace {

@@ -2,10 +2,11 @@
 // operations: the medium and its pattern and pictures, the horizontal range
 // after the correction, the unchecked vertical correction, and the result
 // question.
+#include "apps/maintenance/pos_pages.h"
+
 #include <gtest/gtest.h>
 
 #include "adjust_pages_fixture.h"
-#include "apps/maintenance/pos_pages.h"
 
 namespace vemra::mainte {
 namespace {

@@ -1,10 +1,11 @@
 // The heads alignment over fake controls and a strict mock of its
 // operations: the group choice, the optional reset and its effect on the done
 // marks, the offset map, and the end once colour and white are done.
+#include "apps/maintenance/same_pages.h"
+
 #include <gtest/gtest.h>
 
 #include "adjust_pages_fixture.h"
-#include "apps/maintenance/same_pages.h"
 
 namespace vemra::mainte {
 namespace {

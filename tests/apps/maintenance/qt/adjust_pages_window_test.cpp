@@ -16,11 +16,11 @@
 #include <QTextStream>
 
 #include "apps/maintenance/color_pages.h"
-#include "apps/maintenance/fire_pages.h"
-#include "apps/maintenance/same_pages.h"
 #include "apps/maintenance/feed_pages.h"
+#include "apps/maintenance/fire_pages.h"
 #include "apps/maintenance/pos_pages.h"
 #include "apps/maintenance/qt/mainte_application.h"
+#include "apps/maintenance/same_pages.h"
 #include "apps/wizard/string_table.h"
 #include "maintenance/maintenance_fixture.h"
 #include "platform/folders.h"
@@ -62,9 +62,7 @@ class AdjustWindowTest : public ::testing::Test {
   }
   void TearDown() override { writeIndex(); }
 
-  QWidget* pagesView() {
-    return app->window().hostView()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  }
+  QWidget* pagesView() { return app->window().hostView()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly); }
   QPushButton* button(const char* name) { return app->window().findChild<QPushButton*>(name); }
   template <typename T>
   T* find(const char* name) {
@@ -111,7 +109,8 @@ class AdjustWindowTest : public ::testing::Test {
       }
       testing::settle();
       const int visit = ++visits[s];
-      const QString name = QString("%1-step%2%3").arg(prefix).arg(s + 1).arg(visit > 1 ? QString("-%1").arg(visit) : "");
+      const QString name =
+          QString("%1-step%2%3").arg(prefix).arg(s + 1).arg(visit > 1 ? QString("-%1").arg(visit) : "");
       shoot(name);
       shots << name;
       EXPECT_TRUE(button("btnNext")->isEnabled()) << name.toStdString();

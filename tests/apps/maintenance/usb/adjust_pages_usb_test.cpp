@@ -190,13 +190,12 @@ class AdjustUsbTest : public ::testing::Test {
 
   // This test's own loopback address.
   static std::string address() {
-    static const std::vector<std::string> tests = {
-        "ColourAdjustmentResetsPrintsAndSendsTheValueAndItsOpposite",
-        "FiringSendsTheDoubledPatchValuesOfTheFourHeads",
-        "AlignmentResetsOnlyWhenAskedAndSendsTheOffsets",
-        "FeedingSendsTheRoundTripThenTheBeltAndHeadBytes",
-        "PositionOnPaperReadsTheCurrentPositionAndSendsTheDoubledCorrection",
-        "PrinterResultShowsTheAlertWithItsCodeAndKeepsTheStep"};
+    static const std::vector<std::string> tests = {"ColourAdjustmentResetsPrintsAndSendsTheValueAndItsOpposite",
+                                                   "FiringSendsTheDoubledPatchValuesOfTheFourHeads",
+                                                   "AlignmentResetsOnlyWhenAskedAndSendsTheOffsets",
+                                                   "FeedingSendsTheRoundTripThenTheBeltAndHeadBytes",
+                                                   "PositionOnPaperReadsTheCurrentPositionAndSendsTheDoubledCorrection",
+                                                   "PrinterResultShowsTheAlertWithItsCodeAndKeepsTheStep"};
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const auto it = std::find(tests.begin(), tests.end(), name);
     EXPECT_NE(it, tests.end()) << name << " needs an address of its own";
@@ -223,8 +222,9 @@ TEST_F(AdjustUsbTest, FiringSendsTheDoubledPatchValuesOfTheFourHeads) {
   std::vector<std::string> actions = {"menu:radioFire", "click:check0Finish", "next"};
   for (const int item : {0, 8, 4, 2}) {
     // The head choice preselects the next head not done.
-    for (const std::string& a : std::vector<std::string>{"next", "next", "next", "item:popup4Number=" + std::to_string(item), "next", "next",
-                                "click:radio6Yes", "next"}) {
+    for (const std::string& a :
+         std::vector<std::string>{"next", "next", "next", "item:popup4Number=" + std::to_string(item), "next", "next",
+                                  "click:radio6Yes", "next"}) {
       actions.push_back(a);
     }
   }
@@ -233,34 +233,54 @@ TEST_F(AdjustUsbTest, FiringSendsTheDoubledPatchValuesOfTheFourHeads) {
   EXPECT_TRUE(onMainPage());
   EXPECT_EQ(commands(), (std::vector<Command>{
                             // resolution 1, head kind, index, reset flag, then the values
-                            {"0x30", "0100000100000000"}, {"0x30", "0100000008000000"},  // colour 1, patch 1: +4 doubled
-                            {"0x30", "0100010100000000"}, {"0x30", "01000100f8000000"},  // colour 2, patch 9: -4 doubled
-                            {"0x30", "0101000100000000"}, {"0x30", "0101000000000000"},  // white 1, patch 5: no change
-                            {"0x30", "0101010100000000"}, {"0x30", "0101010004000000"},  // white 2, patch 3: +2 doubled
+                            {"0x30", "0100000100000000"},
+                            {"0x30", "0100000008000000"},  // colour 1, patch 1: +4 doubled
+                            {"0x30", "0100010100000000"},
+                            {"0x30", "01000100f8000000"},  // colour 2, patch 9: -4 doubled
+                            {"0x30", "0101000100000000"},
+                            {"0x30", "0101000000000000"},  // white 1, patch 5: no change
+                            {"0x30", "0101010100000000"},
+                            {"0x30", "0101010004000000"},  // white 2, patch 3: +2 doubled
                         }));
   EXPECT_EQ(printed(4), (std::vector<std::string>{"FireColor1", "FireColor2", "FireWhite1", "FireWhite2"}));
   EXPECT_EQ(app->operations().getFireDone(), 0b1111);
 }
 
 TEST_F(AdjustUsbTest, AlignmentResetsOnlyWhenAskedAndSendsTheOffsets) {
-  run({"menu:radioSame", "click:check0Finish", "next", "next", "click:check2Reset", "next", "next",
-       "item:popup4Number=0", "next", "next", "click:radio6Yes", "next",  // colour, reset, +8
-       "next", "next", "next", "item:popup4Number=16", "next", "next", "click:radio6Yes", "next",  // white, -8
+  run({"menu:radioSame",
+       "click:check0Finish",
+       "next",
+       "next",
+       "click:check2Reset",
+       "next",
+       "next",
+       "item:popup4Number=0",
+       "next",
+       "next",
+       "click:radio6Yes",
+       "next",  // colour, reset, +8
+       "next",
+       "next",
+       "next",
+       "item:popup4Number=16",
+       "next",
+       "next",
+       "click:radio6Yes",
+       "next",  // white, -8
        "next"});
   EXPECT_TRUE(onMainPage());
-  EXPECT_EQ(commands(), (std::vector<Command>{{"0x9D", "0100010000000000"},
-                                              {"0x9D", "0100000800000000"},
-                                              {"0x9D", "010100f800000000"}}));
+  EXPECT_EQ(commands(), (std::vector<Command>{
+                            {"0x9D", "0100010000000000"}, {"0x9D", "0100000800000000"}, {"0x9D", "010100f800000000"}}));
   EXPECT_EQ(printed(2), (std::vector<std::string>{"SameColor", "SameWhite"}));
 }
 
 TEST_F(AdjustUsbTest, FeedingSendsTheRoundTripThenTheBeltAndHeadBytes) {
-  run({"menu:radioFeed", "click:check1Finish", "next", "next", "next", "item:popup4Forward=0",
-       "item:popup4Reverse=13", "next", "next", "click:radio6Yes", "next", "next", "next", "item:popup9A=13",
-       "item:popup9B=0", "item:popup9C=20", "next", "next"});
+  run({"menu:radioFeed", "click:check1Finish", "next", "next", "next", "item:popup4Forward=0", "item:popup4Reverse=13",
+       "next", "next", "click:radio6Yes", "next", "next", "next", "item:popup9A=13", "item:popup9B=0",
+       "item:popup9C=20", "next", "next"});
   EXPECT_TRUE(onMainPage());
-  EXPECT_EQ(commands(), (std::vector<Command>{{"0x6D", "0100000000000000"},    // reset
-                                              {"0x6D", "00fd0a0000000000"},    // reverse -3, forward +10
+  EXPECT_EQ(commands(), (std::vector<Command>{{"0x6D", "0100000000000000"},     // reset
+                                              {"0x6D", "00fd0a0000000000"},     // reverse -3, forward +10
                                               {"0x72", "fd0af60000000000"}}));  // -3, +10, -10, 0
   EXPECT_EQ(printed(2), (std::vector<std::string>{"PlatenFeeding1", "PlatenFeeding2"}));
 }
@@ -284,6 +304,7 @@ TEST_F(AdjustUsbTest, PrinterResultShowsTheAlertWithItsCodeAndKeepsTheStep) {
   EXPECT_EQ(box->text().toStdString(), strings.text("IDS_ERR_TIME"));
   EXPECT_EQ(box->informativeText(), "Error code : 19");
   EXPECT_TRUE(testing::saveScreenshot(app->window(), "usb-color-printer-result-19"));
+  EXPECT_TRUE(box->grab().save(testing::artifactFolder() + "/usb-color-printer-result-19-alert.png"));
   box->accept();
   EXPECT_EQ(commands().size(), 1u);
   EXPECT_TRUE(printed(0).empty()) << "no pattern after a refused reset";
