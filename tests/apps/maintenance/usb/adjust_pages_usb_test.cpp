@@ -5,7 +5,7 @@
 // port, as the queue's backend would hand them on. The emulator's journal
 // must show each page set's commands with the payloads written here by hand,
 // in order, and the patterns by name. Each test has its own address,
-// 127.0.21.2 to 127.0.21.7, so that ctest can run them side by side.
+// 127.0.21.2 to 127.0.21.8, so that ctest can run them side by side.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -195,7 +196,8 @@ class AdjustUsbTest : public ::testing::Test {
                                                    "AlignmentResetsOnlyWhenAskedAndSendsTheOffsets",
                                                    "FeedingSendsTheRoundTripThenTheBeltAndHeadBytes",
                                                    "PositionOnPaperReadsTheCurrentPositionAndSendsTheDoubledCorrection",
-                                                   "PrinterResultShowsTheAlertWithItsCodeAndKeepsTheStep"};
+                                                   "PrinterResultShowsTheAlertWithItsCodeAndKeepsTheStep",
+        "SilentPrinterShowsTheTimeOut"};
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const auto it = std::find(tests.begin(), tests.end(), name);
     EXPECT_NE(it, tests.end()) << name << " needs an address of its own";
@@ -308,6 +310,21 @@ TEST_F(AdjustUsbTest, PrinterResultShowsTheAlertWithItsCodeAndKeepsTheStep) {
   box->accept();
   EXPECT_EQ(commands().size(), 1u);
   EXPECT_TRUE(printed(0).empty()) << "no pattern after a refused reset";
+}
+
+TEST_F(AdjustUsbTest, SilentPrinterShowsTheTimeOut) {
+  usb.printer->core().addFault(emulator::parseFault("0x6D:silence"));
+  QElapsedTimer took;
+  took.start();
+  run({"menu:radioFeed", "click:check1Finish", "next", "next"});
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(testing::waitFor([&] { return (box = app->window().findChild<QMessageBox*>("alert")) != nullptr; }));
+  EXPECT_LT(took.elapsed(), 10000) << "the bus waits in virtual time";
+  EXPECT_EQ(box->informativeText(), "Error code : 1005");
+  EXPECT_EQ(box->text().toStdString(), strings.text("IDS_EER_COMMUNICATION"));
+  box->accept();
+  EXPECT_EQ(step(), 1);
+  EXPECT_TRUE(printed(0).empty());
 }
 
 }  // namespace
