@@ -197,7 +197,7 @@ class AdjustUsbTest : public ::testing::Test {
                                                    "FeedingSendsTheRoundTripThenTheBeltAndHeadBytes",
                                                    "PositionOnPaperReadsTheCurrentPositionAndSendsTheDoubledCorrection",
                                                    "PrinterResultShowsTheAlertWithItsCodeAndKeepsTheStep",
-        "SilentPrinterShowsTheTimeOut"};
+                                                   "SilentPrinterShowsTheTimeOut"};
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const auto it = std::find(tests.begin(), tests.end(), name);
     EXPECT_NE(it, tests.end()) << name << " needs an address of its own";
