@@ -61,7 +61,141 @@
   X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX6)  \
   X(IDS_HUMID2_MESSAGE1)                    \
   X(IDS_HUMID2_MESSAGE2)                    \
-  X(IDS_ERR_BUG)
+  X(IDS_ERR_BUG)                            \
+  /* step labels of the page sets */        \
+  X(IDS_STEP1)                              \
+  X(IDS_STEP2)                              \
+  X(IDS_STEP3)                              \
+  X(IDS_STEP4)                              \
+  X(IDS_STEP5)                              \
+  X(IDS_STEP6)                              \
+  X(IDS_STEP7)                              \
+  X(IDS_NEXT)                               \
+  /* colour adjustment page set */          \
+  X(IDS_CAUTION)                            \
+  X(IDS_EXAMPLE)                            \
+  X(IDS_CLOSE)                              \
+  X(IDS_YES)                                \
+  X(IDS_NO)                                 \
+  X(IDS_POS2_RESET)                         \
+  X(IDS_FIRE2_1)                            \
+  X(IDS_FIRE2_4)                            \
+  X(IDS_FIRE3_1)                            \
+  X(IDS_FIRE3_3)                            \
+  X(IDS_FIRE5_1)                            \
+  X(IDS_FIRE6_1)                            \
+  X(IDS_FIRE6_READJUST)                     \
+  X(IDS_IMPACT5_1)                          \
+  X(IDS_IMPACT5_2)                          \
+  X(IDS_IMPACT5_RETURN)                     \
+  X(IDS_IMPACT6_2)                          \
+  X(IDS_COLOR1_1)                           \
+  X(IDS_COLOR1_2)                           \
+  X(IDS_COLOR1_3)                           \
+  X(IDS_COLOR2_5)                           \
+  X(IDS_COLOR3_2)                           \
+  X(IDS_COLOR4_1)                           \
+  X(IDS_COLOR4_2)                           \
+  X(IDS_COLOR4_YOKO)                        \
+  X(IDS_COLOR_EXAM1_1)                      \
+  X(IDS_COLOR5_2)                           \
+  X(IDS_COLOR_ALLDONE)                      \
+  /* head firing adjustment page set */     \
+  X(IDS_STEP8)                              \
+  X(IDS_DONE)                               \
+  X(IDS_NOT_DONE)                           \
+  X(IDS_FIRE0_1)                            \
+  X(IDS_FIRE0_2)                            \
+  X(IDS_FIRE0_3)                            \
+  X(IDS_FIRE1_1)                            \
+  X(IDS_FIRE1_2)                            \
+  X(IDS_STATIC_1200DPI)                     \
+  X(IDS_HEAD_COLOR_1)                       \
+  X(IDS_HEAD_COLOR_2)                       \
+  X(IDS_HEAD_WHITE_1)                       \
+  X(IDS_HEAD_WHITE_2)                       \
+  X(IDS_HEAD_SPECIAL_1)                     \
+  X(IDS_HEAD_SPECIAL_2)                     \
+  X(IDS_FIRE2_5)                            \
+  X(IDS_FIRE2_2_C)                          \
+  X(IDS_FIRE2_2_W)                          \
+  X(IDS_FIRE2_2_S)                          \
+  X(IDS_FIRE3_2_COLOR_1)                    \
+  X(IDS_FIRE3_2_COLOR_2)                    \
+  X(IDS_FIRE3_2_WHITE_1)                    \
+  X(IDS_FIRE3_2_WHITE_2)                    \
+  X(IDS_FIRE3_2_SPECIAL_1)                  \
+  X(IDS_FIRE3_2_SPECIAL_2)                  \
+  X(IDS_FIRE4_1)                            \
+  X(IDS_FIRE4_2)                            \
+  X(IDS_FIRE_EXAM1_1)                       \
+  X(IDS_FIRE5_2_C)                          \
+  X(IDS_FIRE5_2_W)                          \
+  X(IDS_FIRE5_2_S)                          \
+  X(IDS_FIRE6_2)                            \
+  X(IDS_FIRE_EXAM2_GOOD)                    \
+  X(IDS_FIRE_EXAM2_1)                       \
+  X(IDS_FIRE_EXAM2_BAD)                     \
+  X(IDS_FIRE_EXAM2_2)                       \
+  X(IDS_FIRE_ALLDONE)                       \
+  /* heads alignment page set */            \
+  X(IDS_SAME0_1)                            \
+  X(IDS_SAME0_2)                            \
+  X(IDS_SAME0_3)                            \
+  X(IDS_SAME1_1)                            \
+  X(IDS_HEAD_COLOR)                         \
+  X(IDS_HEAD_WHITE)                         \
+  X(IDS_HEAD_SPECIAL)                       \
+  X(IDS_SAME2_6)                            \
+  X(IDS_SAME3_2_COLOR)                      \
+  X(IDS_SAME3_2_WHITE)                      \
+  X(IDS_SAME3_2_SPECIAL)                    \
+  X(IDS_POS4_1)                             \
+  X(IDS_SAME4_YOKO)                         \
+  X(IDS_SAME_EXAM1_1)                       \
+  X(IDS_SAME_EXAM2_1)                       \
+  X(IDS_IMPACT_EXAM2_1)                     \
+  X(IDS_IMPACT_EXAM2_2)                     \
+  X(IDS_SAME_EXAM2_2)                       \
+  X(IDS_SAME_ALLDONE)                       \
+  /* platen feeding adjustment page set */  \
+  X(IDS_STEP9)                              \
+  X(IDS_STEP10)                             \
+  X(IDS_IMPACT_PRECHECK1)                   \
+  X(IDS_IMPACT_PRECHECK2)                   \
+  X(IDS_IMPACT_PRECHECK3)                   \
+  X(IDS_IMPACT1_2)                          \
+  X(IDS_IMPACT1_4)                          \
+  X(IDS_IMPACT2_2)                          \
+  X(IDS_IMPACT3_2)                          \
+  X(IDS_IMPACT_EXAM1_1)                     \
+  X(IDS_IMPACT4_2)                          \
+  X(IDS_IMPACT7_1)                          \
+  X(IDS_IMPACT8_1)                          \
+  X(IDS_IMPACT_EXAM3_1)                     \
+  X(IDS_IMPACT_TO_MAIN)                     \
+  /* print position adjustment page set */  \
+  X(IDS_POS1_1)                             \
+  X(IDS_POS1_2)                             \
+  X(IDS_RADIO_TSHIRT)                       \
+  X(IDS_RADIO_PAPER)                        \
+  X(IDS_POS2_2_A)                           \
+  X(IDS_POS2_2_B)                           \
+  X(IDS_POS2_6)                             \
+  X(IDS_POS3_2)                             \
+  X(IDS_POS4_2)                             \
+  X(IDS_POS4_YOKO)                          \
+  X(IDS_POS4_TATE)                          \
+  X(IDS_POS_EXAM1_1)                        \
+  X(IDS_POS5_2_A)                           \
+  X(IDS_POS5_2_B)                           \
+  X(IDS_POS6_1)                             \
+  X(IDS_POS6_2)                             \
+  X(IDS_FIRE6_5)                            \
+  X(IDS_FIRE6_RETURN)                       \
+  X(IDS_POS_EXAM2_1)                        \
+  X(IDS_POS_EXAM2_2)                        \
+  X(IDS_POS_ALLDONE)
 
 namespace vemra::mainte {
 

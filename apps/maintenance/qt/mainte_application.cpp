@@ -5,6 +5,18 @@
 #include <QIcon>
 #include <thread>
 
+#include "apps/maintenance/qt/adjust_pages_view.h"
+// colour adjustment
+#include "apps/maintenance/color_pages.h"
+// head firing adjustment
+#include "apps/maintenance/fire_pages.h"
+// heads alignment
+#include "apps/maintenance/same_pages.h"
+// platen feeding adjustment
+#include "apps/maintenance/feed_pages.h"
+// print position adjustment
+#include "apps/maintenance/pos_pages.h"
+
 namespace vemra::mainte::qt {
 namespace {
 
@@ -40,6 +52,18 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   // The menus' page sets come with their pages; until then Next on a menu
   // shows an empty host view.
   PageSetMakers makers;
+  // The adjustment page sets call the sheet's operations through one adapter.
+  auto adjust = std::make_shared<SheetAdjustOperations>(operations_);
+  // colour adjustment
+  makers[-3] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<ColorPages>>(*adjust); };
+  // head firing adjustment
+  makers[-4] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FirePages>>(*adjust); };
+  // heads alignment
+  makers[-5] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<SamePages>>(*adjust); };
+  // platen feeding adjustment
+  makers[-6] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FeedPages>>(*adjust); };
+  // print position adjustment
+  makers[-7] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<PosPages>>(*adjust); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {
