@@ -132,6 +132,44 @@ TEST(EventLogDecoder, OddRecordsAreFiledWithoutHarm) {
             "#clock,status,parameter1,parameter2\n01/01/2000 00:00:08,Firmware Update (USB),\"abc\",-\n");
 }
 
+TEST(EventLogDecoder, MaintenanceValuesAreWrittenAsEachLineSays) {
+  ReportEnvironment environment("UTC", nullptr);
+  const struct {
+    std::uint32_t code, value1, value2;
+    const char* line;  // after the time; empty for no line
+  } cases[] = {
+      {0x3013, 0xFFFFFFFF, 0, "Speaker Volume,-1,-"},
+      {0x4013, 12, 0, "AutoCleaning Interval,12,-"},
+      {0x4113, 3, 0, "Flushing Interval,3,-"},
+      {0x4213, 9, 0, "Flushing Volume,unknown,-"},
+      {0x4312, 0xFFFFFFF6, 0, "Print Position X,-10,-"},
+      {0x4412, 7, 0, "Print Position Y,7,-"},
+      {0x6530, 0x0A000001, 0, "IP Address (PC),10.0.0.1,-"},
+      {0x7114, 4, 0, "Back Light,4,-"},
+      {0x9030, 0xFFFFFFFF, 2, "Belt&Head corrented,-1,2"},
+      {0x0192, 20, 21, "Install White Ink (Pause),All Color+ORGR,-"},
+      {0x0192, 19, 99, "Closure Cleaning (Cleaning Solution),unknown,-"},
+      {0x0192, 0, 1, ""},
+      {0x6330, 0x00010000, 0, "White/Color Aligned,Reset,-"},
+      {0x6330, 0x00000180, 0, "White/Color Aligned,1,-128"},
+      {0x6030, 0x00FF0000, 0x7F000000, "Firing adjusted,White600,127"},
+      {0x0030, 0x40000, 0, "Menu Enable,OFF,-"},
+      {0x3713, 0, 0, "Auto Screen Erase Time,30,-"},
+      {0x0212, 0, 0, ""},  // single heads: the decoder files no such code
+  };
+  for (const auto& c : cases) {
+    EventLogBuilder log;
+    log.words(60, c.code, {c.value1, c.value2});
+    const std::string expected = std::string("#clock,status,parameter1,parameter2\n") +
+                                 (*c.line ? std::string("01/01/2000 00:01:00,") + c.line + "\n" : "");
+    EXPECT_EQ(pf::DecodeEventLog(log.bytes(), 0, kAll).maintenance, expected) << std::hex << c.code;
+  }
+  EventLogBuilder vRating;
+  vRating.words(60, 0x6630, {0xAAAA, 7, 3});  // value 1 and value 2 are words 1 and 2
+  EXPECT_EQ(pf::DecodeEventLog(vRating.bytes(), 0, kAll).maintenance,
+            "#clock,status,parameter1,parameter2\n01/01/2000 00:01:00,V-rating assigned,unknown,3\n");
+}
+
 TEST_F(ReportFolder, FilesThatCannotBeOpenedOrCreatedAreFalse) {
   pf::CLogData missing;
   EXPECT_FALSE(missing.openFile(path("no-such.log").c_str()));
