@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <locale>
 #include <ostream>
 #include <string>
 
@@ -43,8 +42,8 @@ inline bool GermanLocaleAvailable() {
   return fs::exists(folder / kGermanLocale);
 }
 
-// Sets TZ, the process locale (C library and C++) and LANG/LC_ALL for one
-// test and puts everything back afterwards.
+// Sets TZ, the process locale and LANG/LC_ALL for one test and puts
+// everything back afterwards.
 class ReportEnvironment {
  public:
   ReportEnvironment(const char* zone, const char* locale) {
@@ -53,13 +52,14 @@ class ReportEnvironment {
     if (locale != nullptr && GermanLocaleAvailable()) {
       ::setenv("LANG", locale, 1);
       ::setenv("LC_ALL", locale, 1);
+      // The C library's locale only: the reports format through it. (A C++
+      // locale by name would also work, but glibc keeps the search path it
+      // builds from LOCPATH for it, which the leak checker reports.)
       applied_ = std::setlocale(LC_ALL, locale) != nullptr;
-      if (applied_) previous_ = std::locale::global(std::locale(locale));
     }
   }
   ~ReportEnvironment() {
     std::setlocale(LC_ALL, "C");
-    std::locale::global(std::locale::classic());
     ::unsetenv("LANG");
     ::unsetenv("LC_ALL");
     ::setenv("TZ", "UTC", 1);
@@ -69,7 +69,6 @@ class ReportEnvironment {
 
  private:
   bool applied_ = false;
-  std::locale previous_;
 };
 
 // A locale the report tests run under; nullptr stands for the C locale.
