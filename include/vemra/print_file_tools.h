@@ -72,11 +72,12 @@ VEMRA_API int VemraPolyEData(const char *in, const char *out, int level);
 VEMRA_API int VemraStackData_MMB(const char *first, const char *second, int wait, int mode, const char *out);
 VEMRA_API int VemraReversalData(const char *in, const char *out, int index);
 VEMRA_API int VemraControlPrinter(const char *queue, int op, int value, int key);
-VEMRA_API int VemraGetStatus(const char *queue, const char *statusCsv, const char *optionCsv, const char *maintenanceCsv);
+VEMRA_API int VemraGetStatus(const char *queue, const char *statusCsv, const char *optionCsv,
+                             const char *maintenanceCsv);
 VEMRA_API int VemraGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
 VEMRA_API int VemraGetLog(const char *queue, const char *path);
-VEMRA_API int VemraPickLog(const char *logFile, const char *printCsv, const char *operationCsv, const char *maintenanceCsv,
-                 uint64_t from, uint64_t to);
+VEMRA_API int VemraPickLog(const char *logFile, const char *printCsv, const char *operationCsv,
+                           const char *maintenanceCsv, uint64_t from, uint64_t to);
 
 #pragma pack(push, 1)
 /* The fields of EXTRACT_INFO: 220 bytes, byte-packed, every multi-byte
