@@ -20,6 +20,8 @@ packages=(
   cups-daemon cups-client cups-filters snmpd snmp xvfb xauth
   # binutils for the export check
   binutils
+  # locale sources: the report tests compile a German locale with localedef
+  locales
   # the distribution's inkjet raster driver the filter benchmark compares with
   printer-driver-gutenprint
 )

@@ -1,11 +1,10 @@
 /* The print-file tools and printer reports of the library, by their family
  * and model-level names. Every function returns 0 or a negative code.
  *
- * The edit functions (QZPrintTime to QZReversalData), QZExtractData and the
- * PNG functions are in the library, with their model-level names. The printer
- * reports (QZControlPrinter, QZGetStatus, QZGetNumber, QZGetLog, QZPickLog)
- * are declared so that clients can be written against them; the library
- * exports them once they are part of it. */
+ * The edit functions (QZPrintTime to QZReversalData), QZExtractData, the PNG
+ * functions and the printer reports (QZControlPrinter, QZGetStatus,
+ * QZGetNumber, QZGetLog, QZPickLog) are in the library, with their
+ * model-level names. Files a report wrote before a failure stay. */
 #ifndef VEMRA_PRINT_FILE_TOOLS_H
 #define VEMRA_PRINT_FILE_TOOLS_H
 
@@ -42,18 +41,26 @@ VEMRA_API int QZStackData_MMB(const char *first, const char *second, int wait, i
 /* The layers reordered, colour before white, with the wait value of index
  * (0 to 4). */
 VEMRA_API int QZReversalData(const char *in, const char *out, int index);
-/* Operates the printer (key "rpw3") or sends a control request for op. */
-int QZControlPrinter(const char *queue, int op, int value, int key);
-/* The printer's realtime status as up to three CSV files (empty path: skipped). */
-int QZGetStatus(const char *queue, const char *statusCsv, const char *optionCsv, const char *maintenanceCsv);
-/* The printer's 18-digit code, serial number and MAC address into up to three files. */
-int QZGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
-/* The printer's raw event log into a file. */
-int QZGetLog(const char *queue, const char *path);
-/* A raw event-log file decoded into three CSV reports within a time window
- * (to = 0: no upper bound; an empty path skips a report). */
-int QZPickLog(const char *logFile, const char *printCsv, const char *operationCsv, const char *maintenanceCsv,
-              uint64_t from, uint64_t to);
+/* Operates the printer (key "rpw3" as one 32-bit integer, 'r' highest: op 10
+ * start print, 101 platen height, 102 platen unit, 103 push button with value;
+ * -2900 to -2904) or, for any other key, sends the network printer's control
+ * request of op 0 to 7 (-2400 to -2403). */
+VEMRA_API int QZControlPrinter(const char *queue, int op, int value, int key);
+/* The printer's realtime status as up to three CSV files (NULL or empty path:
+ * skipped); -2701 to -2706. */
+VEMRA_API int QZGetStatus(const char *queue, const char *statusCsv, const char *optionCsv,
+                          const char *maintenanceCsv);
+/* The printer's 18-digit code, serial number and MAC address into up to three
+ * files; -3201 to -3205. */
+VEMRA_API int QZGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
+/* The printer's raw event log into a file; -2501 to -2503 (a file that takes
+ * fewer bytes than arrived fails the download). */
+VEMRA_API int QZGetLog(const char *queue, const char *path);
+/* A raw event-log file decoded into three CSV reports for the printer-clock
+ * window [from, to] in seconds since 2000-01-01 UTC (to = 0: no upper bound;
+ * an empty path skips a report); -2601 to -2605. */
+VEMRA_API int QZPickLog(const char *logFile, const char *printCsv, const char *operationCsv,
+                        const char *maintenanceCsv, uint64_t from, uint64_t to);
 
 VEMRA_API int VemraExtractData(const char *printFile, EXTRACT_INFO *info, const char *pngPath, uint64_t maxSize);
 VEMRA_API int VemraPrintTime(const char *printFile, const char *outPath);
@@ -64,12 +71,13 @@ VEMRA_API int VemraModifyDivide2(const char *in, const char *out, int first, int
 VEMRA_API int VemraPolyEData(const char *in, const char *out, int level);
 VEMRA_API int VemraStackData_MMB(const char *first, const char *second, int wait, int mode, const char *out);
 VEMRA_API int VemraReversalData(const char *in, const char *out, int index);
-int VemraControlPrinter(const char *queue, int op, int value, int key);
-int VemraGetStatus(const char *queue, const char *statusCsv, const char *optionCsv, const char *maintenanceCsv);
-int VemraGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
-int VemraGetLog(const char *queue, const char *path);
-int VemraPickLog(const char *logFile, const char *printCsv, const char *operationCsv, const char *maintenanceCsv,
-                 uint64_t from, uint64_t to);
+VEMRA_API int VemraControlPrinter(const char *queue, int op, int value, int key);
+VEMRA_API int VemraGetStatus(const char *queue, const char *statusCsv, const char *optionCsv,
+                             const char *maintenanceCsv);
+VEMRA_API int VemraGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
+VEMRA_API int VemraGetLog(const char *queue, const char *path);
+VEMRA_API int VemraPickLog(const char *logFile, const char *printCsv, const char *operationCsv,
+                           const char *maintenanceCsv, uint64_t from, uint64_t to);
 
 #pragma pack(push, 1)
 /* The fields of EXTRACT_INFO: 220 bytes, byte-packed, every multi-byte

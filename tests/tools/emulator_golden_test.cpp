@@ -19,7 +19,7 @@ std::string addressOfThisTest() {
       {"FirmwareTransferTakesEffectAfterRestart", 62}, {"EepromBlockStoredThenLoaded", 63},
       {"EepromStoreWithWrongChecksumIsRefused", 64}, {"EventLogInSequencedChunks", 65},
       {"ControlPortRealtimeStatusOfThisModel", 66}, {"ControlPortInkCartridges", 67},
-      {"PartsLogOfThisModelAnswersWith0x70", 68}};
+      {"PartsLogOfThisModelAnswersWith0x70", 68}, {"ControlPortConfigurationRequestsAreAnsweredAndCounted", 69}};
   const std::string_view name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   for (const auto& [test, octet] : kOctets)
     if (test == name) return "127.0.0." + std::to_string(octet);
@@ -177,6 +177,32 @@ TEST_F(GoldenExchange, ControlPortRealtimeStatusOfThisModel) {
   EXPECT_EQ(Bytes(reply.begin() + 8 + 4, reply.begin() + 8 + 8), hex("00000006"));
   EXPECT_EQ(Bytes(reply.begin() + 8 + 700, reply.begin() + 8 + 704), hex("00015180"));  // 86400 s
   EXPECT_EQ(Bytes(reply.begin() + 8 + 708, reply.end()), zeros(12));
+  expectNoViolations();
+}
+
+TEST_F(GoldenExchange, ControlPortConfigurationRequestsAreAnsweredAndCounted) {
+  const struct {
+    const char* request;
+    const char* reply;
+  } exchanges[] = {
+      {"4040 0001 00000004 00000000", "4040 0101 00000004 00000000"},
+      {"4040 0002 00000004 00000000", "4040 0102 00000004 00000000"},
+      {"4040 0003 00000004 00000000", "4040 0103 00000004 00000000"},
+      {"4040 0004 00000004 00000000", "4040 0104 00000004 00000000"},
+      {"4040 0005 00000004 00000000", "4040 0105 00000004 00000000"},
+      {"4040 0006 00000004 00000000", "4040 0106 00000004 00000000"},
+      {"4040 0008 00000004 00000000", "4040 0108 00000004 00000000"},
+      {"4040 00FF 00000004 00000000", "4040 01FF 00000008 00000000 00000000"},
+      {"4040 0003 00000004 00000000", "4040 0103 00000004 00000000"},
+  };
+  for (const auto& e : exchanges) {
+    Client client(address_, 48001);
+    client.send(hex(e.request));
+    EXPECT_BYTES(client.readFrame(), hex(e.reply));
+  }
+  EXPECT_EQ(emulator_.core().state().configureRequests,
+            (std::map<std::uint16_t, std::uint32_t>{
+                {0x01, 1}, {0x02, 1}, {0x03, 2}, {0x04, 1}, {0x05, 1}, {0x06, 1}, {0x08, 1}, {0xFF, 1}}));
   expectNoViolations();
 }
 

@@ -557,6 +557,8 @@ std::vector<std::uint8_t> answerControl(const ControlSpec& spec, std::span<const
       return inkCartridges(state);
     case ControlAnswer::PartsLog:
       return partsLogReply(state, be32At(payload, 0), be32At(payload, 4));
+    case ControlAnswer::Configure:
+      return std::vector<std::uint8_t>(spec.replySize, 0);  // result 0
   }
   return {};
 }

@@ -107,9 +107,11 @@ enum class StatusLayout : std::uint8_t {
   LiveLumbo,       // variant model, 764 bytes
 };
 
-// Control-port requests: code, status layout (or none for the ink cartridges
-// and the parts log) and the payload size the printer sends back.
-enum class ControlAnswer : std::uint8_t { Status, InkCartridges, PartsLog };
+// Control-port requests: code, status layout (or none for the ink cartridges,
+// the parts log and the configuration requests) and the payload size the
+// printer sends back. A configuration request is answered with a result word
+// (and, for 0xFF, a zero word after it) and counted in the printer's state.
+enum class ControlAnswer : std::uint8_t { Status, InkCartridges, PartsLog, Configure };
 
 struct ControlSpec {
   std::uint16_t request;
@@ -123,7 +125,14 @@ struct ControlSpec {
 inline constexpr std::uint16_t kControlReplyBit = 0x100;
 
 inline constexpr std::array kControlRequests = {
+    ControlSpec{0x01, ControlAnswer::Configure, StatusLayout::Realtime, 4, 4, "Configure01"},
+    ControlSpec{0x02, ControlAnswer::Configure, StatusLayout::Realtime, 4, 4, "Configure02"},
+    ControlSpec{0x03, ControlAnswer::Configure, StatusLayout::Realtime, 4, 4, "Configure03"},
+    ControlSpec{0x04, ControlAnswer::Configure, StatusLayout::Realtime, 4, 4, "Configure04"},
+    ControlSpec{0x05, ControlAnswer::Configure, StatusLayout::Realtime, 4, 4, "Configure05"},
+    ControlSpec{0x06, ControlAnswer::Configure, StatusLayout::Realtime, 4, 4, "Configure06"},
     ControlSpec{0x07, ControlAnswer::Status, StatusLayout::Realtime, 428, 4, "RealtimeStatus"},
+    ControlSpec{0x08, ControlAnswer::Configure, StatusLayout::Realtime, 4, 4, "Configure08"},
     ControlSpec{0x09, ControlAnswer::InkCartridges, StatusLayout::Realtime, 124, 4, "InkCartridgeStatus"},
     ControlSpec{0x0A, ControlAnswer::Status, StatusLayout::RealtimeEx, 696, 4, "RealtimeStatusEx"},
     ControlSpec{0x0B, ControlAnswer::PartsLog, StatusLayout::Realtime, 0, 8, "PartsLog"},
@@ -133,6 +142,7 @@ inline constexpr std::array kControlRequests = {
     ControlSpec{0x0E, ControlAnswer::Status, StatusLayout::LiveVemra, 760, 4, "LiveStatusVemra"},
     ControlSpec{0x13, ControlAnswer::Status, StatusLayout::RealtimeLumbo, 712, 4, "RealtimeStatusLumbo"},
     ControlSpec{0x14, ControlAnswer::Status, StatusLayout::LiveLumbo, 764, 4, "LiveStatusLumbo"},
+    ControlSpec{0xFF, ControlAnswer::Configure, StatusLayout::Realtime, 8, 4, "ConfigureFF"},
 };
 
 constexpr std::optional<ControlSpec> findControlRequest(std::uint16_t request) {

@@ -335,6 +335,7 @@ ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::u
     rules.check("unused_zero", std::all_of(payload.begin(), payload.end(), [](std::uint8_t b) { return b == 0; }),
                 "request payload not zero");
 
+  if (spec->answer == ControlAnswer::Configure) ++state_.configureRequests[code];
   Record reply{static_cast<std::uint16_t>(code + kControlReplyBit), answerControl(*spec, payload, state_)};
   bool duplicate = false;
   json faultsJson = json::array();

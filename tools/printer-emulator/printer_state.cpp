@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "event_log.h"
 #include "platform/bytes.h"
 
 namespace vemra::emulator {
@@ -86,24 +87,8 @@ PrinterState defaultPrinterState(Model model) {
       {"temperature", 23},        {"humidity", 45},
   };
 
-  s.eventLog = generatedEventLog(200, 852076800);  // 4000 bytes: four chunks
+  s.eventLog = generatedEventLog();  // a day of events: three chunks
   return s;
-}
-
-std::vector<std::uint8_t> generatedEventLog(unsigned records, std::uint32_t firstTime) {
-  // Operation events (power on 0x0100, power off 0x0200) with one payload word each.
-  std::vector<std::uint8_t> out;
-  ByteWriter w(out);
-  for (unsigned i = 0; i < records; ++i) {
-    w.bytes(std::array<std::uint8_t, 4>{'E', 'd', 'G', 'e'});
-    w.be32(firstTime + i * 600);
-    w.be16(0);
-    w.u8(4);  // payload length
-    w.u8(0);  // flags: operation event
-    w.le32(i % 2 == 0 ? 0x0100 : 0x0200);
-    w.be32(i);
-  }
-  return out;
 }
 
 std::vector<std::uint8_t> partsLogData(const PrinterState& state, std::uint32_t since, std::uint32_t count) {

@@ -108,6 +108,8 @@ struct PrinterState {
   // Adjustment payloads as received, keyed by a text naming command and target.
   std::map<std::string, std::vector<std::uint8_t>> adjustments;
   std::uint32_t lastPushButton = 0;
+  // Configuration requests taken on the control port, by code.
+  std::map<std::uint16_t, std::uint32_t> configureRequests;
   std::uint32_t startPrintCount = 0;
   std::vector<std::uint8_t> lastStartPrint;
 
@@ -131,9 +133,6 @@ inline constexpr std::size_t kRememberedPrintJobs = 8;
 
 // A printer in a plausible idle state with firmware, EEPROM blocks and logs.
 PrinterState defaultPrinterState(Model model);
-
-// Generated event log: "EdGe" records of operation events.
-std::vector<std::uint8_t> generatedEventLog(unsigned records, std::uint32_t firstTime);
 
 // Parts-log data of entries from `since` on (printer clock), at most `count` (0: all).
 std::vector<std::uint8_t> partsLogData(const PrinterState& state, std::uint32_t since, std::uint32_t count);
