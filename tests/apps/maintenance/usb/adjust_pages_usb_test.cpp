@@ -163,7 +163,9 @@ class AdjustUsbTest : public ::testing::Test {
     }
   }
   // The commands the printer received (the last record of each request job)
-  // and the names of the raw print jobs, once `patterns` have arrived.
+  // and the names of the raw print jobs, once `patterns` have arrived. The
+  // printer logs a raw job when its connection ends, which under load need not
+  // be the order the jobs were sent in, so the names come sorted.
   std::vector<Command> commands() {
     std::vector<Command> out;
     for (const json& entry : usb.printer->journal().entries()) {
@@ -186,6 +188,7 @@ class AdjustUsbTest : public ::testing::Test {
       }
       return names.size() >= patterns;
     });
+    std::sort(names.begin(), names.end());
     return names;
   }
 
