@@ -93,8 +93,21 @@ int QO_RGB8toCMYK16(RgbToInkParam* h, const std::uint8_t* rgb, const std::uint8_
       static_cast<std::int64_t>(start) + width > line->DataSize)
     return kRgbToInkNull;
   std::uint16_t* const* planes = line->pData16;
-  for (std::int32_t p = 0; p < line->ColorNum; ++p)
-    std::memset(planes[p], 0, static_cast<std::size_t>(line->DataSize) * sizeof(std::uint16_t));
+  // Planes the conversion below writes over [start, start + width): only what
+  // lies outside that span, and the planes it does not write, are cleared.
+  int written = planeCount;
+  if (!solid && h->white && !h->lut->cmykw) written = 4;
+  if (!solid && !h->white && h->blackOnly) written = 1;
+  const auto clear = [](std::uint16_t* from, std::uint16_t* to) { std::fill(from, to, std::uint16_t{0}); };
+  for (std::int32_t p = 0; p < line->ColorNum; ++p) {
+    std::uint16_t* plane = planes[p];
+    if (p < written) {
+      clear(plane, plane + start);
+      clear(plane + start + width, plane + line->DataSize);
+    } else {
+      clear(plane, plane + line->DataSize);
+    }
+  }
 
   if (solid) {
     solidLine(rgb, width, planes, start, h->white);
