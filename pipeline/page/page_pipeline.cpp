@@ -95,7 +95,7 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   b.maker_ = LineMaker::open(width, convertedWidth, 0, b.lineBytes_, b.layers_, b.plan_.entries.data(), b.output_,
                              b.print_, &err);
   if (!b.maker_) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
-  b.maker_->setThreading(options.threading);
+  b.maker_->setThreads(options.threads);
   // 6. Writers: one per layer, and a leading one for a print file.
   const bool printFile = b.output_.outputKind == kOutputPrintFile;
   const int writers = b.layers_ + (printFile ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "pipeline/page/layer_plan.h"
 #include "pipeline/page/line_maker.h"
 #include "pipeline/stream/command_writer.h"
+#include "platform/parallel_tasks.h"
 #include "vemra/print_info.h"
 
 namespace vemra::pipeline {
@@ -51,7 +52,7 @@ PageInk pageInk(std::span<const LayerDots> layers, bool fine, bool whiteReduced)
 // How a job's pipeline runs: its halftoning threads, and the clock its writers
 // stamp the job id and print time with (none: the system clock).
 struct PipelineOptions {
-  Threading threading = Threading::Workers;
+  int threads = platform::defaultThreads();  // threads a band is spread over
   StreamClock clock = nullptr;
 };
 
