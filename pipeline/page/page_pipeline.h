@@ -51,11 +51,11 @@ struct PageInk {
 // dpi across), the white amounts raised when whiteReduced.
 PageInk pageInk(std::span<const LayerDots> layers, bool fine, bool whiteReduced);
 
-// How a job's pipeline runs: its halftoning threads, and the clock its writers
+// How a job's pipeline runs: the threads a band is spread over, and the clock its writers
 // stamp the job id and print time with (none: the system clock).
 struct PipelineOptions {
   int threads = platform::defaultThreads();  // threads a band is spread over
-  StreamClock clock = nullptr;
+  const platform::Clock* clock = nullptr;
 };
 
 class PagePipeline {

@@ -29,7 +29,7 @@ constexpr int kWidth = 240;
 constexpr int kHeight = 150;
 // Threads of the pages: the most a job takes, whatever the machine has.
 constexpr int kThreads = platform::kMaxThreads;
-std::uint32_t fixedClock() { return 1765540800; }
+const platform::FixedClock fixedClock{1765540800u};
 
 struct Job {
   PRINT_INFO print{};
@@ -96,7 +96,7 @@ PageRun runPicture(const Job& job, const std::vector<std::uint8_t>& image, bool 
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
   std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
   auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &run.openError, job.print, job.output,
-                                  {threads, fixedClock});
+                                  {threads, &fixedClock});
   if (!block) return run;
   run.plan = block->layerPlan();
   const int bpp = rgba ? 4 : 3;
@@ -245,6 +245,65 @@ TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
   for (const std::uint8_t code : {0x51, 0x54, 0x53}) {
     const std::vector<std::uint8_t> head{'#', '#', 0, code};
     EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), head.begin(), head.end()), run.bytes.end()) << code;
+  }
+}
+
+// A sink that takes the first bytes and refuses the rest, as a full disk would.
+struct RefusingSink {
+  SENDDATA_PARAM* sink = nullptr;
+  std::size_t budget = 0;
+};
+int refusingSend(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
+                 std::int8_t appendTemp) {
+  auto& s = *static_cast<RefusingSink*>(user);
+  if (static_cast<std::size_t>(length) > s.budget) {
+    s.budget = 0;  // and nothing after that
+    return -1;
+  }
+  s.budget -= static_cast<std::size_t>(length);
+  return QOSendData(data, length, s.sink, pad, destination, appendTemp);
+}
+
+// A band's lines go out while the caller brings the next band on: a failed
+// write shows by that call or the end of the page at the latest, close gives
+// its code, and nothing is written after it, on any number of threads.
+TEST(PagePipeline, AWriteFailureOfABandsLinesStopsThePage) {
+  const Job job = makeJob(2, 1, 4, false);
+  const PageRun whole = runPage(job, false, 1, kWholePage);
+  for (const int threads : {1, 2, kThreads}) {
+    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+    std::unique_ptr<SENDDATA_PARAM, SinkClose> out(OpenSendDataParam(file.get()));
+    RefusingSink sink{out.get(), whole.bytes.size() / 3};
+    int err = 0;
+    auto block =
+        PagePipeline::open(kWidth, &sink, refusingSend, &err, job.print, job.output, {threads, &fixedClock});
+    ASSERT_NE(block, nullptr);
+    const auto image = design(kWidth, kHeight, 3);
+    int firstFailure = -1;
+    for (std::size_t i = 0; i < kWholePage.size(); ++i) {
+      const Band& b = kWholePage[i];
+      const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kWidth * 3 : nullptr;
+      if (block->process(data, kWidth, b.lines, b.first, 0, 0) < 0 && firstFailure < 0) {
+        firstFailure = static_cast<int>(i);
+      }
+    }
+    // One thread sees it in the band whose lines failed; more threads in
+    // that band or the next one, or at the end of the page.
+    if (threads == 1) {
+      EXPECT_GE(firstFailure, 0);
+    }
+    EXPECT_EQ(block->endPage(0), 0);
+    EXPECT_TRUE(block->errorLatched()) << threads << " threads";
+    EXPECT_LT(block->close(), 0) << threads << " threads";
+    out.reset();
+    std::fflush(file.get());
+    const auto size = static_cast<std::size_t>(std::ftell(file.get()));
+    std::vector<std::uint8_t> bytes(size);
+    std::rewind(file.get());
+    ASSERT_EQ(std::fread(bytes.data(), 1, size, file.get()), size);
+    const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), endMark.begin(), endMark.end()), bytes.end())
+        << threads << " threads";
   }
 }
 
@@ -438,7 +497,7 @@ TEST(PagePipeline, TheWidestWidthIsRefusedWithACode) {
 
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
-  // whole page, in sub-bands of 600, gives the bytes of the page fed in other
+  // whole page, in sub-bands of 300, gives the bytes of the page fed in other
   // bands of even heights, which the pipeline cuts differently.
   Job job = makeJob(2, 2, 4, false);
   job.print.platen.height = 1300;
@@ -448,7 +507,7 @@ TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
     std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(f));
     int err = 0;
     auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output,
-                                    {kThreads, fixedClock});
+                                    {kThreads, &fixedClock});
     EXPECT_EQ(err, 0);
     std::vector<std::uint8_t> page;
     for (int y = 0; y < 1300; y += kHeight) {
