@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -194,6 +196,19 @@ std::optional<cups_page_header2_t> preparePage(benchmark::State& state, const fs
   return header;
 }
 
+// The peak resident size of a running process from /proc (KiB; 0 once it
+// has gone). The child's own rusage cannot tell it: a child started by
+// posix_spawn shares the starting process's memory until its exec, and the
+// kernel carries that peak over into the child's.
+long peakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
 struct ChildRun {
   int status = -1;        // exit status, or -1 when it did not exit normally
   double wallSeconds = 0;
@@ -241,15 +256,32 @@ ChildRun runFilter(const std::string& program, const std::string& queue, const s
     run.errors = "cannot start " + program;
     return run;
   }
+  // The peak is read until the child ends; it only grows, so the last
+  // reading is within a few milliseconds of the end.
+  std::atomic<long> peak{0};
+  std::atomic<bool> ended{false};
+  std::jthread watch([&] {
+    while (!ended.load()) {
+      peak = std::max(peak.load(), peakKiB(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
   int raw = 0;
   rusage usage{};
+  // WNOWAIT leaves the ended child in /proc for one last reading.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ended = true;
+  watch.join();
+  peak = std::max(peak.load(), peakKiB(pid));
   while (::wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
   run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  run.peakMiB = double(usage.ru_maxrss) / 1024.0;  // Linux reports KiB
+  run.peakMiB = double(peak.load()) / 1024.0;
   std::ifstream err(errorFile);
   std::string text(std::istreambuf_iterator<char>(err), {});
   run.errors = text.size() > 2000 ? text.substr(text.size() - 2000) : text;
