@@ -93,22 +93,22 @@ void BM_ColourChain(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourChain)->Unit(benchmark::kMillisecond);
 
-// The whole chain on a band: the caller and two workers.
+// The whole chain on a band spread over 1, 3 or 8 threads (wall time).
 void BM_ColourChainBand(benchmark::State& state) {
   ColourJob job;
   if (!job.ok) return state.SkipWithError("driver data missing: build the driver_data target");
+  const int threads = static_cast<int>(state.range(0));
   const auto& image = testImage();
   LineRecords lines(kLines, kWidth, 5, true);
   std::int64_t pixels = 0;
   for (auto _ : state) {
     QOMake_N_BlockData_CMYK(job.conv.get(), job.match.get(), image.data(), nullptr, kWidth, lines.get(), kLines, 0,
-                            false, false);
+                            false, false, threads);
     pixels += std::int64_t{kWidth} * kLines;
   }
-  reportPixels(state, pixels, 3);
-  state.SetLabel("3 threads");
+  reportPixels(state, pixels, threads);
 }
-BENCHMARK(BM_ColourChainBand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColourChainBand)->ArgName("threads")->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The LUT step alone (K, Y, C, M), to compare like with like.
 void BM_LutOnly(benchmark::State& state) {

@@ -1,11 +1,16 @@
 // Whole-program speed of VemraFilter on a 14x16 page at "1212" in white and
 // colour, beside the distribution's inkjet raster driver (Gutenprint's raster
 // filter, a 17-inch Epson model) on a 14x16 page at 1440x720 dpi: wall time,
-// CPU time and peak memory of the child process, as the print system runs it.
+// CPU time and peak memory of the child process, as the print system runs it,
+// on the whole machine and held to two cores. A taller page shows that memory
+// follows the page width, not its height, and the last entry gives the ratios
+// of the runs before it. VEMRA_BENCH_PAGE_DIR keeps the raster pages there
+// (for a profiler run of the filter alone).
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
 #include <cups/raster.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -20,9 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -38,6 +46,10 @@ namespace fs = std::filesystem;
 constexpr const char* kGutenprintModel = "escp2-4880/expert";
 constexpr const char* kGutenprintOptions = "PageSize=Custom.14x16in StpQuality=Photo";
 constexpr const char* kVemraOptions = "PageSize=14x16 QoResolution=1212dpi QoInk=WhiteColor";
+constexpr const char* kVemraTallOptions = "PageSize=18x22 QoResolution=1212dpi QoInk=WhiteColor";
+
+// The CPUs a child runs on: all of the machine's, or the first two of them.
+enum class Cores { All, Two };
 
 // A private folder for the pages, the PPD and the cache, removed at the end.
 class ScratchFolder {
@@ -184,6 +196,19 @@ std::optional<cups_page_header2_t> preparePage(benchmark::State& state, const fs
   return header;
 }
 
+// The peak resident size of a running process from /proc (KiB; 0 once it
+// has gone). The child's own rusage cannot tell it: a child started by
+// posix_spawn shares the starting process's memory until its exec, and the
+// kernel carries that peak over into the child's.
+long peakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
 struct ChildRun {
   int status = -1;        // exit status, or -1 when it did not exit normally
   double wallSeconds = 0;
@@ -195,7 +220,8 @@ struct ChildRun {
 // Runs a filter program as the print system does: argv[0] the queue, five
 // arguments and the page file, extra environment, output discarded.
 ChildRun runFilter(const std::string& program, const std::string& queue, const std::string& options,
-                   const fs::path& page, const std::vector<std::string>& extraEnvironment, const fs::path& errorFile) {
+                   const fs::path& page, const std::vector<std::string>& extraEnvironment, const fs::path& errorFile,
+                   Cores cores) {
   std::vector<std::string> args = {queue, "1", "user", "title", "1", options, page.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -215,43 +241,90 @@ ChildRun runFilter(const std::string& program, const std::string& queue, const s
   ChildRun run;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
+  // The child takes the CPUs of the thread that starts it; this thread gets
+  // its own back afterwards.
+  cpu_set_t own, two;
+  CPU_ZERO(&two);
+  CPU_SET(0, &two);
+  CPU_SET(1, &two);
+  const bool held = cores == Cores::Two && sched_getaffinity(0, sizeof own, &own) == 0 &&
+                    sched_setaffinity(0, sizeof two, &two) == 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  if (held) sched_setaffinity(0, sizeof own, &own);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     run.errors = "cannot start " + program;
     return run;
   }
+  // The peak is read until the child ends; it only grows, so the last
+  // reading is within a few milliseconds of the end.
+  std::atomic<long> peak{0};
+  std::atomic<bool> ended{false};
+  std::jthread watch([&] {
+    while (!ended.load()) {
+      peak = std::max(peak.load(), peakKiB(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
   int raw = 0;
   rusage usage{};
+  // WNOWAIT leaves the ended child in /proc for one last reading.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  ended = true;
+  watch.join();
+  peak = std::max(peak.load(), peakKiB(pid));
   while (::wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
   run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  run.peakMiB = double(usage.ru_maxrss) / 1024.0;  // Linux reports KiB
+  run.peakMiB = double(peak.load()) / 1024.0;
   std::ifstream err(errorFile);
   std::string text(std::istreambuf_iterator<char>(err), {});
   run.errors = text.size() > 2000 ? text.substr(text.size() - 2000) : text;
   return run;
 }
 
+// Averages of the runs of each benchmark, by name, for the ratios at the end.
+struct Figures {
+  double wall = 0, cpu = 0, peak = 0;
+};
+std::map<std::string, Figures>& results() {
+  static std::map<std::string, Figures> figures;
+  return figures;
+}
+
+// A prepared page copied to VEMRA_BENCH_PAGE_DIR when that is set.
+void keepPage(const fs::path& page, const std::string& name) {
+  const char* dir = std::getenv("VEMRA_BENCH_PAGE_DIR");
+  if (dir == nullptr || *dir == 0) return;
+  std::error_code ignored;
+  fs::copy_file(page, fs::path(dir) / (name + ".ras"), fs::copy_options::overwrite_existing, ignored);
+}
+
 // Times whole runs of one filter on one prepared page; CPU time and peak
 // memory go out as counters beside the wall time.
 void timeRuns(benchmark::State& state, const std::string& program, const std::string& queue,
               const std::string& options, const fs::path& page, const std::vector<std::string>& environment,
-              const fs::path& scratch, const cups_page_header2_t& header) {
-  double cpu = 0, peak = 0;
+              const fs::path& scratch, const cups_page_header2_t& header, Cores cores, const std::string& key) {
+  double wall = 0, cpu = 0, peak = 0;
+  int runs = 0;
   for (auto _ : state) {
-    const ChildRun run = runFilter(program, queue, options, page, environment, scratch / "stderr.txt");
+    const ChildRun run = runFilter(program, queue, options, page, environment, scratch / "stderr.txt", cores);
     if (run.status != 0) {
       state.SkipWithError(("filter failed with status " + std::to_string(run.status) + ": " + run.errors).c_str());
       return;
     }
     state.SetIterationTime(run.wallSeconds);
+    wall += run.wallSeconds;
     cpu += run.cpuSeconds;
     peak = std::max(peak, run.peakMiB);
+    ++runs;
   }
+  if (runs > 0) results()[key] = {wall / runs, cpu / runs, peak};
   state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["peak_rss_MiB"] = peak;
   state.counters["width_px"] = header.cupsWidth;
@@ -261,24 +334,48 @@ void timeRuns(benchmark::State& state, const std::string& program, const std::st
   state.counters["colour_space"] = header.cupsColorSpace;
 }
 
-void VemraFilter14x16At1212WhiteColour(benchmark::State& state) {
+void runVemra(benchmark::State& state, const char* key, const char* options, unsigned width, unsigned height,
+              Cores cores) {
   const ScratchFolder scratch;
   if (scratch.path().empty() || !fs::create_directories(scratch.path() / "cache")) {
     state.SkipWithError("cannot make a scratch folder");
     return;
   }
   const fs::path page = scratch.path() / "page.ras";
-  const auto header = preparePage(
-      state, VEMRA_PPD, kVemraOptions, page,
-      [](const cups_page_header2_t& h) { return h.cupsWidth == 8400 && h.cupsHeight == 9600; },
-      "Vemra.ppd does not give a 8400 x 9600 page for 14x16");
-  if (!header) return;
+  const auto header = headerFromPpd(VEMRA_PPD, options);
+  if (!header || header->cupsWidth != width || header->cupsHeight != height) {
+    state.SkipWithError(("Vemra.ppd does not give a " + std::to_string(width) + " x " + std::to_string(height) +
+                         " page for " + options)
+                            .c_str());
+    return;
+  }
+  if (const std::string error = writePage(page, *header); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  keepPage(page, std::string("vemra-") + std::to_string(width) + "x" + std::to_string(height));
   const std::vector<std::string> environment = {
       std::string("PPD=") + VEMRA_PPD, std::string("VEMRA_DRIVER_DIR=") + VEMRA_BINARY_DIR + "/driver/",
       "VEMRA_CACHE_DIR=" + (scratch.path() / "cache").string() + "/"};
-  timeRuns(state, VEMRA_FILTER_PROGRAM, "Vemra", kVemraOptions, page, environment, scratch.path(), *header);
+  timeRuns(state, VEMRA_FILTER_PROGRAM, "Vemra", options, page, environment, scratch.path(), *header, cores, key);
+}
+
+void VemraFilter14x16At1212WhiteColour(benchmark::State& state) {
+  runVemra(state, "vemra", kVemraOptions, 8400, 9600, Cores::All);
 }
 BENCHMARK(VemraFilter14x16At1212WhiteColour)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+void VemraFilter14x16At1212WhiteColourOnTwoCores(benchmark::State& state) {
+  runVemra(state, "vemra two cores", kVemraOptions, 8400, 9600, Cores::Two);
+}
+BENCHMARK(VemraFilter14x16At1212WhiteColourOnTwoCores)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+// 18x22: the tallest page the PPD offers; its peak memory grows with its
+// width (10800 against 8400 pixels), not with its 13200 lines.
+void VemraFilter18x22At1212WhiteColour(benchmark::State& state) {
+  runVemra(state, "vemra tall", kVemraTallOptions, 10800, 13200, Cores::All);
+}
+BENCHMARK(VemraFilter18x22At1212WhiteColour)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // Gutenprint's filter and driver program carry their version in their names
 // (rastertogutenprint.5.3, gutenprint.5.3); the highest one is used.
@@ -302,7 +399,7 @@ bool makeGutenprintPpd(const fs::path& driver, const fs::path& ppd) {
   return std::system(command.c_str()) == 0 && fs::file_size(ppd, error) > 0 && !error;
 }
 
-void Gutenprint14x16At1440x720(benchmark::State& state) {
+void runGutenprint(benchmark::State& state, const char* key, Cores cores) {
   const fs::path serverbin = VEMRA_CUPS_SERVERBIN;
   const auto filter = findVersioned(serverbin / "filter", "rastertogutenprint");
   const auto driver = findVersioned(serverbin / "driver", "gutenprint");
@@ -325,8 +422,41 @@ void Gutenprint14x16At1440x720(benchmark::State& state) {
       "the Gutenprint PPD does not give a 1440x720 dpi page");
   if (!header) return;
   timeRuns(state, filter->string(), "Gutenprint", kGutenprintOptions, page, {"PPD=" + ppd.string()}, scratch.path(),
-           *header);
+           *header, cores, key);
 }
+
+void Gutenprint14x16At1440x720(benchmark::State& state) { runGutenprint(state, "gutenprint", Cores::All); }
 BENCHMARK(Gutenprint14x16At1440x720)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+void Gutenprint14x16At1440x720OnTwoCores(benchmark::State& state) { runGutenprint(state, "gutenprint two cores", Cores::Two); }
+BENCHMARK(Gutenprint14x16At1440x720OnTwoCores)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// The ratios of the runs above, Vemra's figure over Gutenprint's from the
+// same program run: wall on the whole machine and on two cores, CPU time,
+// and the peak memory of the two Vemra pages.
+void FilterRatios(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  const auto& r = results();
+  const auto find = [&](const char* key) -> const Figures* {
+    const auto it = r.find(key);
+    return it == r.end() ? nullptr : &it->second;
+  };
+  const Figures* vemra = find("vemra");
+  const Figures* vemraTwo = find("vemra two cores");
+  const Figures* tall = find("vemra tall");
+  const Figures* guten = find("gutenprint");
+  const Figures* gutenTwo = find("gutenprint two cores");
+  if (!vemra || !guten) {
+    state.SkipWithError("run the Vemra and Gutenprint 14x16 benchmarks in the same program run");
+    return;
+  }
+  state.counters["wall_ratio"] = vemra->wall / guten->wall;
+  state.counters["cpu_ratio"] = vemra->cpu / guten->cpu;
+  if (vemraTwo && gutenTwo) state.counters["wall_ratio_2_cores"] = vemraTwo->wall / gutenTwo->wall;
+  state.counters["peak_MiB_14x16"] = vemra->peak;
+  if (tall) state.counters["peak_MiB_18x22"] = tall->peak;
+}
+BENCHMARK(FilterRatios)->Iterations(1);
 
 }  // namespace

@@ -23,6 +23,12 @@ class SystemClock final : public Clock {
   std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
 };
 
+// The one system clock that code without a clock of its own reads.
+inline const Clock& systemClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
 // A clock that always tells the same time (tests).
 class FixedClock final : public Clock {
  public:

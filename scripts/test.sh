@@ -21,8 +21,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j "$jobs" --output-on-failure --timeout 600
 
 # Everything that runs on worker threads, under ThreadSanitizer: whole pages
-# on threads and on the caller alone, the line maker, the colour band split
-# and the halftoning groups.
+# on 1, 2 and 8 threads (the back stage that halftones and sends a band while
+# the next one is coloured), the line maker, the colour bands and the
+# halftoning bands by plane and by group.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN=ON \
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data

@@ -13,6 +13,7 @@
 #include "pipeline/options/print_info.h"
 #include "pipeline/colour/trans_colour.h"
 #include "pipeline/colour/white_table.h"
+#include "platform/parallel_tasks.h"
 
 namespace vemra::pipeline {
 
@@ -20,7 +21,7 @@ inline constexpr int kColorMatchCloseNull = -61;
 inline constexpr int kColorMatchNull = -65;
 inline constexpr int kColorMatchCmykNull = -66;
 inline constexpr int kColorMatchSetNull = -69;
-inline constexpr int kColourSlots = 3;  // the caller and the two colour workers
+inline constexpr int kColourSlots = platform::kMaxThreads;  // one per thread of a band
 
 struct ColorMatchParam {
   CalibrationHandle calibration;

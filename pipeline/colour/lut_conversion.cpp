@@ -114,12 +114,14 @@ inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16
   const std::uint16_t* c1 = cell.base + Cell<N>::kOffset[f.corner[1]];
   const std::uint16_t* c2 = cell.base + Cell<N>::kOffset[f.corner[2]];
   const std::uint16_t* c3 = cell.base + Cell<N>::kOffset[f.corner[3]];
+  // Unused corners weigh 0 and point at the base node, which is always in the
+  // table. The sums stay below 2^28 (see FastWeight), so they are made in 32
+  // bits, all channels side by side; only the division needs 64.
+  std::uint32_t sum[N];
   for (int ch = 0; ch < N; ++ch) {
-    // Unused corners weigh 0 and point at the base node, which is always in the table.
-    const std::uint64_t sum = std::uint64_t{f.weight[0]} * c0[ch] + std::uint64_t{f.weight[1]} * c1[ch] +
-                              std::uint64_t{f.weight[2]} * c2[ch] + std::uint64_t{f.weight[3]} * c3[ch];
-    out[ch] = static_cast<std::uint16_t>((sum * f.inverse) >> kInverseShift);
+    sum[ch] = f.weight[0] * c0[ch] + f.weight[1] * c1[ch] + f.weight[2] * c2[ch] + f.weight[3] * c3[ch];
   }
+  for (int ch = 0; ch < N; ++ch) out[ch] = static_cast<std::uint16_t>((sum[ch] * f.inverse) >> kInverseShift);
 }
 
 // The same from the weight table with a true division, for tables whose

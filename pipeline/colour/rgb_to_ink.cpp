@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "pipeline/colour/colour_adjust.h"
@@ -93,8 +92,21 @@ int QO_RGB8toCMYK16(RgbToInkParam* h, const std::uint8_t* rgb, const std::uint8_
       static_cast<std::int64_t>(start) + width > line->DataSize)
     return kRgbToInkNull;
   std::uint16_t* const* planes = line->pData16;
-  for (std::int32_t p = 0; p < line->ColorNum; ++p)
-    std::memset(planes[p], 0, static_cast<std::size_t>(line->DataSize) * sizeof(std::uint16_t));
+  // Planes the conversion below writes over [start, start + width): only what
+  // lies outside that span, and the planes it does not write, are cleared.
+  int written = planeCount;
+  if (!solid && h->white && !h->lut->cmykw) written = 4;
+  if (!solid && !h->white && h->blackOnly) written = 1;
+  const auto clear = [](std::uint16_t* from, std::uint16_t* to) { std::fill(from, to, std::uint16_t{0}); };
+  for (std::int32_t p = 0; p < line->ColorNum; ++p) {
+    std::uint16_t* plane = planes[p];
+    if (p < written) {
+      clear(plane, plane + start);
+      clear(plane + start + width, plane + line->DataSize);
+    } else {
+      clear(plane, plane + line->DataSize);
+    }
+  }
 
   if (solid) {
     solidLine(rgb, width, planes, start, h->white);
@@ -122,24 +134,26 @@ int QO_RGB8toCMYK16_MakeWhiteVolPatch(RgbToInkParam* h, ColorMatchParam* cm, con
 
 int QOMake_N_BlockData_CMYK(RgbToInkParam* h, ColorMatchParam* cm, const std::uint8_t* rgb, const std::uint8_t* alpha,
                             std::int32_t pageWidth, _LINE_ORDERING_DATA* lines, std::int32_t n, std::int32_t first,
-                            bool grey, bool solid) {
+                            bool grey, bool solid, int threads) {
   if (!lines || n <= 0) return 0;
   if (!rgb) {
     for (std::int32_t i = 0; i < n; ++i) lines[i].BNULL = 1;
     return 0;
   }
-  const std::int32_t a = n / 3, b = 2 * n / 3;
-  int last = 0, middle = 0;
-  {
-    std::jthread lastThird([&] { last = convertRange(h, cm, rgb, alpha, pageWidth, lines, b, n, first, grey, solid, 2); });
-    std::jthread middleThird(
-        [&] { middle = convertRange(h, cm, rgb, alpha, pageWidth, lines, a, b, first, grey, solid, 1); });
-    const int own = convertRange(h, cm, rgb, alpha, pageWidth, lines, 0, a, first, grey, solid, 0);
-    middleThird.join();
-    lastThird.join();
-    if (own < 0) return own;
+  // Runs of a few lines, pulled in turn, keep every thread busy to the end of
+  // the band; the first failing run (in line order) gives the result.
+  constexpr std::int32_t kRunLines = 16;
+  const int runs = static_cast<int>((n + kRunLines - 1) / kRunLines);
+  std::vector<int> results(static_cast<std::size_t>(runs), 0);
+  platform::runTasks(threads, runs, [&](int run, int thread) {
+    const std::int32_t from = run * kRunLines, to = std::min(n, from + kRunLines);
+    results[static_cast<std::size_t>(run)] =
+        convertRange(h, cm, rgb, alpha, pageWidth, lines, from, to, first, grey, solid, thread);
+  });
+  for (const int r : results) {
+    if (r < 0) return r;
   }
-  return middle < 0 ? middle : last;
+  return 0;
 }
 
 }  // namespace vemra::pipeline

@@ -1,7 +1,7 @@
 // RGB-to-ink conversion of a job: the LUT chosen by the auto-setting step with
 // contrast, saturation and brightness folded in, the per-line conversion into
-// 16-bit ink planes followed by the colour-match stage, and the band split
-// between the caller and two worker threads.
+// 16-bit ink planes followed by the colour-match stage, and the band spread
+// over the job's threads.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +42,14 @@ int QO_RGB8toCMYK16_MakeWhiteVolPatch(RgbToInkParam* handle, ColorMatchParam* co
                                       std::uint16_t* planes);
 
 // Converts a band of n lines of pageWidth RGB pixels (rows of pageWidth x 3
-// bytes; alpha rows of pageWidth bytes, may be null) into lines[0 .. n - 1]:
-// the caller takes the first third (slot 0), two workers the second (slot 1)
-// and the last (slot 2). Grey jobs convert every pixel to its grey first.
-// Null rgb marks every line blank.
+// bytes; alpha rows of pageWidth bytes, may be null) into lines[0 .. n - 1],
+// in runs of lines spread over up to `threads` threads, each thread with its
+// own slot of the colour match; the lines come out the same for any number of
+// threads. Grey jobs convert every pixel to its grey first. Null rgb marks
+// every line blank.
 int QOMake_N_BlockData_CMYK(RgbToInkParam* handle, ColorMatchParam* colourMatch, const std::uint8_t* rgb,
                             const std::uint8_t* alpha, std::int32_t pageWidth, _LINE_ORDERING_DATA* lines,
-                            std::int32_t n, std::int32_t first, bool grey, bool solid);
+                            std::int32_t n, std::int32_t first, bool grey, bool solid,
+                            int threads = platform::defaultThreads());
 
 }  // namespace vemra::pipeline

@@ -77,6 +77,13 @@ W400Handle OpenQOW400ParamAt(const std::string& path, std::int32_t width, std::i
   if (!parseWhiteTable(text.str(), h->rows)) return fail();
   h->width = width;
   h->start = start;
+  h->neutral = std::ranges::all_of(h->rows, [](const WhiteTableRow& row) {
+    return row.grey == 100 && std::ranges::all_of(row.hue, [](std::int32_t v) { return v == 100; });
+  });
+  if (h->neutral) {
+    if (error) *error = 0;
+    return h;
+  }
   // Zeroed pages come lazily from the system: only colours met cost memory.
   h->cache.reset(static_cast<std::uint16_t*>(std::calloc(std::size_t{1} << 24, sizeof(std::uint16_t))));
   if (!h->cache) return fail();
@@ -134,6 +141,16 @@ std::int32_t whiteFactor(const std::vector<WhiteTableRow>& rows, int r, int g, i
 
 int QOW400(W400Param* h, const std::uint8_t* rgb, std::uint16_t* white, int count) {
   if (!h) return kWhiteTableNull;
+  if (h->neutral) {
+    // A factor of 100 leaves the white as it is, held to full scale; the
+    // pixels the table skips keep theirs unclamped.
+    for (int i = 0; i < count; ++i) {
+      const std::uint8_t* p = rgb + 3 * i;
+      const bool skipped = p[0] == 254 && p[1] == 254 && p[2] == 254;
+      if (!skipped) white[i] = std::min(white[i], kOutputFullScale);
+    }
+    return 0;
+  }
   std::uint32_t previous = 0xFFFFFFFF;  // no colour yet
   std::int64_t factor = 100;
   for (int i = 0; i < count; ++i) {

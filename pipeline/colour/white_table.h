@@ -32,6 +32,9 @@ struct WhiteTableRow {
 struct W400Param {
   std::int32_t width = 0, start = 0;
   std::vector<WhiteTableRow> rows;
+  // Every row is 100 for grey and every hue: the factor is 100 for every
+  // colour, and the table only holds the white at full scale.
+  bool neutral = false;
   // Per 24-bit RGB value: bit 15 set once computed, bits 0 .. 14 the factor.
   std::unique_ptr<std::uint16_t[], decltype(&std::free)> cache{nullptr, &std::free};
 };

@@ -159,8 +159,7 @@ int CSendPrn::Open(const char* queue, const char* jobTitle) {
     if ((type & QZX_PRINTER_VEMRA) == 0) return -99;
     if (!platform::processRunning(kViewerProcess)) return -99;
     std::string error;
-    const platform::SystemClock clock;
-    if (!impl_->file.create(std::to_string(clock.unixSeconds()), kPrintFileExtension, error, 0600)) return -2;
+    if (!impl_->file.create(std::to_string(platform::systemClock().unixSeconds()), kPrintFileExtension, error, 0600)) return -2;
     impl_->path = impl_->file.path();
     return 0;
   }

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "pipeline/halftone/case_quantisation.h"
+#include "platform/parallel_tasks.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -225,6 +227,79 @@ int32_t BinarizationHandle::line(PlaneScope scope, const _LINE_ORDERING_DATA* in
     resetDone_[groupIndex(scope)].store(false, std::memory_order_relaxed);
   }
   return result;
+}
+
+int32_t BinarizationHandle::band(std::span<const PlaneScope> groups, _LINE_ORDERING_DATA* const* in,
+                                 _LINE_ORDERING_DATA* const* out, const int* lineNumbers, int count, int threads) {
+  for (int q = 0; q < count; ++q) {
+    if (!in[q] || !in[q]->B16bit || !in[q]->pData16) return QO_BIN_NO_INPUT_PLANES;
+    if (!out[q]) return QO_BIN_LINE_MISFIT;
+  }
+  if (auto* ed = std::get_if<std::unique_ptr<ErrdiffState>>(&state_)) {
+    return diffusionBand(**ed, groups, in, out, count, threads);
+  }
+  // A task per group, each through the lines in order as the line calls go.
+  std::vector<int32_t> results(groups.size(), 0);
+  platform::runTasks(threads, static_cast<int>(groups.size()), [&](int g, int) {
+    for (int q = 0; q < count && results[static_cast<std::size_t>(g)] >= 0; ++q) {
+      if (in[q]->BNULL) continue;
+      results[static_cast<std::size_t>(g)] = line(groups[static_cast<std::size_t>(g)], in[q], out[q], lineNumbers[q]);
+    }
+  });
+  for (const int32_t r : results) {
+    if (r < 0) return r;
+  }
+  return 0;
+}
+
+int32_t BinarizationHandle::diffusionBand(ErrdiffState& state, std::span<const PlaneScope> groups,
+                                          _LINE_ORDERING_DATA* const* in, _LINE_ORDERING_DATA* const* out, int count,
+                                          int threads) {
+  // Planes and stream of each group, as the group calls write them.
+  struct Task {
+    int plane;
+    int group;
+  };
+  std::vector<Task> tasks;
+  std::vector<StreamId> streams;
+  for (const PlaneScope scope : groups) {
+    const int g = static_cast<int>(streams.size());
+    switch (scope) {
+      case PlaneScope::First: tasks.insert(tasks.end(), {{0, g}, {1, g}}); streams.push_back(StreamId::BlackYellow); break;
+      case PlaneScope::Second: tasks.insert(tasks.end(), {{2, g}, {3, g}}); streams.push_back(StreamId::CyanMagenta); break;
+      case PlaneScope::White: tasks.push_back({kWhitePlane, g}); streams.push_back(StreamId::White); break;
+      case PlaneScope::All: return QO_BIN_LINE_MISFIT;  // the band goes by groups
+    }
+  }
+  // Every line is checked, and every table start drawn, before any is written.
+  std::vector<int> starts(static_cast<std::size_t>(count) * kPlaneCount, 0);
+  for (int q = 0; q < count; ++q) {
+    if (in[q]->BNULL) continue;
+    for (const PlaneScope scope : groups) {
+      if (!fits(scope, in[q], out[q]) || in[q]->DataSize > state.width()) return QO_BIN_LINE_MISFIT;
+    }
+    for (const Task& t : tasks) {
+      starts[static_cast<std::size_t>(q) * kPlaneCount + static_cast<std::size_t>(t.plane)] =
+          state.streams()[streams[static_cast<std::size_t>(t.group)]].nextTableStart();
+    }
+  }
+  bool written = false;
+  for (int q = 0; q < count; ++q) written = written || !in[q]->BNULL;
+  if (!written) return 0;
+  platform::runTasks(threads, static_cast<int>(tasks.size()), [&](int index, int) {
+    const Task& t = tasks[static_cast<std::size_t>(index)];
+    for (int q = 0; q < count; ++q) {
+      if (in[q]->BNULL) continue;
+      state.writePlane(t.plane, starts[static_cast<std::size_t>(q) * kPlaneCount + static_cast<std::size_t>(t.plane)],
+                       in[q]->pData16[t.plane], out[q]->pData[t.plane], in[q]->DataSize);
+    }
+  });
+  // The output lines' blank flags and the groups' reset flags, as the line calls leave them.
+  for (int q = 0; q < count; ++q) {
+    if (!in[q]->BNULL && out[q]->BNULL != 0) out[q]->BNULL = 0;
+  }
+  for (const PlaneScope scope : groups) resetDone_[groupIndex(scope)].store(false, std::memory_order_relaxed);
+  return 0;
 }
 
 }  // namespace vemra::pipeline

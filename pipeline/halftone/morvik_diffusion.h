@@ -43,6 +43,12 @@ class ErrdiffState {
   // written) when the width exceeds the state's or a plane is missing.
   bool writePlanes(int first, int last, StreamId stream, const std::uint16_t* const* in,
                    std::uint8_t* const* out, int width);
+  // One line of one plane from a table start drawn beforehand, in the order
+  // writePlanes draws them: planes of a line can then run side by side.
+  // Width, plane and rows are the caller's to check.
+  void writePlane(int plane, int tableStart, const std::uint16_t* in, std::uint8_t* out, int width) {
+    writeOne(plane, tableStart, doubleWidth_, in, out, width);
+  }
   // Every plane with the single-width kernels and a threshold index of 0 at
   // the start of each line (`WriteErrdiff_From2_*_InFF00`); stream 0 advances
   // once per plane.

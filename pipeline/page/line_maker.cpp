@@ -1,17 +1,15 @@
-// The line maker: colour conversion of a band in thirds (caller and two
-// workers), the choke ring with its delay of radius lines, halftoning by plane
-// group (K+Y and C+M on workers, W on the caller), the per-line paths and the
-// rest lines that flush the ring at page end.
+// The line maker: colour conversion and halftoning of a band spread over the
+// job's threads, the choke ring with its delay of radius lines, the per-line
+// paths and the rest lines that flush the ring at page end.
 #include "pipeline/page/line_maker.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "pipeline/colour/colour_match.h"
+#include "pipeline/halftone/halftoning.h"
 #include "pipeline/page/layer_plan.h"
 #include "pipeline/colour/rgb_to_ink.h"
 #include "vemra/choke.h"
@@ -36,27 +34,6 @@ int outputsOf(int i, std::int32_t verticalCode) {
   if (verticalCode == 0) return 1;
   if (verticalCode == 4) return (i % 2 == 0) ? 1 : 2;
   return 2;
-}
-
-// Runs the caller's share and the workers' shares of one step, on threads or
-// one after the other; workers are joined before this returns, also when the
-// caller's share failed.
-template <typename CallerShare, typename... WorkerShares>
-void runShares(Threading threading, CallerShare caller, WorkerShares... workers) {
-  if (threading == Threading::CallerOnly) {
-    caller();
-    (workers(), ...);
-    return;
-  }
-  std::array<std::jthread, sizeof...(WorkerShares)> threads{std::jthread(workers)...};
-  caller();
-}
-
-int firstNegative(std::initializer_list<int> results) {  // in the groups' order
-  for (const int r : results) {
-    if (r < 0) return r;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -134,7 +111,7 @@ std::unique_ptr<LineMaker> LineMaker::open(int width, int convertedWidth, int sp
   if (!m.stages_->rgbToInk) return nullptr;
   m.choke_ = CutWhiteOutline2::Create(output.white, convertedWidth);
 
-  m.worker_ = print.ink != 1;
+  m.colour_ = print.ink != 1;
   m.white_ = whiteOn;
   return maker;
 }
@@ -175,21 +152,8 @@ int LineMaker::blockCmyk(const std::uint8_t* rgb, const std::uint8_t* alpha, int
                          _LINE_ORDERING_DATA* out, int colourFlag) {
   // The lines are numbered as int, up to the one after the band's last.
   if (lines > 0 && firstLine > std::numeric_limits<int>::max() - lines) return QO_STAGE_BAND_LINES;
-  if (threading_ == Threading::Workers || rgb == nullptr) {
-    return QOMake_N_BlockData_CMYK(stages_->rgbToInk.get(), stages_->colourMatch.get(), rgb, alpha, pageWidth_, out,
-                                   lines, firstLine, grey_, colourFlag != 0);
-  }
-  // On the caller alone: the same thirds with the same slots, one after the other.
-  const int a = lines / 3, b = 2 * lines / 3;
-  const auto width = static_cast<std::size_t>(pageWidth_);
-  for (int i = 0; i < lines; ++i) {
-    const int slot = i < a ? 0 : i < b ? 1 : 2;
-    const int r = convertLine(rgb + static_cast<std::size_t>(i) * width * 3,
-                              alpha != nullptr ? alpha + static_cast<std::size_t>(i) * width : nullptr, firstLine + i,
-                              out[i], colourFlag, slot);
-    if (r < 0) return r;
-  }
-  return 0;
+  return QOMake_N_BlockData_CMYK(stages_->rgbToInk.get(), stages_->colourMatch.get(), rgb, alpha, pageWidth_, out,
+                                 lines, firstLine, grey_, colourFlag != 0, threads_);
 }
 
 void LineMaker::advance() {
@@ -225,44 +189,27 @@ int LineMaker::blockCut(_LINE_ORDERING_DATA* in, _LINE_ORDERING_DATA* out, int l
 }
 
 int LineMaker::blockBin(_LINE_ORDERING_DATA* in, _LINE_ORDERING_DATA* out, int lines, RESOLUTION resolution) {
-  // Output line of each input line, and the flags it carries.
-  std::vector<int> firstOut(static_cast<std::size_t>(lines));
+  std::vector<PlaneScope> groups;
+  if (colour_) groups = {PlaneScope::First, PlaneScope::Second};
+  if (white_) groups.push_back(PlaneScope::White);
+  // Each output line with its input line, its flags and its number: the
+  // halftoned lines are counted on from the maker's counter.
+  std::vector<_LINE_ORDERING_DATA*> from, to;
+  std::vector<int> numbers;
   int q = 0;
   for (int i = 0; i < lines; ++i) {
-    firstOut[static_cast<std::size_t>(i)] = q;
     for (int k = 0; k < outputsOf(i, resolution.vertical); ++k, ++q) {
       out[q].Invalid = in[i].Invalid;
       out[q].BNULL = in[i].BNULL;
+      from.push_back(&in[i]);
+      to.push_back(&out[q]);
+      numbers.push_back(static_cast<int>(outputCounter_));
+      if (!in[i].BNULL && !groups.empty()) ++outputCounter_;
     }
   }
-  using GroupFunction = std::int32_t (*)(void*, _LINE_ORDERING_DATA*, _LINE_ORDERING_DATA*, int);
-  void* handle = stages_->halftoning;
-  // Each group counts its own halftoned lines from the maker's counter; they
-  // all count the same lines, and the caller stores the count after the join.
-  auto group = [&](GroupFunction halftone, std::uint32_t& counter) {
-    counter = outputCounter_;
-    for (int i = 0; i < lines; ++i) {
-      if (in[i].BNULL) continue;
-      const int first = firstOut[static_cast<std::size_t>(i)];
-      for (int k = 0; k < outputsOf(i, resolution.vertical); ++k) {
-        const int result = halftone(handle, &in[i], &out[first + k], static_cast<int>(counter++));
-        if (result < 0) return result;
-      }
-    }
-    return 0;
-  };
-  int rky = 0, rcm = 0, rw = 0;
-  std::uint32_t cky = 0, ccm = 0, cw = 0;
-  const bool workers = worker_;
-  if (workers) {
-    runShares(
-        threading_, [&] { rw = white_ ? group(QOBinarization_W, cw) : 0; },
-        [&] { rky = group(QOBinarization_KY, cky); }, [&] { rcm = group(QOBinarization_CM, ccm); });
-  } else if (white_) {
-    rw = group(QOBinarization_W, cw);
-  }
-  outputCounter_ = workers ? cky : white_ ? cw : outputCounter_;
-  return firstNegative({rky, rcm, rw});
+  if (groups.empty()) return 0;
+  auto* handle = static_cast<BinarizationHandle*>(stages_->halftoning);
+  return handle->band(groups, from.data(), to.data(), numbers.data(), q, threads_);
 }
 
 int LineMaker::lineData(const std::uint8_t* rgb, const std::uint8_t* alpha, std::int8_t* produced, int lineNumber,

@@ -1,6 +1,7 @@
 // The line maker: moves a page's lines through colour conversion, the choke
-// ring and halftoning, a band at a time (colour in thirds on three threads,
-// halftoning by plane group) or a line at a time, and flushes the ring at page end.
+// ring and halftoning, a band at a time (colour by runs of lines and
+// halftoning by plane, spread over the job's threads) or a line at a time, and
+// flushes the ring at page end.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,11 @@
 
 #include "pipeline/page/choke.h"
 #include "pipeline/stream/line_records.h"
+#include "platform/parallel_tasks.h"
 #include "vemra/layer_info.h"
 #include "vemra/print_info.h"
 
 namespace vemra::pipeline {
-
-// How a band's work is spread: colour in thirds on the caller and two workers,
-// halftoning K+Y and C+M on two workers while the caller does W; or all of it on
-// the caller, one part after the other (same output, byte for byte).
-enum class Threading { Workers, CallerOnly };
 
 // Output lines of one input line by vertical resolution code: f / 2 on average,
 // f = 2 (600 dpi), 3 (900 dpi) or 4 (1200 dpi).
@@ -41,11 +38,12 @@ class LineMaker {
   int close();
   int reset();
 
-  void setThreading(Threading threading) { threading_ = threading; }
+  // Threads a band is spread over (1: all on the caller); the output is the
+  // same byte for byte for any number.
+  void setThreads(int threads) { threads_ = threads; }
 
   // Colour conversion of lines rgb rows (page width x 3 bytes; alpha rows of
-  // page width bytes or none) into out[0 .. lines-1], in thirds on the caller and
-  // two workers; NULL rgb marks them blank.
+  // page width bytes or none) into out[0 .. lines-1]; NULL rgb marks them blank.
   int blockCmyk(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines,
                 _LINE_ORDERING_DATA* out, int colourFlag);
   // The choke ring: each line goes in and the line radius lines back comes out.
@@ -99,10 +97,10 @@ class LineMaker {
   std::uint32_t outputCounter_ = 0;
   int restCount_ = -1;
   bool grey_ = false;
-  bool worker_ = false;  // K with Y and C with M are halftoned (on workers)
-  bool white_ = false;   // the white plane is halftoned (on the caller)
+  bool colour_ = false;  // K with Y and C with M are halftoned
+  bool white_ = false;   // the white plane is halftoned
   std::int32_t vertical_ = 0;
-  Threading threading_ = Threading::Workers;
+  int threads_ = platform::defaultThreads();
 };
 
 }  // namespace vemra::pipeline

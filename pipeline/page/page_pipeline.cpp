@@ -1,7 +1,8 @@
 // The page pipeline's stage block: opening (auto-setting, layer plan, line
 // maker, writers, line writers, preview, side file, start records), the bands
-// in sub-bands of at most 600 lines, end of page with its trailer and ink
-// estimates, and closing with the end block and zero fill.
+// in sub-bands of at most 300 lines (colour and choke of one sub-band while
+// the one before it is halftoned and sent), end of page with its trailer and
+// ink estimates, and closing with the end block and zero fill.
 #include "pipeline/page/page_pipeline.h"
 
 #include <algorithm>
@@ -95,7 +96,8 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   b.maker_ = LineMaker::open(width, convertedWidth, 0, b.lineBytes_, b.layers_, b.plan_.entries.data(), b.output_,
                              b.print_, &err);
   if (!b.maker_) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
-  b.maker_->setThreading(options.threading);
+  b.maker_->setThreads(options.threads);
+  b.threads_ = options.threads;
   // 6. Writers: one per layer, and a leading one for a print file.
   const bool printFile = b.output_.outputKind == kOutputPrintFile;
   const int writers = b.layers_ + (printFile ? 1 : 0);
@@ -163,12 +165,14 @@ int PagePipeline::latch(int result) {
 
 int PagePipeline::ensureCapacity(int lines) {
   if (lines <= capacity_) return 0;
+  // The back stage reads the buffers that are about to go.
+  if (const int r = finishBackStage(); r < 0) return r;
   const auto width = static_cast<std::size_t>(width_);
   const auto n = static_cast<std::size_t>(lines);
   // Free the old arrays first, so the page never holds both.
   colourLines_.reset();
-  chokeLines_.reset();
-  halftoneLines_.reset();
+  for (auto& b : chokeLines_) b.reset();
+  for (auto& b : halftoneLines_) b.reset();
   capacity_ = 0;
   if (!rgbBuffer_.empty()) {
     rgbBuffer_.assign(width * n * 3, 0);
@@ -177,19 +181,49 @@ int PagePipeline::ensureCapacity(int lines) {
   if (sideFile_) sideFile_->transparency.assign(width * n, 255);
   const int planes = maker_->planes();
   colourLines_.emplace(lines, maker_->convertedWidth(), planes, true);
-  chokeLines_.emplace(lines, maker_->convertedWidth(), planes, true);
-  halftoneLines_.emplace(halftonedLines(lines, output_.resolution.vertical), lineBytes_, planes, false);
+  for (auto& b : chokeLines_) b.emplace(lines, maker_->convertedWidth(), planes, true);
+  for (auto& b : halftoneLines_) b.emplace(halftonedLines(lines, output_.resolution.vertical), lineBytes_, planes, false);
   capacity_ = lines;
   return 0;
 }
 
 int PagePipeline::sendHalftonedLine(_LINE_ORDERING_DATA* line, int lineFlag) {
-  if (layers_ > 0) linesSent_ = true;
   for (int l = 0; l < layers_; ++l) {
     const int r = QOSet_N_LineData(lineWriters_[static_cast<std::size_t>(l)].get(), line, lineFlag != 0);
     if (r < 0) return r;
   }
   return 0;
+}
+
+int PagePipeline::backStage(int buffer, int lines, int lineFlag) {
+  try {
+    LineRecords& choked = *chokeLines_[static_cast<std::size_t>(buffer)];
+    LineRecords& halftoned = *halftoneLines_[static_cast<std::size_t>(buffer)];
+    if (const int r = maker_->blockBin(choked.get(), halftoned.get(), lines, output_.resolution); r < 0) return r;
+    const int out = halftonedLines(lines, output_.resolution.vertical);
+    for (int q = 0; q < out; ++q) {
+      if (halftoned[q].Invalid) continue;
+      if (const int r = sendHalftonedLine(&halftoned[q], lineFlag); r < 0) return r;
+    }
+    return 0;
+  } catch (const std::exception&) {
+    return QO_STAGE_PROCESSING_FAILED;
+  }
+}
+
+void PagePipeline::startBackStage(int buffer, int lines, int lineFlag) {
+  if (threads_ <= 1) {
+    backResult_ = backStage(buffer, lines, lineFlag);
+    return;
+  }
+  backStage_ = std::jthread([this, buffer, lines, lineFlag] { backResult_ = backStage(buffer, lines, lineFlag); });
+}
+
+int PagePipeline::finishBackStage() {
+  if (backStage_.joinable()) backStage_.join();
+  const int r = backResult_;
+  backResult_ = 0;
+  return r;
 }
 
 int PagePipeline::band(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines, int lineFlag,
@@ -202,15 +236,15 @@ int PagePipeline::band(const std::uint8_t* rgb, const std::uint8_t* alpha, int f
   }
   if (preview_) preview_->addBand(rgb, alpha, firstLine, lines);
   if (const int r = maker_->blockCmyk(rgb, alpha, firstLine, lines, colourLines_->get(), colourFlag); r < 0) return r;
-  if (const int r = maker_->blockCut(colourLines_->get(), chokeLines_->get(), lines); r < 0) return r;
-  if (const int r = maker_->blockBin(chokeLines_->get(), halftoneLines_->get(), lines, output_.resolution); r < 0) {
-    return r;
+  LineRecords& choked = *chokeLines_[static_cast<std::size_t>(nextBuffer_)];
+  if (const int r = maker_->blockCut(colourLines_->get(), choked.get(), lines); r < 0) return r;
+  // The sub-band before this one must be out before this one goes on.
+  if (const int r = finishBackStage(); r < 0) return r;
+  if (layers_ > 0) {
+    for (int i = 0; i < lines && !linesSent_; ++i) linesSent_ = choked[i].Invalid == 0;
   }
-  const int out = halftonedLines(lines, output_.resolution.vertical);
-  for (int q = 0; q < out; ++q) {
-    if ((*halftoneLines_)[q].Invalid) continue;
-    if (const int r = sendHalftonedLine(&(*halftoneLines_)[q], lineFlag); r < 0) return r;
-  }
+  startBackStage(nextBuffer_, lines, lineFlag);
+  nextBuffer_ ^= 1;
   return 0;
 }
 
@@ -345,6 +379,8 @@ int PagePipeline::writeDotCounts() {
 int PagePipeline::endPage(int flag) {
   // After a failed band nothing more is written; a page ends once (a second
   // trailer would make the stream unreadable).
+  // The last sub-band's lines go out before the rest lines.
+  latch(finishBackStage());
   if (errorLatched_ || pageEnded_) return 0;
   pageEnded_ = true;
   int result = 0;
@@ -362,7 +398,10 @@ int PagePipeline::endPage(int flag) {
     const int times = ((k == 4 && d % 2 == 1) || (k != 0 && k != 4)) ? 2 : 1;
     for (int t = 0; t < times; ++t) {
       if (!step(maker_->restLineBin())) return result;
-      if (maker_->outputValid() && !step(sendHalftonedLine(maker_->outputLine(), flag))) return result;
+      if (maker_->outputValid()) {
+        if (layers_ > 0) linesSent_ = true;
+        if (!step(sendHalftonedLine(maker_->outputLine(), flag))) return result;
+      }
     }
   }
   const bool printFile = output_.outputKind == kOutputPrintFile;
@@ -390,6 +429,7 @@ int PagePipeline::endPage(int flag) {
 }
 
 int PagePipeline::close() {
+  latch(finishBackStage());
   int endResult = 0;
   if (!errorLatched_ && layers_ > 0 && !writers_.empty()) {
     const std::uint32_t extra = output_.outputKind == kOutputPrinter ? previewSize_ : 0;
@@ -416,8 +456,8 @@ int PagePipeline::close() {
   preview_.reset();
   sideFile_.reset();
   colourLines_.reset();
-  chokeLines_.reset();
-  halftoneLines_.reset();
+  for (auto& b : chokeLines_) b.reset();
+  for (auto& b : halftoneLines_) b.reset();
   if (closeResult < 0) return closeResult;
   return latchedCode_ < 0 ? latchedCode_ : endResult;
 }

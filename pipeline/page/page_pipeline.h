@@ -7,20 +7,23 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <span>
 #include <vector>
 
 #include "pipeline/page/layer_plan.h"
 #include "pipeline/page/line_maker.h"
 #include "pipeline/stream/command_writer.h"
+#include "platform/parallel_tasks.h"
 #include "vemra/print_info.h"
 
 namespace vemra::pipeline {
 
 // Lines a band is processed in at most: larger bands and long blank runs go in
-// sub-bands of this even height, so memory stays bounded and the 900-dpi
-// even/odd line rule sees the same parity as in one band.
-inline constexpr int kBandCapacity = 600;
+// sub-bands of this even height, so memory stays bounded (two sub-bands are in
+// hand at once) and the 900-dpi even/odd line rule sees the same parity as in
+// one band.
+inline constexpr int kBandCapacity = 300;
 // Writers a job can open: four layers and the leading print-file writer.
 inline constexpr int kMaxWriters = kMaxLayers + 1;
 
@@ -48,11 +51,11 @@ struct PageInk {
 // dpi across), the white amounts raised when whiteReduced.
 PageInk pageInk(std::span<const LayerDots> layers, bool fine, bool whiteReduced);
 
-// How a job's pipeline runs: its halftoning threads, and the clock its writers
+// How a job's pipeline runs: the threads a band is spread over, and the clock its writers
 // stamp the job id and print time with (none: the system clock).
 struct PipelineOptions {
-  Threading threading = Threading::Workers;
-  StreamClock clock = nullptr;
+  int threads = platform::defaultThreads();  // threads a band is spread over
+  const platform::Clock* clock = nullptr;
 };
 
 class PagePipeline {
@@ -104,6 +107,13 @@ class PagePipeline {
   int band(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines, int lineFlag,
            int colourFlag, bool readSideFile);
   int ensureCapacity(int lines);
+  // Halftoning of a sub-band's choked lines (buffer 0 or 1) and sending them
+  // to the layers: on a thread of its own while the caller brings the next
+  // sub-band through colour and choke, or on the caller with one thread.
+  void startBackStage(int buffer, int lines, int lineFlag);
+  int backStage(int buffer, int lines, int lineFlag);
+  // Waits for the running back stage; its result.
+  int finishBackStage();
   int sendHalftonedLine(_LINE_ORDERING_DATA* line, int lineFlag);
   int writePreview();
   int writeDotCounts();
@@ -123,7 +133,7 @@ class PagePipeline {
   std::uint32_t previewSize_ = 0;
   bool errorLatched_ = false;
   bool pageEnded_ = false;
-  bool linesSent_ = false;
+  bool linesSent_ = false;  // set by the caller's thread as a band's lines are handed on
   int latchedCode_ = 0;  // the first failing band's code, which close reports
   int lineBytes_ = 0;
   // Band buffers, grown to the largest band (at most kBandCapacity lines).
@@ -131,8 +141,14 @@ class PagePipeline {
   std::vector<std::uint8_t> rgbBuffer_;
   std::vector<std::uint8_t> alphaBuffer_;
   std::optional<LineRecords> colourLines_;
-  std::optional<LineRecords> chokeLines_;
-  std::optional<LineRecords> halftoneLines_;
+  // Two of each: the back stage reads one while the caller fills the other.
+  std::array<std::optional<LineRecords>, 2> chokeLines_;
+  std::array<std::optional<LineRecords>, 2> halftoneLines_;
+  int nextBuffer_ = 0;  // the buffer the next sub-band's choke fills
+  int threads_ = 1;
+  int backResult_ = 0;  // written by the back stage, read after the join
+  // Last, so it is joined before anything it uses goes.
+  std::jthread backStage_;
 };
 
 }  // namespace vemra::pipeline

@@ -2,7 +2,6 @@
 // the header, layer and trailer records of a job in their fixed order.
 #include "pipeline/stream/command_writer.h"
 
-#include <ctime>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -91,7 +90,7 @@ int sendHeader(_SENDCMD_PARAM& w, const StreamSettings& s, std::uint8_t layers, 
   auto step = [&last](int r) {
     if (r < 0) last = r;
   };
-  const std::uint32_t now = w.clock();
+  const std::uint32_t now = w.clock->unixSeconds();
   w.jobId = now;
   step(sendZeros(w, kLeadingZeros, -415));
   const auto start = startBlock(s, now, layers, planes);
@@ -136,8 +135,6 @@ int sendHeader(_SENDCMD_PARAM& w, const StreamSettings& s, std::uint8_t layers, 
 }
 
 }  // namespace
-
-std::uint32_t systemClockSeconds() { return static_cast<std::uint32_t>(std::time(nullptr)); }
 
 _SENDCMD_PARAM* OpenQOSendCmd(void* user, SendFunction send, std::int8_t checksumMode, std::int8_t flag, int destination,
                               int* error) {

@@ -10,15 +10,13 @@
 
 #include "pipeline/stream/line_coding.h"
 #include "pipeline/stream/stream_records.h"
+#include "platform/clock.h"
 
 namespace vemra::pipeline {
 
 // int send(data, length, user, pad, destination, appendTemp); negative = failure.
 using SendFunction = int (*)(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
                              std::int8_t appendTemp);
-// Seconds since 1970; the job id and the time of record 0x2D.
-using StreamClock = std::uint32_t (*)();
-std::uint32_t systemClockSeconds();
 
 struct _SENDCMD_PARAM {
   void* user = nullptr;
@@ -36,7 +34,7 @@ struct _SENDCMD_PARAM {
   std::int32_t firstLine = 0;
   std::uint32_t jobId = 0;
   std::array<std::uint8_t, 16> graphicStart{};
-  StreamClock clock = systemClockSeconds;
+  const platform::Clock* clock = &platform::systemClock();  // the job id and the time of record 0x2D
   std::vector<std::uint8_t> head;  // scratch for record heads
 };
 

@@ -45,7 +45,7 @@ StreamSettings streamSettingsFrom(const PRINT_INFO& print, const OUTPUT_INFO& ou
   StreamSettings s;
   s.ink = byteOf(print.ink);
   s.overrideFlag = print.overrideFlag != 0;
-  s.dtg = print.printMethodCode == 0;
+  s.dtg = print.printMethodCode == 0;  // print method code 0 is DTG
   s.platenName = boundedText(print.platen.name);
   s.pageWidth = print.platen.width;
   s.pageHeight = print.platen.height;
@@ -72,7 +72,7 @@ StreamSettings streamSettingsFrom(const PRINT_INFO& print, const OUTPUT_INFO& ou
   s.saturation = byteOf(output.saturation);
   s.contrast = byteOf(output.contrast);
   s.brightness = byteOf(output.brightness);
-  s.inkVolume = byteOf(10 - output.inkVolumeStep);
+  s.inkVolume = byteOf(10 - output.inkVolumeStep);  // OUTPUT_INFO keeps the step down from 10
   s.auxiliaryFlag = output.auxiliary;
   s.mask = byteOf(output.mask);
   s.printTime = output.printTime;
@@ -80,7 +80,7 @@ StreamSettings streamSettingsFrom(const PRINT_INFO& print, const OUTPUT_INFO& ou
   s.transparentOn = output.transparentColorOn;
   s.transparentColour = static_cast<std::uint32_t>(output.transparentColor);
   s.tolerance = byteOf(output.tolerance - 1);  // OUTPUT_INFO keeps the option's tolerance plus one
-  s.choke = byteOf(output.white.xRadius);
+  s.choke = byteOf(output.white.xRadius);  // the choke is the horizontal white radius
   s.whiteness = static_cast<std::uint16_t>(output.whiteness);
   s.cyanBalance = output.cyanBalance;
   s.magentaBalance = output.magentaBalance;

@@ -135,7 +135,12 @@ struct StreamSettings {
 };
 
 // The record settings of a job's PRINT_INFO and OUTPUT_INFO; setupMode is the
-// model's setup mode (its bit 2 picks the 12HQ head mode).
+// model's setup mode (its bit 2 picks the 12HQ head mode). The only place the
+// working settings become record values: most fields are copied (cut to a
+// byte where the record holds one); the conversions are the ink volume (the
+// records carry 10 - OUTPUT_INFO's step), the tolerance (OUTPUT_INFO's minus
+// one), the print method (DTG when its code is 0) and the choke (the
+// horizontal white radius).
 StreamSettings streamSettingsFrom(const PRINT_INFO& print, const OUTPUT_INFO& output, std::int32_t setupMode);
 
 using Body = std::vector<std::uint8_t>;

@@ -97,29 +97,35 @@ TEST(ColourChain, AdjustmentsChangeTheTableButNotPaperWhite) {
   EXPECT_NE(b[1], a[1]);
 }
 
-TEST(ColourChain, BandsSplitOverThreeThreadsMatchOneThread) {
+// Runs of 16 lines: 40 lines give three runs, the last one short.
+TEST(ColourChain, BandsSpreadOverThreadsMatchLineByLine) {
   Job job(true, 2, true, 64);
-  const std::int32_t width = 64, lines = 10;
+  const std::int32_t width = 64, lines = 40;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * lines * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 37 % 256);
-  LineRecords split(lines, width, 5, true), single(lines, width, 5, true);
-  ASSERT_EQ(QOMake_N_BlockData_CMYK(job.conv.get(), job.match.get(), rgb.data(), nullptr, width, split.get(), lines, 0,
-                                    false, false),
-            0);
+  LineRecords single(lines, width, 5, true);
   for (std::int32_t i = 0; i < lines; ++i) {
     const std::uint8_t* row = rgb.data() + static_cast<std::size_t>(i) * width * 3;
     QOSetRGBData_ForTransColor(job.match.get(), row, 0);
     ASSERT_EQ(QO_RGB8toCMYK16(job.conv.get(), row, nullptr, width, &single[i], 0, i, false, job.match.get(), 0), 0);
   }
-  for (std::int32_t i = 0; i < lines; ++i) {
-    EXPECT_EQ(split[i].BNULL, 0);
-    for (int p = 0; p < 5; ++p)
-      EXPECT_EQ(std::memcmp(split[i].pData16[p], single[i].pData16[p], width * 2), 0) << i << " " << p;
+  for (const int threads : {1, 2, 8}) {
+    LineRecords split(lines, width, 5, true);
+    ASSERT_EQ(QOMake_N_BlockData_CMYK(job.conv.get(), job.match.get(), rgb.data(), nullptr, width, split.get(), lines,
+                                      0, false, false, threads),
+              0);
+    for (std::int32_t i = 0; i < lines; ++i) {
+      EXPECT_EQ(split[i].BNULL, 0);
+      for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(std::memcmp(split[i].pData16[p], single[i].pData16[p], width * 2), 0)
+            << threads << " threads, line " << i << " plane " << p;
+      }
+    }
+    ASSERT_EQ(QOMake_N_BlockData_CMYK(job.conv.get(), job.match.get(), nullptr, nullptr, width, split.get(), lines, 0,
+                                      false, false, threads),
+              0);
+    EXPECT_EQ(split[lines - 1].BNULL, 1);
   }
-  ASSERT_EQ(QOMake_N_BlockData_CMYK(job.conv.get(), job.match.get(), nullptr, nullptr, width, split.get(), lines, 0,
-                                    false, false),
-            0);
-  EXPECT_EQ(split[lines - 1].BNULL, 1);
 }
 
 TEST(ColourChain, SolidColoursWithoutTheLut) {

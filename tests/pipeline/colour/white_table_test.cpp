@@ -75,6 +75,41 @@ TEST(WhiteTable, ScalesWhiteAndLeaves254Alone) {
   EXPECT_EQ(QOW400(nullptr, rgb, w, 1), kWhiteTableNull);
 }
 
+// A table of 100 everywhere takes the short way; it must give what the
+// per-colour factors give, full-scale clamp and skipped 254 grey included.
+TEST(WhiteTable, NeutralTableGivesTheFactorPath) {
+  testing::TempFolder dir("vemra-qow-neutral");
+  int error = 0;
+  const std::string path = dir.write("n.qow", "h\n" + row(0, 100, 100, 100) + row(128, 100, 100, 100) +
+                                                row(255, 100, 100, 100));
+  auto quick = OpenQOW400ParamAt(path, 0, 0, &error);
+  auto full = OpenQOW400ParamAt(path, 0, 0, &error);
+  ASSERT_NE(quick, nullptr);
+  ASSERT_NE(full, nullptr);
+  EXPECT_TRUE(quick->neutral);
+  full->neutral = false;
+  full->cache.reset(static_cast<std::uint16_t*>(std::calloc(std::size_t{1} << 24, sizeof(std::uint16_t))));
+  ASSERT_NE(full->cache, nullptr);
+  constexpr int kPixels = 4096;
+  std::vector<std::uint8_t> rgb(3 * kPixels);
+  std::vector<std::uint16_t> a(kPixels), b(kPixels);
+  std::uint32_t seed = 7;
+  for (int i = 0; i < kPixels; ++i) {
+    seed = seed * 214013u + 2531011u;
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = static_cast<std::uint8_t>(seed >> (8 + 8 * c));
+    if (i % 17 == 0) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = 254;
+    a[i] = b[i] = static_cast<std::uint16_t>(seed >> 16);  // above full scale too
+  }
+  ASSERT_EQ(QOW400(quick.get(), rgb.data(), a.data(), kPixels), 0);
+  ASSERT_EQ(QOW400(full.get(), rgb.data(), b.data(), kPixels), 0);
+  EXPECT_EQ(a, b);
+  // One value off 100 is no longer neutral.
+  auto skewed = OpenQOW400ParamAt(dir.write("s.qow", "h\n" + row(0, 100, 100, 100) + row(255, 100, 101, 100)), 0,
+                                  0, &error);
+  ASSERT_NE(skewed, nullptr);
+  EXPECT_FALSE(skewed->neutral);
+}
+
 TEST(OlderWhiteTable, OneFilePerResolution) {
   testing::TempFolder dir("vemra-qow800");
   ::setenv("VEMRA_DRIVER_DIR", (dir.file("") + "/").c_str(), 1);

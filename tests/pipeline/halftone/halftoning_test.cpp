@@ -146,6 +146,55 @@ TEST_F(Halftoning, BlankLineInOneGroupResetsOnlyThatGroup) {
   }
 }
 
+// A band spread over threads (the error diffusion by plane, the other types
+// by group) gives the lines of the group calls made one line after the other,
+// over two bands with blank lines passed over, at both resolutions.
+TEST_F(Halftoning, BandsOnThreadsGiveTheLinesOfTheGroupCalls) {
+  constexpr int kWidth = 40, kLines = 12, kBytes = 24;
+  const std::vector<PlaneScope> groups{PlaneScope::First, PlaneScope::Second, PlaneScope::White};
+  for (int type = BINARIZATION_DITHER; type <= BINARIZATION_VARIABLE; ++type) {
+    for (const int horizontal : {0, 3}) {
+      for (const int threads : {1, 2, 8}) {
+        void* byLine = open(type, kWidth, horizontal);
+        void* byBand = open(type, kWidth, horizontal);
+        for (int band = 0; band < 2; ++band) {
+          LineRecords in(kLines, kWidth, 5, true), lineOut(kLines, kBytes, 5, false), bandOut(kLines, kBytes, 5, false);
+          std::vector<_LINE_ORDERING_DATA*> from, to;
+          std::vector<int> numbers;
+          int counter = band * kLines;
+          for (int q = 0; q < kLines; ++q) {
+            fill(in, q, kWidth, band * kLines + q);
+            in[q].BNULL = (q == 4 || q == 5 || (band == 1 && q == 0)) ? 1 : 0;
+            lineOut[q].BNULL = bandOut[q].BNULL = in[q].BNULL;
+            from.push_back(&in[q]);
+            to.push_back(&bandOut[q]);
+            numbers.push_back(counter);
+            if (in[q].BNULL) continue;
+            for (auto fn : {QOBinarization_KY, QOBinarization_CM, QOBinarization_W}) {
+              ASSERT_EQ(fn(byLine, &in[q], &lineOut[q], counter), 0);
+            }
+            ++counter;
+          }
+          ASSERT_EQ(static_cast<BinarizationHandle*>(byBand)->band(groups, from.data(), to.data(), numbers.data(),
+                                                                  kLines, threads),
+                    0);
+          for (int q = 0; q < kLines; ++q) {
+            EXPECT_EQ(bandOut[q].BNULL, lineOut[q].BNULL);
+            if (in[q].BNULL) continue;
+            for (int p = 0; p < 5; ++p) {
+              EXPECT_EQ(plane(bandOut, q, p), plane(lineOut, q, p))
+                  << "type " << type << " h " << horizontal << " threads " << threads << " band " << band << " line "
+                  << q << " plane " << p;
+            }
+          }
+        }
+        CloseQOBinarizationParam(byLine);
+        CloseQOBinarizationParam(byBand);
+      }
+    }
+  }
+}
+
 TEST_F(Halftoning, TypeFiveWritesOneBitWhiteIntoRowsSizedForTwoBits) {
   constexpr int kWidth = 12;
   void* h = open(BINARIZATION_BH13V4_V2W, kWidth);

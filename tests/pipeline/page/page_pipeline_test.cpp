@@ -1,7 +1,7 @@
 // The page pipeline end to end: synthetic RGB and RGBA pages through the stage
 // block with the generated driver data, for every ink set, resolution and a
 // choke of 0 and 4; the stream walker checks every stream, the layers must be
-// those of the chosen table row, and worker threads must not change a byte.
+// those of the chosen table row, and 1, 2 or 8 threads must give the same bytes.
 #include "pipeline/page/page_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,9 @@ namespace {
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 150;
-std::uint32_t fixedClock() { return 1765540800; }
+// Threads of the pages: the most a job takes, whatever the machine has.
+constexpr int kThreads = platform::kMaxThreads;
+const platform::FixedClock fixedClock{1765540800u};
 
 struct Job {
   PRINT_INFO print{};
@@ -88,13 +90,13 @@ struct Band {
 };
 
 // Runs the bands of a picture of kWidth pixels across (3 or 4 bytes a pixel).
-PageRun runPicture(const Job& job, const std::vector<std::uint8_t>& image, bool rgba, Threading threading,
+PageRun runPicture(const Job& job, const std::vector<std::uint8_t>& image, bool rgba, int threads,
                    const std::vector<Band>& bands, bool breakSecondBand = false) {
   PageRun run;
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
   std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
   auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &run.openError, job.print, job.output,
-                                  {threading, fixedClock});
+                                  {threads, &fixedClock});
   if (!block) return run;
   run.plan = block->layerPlan();
   const int bpp = rgba ? 4 : 3;
@@ -117,9 +119,9 @@ PageRun runPicture(const Job& job, const std::vector<std::uint8_t>& image, bool 
   return run;
 }
 
-PageRun runPage(const Job& job, bool rgba, Threading threading, const std::vector<Band>& bands,
+PageRun runPage(const Job& job, bool rgba, int threads, const std::vector<Band>& bands,
                 bool breakSecondBand = false) {
-  return runPicture(job, design(kWidth, kHeight, rgba ? 4 : 3), rgba, threading, bands, breakSecondBand);
+  return runPicture(job, design(kWidth, kHeight, rgba ? 4 : 3), rgba, threads, bands, breakSecondBand);
 }
 
 const std::vector<Band> kWholePage{{0, 64, true}, {64, 30, false}, {94, kHeight - 94, true}};
@@ -141,7 +143,7 @@ TEST(PagePipeline, EveryInkSetResolutionAndChokeMakesASoundStream) {
           const Job job = makeJob(ink, resolution, choke, rgba);
           SCOPED_TRACE(::testing::Message() << "ink " << ink << " resolution " << resolution << " choke " << choke
                                           << (rgba ? " RGBA" : " RGB"));
-          const PageRun threaded = runPage(job, rgba, Threading::Workers, kWholePage);
+          const PageRun threaded = runPage(job, rgba, kThreads, kWholePage);
           ASSERT_EQ(threaded.openError, 0);
           for (const int r : threaded.bandResults) ASSERT_EQ(r, 0);
           ASSERT_EQ(threaded.endResult, 0);
@@ -169,9 +171,11 @@ TEST(PagePipeline, EveryInkSetResolutionAndChokeMakesASoundStream) {
           EXPECT_EQ(png[1], 'P');
           EXPECT_EQ(png[18] << 8 | png[19], 138);
           EXPECT_EQ(png[22] << 8 | png[23], 163);
-          // The same page on the caller alone gives the same bytes.
-          const PageRun single = runPage(job, rgba, Threading::CallerOnly, kWholePage);
-          EXPECT_TRUE(single.bytes == threaded.bytes);
+          // The same page on the caller alone, or on two threads, gives the same bytes.
+          for (const int threads : {1, 2}) {
+            const PageRun fewer = runPage(job, rgba, threads, kWholePage);
+            EXPECT_TRUE(fewer.bytes == threaded.bytes) << threads << " threads";
+          }
         }
       }
     }
@@ -190,7 +194,7 @@ std::vector<int> lineNumbers(const vemra::testing::WalkedLayer& layer) {
 TEST(PagePipeline, BlankBandsReachTheEncodersAsBlankLines) {
   for (const int choke : {0, 4}) {
     const Job job = makeJob(2, 0, choke, false);  // 600 dpi down: one line per input line
-    const PageRun run = runPage(job, false, Threading::Workers, kWholePage);
+    const PageRun run = runPage(job, false, kThreads, kWholePage);
     const auto walked = vemra::testing::walkStream(run.bytes);
     ASSERT_EQ(walked.error, "");
     // Every line of the design holds ink (the black bar), so each data line has
@@ -207,8 +211,8 @@ TEST(PagePipeline, ChokeChangesOnlyTheWhite) {
   // The colour layer's colour planes are the same with and without choke; its
   // white plane loses the white near the design's edges.
   const Job plain = makeJob(2, 0, 0, false), choked = makeJob(2, 0, 4, false);
-  const auto a = vemra::testing::walkStream(runPage(plain, false, Threading::Workers, kWholePage).bytes);
-  const auto b = vemra::testing::walkStream(runPage(choked, false, Threading::Workers, kWholePage).bytes);
+  const auto a = vemra::testing::walkStream(runPage(plain, false, kThreads, kWholePage).bytes);
+  const auto b = vemra::testing::walkStream(runPage(choked, false, kThreads, kWholePage).bytes);
   ASSERT_EQ(a.error, "");
   ASSERT_EQ(b.error, "");
   auto planeBytes = [](const vemra::testing::WalkedStream& w, bool white) {
@@ -228,7 +232,7 @@ TEST(PagePipeline, ChokeChangesOnlyTheWhite) {
 
 TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
   const Job job = makeJob(2, 1, 4, false);
-  const PageRun run = runPage(job, false, Threading::Workers, kWholePage, /*breakSecondBand=*/true);
+  const PageRun run = runPage(job, false, kThreads, kWholePage, /*breakSecondBand=*/true);
   ASSERT_EQ(run.openError, 0);
   EXPECT_EQ(run.bandResults[0], 0);
   EXPECT_EQ(run.bandResults[1], -22);
@@ -241,6 +245,65 @@ TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
   for (const std::uint8_t code : {0x51, 0x54, 0x53}) {
     const std::vector<std::uint8_t> head{'#', '#', 0, code};
     EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), head.begin(), head.end()), run.bytes.end()) << code;
+  }
+}
+
+// A sink that takes the first bytes and refuses the rest, as a full disk would.
+struct RefusingSink {
+  SENDDATA_PARAM* sink = nullptr;
+  std::size_t budget = 0;
+};
+int refusingSend(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
+                 std::int8_t appendTemp) {
+  auto& s = *static_cast<RefusingSink*>(user);
+  if (static_cast<std::size_t>(length) > s.budget) {
+    s.budget = 0;  // and nothing after that
+    return -1;
+  }
+  s.budget -= static_cast<std::size_t>(length);
+  return QOSendData(data, length, s.sink, pad, destination, appendTemp);
+}
+
+// A band's lines go out while the caller brings the next band on: a failed
+// write shows by that call or the end of the page at the latest, close gives
+// its code, and nothing is written after it, on any number of threads.
+TEST(PagePipeline, AWriteFailureOfABandsLinesStopsThePage) {
+  const Job job = makeJob(2, 1, 4, false);
+  const PageRun whole = runPage(job, false, 1, kWholePage);
+  for (const int threads : {1, 2, kThreads}) {
+    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+    std::unique_ptr<SENDDATA_PARAM, SinkClose> out(OpenSendDataParam(file.get()));
+    RefusingSink sink{out.get(), whole.bytes.size() / 3};
+    int err = 0;
+    auto block =
+        PagePipeline::open(kWidth, &sink, refusingSend, &err, job.print, job.output, {threads, &fixedClock});
+    ASSERT_NE(block, nullptr);
+    const auto image = design(kWidth, kHeight, 3);
+    int firstFailure = -1;
+    for (std::size_t i = 0; i < kWholePage.size(); ++i) {
+      const Band& b = kWholePage[i];
+      const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kWidth * 3 : nullptr;
+      if (block->process(data, kWidth, b.lines, b.first, 0, 0) < 0 && firstFailure < 0) {
+        firstFailure = static_cast<int>(i);
+      }
+    }
+    // One thread sees it in the band whose lines failed; more threads in
+    // that band or the next one, or at the end of the page.
+    if (threads == 1) {
+      EXPECT_GE(firstFailure, 0);
+    }
+    EXPECT_EQ(block->endPage(0), 0);
+    EXPECT_TRUE(block->errorLatched()) << threads << " threads";
+    EXPECT_LT(block->close(), 0) << threads << " threads";
+    out.reset();
+    std::fflush(file.get());
+    const auto size = static_cast<std::size_t>(std::ftell(file.get()));
+    std::vector<std::uint8_t> bytes(size);
+    std::rewind(file.get());
+    ASSERT_EQ(std::fread(bytes.data(), 1, size, file.get()), size);
+    const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), endMark.begin(), endMark.end()), bytes.end())
+        << threads << " threads";
   }
 }
 
@@ -261,9 +324,9 @@ std::array<std::uint64_t, 8> dotEntries(const vemra::testing::WalkedStream& walk
 
 TEST(PagePipeline, DotCountsFollowTheInksAndTheRepeatCounts) {
   const auto colourOnly = dotEntries(vemra::testing::walkStream(
-      runPage(makeJob(0, 1, 0, false), false, Threading::Workers, kWholePage).bytes));
+      runPage(makeJob(0, 1, 0, false), false, kThreads, kWholePage).bytes));
   const auto whiteColour = dotEntries(vemra::testing::walkStream(
-      runPage(makeJob(2, 1, 0, false), false, Threading::Workers, kWholePage).bytes));
+      runPage(makeJob(2, 1, 0, false), false, kThreads, kWholePage).bytes));
   for (int e = 0; e < 4; ++e) {
     EXPECT_EQ(colourOnly[static_cast<std::size_t>(e)], 0u) << e;
     EXPECT_GT(colourOnly[static_cast<std::size_t>(e + 4)], 0u) << e;
@@ -279,9 +342,9 @@ TEST(PagePipeline, DotCountsFollowTheInksAndTheRepeatCounts) {
   Job repeated = once;
   repeated.output.divide = 1;
   repeated.output.whiteness = 800;
-  const auto a = dotEntries(vemra::testing::walkStream(runPage(once, false, Threading::Workers, kWholePage).bytes));
+  const auto a = dotEntries(vemra::testing::walkStream(runPage(once, false, kThreads, kWholePage).bytes));
   const auto b =
-      dotEntries(vemra::testing::walkStream(runPage(repeated, false, Threading::Workers, kWholePage).bytes));
+      dotEntries(vemra::testing::walkStream(runPage(repeated, false, kThreads, kWholePage).bytes));
   EXPECT_GT(a[0], 0u);
   EXPECT_GT(b[0], 3 * a[0]);
   EXPECT_EQ(b[4], 3 * a[4]);
@@ -330,7 +393,7 @@ struct InkTotals {
 };
 
 InkTotals inkTotals(const Job& job, const std::vector<std::uint8_t>& image) {
-  const PageRun run = runPicture(job, image, false, Threading::Workers, {{0, kHeight, true}});
+  const PageRun run = runPicture(job, image, false, kThreads, {{0, kHeight, true}});
   EXPECT_EQ(run.openError, 0);
   EXPECT_EQ(run.closeResult, 0);
   const auto walked = vemra::testing::walkStream(run.bytes);
@@ -434,7 +497,7 @@ TEST(PagePipeline, TheWidestWidthIsRefusedWithACode) {
 
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
-  // whole page, in sub-bands of 600, gives the bytes of the page fed in other
+  // whole page, in sub-bands of 300, gives the bytes of the page fed in other
   // bands of even heights, which the pipeline cuts differently.
   Job job = makeJob(2, 2, 4, false);
   job.print.platen.height = 1300;
@@ -444,7 +507,7 @@ TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
     std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(f));
     int err = 0;
     auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output,
-                                    {Threading::Workers, fixedClock});
+                                    {kThreads, &fixedClock});
     EXPECT_EQ(err, 0);
     std::vector<std::uint8_t> page;
     for (int y = 0; y < 1300; y += kHeight) {
@@ -475,7 +538,7 @@ TEST(PagePipeline, SideFileMakingJobWritesNoRaster) {
   Job job = makeJob(2, 1, 0, false);
   job.output.sideFileMode = 1;
   job.output.outputKind = 0;
-  const PageRun run = runPage(job, false, Threading::Workers, kWholePage);
+  const PageRun run = runPage(job, false, kThreads, kWholePage);
   EXPECT_EQ(run.openError, 0);
   EXPECT_EQ(run.endResult, 0);
   EXPECT_EQ(run.closeResult, 0);
@@ -490,7 +553,7 @@ TEST(PagePipeline, FourLayersOfAPrintFileUseFiveWriters) {
   job.output.pause = 1;
   job.output.whiteness = 800;
   job.output.whitePass = 4;
-  const PageRun run = runPage(job, false, Threading::Workers, kWholePage);
+  const PageRun run = runPage(job, false, kThreads, kWholePage);
   ASSERT_EQ(run.openError, 0);
   EXPECT_EQ(run.plan.layers, 4);
   EXPECT_EQ(run.closeResult, 0);
@@ -526,9 +589,9 @@ TEST(PagePipeline, AppliedSideFileScalesTheInks) {
     Job job = plain;
     job.output.sideFileMode = VEMRA_SIDE_FILE_APPLY;
     std::snprintf(job.output.sideFilePath, sizeof job.output.sideFilePath, "%s", path.c_str());
-    return runPage(job, false, Threading::Workers, kWholePage);
+    return runPage(job, false, kThreads, kWholePage);
   };
-  const PageRun none = runPage(plain, false, Threading::Workers, kWholePage);
+  const PageRun none = runPage(plain, false, kThreads, kWholePage);
   const PageRun blank = withSideFile(writeSideFile("page-blank.side", true));
   const PageRun own = withSideFile(writeSideFile("page-design.side", false));
   ASSERT_EQ(blank.openError, 0);
@@ -541,7 +604,7 @@ TEST(PagePipeline, AppliedSideFileScalesTheInks) {
   Job missing = plain;
   missing.output.sideFileMode = VEMRA_SIDE_FILE_APPLY;
   std::snprintf(missing.output.sideFilePath, sizeof missing.output.sideFilePath, "/nonexistent/side");
-  EXPECT_EQ(runPage(missing, false, Threading::Workers, kWholePage).openError, -851);
+  EXPECT_EQ(runPage(missing, false, kThreads, kWholePage).openError, -851);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kNow = 0x5F5E1000;
-std::uint32_t fixedClock() { return kNow; }
+const platform::FixedClock fixedClock{kNow};
 
 Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
 
@@ -56,7 +56,7 @@ class StreamJob : public ::testing::Test {
     int error = 1;
     auto* w = OpenQOSendCmd(sink_, QOSendData, checksumMode, 0, destination, &error);
     EXPECT_EQ(error, 0);
-    w->clock = fixedClock;
+    w->clock = &fixedClock;
     writers_.push_back(w);
     return w;
   }
@@ -310,7 +310,7 @@ int failingSend(const std::uint8_t*, int, void*, std::int8_t, int, std::int8_t) 
 TEST(StreamHeader, WritesEveryRecordItCanAndReturnsTheLastCode) {
   int error = 0;
   auto* w = OpenQOSendCmd(nullptr, failingSend, 0, 0, 0, &error);
-  w->clock = fixedClock;
+  w->clock = &fixedClock;
   auto s = colourJob();
   s.headFastMove = 2;
   // The head-fast-move record is left out (-426); the failures before it keep going.
