@@ -56,6 +56,10 @@
   X(IDS_DETAIL_TITLE)              \
   X(IDS_LIST_ITEM)                 \
   X(IDS_LIST_VAULE)                \
+  /* program window */             \
+  X(IDS_APP_TITLE)                 \
+  X(IDS_APP_WATCHING)              \
+  X(IDS_BUTTON_QUIT)               \
   /* setting labels */             \
   X(IDS_STATIC_JOBNAME)            \
   X(IDS_STATIC_DATE)               \
