@@ -19,8 +19,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "VemraFileViewer: the program's texts are missing (%s)\n", error.c_str());
     return 1;
   }
+  const auto log = [](const QString& path, bool titled) {
+    std::fprintf(stderr, "VemraFileViewer: opened %s (%s)\n", path.toLocal8Bit().constData(),
+                 titled ? "titled" : "untitled");
+  };
   vemra::viewer::qt::ViewerApplication viewer(
-      *strings, {vemra::platform::cacheFolder(), vemra::viewer::libraryDelivery(), nullptr});
+      *strings, {vemra::platform::cacheFolder(), vemra::viewer::libraryDelivery(), nullptr, log});
   viewer.launch();
   for (int i = 1; i < argc; ++i) viewer.openDocument(QString::fromLocal8Bit(argv[i]));
   const int result = app.exec();

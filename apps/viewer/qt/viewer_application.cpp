@@ -144,6 +144,7 @@ DocumentWindow* ViewerApplication::show(std::shared_ptr<QopString> model, const 
   document->raise();
   document->activateWindow();
   window_.hide();
+  if (setup_.opened) setup_.opened(path, titled);
   return document;
 }
 

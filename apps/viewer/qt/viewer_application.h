@@ -27,6 +27,8 @@ struct ViewerSetup {
   std::string cacheFolder;
   PrintDelivery delivery;
   ViewerDialogs* dialogs = nullptr;  // Qt's dialogs when none
+  // Told of every document opened (the program writes it to its log).
+  std::function<void(const QString& path, bool titled)> opened;
 };
 
 class ViewerApplication : public QObject {
