@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "apps/viewer/viewer_preview_colour.h"
@@ -88,15 +89,35 @@ std::vector<int> QopString::getLayer() const {
 PreviewImage QopString::getImage(std::uint32_t background, int layer, bool white) {
   std::lock_guard lock(render_);
   PreviewImage image;
-  // Nothing rendered: the bitmap holds the previous picture, already turned.
+  // Nothing rendered: no picture (the bitmap may hold an older one).
   if (!reader_->ReShow(layer, white, background & 0xFFFFFF) || !reader_->mBitmap) return image;
   const std::size_t bytes = static_cast<std::size_t>(reader_->mWidth) * static_cast<std::size_t>(reader_->mHeight) * 3;
   if (bytes == 0 || bytes > reader_->mBitmap.size()) return image;
-  convertBitmap(reader_->mBitmap.get(), reader_->mWidth, reader_->mHeight);
   image.width = reader_->mWidth;
   image.height = reader_->mHeight;
-  image.rgb.assign(reader_->mBitmap.get(), reader_->mBitmap.get() + bytes);
+  image.rgb.resize(bytes);
+  // The picture is made from the bitmap in one pass (rows turned, bytes
+  // reversed), as convertBitmap would leave it, half the rows on a worker.
+  const int split = image.height / 2;
+  {
+    std::jthread worker(convertRows, reader_->mBitmap.get(), image.rgb.data(), image.width, image.height, split,
+                        image.height);
+    convertRows(reader_->mBitmap.get(), image.rgb.data(), image.width, image.height, 0, split);
+  }
   return image;
+}
+
+void QopString::convertRows(const std::uint8_t* bitmap, std::uint8_t* out, int width, int height, int from, int to) {
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  for (int r = from; r < to; ++r) {
+    const std::uint8_t* src = bitmap + static_cast<std::size_t>(height - 1 - r) * row;
+    std::uint8_t* dst = out + static_cast<std::size_t>(r) * row;
+    for (std::size_t j = 0; j < row; j += 3) {
+      dst[j] = src[j + 2];
+      dst[j + 1] = src[j + 1];
+      dst[j + 2] = src[j];
+    }
+  }
 }
 
 void QopString::convertBitmap(std::uint8_t* bitmap, int width, int height) {

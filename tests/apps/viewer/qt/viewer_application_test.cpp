@@ -28,7 +28,7 @@ class ViewerApplicationTest : public ::testing::Test {
   void TearDown() override { app_.reset(); }
   ViewerApplication& launch() {
     app_ = std::make_unique<ViewerApplication>(
-        viewerStrings(), ViewerSetup{cache_.path().string() + "/", printers_.delivery(), &dialogs_});
+        viewerStrings(), ViewerSetup{cache_.path().string() + "/", printers_.delivery(), &dialogs_, {}});
     app_->launch();
     settle();
     return *app_;
