@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vemra::viewer {
 namespace {
@@ -47,6 +48,27 @@ void fillGarment(std::uint8_t* out, int count, const std::array<int, 3>& g) {
   for (int i = 0; i < count; ++i, out += 3) put(out, g);
 }
 
+// Print areas are mostly runs of equal ink: a pixel whose ink and white are
+// those of the pixel before it takes that pixel's colour.
+class SamePixel {
+ public:
+  bool repeat(const std::uint8_t* ink, std::uint8_t white, std::uint8_t* out) {
+    std::uint32_t key;
+    std::memcpy(&key, ink, 4);
+    const bool same = previous_ != nullptr && key == ink_ && white == white_;
+    if (same) std::memcpy(out, previous_, 3);
+    ink_ = key;
+    white_ = white;
+    previous_ = out;
+    return same;
+  }
+
+ private:
+  std::uint32_t ink_ = 0;
+  std::uint8_t white_ = 0;
+  const std::uint8_t* previous_ = nullptr;
+};
+
 template <const std::uint8_t* (*Entry)(const std::uint8_t*)>
 void noWhiteForm(std::uint8_t* out, const std::uint8_t* ink, int count, bool showWhite, std::uint32_t background) {
   const auto g = garment(background);
@@ -65,7 +87,9 @@ void plainForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_t* w
   }
   const auto g = garment(background);
   if (showWhite) return showWhiteOnly(out, white, count, g);
+  SamePixel same;
   for (int i = 0; i < count; ++i, ink += 4, out += 3) {
+    if (same.repeat(ink, white[i], out)) continue;
     const auto v = High ? stages::highToneValues(ink) : stages::lowToneValues(ink, false);
     if ((v[0] | v[1] | v[2]) == 0) {
       put(out, lightenedGarment(g, CalW[static_cast<std::size_t>(stages::clampWhite(white[i]))]));
@@ -90,7 +114,9 @@ void compositeForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_
   }
   const auto g = garment(background);
   if (showWhite) return showWhiteOnly(out, white, count, g);
+  SamePixel same;
   for (int i = 0; i < count; ++i, ink += 4, out += 3) {
+    if (same.repeat(ink, white[i], out)) continue;
     const auto v = Form == Composite::High ? stages::highToneValues(ink)
                                            : stages::lowToneValues(ink, Form == Composite::LowNoBks);
     if ((v[0] | v[1] | v[2]) == 0) {
