@@ -22,25 +22,33 @@ std::array<int, 3> garment(std::uint32_t background) {
           static_cast<int>(background & 0xFF)};
 }
 
-void put(std::uint8_t* out, const std::array<int, 3>& bgr) {
+inline void put(std::uint8_t* out, const std::array<int, 3>& bgr) {
   for (std::size_t ch = 0; ch < 3; ++ch) out[ch] = static_cast<std::uint8_t>(bgr[ch]);
 }
 
 // The garment lightened by a white amount, per channel.
-std::array<int, 3> lightenedGarment(const std::array<int, 3>& g, int a) {
+inline std::array<int, 3> lightenedGarment(const std::array<int, 3>& g, int a) {
   return {lightened(g[0], a), lightened(g[1], a), lightened(g[2], a)};
 }
 
 // An entry (red, green, blue) laid subtractively on a base (blue, green, red).
-std::array<int, 3> laidOn(const std::uint8_t* entry, const std::array<int, 3>& base) {
+inline std::array<int, 3> laidOn(const std::uint8_t* entry, const std::array<int, 3>& base) {
   return {std::max(0, entry[2] + base[0] - 255), std::max(0, entry[1] + base[1] - 255),
           std::max(0, entry[0] + base[2] - 255)};
 }
 
+// The garment lightened by CalW of each white index 0..64 (an amount capped
+// at full coverage, or the carry index of the white forms).
+using ByWhite = std::array<std::array<int, 3>, 65>;
+inline ByWhite garmentByWhite(const std::array<int, 3>& g) {
+  ByWhite by{};
+  for (std::size_t w = 0; w < by.size(); ++w) by[w] = lightenedGarment(g, CalW[w]);
+  return by;
+}
+
 // Show-white mode of the white forms: the white alone on the garment.
 void showWhiteOnly(std::uint8_t* out, const std::uint8_t* white, int count, const std::array<int, 3>& g) {
-  std::array<std::array<int, 3>, 65> byAmount{};
-  for (std::size_t w = 0; w < byAmount.size(); ++w) byAmount[w] = lightenedGarment(g, CalW[w]);
+  const ByWhite byAmount = garmentByWhite(g);
   for (int i = 0; i < count; ++i, out += 3) put(out, byAmount[static_cast<std::size_t>(stages::clampWhite(white[i]))]);
 }
 
@@ -87,17 +95,17 @@ void plainForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_t* w
   }
   const auto g = garment(background);
   if (showWhite) return showWhiteOnly(out, white, count, g);
+  const ByWhite byWhite = garmentByWhite(g);
   SamePixel same;
   for (int i = 0; i < count; ++i, ink += 4, out += 3) {
     if (same.repeat(ink, white[i], out)) continue;
     const auto v = High ? stages::highToneValues(ink) : stages::lowToneValues(ink, false);
     if ((v[0] | v[1] | v[2]) == 0) {
-      put(out, lightenedGarment(g, CalW[static_cast<std::size_t>(stages::clampWhite(white[i]))]));
+      put(out, byWhite[static_cast<std::size_t>(stages::clampWhite(white[i]))]);
       continue;
     }
-    const int a = CalW[static_cast<std::size_t>(stages::whiteCarry(white[i]))];
     const std::uint8_t* e = stages::gridEntry(stages::gridStep(v[0]), stages::gridStep(v[1]), stages::gridStep(v[2]));
-    put(out, laidOn(e, lightenedGarment(g, a)));
+    put(out, laidOn(e, byWhite[static_cast<std::size_t>(stages::whiteCarry(white[i]))]));
   }
 }
 
@@ -114,13 +122,14 @@ void compositeForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_
   }
   const auto g = garment(background);
   if (showWhite) return showWhiteOnly(out, white, count, g);
+  const ByWhite byWhite = garmentByWhite(g);
   SamePixel same;
   for (int i = 0; i < count; ++i, ink += 4, out += 3) {
     if (same.repeat(ink, white[i], out)) continue;
     const auto v = Form == Composite::High ? stages::highToneValues(ink)
                                            : stages::lowToneValues(ink, Form == Composite::LowNoBks);
     if ((v[0] | v[1] | v[2]) == 0) {
-      put(out, lightenedGarment(g, CalW[static_cast<std::size_t>(stages::clampWhite(white[i]))]));
+      put(out, byWhite[static_cast<std::size_t>(stages::clampWhite(white[i]))]);
       continue;
     }
     const int a = CalW[static_cast<std::size_t>(stages::whiteCarry(white[i]))];
