@@ -201,6 +201,28 @@ TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
   for (auto* d : fresh.documents()) EXPECT_TRUE(d->isTitled());
 }
 
+TEST_F(ViewerApplicationTest, TheOpenPanelOpensTitledWindowsAndABlankJobCannotBeSent) {
+  const auto mine = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "mine.qovm");
+  auto& app = launch();
+  dialogs_.openAnswer = QString::fromStdString(mine.string());
+  app.pushOpen();
+  ASSERT_EQ(documentCount(), 1u);
+  EXPECT_TRUE(app.documents()[0]->isTitled());
+  // A titled window's file button is the open panel again; the open file is raised, not reopened.
+  app.documents()[0]->pushBrowse();
+  EXPECT_EQ(dialogs_.openPanels, 2);
+  EXPECT_EQ(documentCount(), 1u);
+  // A job without ink: nothing to send.
+  const auto made = printfile::testing::makePipelineFile(optionOf(Kind::WhiteColour), 1, 1, 1, {});
+  const auto blank = elsewhere_.path() / "blank.qovm";
+  std::ofstream(blank, std::ios::binary)
+      .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+  DocumentWindow* w = app.openDocument(QString::fromStdString(blank.string()));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->model().inkCount(), 0);
+  EXPECT_FALSE(w->buttonSend()->isEnabled());
+}
+
 TEST_F(ViewerApplicationTest, SendingTakesThePathOfEachNumberOfPrinters) {
   const auto file = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "caf\x65\xcc\x81.qord");  // decomposed é
   auto& app = launch();
