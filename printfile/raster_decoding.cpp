@@ -531,22 +531,26 @@ void CQopFile::MakeRGBBmp(int planeSet, bool showWhite, unsigned background, boo
     std::vector<std::uint8_t> whiteAmounts(white ? static_cast<std::size_t>(width) * kBandRows : 0);
     for (int first = from; first < to; first += kBandRows) {
       const int rows = std::min(kBandRows, to - first);
-      std::fill(ink.begin(), ink.end(), 0);
-      std::fill(whiteAmounts.begin(), whiteAmounts.end(), 0);
+      // Each row of the inputs is written whole: its amounts, zeros past them, or zeros when bare.
       for (int r = 0; r < rows; ++r) {
         const int row = first + r;
+        std::uint8_t* inkRow = ink.data() + static_cast<std::size_t>(r) * width * 4;
+        int n = 0;
         if (row < colour.height && colour.inked(row)) {
           const std::uint16_t* src = colour.row(row);
-          std::uint8_t* dst = ink.data() + static_cast<std::size_t>(r) * width * 4;
-          const int n = std::min(width, colour.width) * 4;
-          for (int i = 0; i < n; ++i) dst[i] = previewAmount(src[i]);
+          n = std::min(width, colour.width) * 4;
+          for (int i = 0; i < n; ++i) inkRow[i] = previewAmount(src[i]);
         }
-        if (white != nullptr && row < white->height && white->inked(row)) {
+        std::fill(inkRow + n, inkRow + static_cast<std::size_t>(width) * 4, 0);
+        if (white == nullptr) continue;
+        std::uint8_t* whiteRow = whiteAmounts.data() + static_cast<std::size_t>(r) * width;
+        n = 0;
+        if (row < white->height && white->inked(row)) {
           const std::uint16_t* src = white->row(row);
-          std::uint8_t* dst = whiteAmounts.data() + static_cast<std::size_t>(r) * width;
-          const int n = std::min(width, white->width);
-          for (int i = 0; i < n; ++i) dst[i] = previewAmount(src[i]);
+          n = std::min(width, white->width);
+          for (int i = 0; i < n; ++i) whiteRow[i] = previewAmount(src[i]);
         }
+        std::fill(whiteRow + n, whiteRow + width, 0);
       }
       routine(mBitmap.get() + static_cast<std::size_t>(first) * rowBytes, ink.data(),
               white ? whiteAmounts.data() : nullptr, rows * width, showWhite, background);
