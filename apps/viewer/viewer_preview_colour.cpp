@@ -56,6 +56,22 @@ void fillGarment(std::uint8_t* out, int count, const std::array<int, 3>& g) {
   for (int i = 0; i < count; ++i, out += 3) put(out, g);
 }
 
+// The look-ups of one call, taken once: the carry index of every white
+// value and the colour grid (entry (c, m, y) at (c x 1089 + m x 33 + y) x 3).
+struct Lookups {
+  std::array<std::uint8_t, 256> carry{};
+  const std::uint8_t* grid = stages::gridEntry(0, 0, 0);
+  Lookups() {
+    for (std::size_t w = 0; w < carry.size(); ++w)
+      carry[w] = static_cast<std::uint8_t>(stages::whiteCarry(static_cast<std::uint8_t>(w)));
+  }
+  const std::uint8_t* entry(int c, int m, int y) const {
+    return grid + static_cast<std::size_t>((c * printfile::kGridSteps + m) * printfile::kGridSteps + y) * 3;
+  }
+  // Grid step of a value 0..255: integer part of v x 0.125 + 0.5.
+  static int step(int v) { return (v + 4) / 8; }
+};
+
 // Print areas are mostly runs of equal ink: a pixel whose ink and white are
 // those of the pixel before it takes that pixel's colour.
 class SamePixel {
@@ -96,6 +112,7 @@ void plainForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_t* w
   const auto g = garment(background);
   if (showWhite) return showWhiteOnly(out, white, count, g);
   const ByWhite byWhite = garmentByWhite(g);
+  const Lookups look;
   SamePixel same;
   for (int i = 0; i < count; ++i, ink += 4, out += 3) {
     if (same.repeat(ink, white[i], out)) continue;
@@ -104,8 +121,8 @@ void plainForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_t* w
       put(out, byWhite[static_cast<std::size_t>(stages::clampWhite(white[i]))]);
       continue;
     }
-    const std::uint8_t* e = stages::gridEntry(stages::gridStep(v[0]), stages::gridStep(v[1]), stages::gridStep(v[2]));
-    put(out, laidOn(e, byWhite[static_cast<std::size_t>(stages::whiteCarry(white[i]))]));
+    const std::uint8_t* e = look.entry(Lookups::step(v[0]), Lookups::step(v[1]), Lookups::step(v[2]));
+    put(out, laidOn(e, byWhite[look.carry[white[i]]]));
   }
 }
 
@@ -123,6 +140,7 @@ void compositeForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_
   const auto g = garment(background);
   if (showWhite) return showWhiteOnly(out, white, count, g);
   const ByWhite byWhite = garmentByWhite(g);
+  const Lookups look;
   SamePixel same;
   for (int i = 0; i < count; ++i, ink += 4, out += 3) {
     if (same.repeat(ink, white[i], out)) continue;
@@ -132,10 +150,10 @@ void compositeForm(std::uint8_t* out, const std::uint8_t* ink, const std::uint8_
       put(out, byWhite[static_cast<std::size_t>(stages::clampWhite(white[i]))]);
       continue;
     }
-    const int a = CalW[static_cast<std::size_t>(stages::whiteCarry(white[i]))];
+    const int a = CalW[look.carry[white[i]]];
     std::array<int, 3> step{};
-    for (std::size_t ch = 0; ch < 3; ++ch) step[ch] = stages::gridStep(255 - std::max(a - v[ch], 0));
-    const std::uint8_t* e = stages::gridEntry(step[0], step[1], step[2]);
+    for (std::size_t ch = 0; ch < 3; ++ch) step[ch] = Lookups::step(255 - std::max(a - v[ch], 0));
+    const std::uint8_t* e = look.entry(step[0], step[1], step[2]);
     const std::array<int, 3> entry = {e[2], e[1], e[0]};
     std::array<int, 3> mixed{};
     for (std::size_t ch = 0; ch < 3; ++ch) mixed[ch] = (255 - a) * g[ch] / 255 + a * entry[ch] / 255;
