@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "apps/wizard/string_table.h"
 #include "printfile/pipeline_print_files.h"
@@ -55,14 +56,33 @@ inline _VEMRA_OPTION optionOf(Kind kind) {
   return o;
 }
 
+// The print file of a kind, made once per build of the test program and kept
+// in the build folder, so that the test processes share it (each test runs in
+// a process of its own).
+inline std::filesystem::path madePrintFile(Kind kind, int inches) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto built = fs::last_write_time("/proc/self/exe", ec).time_since_epoch().count();
+  const fs::path folder = fs::path(VEMRA_BINARY_DIR) / "test-data" / "viewer";
+  const fs::path file = folder / (std::to_string(static_cast<int>(kind)) + "-" + std::to_string(inches) + "in-" +
+                                  std::to_string(built) + ".qovm");
+  if (fs::exists(file, ec)) return file;
+  fs::create_directories(folder, ec);
+  const auto made = printfile::testing::makePipelineFile(optionOf(kind), 1, inches, inches, designSquares());
+  const fs::path partial = file.string() + ".partial-" + std::to_string(::getpid());
+  std::ofstream(partial, std::ios::binary)
+      .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+  fs::rename(partial, file, ec);  // another process may have made it meanwhile: either copy is whole
+  return file;
+}
+
 // Writes the print file of a kind into `folder` as `name`; its path.
 inline std::filesystem::path writePrintFile(Kind kind, const std::filesystem::path& folder, const std::string& name,
                                             int inches = 2) {
-  const auto made = printfile::testing::makePipelineFile(optionOf(kind), 1, inches, inches, designSquares());
   std::filesystem::create_directories(folder);
   const auto path = folder / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(made.bytes.data()),
-                                              static_cast<std::streamsize>(made.bytes.size()));
+  std::filesystem::copy_file(madePrintFile(kind, inches), path, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(path, std::filesystem::perms(0644));
   return path;
 }
 
