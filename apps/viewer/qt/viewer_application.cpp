@@ -50,16 +50,27 @@ std::string ViewerApplication::keyOf(const QString& path) {
 }
 
 void ViewerApplication::launch() {
-  // The watch first: a file finished during the sweep is seen by one or the other.
-  if (watch_.start(setup_.cacheFolder)) {
-    notifier_ = std::make_unique<QSocketNotifier>(watch_.fd(), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readWatchEvents(); });
-  }
-  for (const std::string& path : folderEntries(setup_.cacheFolder)) openFileOutput(path);
+  // A cache folder that is not there yet (the print path makes it with its
+  // first file) is looked for again until it can be watched.
+  retry_.setInterval(std::chrono::seconds(2));
+  connect(&retry_, &QTimer::timeout, this, [this] {
+    if (watchAndSweep()) retry_.stop();
+  });
+  if (!watchAndSweep()) retry_.start();
   if (order_.empty()) window_.show();
 }
 
+bool ViewerApplication::watchAndSweep() {
+  // The watch first: a file finished during the sweep is seen by one or the other.
+  if (!watch_.start(setup_.cacheFolder)) return false;
+  notifier_ = std::make_unique<QSocketNotifier>(watch_.fd(), QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readWatchEvents(); });
+  for (const std::string& path : folderEntries(setup_.cacheFolder)) openFileOutput(path);
+  return true;
+}
+
 void ViewerApplication::stopObserving() {
+  retry_.stop();
   notifier_.reset();
   watch_.stop();
 }

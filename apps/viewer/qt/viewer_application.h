@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,9 +57,13 @@ class ViewerApplication : public QObject {
   QWidget& window() { return window_; }
   // Events waiting on the watch are read now (tests; the notifier does it otherwise).
   void readWatchEvents();
+  // How often a missing cache folder is looked for again.
+  void setFolderRetry(std::chrono::milliseconds interval) { retry_.setInterval(interval); }
 
  private:
   QString text(Ids key) const;
+  // Starts the watch and sweeps the folder; false while the folder cannot be watched.
+  bool watchAndSweep();
   static std::string keyOf(const QString& path);
   DocumentWindow* show(std::shared_ptr<QopString> model, const QString& path, bool titled);
   void closed(DocumentWindow* document);
@@ -68,6 +74,7 @@ class ViewerApplication : public QObject {
   ViewerDialogs* dialogs_;
   FolderWatch watch_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer retry_;  // looks for the cache folder again while it is missing
   std::map<std::string, DocumentWindow*> documents_;
   std::vector<DocumentWindow*> order_;
   QWidget window_;

@@ -80,6 +80,22 @@ TEST_F(ViewerApplicationTest, AFileOpensOnceItsPermissionsBecome0777) {
   EXPECT_EQ(app.openDocument(QString::fromStdString(file.string())), app.documents().front());
 }
 
+TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
+  const auto folder = cache_.path() / "later";
+  app_ = std::make_unique<ViewerApplication>(
+      viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
+  app_->setFolderRetry(std::chrono::milliseconds(50));
+  app_->launch();
+  settle();
+  EXPECT_FALSE(app_->watching());
+  fs::create_directories(folder);
+  cacheFile(Kind::WhiteOnly, folder, "1.qovm");  // there before the watch: found by the sweep
+  ASSERT_TRUE(waitFor([&] { return app_->watching() && documentCount() == 1; }));
+  const auto later = cacheFile(Kind::WhiteOnly, folder, "2.qovm", 0644);
+  ::chmod(later.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
+}
+
 TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
   auto& app = launch();
   const auto bad = cache_.path() / "bad.qovm";
