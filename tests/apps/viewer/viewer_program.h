@@ -23,8 +23,19 @@ namespace vemra::viewer::testing {
 
 class ViewerProgram {
  public:
-  ViewerProgram(const std::string& program, const std::string& cacheFolder, const std::filesystem::path& log)
+  // asName: when not empty, the program runs through a link of that name
+  // beside the log, so that the process table does not show a running
+  // VemraFileViewer to tests that run meanwhile and expect none.
+  ViewerProgram(std::string program, const std::string& cacheFolder, const std::filesystem::path& log,
+                const std::string& asName = "")
       : log_(log) {
+    if (!asName.empty()) {
+      const auto link = log.parent_path() / asName;
+      std::error_code ec;
+      std::filesystem::remove(link, ec);
+      std::filesystem::create_symlink(program, link, ec);
+      program = link.string();
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry(*e);
