@@ -489,6 +489,39 @@ void MatQuickColor_NoWhite_HR(std::uint8_t* out, const std::uint8_t* ink, int co
   noWhiteForm(out, ink, count, showWhite, t.blackHr, t.noWhiteHrCm, t.noWhiteHrCm, t.noWhiteHrY);
 }
 
+namespace preview_stages {
+
+int clampWhite(std::uint8_t white) { return printfile::clampWhite(white); }
+int whiteCarry(std::uint8_t white) { return tables().whiteCarry[white]; }
+int gridStep(int value) { return printfile::gridStep(value); }
+const std::uint8_t* gridEntry(int c, int m, int y) { return printfile::gridEntry(ViewerColorTable(), c, m, y); }
+std::array<int, 3> lowToneValues(const std::uint8_t* ink, bool scaleMy) {
+  return inkValues<LowTone>(tables(), ink, scaleMy);
+}
+std::array<int, 3> highToneValues(const std::uint8_t* ink) { return inkValues<HighTone>(tables(), ink, false); }
+
+const std::uint8_t* noWhiteEntry(const std::uint8_t* ink) {
+  const Tables& t = tables();
+  const int k = t.blackLow[ink[3]];
+  return gridEntry(t.noWhiteC[static_cast<std::size_t>(k + ink[0])], t.noWhiteM[static_cast<std::size_t>(k + ink[1])],
+                   t.noWhiteY[static_cast<std::size_t>(k + ink[2])]);
+}
+const std::uint8_t* noWhiteHrEntry(const std::uint8_t* ink) {
+  const Tables& t = tables();
+  const int k = t.blackHr[ink[3]];
+  return gridEntry(t.noWhiteHrCm[static_cast<std::size_t>(k + ink[0])],
+                   t.noWhiteHrCm[static_cast<std::size_t>(k + ink[1])],
+                   t.noWhiteHrY[static_cast<std::size_t>(k + ink[2])]);
+}
+const std::uint8_t* wcmyHrEntry(const std::uint8_t* ink) {
+  const Tables& t = tables();
+  const int k = t.blackHr[ink[3]];
+  return gridEntry(t.hr2Cy[static_cast<std::size_t>(k + ink[0])], t.hr2M[static_cast<std::size_t>(k + ink[1])],
+                   t.hr2Cy[static_cast<std::size_t>(k + ink[2])]);
+}
+
+}  // namespace preview_stages
+
 const PreviewColour& libraryPreviewColour() {
   static const PreviewColour colour{
       MatQuickColor_AdvancedCM,        MatQuickColor_AdvancedCM_HR,      noWhiteAdapter,

@@ -85,4 +85,27 @@ struct PreviewColour {
 // The library's forms: 4-byte pixels with alpha (3-byte in show-white mode).
 const PreviewColour& libraryPreviewColour();
 
+// The stages the routines above share, for other forms of them (the viewer's
+// garment-colour routines take the same inputs, curves and grid).
+namespace preview_stages {
+// A white amount capped at full coverage (64).
+int clampWhite(std::uint8_t white);
+// The index t of the white forms: min(64, integer part of 64 x (white / 64)^0.333).
+int whiteCarry(std::uint8_t white);
+// Grid step of a value 0..255: integer part of v x 0.125 + 0.5.
+int gridStep(int value);
+// Grid entry (red, green, blue) at the steps c, m, y (0..32).
+const std::uint8_t* gridEntry(int c, int m, int y);
+// Cyan, magenta and yellow values 0..255 of an ink pixel (4 bytes) through
+// the white forms' tone stage: low resolution (scaleMy: the 0.9 factors of
+// the no-black-separation form) or the two-stage high-resolution form.
+std::array<int, 3> lowToneValues(const std::uint8_t* ink, bool scaleMy);
+std::array<int, 3> highToneValues(const std::uint8_t* ink);
+// The grid entry of an ink pixel as MatQuickColor_NoWhite, its _HR form and
+// MatQuickColor_WCMY_HR find it.
+const std::uint8_t* noWhiteEntry(const std::uint8_t* ink);
+const std::uint8_t* noWhiteHrEntry(const std::uint8_t* ink);
+const std::uint8_t* wcmyHrEntry(const std::uint8_t* ink);
+}  // namespace preview_stages
+
 }  // namespace vemra::printfile

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 #include "platform/bytes.h"
 #include "printfile/print_file_input.h"
@@ -522,31 +523,45 @@ void CQopFile::MakeRGBBmp(int planeSet, bool showWhite, unsigned background, boo
   const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
   const int height = rowBytes == 0 ? 0 : static_cast<int>(std::min<std::size_t>(mHeight, mBitmap.size() / rowBytes));
 
-  // A band of rows at a time keeps the 8-bit inputs small.
+  // A band of rows at a time keeps the 8-bit inputs small; the rows are
+  // shared out between the caller and a worker, each with its own bands.
   constexpr int kBandRows = 64;
-  std::vector<std::uint8_t> ink(static_cast<std::size_t>(width) * kBandRows * 4);
-  std::vector<std::uint8_t> whiteAmounts(white ? static_cast<std::size_t>(width) * kBandRows : 0);
-  for (int first = 0; first < height; first += kBandRows) {
-    const int rows = std::min(kBandRows, height - first);
-    std::fill(ink.begin(), ink.end(), 0);
-    std::fill(whiteAmounts.begin(), whiteAmounts.end(), 0);
-    for (int r = 0; r < rows; ++r) {
-      const int row = first + r;
-      if (row < colour.height && colour.inked(row)) {
-        const std::uint16_t* from = colour.row(row);
-        std::uint8_t* to = ink.data() + static_cast<std::size_t>(r) * width * 4;
-        const int n = std::min(width, colour.width) * 4;
-        for (int i = 0; i < n; ++i) to[i] = previewAmount(from[i]);
+  const auto renderRows = [&](int from, int to) {
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>(width) * kBandRows * 4);
+    std::vector<std::uint8_t> whiteAmounts(white ? static_cast<std::size_t>(width) * kBandRows : 0);
+    for (int first = from; first < to; first += kBandRows) {
+      const int rows = std::min(kBandRows, to - first);
+      // Each row of the inputs is written whole: its amounts, zeros past them, or zeros when bare.
+      for (int r = 0; r < rows; ++r) {
+        const int row = first + r;
+        std::uint8_t* inkRow = ink.data() + static_cast<std::size_t>(r) * width * 4;
+        int n = 0;
+        if (row < colour.height && colour.inked(row)) {
+          const std::uint16_t* src = colour.row(row);
+          n = std::min(width, colour.width) * 4;
+          for (int i = 0; i < n; ++i) inkRow[i] = previewAmount(src[i]);
+        }
+        std::fill(inkRow + n, inkRow + static_cast<std::size_t>(width) * 4, 0);
+        if (white == nullptr) continue;
+        std::uint8_t* whiteRow = whiteAmounts.data() + static_cast<std::size_t>(r) * width;
+        n = 0;
+        if (row < white->height && white->inked(row)) {
+          const std::uint16_t* src = white->row(row);
+          n = std::min(width, white->width);
+          for (int i = 0; i < n; ++i) whiteRow[i] = previewAmount(src[i]);
+        }
+        std::fill(whiteRow + n, whiteRow + width, 0);
       }
-      if (white != nullptr && row < white->height && white->inked(row)) {
-        const std::uint16_t* from = white->row(row);
-        std::uint8_t* to = whiteAmounts.data() + static_cast<std::size_t>(r) * width;
-        const int n = std::min(width, white->width);
-        for (int i = 0; i < n; ++i) to[i] = previewAmount(from[i]);
-      }
+      routine(mBitmap.get() + static_cast<std::size_t>(first) * rowBytes, ink.data(),
+              white ? whiteAmounts.data() : nullptr, rows * width, showWhite, background);
     }
-    routine(mBitmap.get() + static_cast<std::size_t>(first) * rowBytes, ink.data(),
-            white ? whiteAmounts.data() : nullptr, rows * width, showWhite, background);
+  };
+  // Half the bands each, split on a band boundary; small pictures stay on the caller.
+  const int split = height >= 4 * kBandRows ? (height / 2 / kBandRows) * kBandRows : height;
+  {
+    std::jthread worker;
+    if (split < height) worker = std::jthread(renderRows, split, height);
+    renderRows(0, split);
   }
 }
 

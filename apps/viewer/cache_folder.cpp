@@ -1,0 +1,113 @@
+// The cache folder's rules and its watch.
+#include "apps/viewer/cache_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+namespace vemra::viewer {
+
+std::string lowerExtension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+bool isPrintFileName(const std::string& path) {
+  const std::string ext = lowerExtension(path);
+  return std::any_of(std::begin(kPrintFileExtensions), std::end(kPrintFileExtensions),
+                     [&](const char* e) { return ext == e; });
+}
+
+bool isAutoOpenName(const std::string& path) { return lowerExtension(path) == "qovm"; }
+
+bool isFinishedPrintFile(const std::string& path) {
+  if (!isAutoOpenName(path)) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & 07777) == 0777;
+}
+
+std::optional<CacheFile> CacheFile::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return CacheFile(fd);
+}
+
+CacheFile::~CacheFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string CacheFile::readPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+void removeCacheFile(const std::string& path) { ::unlink(path.c_str()); }
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return entries;
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    entries.push_back(base + e->d_name);
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+FolderWatch::~FolderWatch() { stop(); }
+
+bool FolderWatch::start(const std::string& folder) {
+  if (fd_ >= 0) return true;
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return false;
+  if (::inotify_add_watch(fd, folder.c_str(), IN_ATTRIB | IN_ONLYDIR) < 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  folder_ = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  return true;
+}
+
+void FolderWatch::stop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::vector<std::string> FolderWatch::readChanged() {
+  std::vector<std::string> paths;
+  if (fd_ < 0) return paths;
+  alignas(inotify_event) std::array<char, 16384> buffer;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      inotify_event event;
+      std::memcpy(&event, buffer.data() + at, sizeof event);
+      const char* name = buffer.data() + at + sizeof(inotify_event);
+      if ((event.mask & IN_ATTRIB) && !(event.mask & IN_ISDIR) && event.len > 0)
+        paths.push_back(folder_ + std::string(name, strnlen(name, event.len)));
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+    }
+  }
+  return paths;
+}
+
+}  // namespace vemra::viewer

@@ -1,0 +1,143 @@
+// One open print file in its own window: the preview of one layer on the
+// platen with rulers, the layer choice, white on or off, the garment colour,
+// the zoom, the settings summary and the details panel, and the actions that
+// send the file, save an auto-opened one elsewhere or open another, and close.
+// A titled document is a file the user opened; an untitled one a cache file
+// the application opened by itself, which it owns: deleted when the window
+// closes unless it was saved elsewhere.
+#pragma once
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "apps/viewer/printer_choice.h"
+#include "apps/viewer/qop_string.h"
+#include "apps/viewer/qt/image_view.h"
+#include "apps/viewer/qt/preview_renderer.h"
+#include "apps/viewer/qt/viewer_dialogs.h"
+#include "apps/viewer/qt/window_view.h"
+
+class QColorDialog;
+
+namespace vemra::viewer::qt {
+
+class SettingsTableModel;
+
+// What a document needs of the application.
+struct DocumentServices {
+  const wizard::StringTable& strings;
+  ViewerDialogs& dialogs;
+  const PrintDelivery& delivery;
+  // The open panel (a titled document's file button).
+  std::function<void()> openPanel;
+  // Opens dropped files as titled documents.
+  std::function<void(const QStringList&)> openFiles;
+  // Whether another window shows the file (then closing this one deletes nothing).
+  std::function<bool(const QString&, const class DocumentWindow*)> shownElsewhere;
+  // Called once the window has closed (the application forgets it).
+  std::function<void(class DocumentWindow*)> closed;
+};
+
+class DocumentWindow : public QWidget {
+ public:
+  // The model must have loaded. `file` is the print file's path.
+  DocumentWindow(std::shared_ptr<QopString> model, QString file, bool titled, DocumentServices services);
+  ~DocumentWindow() override;
+
+  const QString& file() const { return file_; }
+  bool isTitled() const { return titled_; }
+  QopString& model() { return *model_; }
+
+  // Actions (the buttons and controls call these).
+  void changeLayer(int index);
+  void changeWhite(bool white);
+  // The garment colour from the colour dialog: rendered on the worker.
+  void changeBackground(const QColor& colour);
+  void changeZoom(int magnification);
+  void pushDetails();
+  void pushSend();
+  void pushBrowse();
+  void pushCancel();
+  // Sends the file to one printer; the transfer's result.
+  int printerSendFile(const QString& printer, const QString& path);
+
+  // Controls, for tests and screenshots.
+  QComboBox* buttonLayer() const { return buttonLayer_; }
+  QCheckBox* checkWhite() const { return checkWhite_; }
+  QPushButton* colorBackground() const { return colorBackground_; }
+  QPushButton* buttonSend() const { return buttonSend_; }
+  QPushButton* buttonFile() const { return buttonFile_; }
+  QSlider* sliderZoom() const { return sliderZoom_; }
+  ImageView* imageView() const { return imageView_; }
+  ScrollView* scrollView() const { return scrollView_; }
+  WindowView* view() const { return view_; }
+  QDialog* panelDetail() const { return panelDetail_; }
+  QTableView* tableStatus() const { return tableStatus_; }
+  QLabel* rulerLabel(int which) const { return rulerLabels_[which]; }  // min x, max x, min y, max y, zero x, zero y
+  QColor garmentColour() const { return garment_; }
+  PreviewRenderer& renderer() { return *renderer_; }
+  // The summary column: label and value texts in order.
+  std::vector<std::pair<QString, QString>> summary() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QString text(Ids key) const;
+  void setWindow();
+  void setResize();
+  void setScale();
+  void setImage();
+  void setLayer();
+  void setStatus();
+  void showImage(const QImage& image);
+  PreviewRenderer::Request currentRequest() const;
+  void addItem(Ids label, const std::string& value);
+  void addSeparator();
+  void addButton();
+
+  std::shared_ptr<QopString> model_;
+  QString file_;
+  bool titled_;
+  bool ownsFile_;  // an untitled document's cache file, until it is saved elsewhere
+  DocumentServices services_;
+  std::vector<int> qopLayer_;
+  int posStatus_ = 20;
+  QColor garment_;
+  std::vector<std::pair<QLabel*, QLabel*>> summary_;
+
+  WindowView* view_;
+  ScrollView* scrollView_;
+  ImageView* imageView_;
+  QLabel* rulerLabels_[6];
+  QLabel* labelZoomMin_;
+  QLabel* labelZoomMax_;
+  QSlider* sliderZoom_;
+  QLabel* labelLayer_;
+  QLabel* labelBackground_;
+  QComboBox* buttonLayer_;
+  QPushButton* colorBackground_;
+  QCheckBox* checkWhite_;
+  QPushButton* buttonDetail_;
+  QPushButton* buttonSend_;
+  QPushButton* buttonFile_;
+  QPushButton* buttonCancel_;
+  QDialog* panelDetail_;
+  QTableView* tableStatus_;
+  SettingsTableModel* settingsModel_;
+  QColorDialog* colourPanel_ = nullptr;
+  std::unique_ptr<PreviewRenderer> renderer_;  // last: stops first
+};
+
+}  // namespace vemra::viewer::qt

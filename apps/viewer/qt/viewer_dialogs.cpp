@@ -1,0 +1,65 @@
+// Qt's dialogs for the viewer; the printer panel is a one-column table
+// without a header, nothing selected at first, centred on the window.
+#include "apps/viewer/qt/viewer_dialogs.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vemra::viewer::qt {
+
+void QtViewerDialogs::alert(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+std::optional<QString> QtViewerDialogs::openFile(QWidget* parent) {
+  const QString path =
+      QFileDialog::getOpenFileName(parent, QString(), QString(), "Print files (*.qovm *.qosvo *.qosv *.qord)");
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+std::optional<QString> QtViewerDialogs::saveFile(QWidget* parent, const QString& suggestedName) {
+  const QString path =
+      QFileDialog::getSaveFileName(parent, QString(), suggestedName, "Print files (*.qovm *.qosv *.qord)");
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+PrinterAnswer QtViewerDialogs::choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
+                                             const QString& okText) {
+  QDialog panel(parent);
+  panel.setWindowTitle(title);
+  auto* table = new QTableWidget(static_cast<int>(names.size()), 1, &panel);
+  table->horizontalHeader()->hide();
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int i = 0; i < names.size(); ++i) table->setItem(i, 0, new QTableWidgetItem(names[i]));
+  table->clearSelection();
+  table->scrollToTop();
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &panel);
+  buttons->button(QDialogButtonBox::Ok)->setText(okText);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &panel, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &panel, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&panel);
+  layout->addWidget(table);
+  layout->addWidget(buttons);
+  panel.resize(320, 260);
+  if (parent != nullptr) panel.move(parent->geometry().center() - panel.rect().center());
+  PrinterAnswer answer;
+  answer.ok = panel.exec() == QDialog::Accepted;
+  const auto selected = table->selectionModel()->selectedRows();
+  answer.row = selected.isEmpty() ? -1 : selected.front().row();
+  return answer;
+}
+
+}  // namespace vemra::viewer::qt

@@ -1,0 +1,87 @@
+// The cache folder's rules on real files: which entries open by themselves,
+// links never followed nor deleted through, and the watch's attribute events.
+#include "apps/viewer/cache_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "viewer/viewer_fixture.h"
+
+namespace vemra::viewer {
+namespace {
+
+namespace fs = std::filesystem;
+
+void touch(const fs::path& p, mode_t mode) {
+  std::ofstream(p) << "data";
+  ::chmod(p.c_str(), mode);
+}
+
+TEST(CacheFolder, OnlyFinishedRegularQovmFilesOpenByThemselves) {
+  testing::TempFolder folder("rules");
+  const auto& d = folder.path();
+  touch(d / "1.qovm", 0777);
+  touch(d / "2.QOVM", 0777);
+  touch(d / "3.qovm", 0644);
+  touch(d / "4.tmp", 0777);
+  touch(d / "5.qord", 0777);
+  touch(d / "6.qovm", 04777);  // set-id bits: not exactly 0777
+  fs::create_directory(d / "7.qovm");
+  ::chmod((d / "7.qovm").c_str(), 0777);
+  fs::create_symlink(d / "1.qovm", d / "8.qovm");
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case c : {Case{"1.qovm", true}, Case{"2.QOVM", true}, Case{"3.qovm", false}, Case{"4.tmp", false},
+                       Case{"5.qord", false}, Case{"6.qovm", false}, Case{"7.qovm", false}, Case{"8.qovm", false},
+                       Case{"missing.qovm", false}}) {
+    EXPECT_EQ(isFinishedPrintFile((d / c.name).string()), c.opens) << c.name;
+  }
+  // Opening refuses links and folders, and reads the file it checked.
+  EXPECT_FALSE(CacheFile::open((d / "8.qovm").string()));
+  EXPECT_FALSE(CacheFile::open((d / "7.qovm").string()));
+  auto file = CacheFile::open((d / "1.qovm").string());
+  ASSERT_TRUE(file);
+  std::string text;
+  std::ifstream(file->readPath()) >> text;
+  EXPECT_EQ(text, "data");
+  // Deleting a link deletes the link only.
+  removeCacheFile((d / "8.qovm").string());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(d / "8.qovm")));
+  EXPECT_TRUE(fs::exists(d / "1.qovm"));
+  // The listing: every entry, sorted.
+  const auto entries = folderEntries(d.string());
+  ASSERT_EQ(entries.size(), 7u);
+  EXPECT_EQ(entries.front(), (d / "1.qovm").string());
+  EXPECT_TRUE(folderEntries((d / "none").string()).empty());
+  EXPECT_TRUE(isPrintFileName("a/b.QoSvO"));
+  EXPECT_FALSE(isPrintFileName("a.b/c"));
+  EXPECT_EQ(lowerExtension("x/y.Qord"), "qord");
+}
+
+TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {
+  testing::TempFolder folder("watch");
+  const auto& d = folder.path();
+  FolderWatch watch;
+  ASSERT_TRUE(watch.start(d.string()));
+  const int fd = watch.fd();
+  EXPECT_TRUE(watch.start(d.string()));  // a second start keeps the one watch
+  EXPECT_EQ(watch.fd(), fd);
+  EXPECT_TRUE(watch.readChanged().empty());
+  std::ofstream(d / "a.qovm") << "x";  // creation and writing: not attribute changes
+  fs::create_directory(d / "sub");
+  ::chmod((d / "sub").c_str(), 0777);  // a folder's attributes: left out
+  EXPECT_TRUE(watch.readChanged().empty());
+  ::chmod((d / "a.qovm").c_str(), 0777);
+  EXPECT_EQ(watch.readChanged(), std::vector<std::string>{(d / "a.qovm").string()});
+  watch.stop();
+  EXPECT_FALSE(watch.watching());
+  EXPECT_FALSE(FolderWatch().start((d / "missing").string()));
+}
+
+}  // namespace
+}  // namespace vemra::viewer

@@ -1,0 +1,177 @@
+// The document window under Qt's offscreen platform: titled and untitled
+// windows, the layer choice and white check, the summary, the rulers and the
+// zoom, the garment colour rendered on the worker with the latest request
+// winning, small windows, and screenshots of a white-and-colour document on a
+// dark garment by layer.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QShortcut>
+#include <cmath>
+
+#include "viewer/qt/viewer_qt_fixture.h"
+
+namespace vemra::viewer::qt {
+namespace {
+
+using namespace viewer::testing;
+using vemra::testing::offscreenApplication;
+using vemra::testing::settle;
+using vemra::testing::waitFor;
+
+class DocumentWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { offscreenApplication(); }
+  std::unique_ptr<DocumentWindow> open(Kind kind, bool titled, int inches = 2) {
+    const auto path = writePrintFile(kind, folder_.path(), std::string(kindName(kind)) + ".qovm", inches);
+    auto model = std::make_shared<QopString>(path.string(), viewerStrings());
+    EXPECT_EQ(model->loadData(), 0);
+    DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, {}};
+    auto window = std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), titled, services);
+    window->show();
+    settle();
+    return window;
+  }
+  // The colour shown at a place of the preview (fractions of the page).
+  static QColor shownAt(DocumentWindow& w, double fx, double fy) {
+    const QImage& image = w.imageView()->image();
+    return image.pixelColor(static_cast<int>(fx * image.width()), static_cast<int>(fy * image.height()));
+  }
+  TempFolder folder_{"window"};
+  FakeDialogs dialogs_;
+  FakePrinters printers_;
+  PrintDelivery delivery_ = printers_.delivery();
+};
+
+TEST_F(DocumentWindowTest, TitledAndUntitledWindowsOfferTheirOwnButtons) {
+  auto titled = open(Kind::WhiteColour, true);
+  EXPECT_TRUE(titled->buttonSend()->isVisible());
+  EXPECT_EQ(titled->buttonSend()->text(), "Print");
+  EXPECT_EQ(titled->buttonFile()->text(), "Open...");
+  EXPECT_TRUE(titled->buttonSend()->isEnabled());
+  auto untitled = open(Kind::WhiteOnly, false);
+  EXPECT_FALSE(untitled->buttonSend()->isVisible());
+  EXPECT_EQ(untitled->buttonFile()->text(), "Save...");
+  EXPECT_EQ(untitled->windowTitle(), "white only");
+  untitled->buttonFile()->setFocus();
+  // Return presses the save button of an untitled window: the save panel opens.
+  dialogs_.saveAnswer.reset();
+  emit untitled->findChild<QShortcut*>()->activated();
+  EXPECT_EQ(dialogs_.suggestedNames, QStringList{"white only"});
+}
+
+TEST_F(DocumentWindowTest, LayersWhiteCheckAndSummaryFollowTheJob) {
+  auto wc = open(Kind::WhiteColour, true);
+  QComboBox* layers = wc->buttonLayer();
+  const auto codes = wc->model().getLayer();
+  const int n = static_cast<int>(codes.size());
+  ASSERT_GE(n, 2);
+  EXPECT_EQ(layers->count(), n - 1 > 1 ? n : 1);
+  EXPECT_EQ(layers->currentIndex(), layers->count() - 1);
+  if (n - 1 > 1) {
+    EXPECT_EQ(layers->itemText(layers->count() - 1), "All layers");
+  }
+  EXPECT_TRUE(layers->itemText(0).startsWith("1 "));
+  EXPECT_FALSE(wc->checkWhite()->isChecked());
+  EXPECT_TRUE(wc->checkWhite()->isEnabled());
+  EXPECT_EQ(wc->garmentColour(), QColor(0, 0, 0));  // white ink: a black garment, transparency off
+  const auto summary = wc->summary();
+  ASSERT_EQ(summary.size(), 15u);
+  EXPECT_EQ(summary[0], std::make_pair(QString("Job name:"), QString("white and colour")));
+  EXPECT_EQ(summary[5].first, "Ink:");
+  EXPECT_EQ(summary[11].first, "Multiple passes:");
+  EXPECT_EQ(summary[13].first, "White ink:");
+  EXPECT_EQ(summary[14], std::make_pair(QString("Copies:"), QString("3 copies")));
+
+  // A colour-only job: no layer, colour or white controls; volume and enhance-black rows.
+  auto colour = open(Kind::ColourOnly, true);
+  EXPECT_FALSE(colour->buttonLayer()->isVisible());
+  EXPECT_FALSE(colour->colorBackground()->isVisible());
+  EXPECT_FALSE(colour->checkWhite()->isVisible());
+  const auto rows = colour->summary();
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(rows[6].first, "Colour ink volume:");
+  EXPECT_EQ(rows[7].first, "Enhance black:");
+  for (const auto& r : rows) EXPECT_NE(r.first, "White ink:");
+
+  // The details table lists the model's rows.
+  wc->pushDetails();
+  settle();
+  EXPECT_TRUE(wc->panelDetail()->isVisible());
+  EXPECT_EQ(wc->tableStatus()->model()->rowCount(), 35);
+  EXPECT_EQ(wc->tableStatus()->model()->headerData(1, Qt::Horizontal).toString(), "Value");
+  EXPECT_TRUE(screenshot(*wc->panelDetail(), "details-white-colour"));
+  wc->panelDetail()->accept();
+}
+
+TEST_F(DocumentWindowTest, RulersAndZoomKeepTheMiddleInTheMiddle) {
+  auto w = open(Kind::WhiteColour, true, 4);
+  // Zoom 1: the whole 4-inch platen shows, from -2 to 2 inches.
+  EXPECT_EQ(w->rulerLabel(0)->text(), "-2.0");
+  EXPECT_EQ(w->rulerLabel(1)->text(), "2.0");
+  EXPECT_EQ(w->rulerLabel(2)->text(), "-2.0");
+  EXPECT_EQ(w->rulerLabel(3)->text(), "2.0");
+  EXPECT_NEAR(w->view()->imageRate() * 4, w->imageView()->height(), 1.0);
+  w->changeZoom(2);
+  settle();
+  EXPECT_NEAR(w->imageView()->width(), 2 * w->scrollView()->width(), 2);
+  // The middle stays in the middle: from -1 inch to about 1 (less the scroll bar) shows.
+  EXPECT_NEAR(w->rulerLabel(0)->text().toDouble(), -1.0, 0.05);
+  EXPECT_NEAR(w->rulerLabel(1)->text().toDouble(), 0.85, 0.16);
+  // A new image keeps the magnification.
+  w->changeWhite(true);
+  EXPECT_DOUBLE_EQ(w->imageView()->magnification(), 2.0);
+  EXPECT_TRUE(screenshot(*w, "zoom-2"));
+  // Small and empty windows lay out without dividing by zero.
+  for (QSize size : {QSize(120, 90), QSize(1, 1), QSize(480, 200)}) {
+    w->resize(size);
+    settle();
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(w->rulerLabel(i)->text().contains("nan")) << size.width();
+  }
+}
+
+TEST_F(DocumentWindowTest, TheLatestGarmentColourWins) {
+  auto w = open(Kind::WhiteColour, true);
+  const double bareX = 1100 / 1200.0, bareY = 100 / 1200.0;  // no ink: the garment shows
+  EXPECT_EQ(shownAt(*w, bareX, bareY), QColor(0, 0, 0));
+  // Requests faster than renders: each replaces the waiting one.
+  for (int i = 0; i < 40; ++i) w->changeBackground(QColor(i, 2 * i, 100));
+  w->changeBackground(QColor(200, 30, 60));
+  ASSERT_TRUE(waitFor([&] { return w->renderer().idle() && shownAt(*w, bareX, bareY) == QColor(200, 30, 60); }));
+  EXPECT_LT(w->renderer().workerRenders(), 41);
+  settle();
+  EXPECT_EQ(shownAt(*w, bareX, bareY), QColor(200, 30, 60));
+  // A main-thread render (a layer change) makes a waiting background one stale.
+  w->changeBackground(QColor(10, 10, 10));
+  w->changeLayer(w->buttonLayer()->count() - 1);
+  ASSERT_TRUE(waitFor([&] { return w->renderer().idle(); }));
+  settle();
+  EXPECT_EQ(shownAt(*w, bareX, bareY), QColor(10, 10, 10));
+  // Closing the window while a render runs: the model outlives it.
+  w->changeBackground(QColor(1, 2, 3));
+  w.reset();
+}
+
+TEST_F(DocumentWindowTest, ScreenshotsOfAWhiteAndColourDocumentOnADarkGarmentByLayer) {
+  auto w = open(Kind::WhiteColour, true, 4);
+  const QColor navy(20, 30, 70);
+  w->changeBackground(navy);
+  ASSERT_TRUE(waitFor([&] { return w->renderer().idle() && w->garmentColour() == navy; }));
+  settle();
+  const int layers = w->buttonLayer()->count();
+  for (int i = 0; i < layers; ++i) {
+    w->changeLayer(i);
+    EXPECT_TRUE(screenshot(*w, QString("white-colour-navy-layer-%1").arg(i + 1)));
+  }
+  w->changeLayer(layers - 1);
+  w->changeWhite(true);
+  EXPECT_TRUE(screenshot(*w, "white-colour-navy-white-only"));
+  // The white alone lightens the navy garment under the squares.
+  const QColor under = shownAt(*w, 300 / 2400.0, 300 / 2400.0);
+  EXPECT_GT(under.lightness(), navy.lightness());
+  w->changeWhite(false);
+  EXPECT_TRUE(screenshot(*w, "white-colour-navy-total"));
+}
+
+}  // namespace
+}  // namespace vemra::viewer::qt

@@ -1,0 +1,301 @@
+// The viewer's document controller under Qt's offscreen platform with a
+// temporary cache folder: the start-up sweep, the watch, unreadable files,
+// closing and saving auto-opened files, drops, the registry, and sending
+// with 0, 1, 2 and 11 printers.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <fstream>
+
+#include "viewer/qt/viewer_qt_fixture.h"
+
+namespace vemra::viewer::qt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace viewer::testing;
+using vemra::testing::offscreenApplication;
+using vemra::testing::settle;
+using vemra::testing::waitFor;
+
+class ViewerApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { offscreenApplication(); }
+  void TearDown() override { app_.reset(); }
+  ViewerApplication& launch() {
+    app_ = std::make_unique<ViewerApplication>(
+        viewerStrings(), ViewerSetup{cache_.path().string() + "/", printers_.delivery(), &dialogs_, {}});
+    app_->launch();
+    settle();
+    return *app_;
+  }
+  std::size_t documentCount() const { return app_->documents().size(); }
+  TempFolder cache_{"cache"};
+  TempFolder elsewhere_{"saved"};
+  FakeDialogs dialogs_;
+  FakePrinters printers_;
+  std::unique_ptr<ViewerApplication> app_;
+};
+
+TEST_F(ViewerApplicationTest, ThreeFinishedFilesAtStartOpenThreeWindowsAndTheRestStays) {
+  cacheFile(Kind::WhiteColour, cache_.path(), "100.qovm");
+  cacheFile(Kind::ColourOnly, cache_.path(), "200.QOVM");
+  cacheFile(Kind::WhiteOnly, cache_.path(), "300.qovm");
+  cacheFile(Kind::WhiteOnly, cache_.path(), "400.qovm", 0644);   // not finished
+  cacheFile(Kind::WhiteOnly, cache_.path(), "500.tmp");          // a spool file
+  fs::create_symlink(cache_.path() / "100.qovm", cache_.path() / "600.qovm");  // a link
+  auto& app = launch();
+  ASSERT_EQ(documentCount(), 3u);
+  const auto docs = app.documents();
+  EXPECT_TRUE(docs[0]->file().endsWith("100.qovm"));
+  EXPECT_TRUE(docs[1]->file().endsWith("200.QOVM"));
+  EXPECT_TRUE(docs[2]->file().endsWith("300.qovm"));
+  for (auto* d : docs) EXPECT_FALSE(d->isTitled());
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+  EXPECT_TRUE(app.watching());
+  EXPECT_FALSE(app.window().isVisible());
+}
+
+TEST_F(ViewerApplicationTest, AFileOpensOnceItsPermissionsBecome0777) {
+  auto& app = launch();
+  EXPECT_TRUE(app.window().isVisible());  // no document: the program window stays
+  const auto file = cacheFile(Kind::WhiteColour, cache_.path(), "1700000000.qovm", 0644);
+  ::chmod(file.c_str(), 0640);  // an attribute change, but not finished
+  settle();
+  EXPECT_EQ(documentCount(), 0u);
+  ::chmod(file.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
+  // Another attribute change of an open file raises its window, never a second one.
+  ::chmod(file.c_str(), 0777);
+  ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
+  settle();
+  settle();
+  EXPECT_EQ(documentCount(), 1u);
+  app.openFileOutput(file.string());
+  EXPECT_EQ(documentCount(), 1u);
+  EXPECT_EQ(app.openDocument(QString::fromStdString(file.string())), app.documents().front());
+}
+
+TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
+  const auto folder = cache_.path() / "later";
+  app_ = std::make_unique<ViewerApplication>(
+      viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
+  app_->setFolderRetry(std::chrono::milliseconds(50));
+  app_->launch();
+  settle();
+  EXPECT_FALSE(app_->watching());
+  fs::create_directories(folder);
+  cacheFile(Kind::WhiteOnly, folder, "1.qovm");  // there before the watch: found by the sweep
+  ASSERT_TRUE(waitFor([&] { return app_->watching() && documentCount() == 1; }));
+  const auto later = cacheFile(Kind::WhiteOnly, folder, "2.qovm", 0644);
+  ::chmod(later.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
+}
+
+TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
+  auto& app = launch();
+  const auto bad = cache_.path() / "bad.qovm";
+  std::ofstream(bad) << "not a print file";
+  ::chmod(bad.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return !fs::exists(bad); }));
+  settle();
+  EXPECT_EQ(dialogs_.alerts, QStringList{"The print file could not be read. It is damaged or is not a print file."});
+  EXPECT_EQ(documentCount(), 0u);
+  // The same failure for a file the user opens: an alert, and the file stays.
+  const auto userFile = elsewhere_.path() / "mine.qovm";
+  std::ofstream(userFile) << "not a print file";
+  EXPECT_EQ(app.openDocument(QString::fromStdString(userFile.string())), nullptr);
+  EXPECT_EQ(dialogs_.alerts.size(), 2);
+  EXPECT_TRUE(fs::exists(userFile));
+}
+
+TEST_F(ViewerApplicationTest, ClosingAnAutoOpenedWindowDeletesItsFileAndTheProgramStays) {
+  const auto file = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
+  auto& app = launch();
+  ASSERT_EQ(documentCount(), 1u);
+  app.documents().front()->pushCancel();
+  settle();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(documentCount(), 0u);
+  EXPECT_TRUE(app.window().isVisible());
+  // A titled window's file is the user's: closing keeps it.
+  const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
+  app.openDocument(QString::fromStdString(mine.string()))->close();
+  settle();
+  EXPECT_TRUE(fs::exists(mine));
+}
+
+TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
+  const auto a = cacheFile(Kind::WhiteColour, cache_.path(), "1.qovm");
+  const auto b = cacheFile(Kind::WhiteOnly, cache_.path(), "2.qovm");
+  const auto c = cacheFile(Kind::ColourOnly, cache_.path(), "3.qovm");
+  auto& app = launch();
+  ASSERT_EQ(documentCount(), 3u);
+  // Onto an existing file: replaced by the print file.
+  const auto target = elsewhere_.path() / "kept.qovm";
+  std::ofstream(target) << "old";
+  const auto before = fs::file_size(a);
+  dialogs_.saveAnswer = QString::fromStdString(target.string());
+  app.documents()[0]->pushBrowse();
+  settle();
+  EXPECT_EQ(dialogs_.suggestedNames.front(), "white and colour");
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(fs::file_size(target), before);
+  EXPECT_EQ(documentCount(), 2u);
+  // Onto another file system.
+  const fs::path shm = fs::path("/dev/shm") / ("vemra-viewer-" + std::to_string(::getpid()));
+  fs::create_directories(shm);
+  dialogs_.saveAnswer = QString::fromStdString((shm / "moved.qovm").string());
+  app.documents()[0]->pushBrowse();
+  settle();
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(shm / "moved.qovm"));
+  EXPECT_EQ(documentCount(), 1u);
+  fs::remove_all(shm);
+  // A failed save: an alert saying why, and the window and its file stay.
+  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "no-folder" / "x.qovm").string());
+  app.documents()[0]->pushBrowse();
+  settle();
+  ASSERT_EQ(dialogs_.alerts.size(), 1);
+  EXPECT_TRUE(dialogs_.alerts[0].startsWith("The print file could not be saved: the file cannot be moved"));
+  EXPECT_TRUE(fs::exists(c));
+  EXPECT_EQ(documentCount(), 1u);
+  // Cancelling the save panel changes nothing.
+  dialogs_.saveAnswer.reset();
+  app.documents()[0]->pushBrowse();
+  EXPECT_TRUE(fs::exists(c));
+  EXPECT_EQ(documentCount(), 1u);
+}
+
+TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
+  const auto one = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "one.qovm");
+  const auto two = writePrintFile(Kind::BlackOnly, elsewhere_.path(), "two.QORD");
+  const auto text = elsewhere_.path() / "notes.txt";
+  std::ofstream(text) << "x";
+  auto& app = launch();
+  ASSERT_EQ(app.openDocument(QString::fromStdString(one.string()))->windowTitle(), "one.qovm");
+  WindowView* view = app.documents().front()->view();
+  const auto mime = [](std::initializer_list<fs::path> paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
+    data->setUrls(urls);
+    return data;
+  };
+  // A print file and a text file together are refused.
+  std::unique_ptr<QMimeData> mixed(mime({one, text}));
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, mixed.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  // Two print files: taken, and the one already open is not opened again.
+  std::unique_ptr<QMimeData> files(mime({one, two}));
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &drop);
+  settle();
+  ASSERT_EQ(documentCount(), 2u);
+  EXPECT_TRUE(app.documents()[1]->isTitled());
+  EXPECT_EQ(app.documents()[1]->windowTitle(), "two.QORD");
+  // Dropped files opened into a fresh program: two titled windows.
+  app_.reset();
+  auto& fresh = launch();
+  std::unique_ptr<QMimeData> again(mime({one, two}));
+  fresh.openDocument(QString::fromStdString(two.string()));
+  WindowView* target = fresh.documents().front()->view();
+  QDragEnterEvent enter2(QPoint(10, 10), Qt::CopyAction, again.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter2);
+  QDropEvent drop2(QPointF(10, 10), Qt::CopyAction, again.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop2);
+  settle();
+  ASSERT_EQ(documentCount(), 2u);
+  for (auto* d : fresh.documents()) EXPECT_TRUE(d->isTitled());
+}
+
+TEST_F(ViewerApplicationTest, TheOpenPanelOpensTitledWindowsAndABlankJobCannotBeSent) {
+  const auto mine = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "mine.qovm");
+  auto& app = launch();
+  dialogs_.openAnswer = QString::fromStdString(mine.string());
+  app.pushOpen();
+  ASSERT_EQ(documentCount(), 1u);
+  EXPECT_TRUE(app.documents()[0]->isTitled());
+  // A titled window's file button is the open panel again; the open file is raised, not reopened.
+  app.documents()[0]->pushBrowse();
+  EXPECT_EQ(dialogs_.openPanels, 2);
+  EXPECT_EQ(documentCount(), 1u);
+  // A job without ink: nothing to send.
+  const auto made = printfile::testing::makePipelineFile(optionOf(Kind::WhiteColour), 1, 1, 1, {});
+  const auto blank = elsewhere_.path() / "blank.qovm";
+  std::ofstream(blank, std::ios::binary)
+      .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+  DocumentWindow* w = app.openDocument(QString::fromStdString(blank.string()));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->model().inkCount(), 0);
+  EXPECT_FALSE(w->buttonSend()->isEnabled());
+}
+
+TEST_F(ViewerApplicationTest, SendingTakesThePathOfEachNumberOfPrinters) {
+  const auto file = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "caf\x65\xcc\x81.qord");  // decomposed é
+  auto& app = launch();
+  DocumentWindow* w = app.openDocument(QString::fromStdString(file.string()));
+  ASSERT_NE(w, nullptr);
+  // None online.
+  w->pushSend();
+  EXPECT_EQ(dialogs_.alerts, QStringList{"No printer that can print this file is online."});
+  EXPECT_EQ(printers_.masks.back(), 0x6000000Eu);
+  // One: sent at once, without the panel, with the name in precomposed form.
+  printers_.names = {"Vemra_USB"};
+  w->pushSend();
+  ASSERT_EQ(printers_.sent.size(), 1u);
+  EXPECT_EQ(printers_.sent[0].first, "Vemra_USB");
+  EXPECT_NE(printers_.sent[0].second.find("caf\xc3\xa9.qord"), std::string::npos);
+  EXPECT_TRUE(dialogs_.panels.empty());
+  EXPECT_FALSE(w->buttonSend()->isEnabled());  // until the queued events have passed
+  settle();
+  EXPECT_TRUE(w->buttonSend()->isEnabled());
+  EXPECT_EQ(w->buttonSend()->text(), "Print");
+  // Two: the panel; the chosen row is sent, OK without a row alerts, cancel does nothing.
+  printers_.names = {"Vemra_USB", "Vemra_Net"};
+  dialogs_.printerAnswer = {true, 1};
+  w->pushSend();
+  ASSERT_EQ(dialogs_.panels.size(), 1u);
+  EXPECT_EQ(dialogs_.panels[0], (QStringList{"Vemra_USB", "Vemra_Net"}));
+  EXPECT_EQ(dialogs_.panelTitle, "Choose a printer|OK");
+  EXPECT_EQ(printers_.sent.back().first, "Vemra_Net");
+  dialogs_.printerAnswer = {true, -1};
+  w->pushSend();
+  EXPECT_EQ(dialogs_.alerts.back(), "No printer was selected.");
+  dialogs_.printerAnswer = {false, 0};
+  w->pushSend();
+  EXPECT_EQ(printers_.sent.size(), 2u);
+  // Eleven: too many.
+  printers_.names.assign(11, "Vemra");
+  w->pushSend();
+  EXPECT_EQ(dialogs_.alerts.back(),
+            "Too many printers can print this file. Keep at most ten of them online and try again.");
+  EXPECT_EQ(printers_.sent.size(), 2u);
+  // A failed transfer says so with its code.
+  printers_.names = {"Vemra_USB"};
+  printers_.result = -6;
+  EXPECT_EQ(w->printerSendFile("Vemra_USB", w->file()), (-6) & 0xFF);
+  EXPECT_EQ(dialogs_.alerts.back(), "The print file could not be sent to the printer (code -6).");
+  // A file deleted after it was opened: the button does nothing.
+  const auto alerts = dialogs_.alerts.size();
+  const auto sends = printers_.sent.size();
+  fs::remove(file);
+  w->pushSend();
+  EXPECT_EQ(dialogs_.alerts.size(), alerts);
+  EXPECT_EQ(printers_.sent.size(), sends);
+  // A qovm file is offered to this model's printers only.
+  const auto qovm = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "plain.qovm");
+  app.openDocument(QString::fromStdString(qovm.string()))->pushSend();
+  EXPECT_EQ(printers_.masks.back(), 0x60000008u);
+}
+
+}  // namespace
+}  // namespace vemra::viewer::qt

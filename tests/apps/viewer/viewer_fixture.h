@@ -1,0 +1,112 @@
+// Test helpers of the viewer: its English string table, and print files made
+// by our own page pipeline (white and colour, white only, colour only, black
+// only, and white and colour for film) written into a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "apps/wizard/string_table.h"
+#include "printfile/pipeline_print_files.h"
+
+namespace vemra::viewer::testing {
+
+inline const wizard::StringFile& viewerStrings() {
+  static const wizard::StringFile table = [] {
+    std::string error;
+    auto loaded = wizard::StringFile::load(VEMRA_SOURCE_DIR "/apps/viewer/resources/Localizable.strings", &error);
+    EXPECT_TRUE(loaded.has_value()) << error;
+    return loaded ? *loaded : *wizard::StringFile::parse("");
+  }();
+  return table;
+}
+
+enum class Kind { WhiteColour, WhiteOnly, ColourOnly, BlackOnly, Film };
+
+inline const char* kindName(Kind k) {
+  static const char* names[] = {"white and colour", "white only", "colour only", "black only", "film"};
+  return names[static_cast<int>(k)];
+}
+
+// A blue square at (150, 150) and a black one at (700, 600), 600 dpi, on a
+// 2 x 2 inch platen.
+inline const std::vector<printfile::testing::Square>& designSquares() {
+  static const std::vector<printfile::testing::Square> squares = {
+      {150, 150, 300, 0, 64, 255},
+      {700, 600, 300, 0, 0, 0},
+  };
+  return squares;
+}
+
+inline _VEMRA_OPTION optionOf(Kind kind) {
+  const int ink = kind == Kind::WhiteOnly    ? VEMRA_INK_WHITE_ONLY
+                  : kind == Kind::ColourOnly ? VEMRA_INK_COLOR_ONLY
+                  : kind == Kind::BlackOnly  ? VEMRA_INK_BLACK_ONLY
+                                             : VEMRA_INK_WHITE_COLOR;
+  _VEMRA_OPTION o = printfile::testing::testJobOption(ink, VEMRA_RESOLUTION_1212);
+  std::snprintf(o.jobName, sizeof o.jobName, "%s", kindName(kind));
+  if (kind == Kind::Film) {
+    o.printMethod = VEMRA_METHOD_CUTSHEET;
+    o.minimumWhite = 2;
+  }
+  return o;
+}
+
+// The print file of a kind, made once per build of the test program and kept
+// in the build folder, so that the test processes share it (each test runs in
+// a process of its own).
+inline std::filesystem::path madePrintFile(Kind kind, int inches) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto built = fs::last_write_time("/proc/self/exe", ec).time_since_epoch().count();
+  const fs::path folder = fs::path(VEMRA_BINARY_DIR) / "test-data" / "viewer";
+  const fs::path file = folder / (std::to_string(static_cast<int>(kind)) + "-" + std::to_string(inches) + "in-" +
+                                  std::to_string(built) + ".qovm");
+  if (fs::exists(file, ec)) return file;
+  fs::create_directories(folder, ec);
+  const auto made = printfile::testing::makePipelineFile(optionOf(kind), 1, inches, inches, designSquares());
+  const fs::path partial = file.string() + ".partial-" + std::to_string(::getpid());
+  std::ofstream(partial, std::ios::binary)
+      .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+  fs::rename(partial, file, ec);  // another process may have made it meanwhile: either copy is whole
+  return file;
+}
+
+// Writes the print file of a kind into `folder` as `name`; its path.
+inline std::filesystem::path writePrintFile(Kind kind, const std::filesystem::path& folder, const std::string& name,
+                                            int inches = 2) {
+  std::filesystem::create_directories(folder);
+  const auto path = folder / name;
+  std::filesystem::copy_file(madePrintFile(kind, inches), path, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(path, std::filesystem::perms(0644));
+  return path;
+}
+
+// A folder of its own per test process, removed at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& what)
+      : path_(std::filesystem::temp_directory_path() /
+              ("vemra-viewer-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  std::filesystem::path path_;
+};
+
+}  // namespace vemra::viewer::testing
