@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,7 +185,20 @@ TEST_F(ApiJob, BandsWithoutPixels) {
   EXPECT_EQ(QZClosePrinter(job), 0);
 }
 
+// Whether any process on the machine is named like the viewer.
+bool viewerRunning() {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "VemraFileViewer") return true;
+  }
+  return false;
+}
+
 TEST_F(ApiJob, AFileOutputQueueNeedsTheViewerBeforeAnyFileIsMade) {
+  // Another test of this suite may have a stand-in viewer up for a moment.
+  for (int i = 0; i < 300 && viewerRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(viewerRunning()) << "a VemraFileViewer process stays up; this test needs none";
   QZPrintJob* job = nullptr;
   EXPECT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", validOption()), QZ_JOB_VIEWER_NOT_RUNNING);
   EXPECT_TRUE(!fs::exists(folder_) || fs::is_empty(folder_));
