@@ -61,7 +61,23 @@
   X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX6)  \
   X(IDS_HUMID2_MESSAGE1)                    \
   X(IDS_HUMID2_MESSAGE2)                    \
-  X(IDS_ERR_BUG)
+  X(IDS_ERR_BUG)                             \
+  /* step labels of the page sets */         \
+  X(IDS_STEP1)                               \
+  X(IDS_STEP2)                               \
+  X(IDS_STEP3)                               \
+  /* ink circulation schedule page set */    \
+  X(IDS_CIRCULATION_SCHEDULE1_1)             \
+  X(IDS_CIRCULATION_SCHEDULE1_2)             \
+  X(IDS_RADIO_CIRCULATION_SCHEDULE1_ENABLE)  \
+  X(IDS_RADIO_CIRCULATION_SCHEDULE1_DISABLE) \
+  X(IDS_CIRCULATION_SCHEDULE2_1)             \
+  X(IDS_CIRCULATION_SCHEDULE2_2)             \
+  X(IDS_CIRCULATION_SCHEDULE2_3)             \
+  X(IDS_CIRCULATION_SCHEDULE2_4)             \
+  X(IDS_CIRCULATION_SCHEDULE2_5)             \
+  X(IDS_CIRCULATION_SCHEDULE1_MESSAGEBOX)    \
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX2)
 
 namespace vemra::mainte {
 

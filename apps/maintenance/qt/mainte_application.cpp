@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <thread>
 
+// page sets of the menus
+#include "apps/maintenance/qt/circ_pages_view.h"
+
 namespace vemra::mainte::qt {
 namespace {
 
@@ -40,6 +43,8 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   // The menus' page sets come with their pages; until then Next on a menu
   // shows an empty host view.
   PageSetMakers makers;
+  // ink circulation schedule page set
+  makers[-9] = [this](std::uint8_t) { return std::make_shared<CircPagesView>(operations_); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {

@@ -163,6 +163,7 @@ TEST_F(MainteWindowTest, NextOnEachMenuShowsItsFirstPage) {
     app->delegate().setWizardPages(wizard::kMainPageCode);
     testing::settle();
     find<QRadioButton>(menu.radio)->click();
+    testing::settle();  // the radio's button mask comes on the next turn of the loop
     find<QPushButton>("btnNext")->click();
     testing::settle();
     // A menu shows when its page set is in the host view.
