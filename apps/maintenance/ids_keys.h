@@ -77,7 +77,33 @@
   X(IDS_CIRCULATION_SCHEDULE2_4)             \
   X(IDS_CIRCULATION_SCHEDULE2_5)             \
   X(IDS_CIRCULATION_SCHEDULE1_MESSAGEBOX)    \
-  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX2)
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX2)   \
+  /* humidifier schedule page set */         \
+  X(IDS_STEP4)                               \
+  X(IDS_HUMID1_1)                            \
+  X(IDS_HUMID1_2)                            \
+  X(IDS_RADIO_HUMID1_ENABLE)                 \
+  X(IDS_RADIO_HUMID1_DISABLE)                \
+  X(IDS_HUMID2_1)                            \
+  X(IDS_HUMID2_3)                            \
+  X(IDS_HUMID2_4)                            \
+  X(IDS_HUMID2_5)                            \
+  X(IDS_HUMID2_6)                            \
+  X(IDS_HUMID2_7)                            \
+  X(IDS_CHECK_HUMID2_1)                      \
+  X(IDS_CHECK_HUMID2_2)                      \
+  X(IDS_CHECK_HUMID2_3)                      \
+  X(IDS_CHECK_HUMID2_4)                      \
+  X(IDS_CHECK_HUMID2_5)                      \
+  X(IDS_CHECK_HUMID2_6)                      \
+  X(IDS_CHECK_HUMID2_7)                      \
+  X(IDS_HUMID3_1)                            \
+  X(IDS_HUMID3_2)                            \
+  X(IDS_NEXT)                                \
+  X(IDS_RADIO_HUMID3_1)                      \
+  X(IDS_RADIO_HUMID3_2)                      \
+  X(IDS_RADIO_HUMID3_3)                      \
+  X(IDS_HUMID_TO_MAIN)
 
 namespace vemra::mainte {
 

@@ -77,6 +77,20 @@ wizard::CheckControl* StepWidgets::checkBox(const char* name, QLayout* into) {
   return outlets_.bind<CheckOutlet>(static_cast<QAbstractButton*>(box));
 }
 
+wizard::TextControl* StepWidgets::message(const char* name, QGridLayout* grid, int row, int column) {
+  auto* label = new QLabel(view_);
+  label->setObjectName(name);
+  grid->addWidget(label, row, column);
+  return outlets_.bind<TextOutlet>(static_cast<QWidget*>(label));
+}
+
+wizard::CheckControl* StepWidgets::checkBox(const char* name, QGridLayout* grid, int row, int column) {
+  auto* box = new QCheckBox(view_);
+  box->setObjectName(name);
+  grid->addWidget(box, row, column);
+  return outlets_.bind<CheckOutlet>(static_cast<QAbstractButton*>(box));
+}
+
 wizard::MatrixControl* StepWidgets::radioColumn(const char* name, std::initializer_list<const char*> rowNames,
                                                 std::initializer_list<wizard::TextControl**> rowOutlets,
                                                 QLayout* into) {

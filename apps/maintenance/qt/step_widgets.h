@@ -37,6 +37,9 @@ class StepWidgets {
   // A field that the caller places itself.
   wizard::FieldControl* loneField(const char* name, QLineEdit*& widget);
   wizard::CheckControl* checkBox(const char* name, QLayout* into = nullptr);
+  // The same placed in a cell of a grid.
+  wizard::TextControl* message(const char* name, QGridLayout* grid, int row, int column);
+  wizard::CheckControl* checkBox(const char* name, QGridLayout* grid, int row, int column);
   // A one-column matrix of radio buttons; each row's button is bound to its
   // text outlet in rows (may be null entries).
   wizard::MatrixControl* radioColumn(const char* name, std::initializer_list<const char*> rowNames,
