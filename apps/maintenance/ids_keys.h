@@ -103,7 +103,12 @@
   X(IDS_RADIO_HUMID3_1)                      \
   X(IDS_RADIO_HUMID3_2)                      \
   X(IDS_RADIO_HUMID3_3)                      \
-  X(IDS_HUMID_TO_MAIN)
+  X(IDS_HUMID_TO_MAIN)                       \
+  /* printer clock page set */               \
+  X(IDS_LOCAL_TIME_SETTING1_1)               \
+  X(IDS_LOCAL_TIME_SETTING1_3)               \
+  X(IDS_LOCAL_TIME_SETTING1_4)               \
+  X(IDS_LOCAL_TIME_SETTING1_MESSAGEBOX)
 
 namespace vemra::mainte {
 

@@ -8,6 +8,7 @@
 // page sets of the menus
 #include "apps/maintenance/qt/circ_pages_view.h"
 #include "apps/maintenance/qt/humid_pages_view.h"
+#include "apps/maintenance/qt/time_pages_view.h"
 
 namespace vemra::mainte::qt {
 namespace {
@@ -48,6 +49,8 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   makers[-9] = [this](std::uint8_t) { return std::make_shared<CircPagesView>(operations_); };
   // humidifier schedule page set
   makers[-10] = [this](std::uint8_t) { return std::make_shared<HumidPagesView>(operations_); };
+  // printer clock page set
+  makers[-8] = [this](std::uint8_t) { return std::make_shared<TimePagesView>(operations_); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../comm/scoped_time_zone.h"
 #include "maintenance_fixture.h"
 
 namespace vemra::testing {
@@ -85,6 +86,8 @@ class FakeClock final : public platform::Clock {
 
 // The sheet around a page set; callback values are recorded.
 struct PageSetFixture : MaintenanceFixture {
+  // Clock texts are read in one zone, whatever the machine's.
+  QzBidi::test::ScopedTimeZone zone{"UTC"};
   CountingTimers timers;
   FakeClock clock;
   wizard::WizardServices services{desktop.strings, "/images/", desktop.alerts, timers, desktop.queue, clock};

@@ -1,0 +1,47 @@
+// Layout of the printer clock page set.
+#include "apps/maintenance/qt/time_pages_view.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "apps/maintenance/qt/step_widgets.h"
+
+namespace vemra::mainte::qt {
+
+TimePagesView::~TimePagesView() { delete view_.data(); }
+
+QWidget* TimePagesView::pagesWidget() {
+  loadViewIfNeeded();
+  return view_;
+}
+
+void TimePagesView::loadView() {
+  StepWidgets w("TimePages", outlets_, _tab);
+  view_ = w.view();
+
+  w.addStep();
+  label1Step = w.stepLabel("label1Step");
+  label1Title = w.title("label1Title");
+  label1Message = w.message("label1Message");
+  auto* clockRow = new QHBoxLayout;
+  label1Time = w.message("label1Time", clockRow);
+  text1Time = w.message("text1Time", clockRow);
+  auto* clock = view_->findChild<QLabel*>("text1Time");
+  QFont big = clock->font();
+  big.setPointSizeF(big.pointSizeF() * 2);
+  big.setBold(true);
+  clock->setFont(big);
+  clockRow->addStretch(1);
+  w.step()->addLayout(clockRow);
+  label1Note = w.message("label1Note");
+  w.stretch();
+
+  w.addStep();
+  label2Step = w.stepLabel("label2Step");
+  label2Title = w.title("label2Title");
+  label2Message = w.message("label2Message");
+  w.stretch();
+}
+
+}  // namespace vemra::mainte::qt
