@@ -108,7 +108,20 @@
   X(IDS_LOCAL_TIME_SETTING1_1)               \
   X(IDS_LOCAL_TIME_SETTING1_3)               \
   X(IDS_LOCAL_TIME_SETTING1_4)               \
-  X(IDS_LOCAL_TIME_SETTING1_MESSAGEBOX)
+  X(IDS_LOCAL_TIME_SETTING1_MESSAGEBOX)      \
+  /* network settings page set */            \
+  X(IDS_IP3_1)                               \
+  X(IDS_IP3_RADIO1)                          \
+  X(IDS_IP3_RADIO2)                          \
+  X(IDS_IP1_1)                               \
+  X(IDS_IP1_3)                               \
+  X(IDS_IP1_4)                               \
+  X(IDS_IP1_5)                               \
+  X(IDS_IP4_1)                               \
+  X(IDS_IP4_2)                               \
+  X(IDS_IP4_3)                               \
+  X(IDS_IP4_4)                               \
+  X(IDS_IP_TO_MAIN)
 
 namespace vemra::mainte {
 

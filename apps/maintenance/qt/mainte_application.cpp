@@ -9,6 +9,7 @@
 #include "apps/maintenance/qt/circ_pages_view.h"
 #include "apps/maintenance/qt/humid_pages_view.h"
 #include "apps/maintenance/qt/time_pages_view.h"
+#include "apps/maintenance/qt/ip_pages_view.h"
 
 namespace vemra::mainte::qt {
 namespace {
@@ -51,6 +52,8 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   makers[-10] = [this](std::uint8_t) { return std::make_shared<HumidPagesView>(operations_); };
   // printer clock page set
   makers[-8] = [this](std::uint8_t) { return std::make_shared<TimePagesView>(operations_); };
+  // network settings page set
+  makers[-11] = [this](std::uint8_t assign) { return std::make_shared<IpPagesView>(operations_, assign); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {
