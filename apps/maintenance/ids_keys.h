@@ -121,7 +121,24 @@
   X(IDS_IP4_2)                               \
   X(IDS_IP4_3)                               \
   X(IDS_IP4_4)                               \
-  X(IDS_IP_TO_MAIN)
+  X(IDS_IP_TO_MAIN)                          \
+  /* V-rating and serial number page set */  \
+  X(IDS_HEAD_COLOR_1)                        \
+  X(IDS_HEAD_COLOR_2)                        \
+  X(IDS_HEAD_WHITE_1)                        \
+  X(IDS_HEAD_WHITE_2)                        \
+  X(IDS_HEAD_SPECIAL_1)                      \
+  X(IDS_HEAD_SPECIAL_2)                      \
+  X(IDS_DONE)                                \
+  X(IDS_NOT_DONE)                            \
+  X(IDS_VRATING1_1)                          \
+  X(IDS_VRATING1_2)                          \
+  X(IDS_VRATING2_1)                          \
+  X(IDS_VRATING2_2)                          \
+  X(IDS_VRATING2_3)                          \
+  X(IDS_VRATING2_5)                          \
+  X(IDS_VRATING2_6)                          \
+  X(IDS_VRATING_TO_MAIN)
 
 namespace vemra::mainte {
 

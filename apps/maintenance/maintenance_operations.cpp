@@ -254,11 +254,10 @@ std::string MaintenanceOperations::getSerialCode(int& code) {
 int MaintenanceOperations::setHeadNo(const std::string& serial, int head) {
   if (state_.demoMode) return 0;
   const Head* h = headAt(head);
-  if (!h) return 0;
-  // The printer's answer is not reported: a printer that cannot be reached
-  // shows with the V-rating that the page sends next.
-  withPrinter([&](QzBidiWrap& w) { return w.setHeadNo(serial, h->group, h->index); });
-  return 0;
+  if (!h) return QZBIDI_ERROR_INVALID_ARGUMENT;
+  // Reported like every other setting: a head whose number the printer did
+  // not take must not count as done.
+  return withPrinter([&](QzBidiWrap& w) { return w.setHeadNo(serial, h->group, h->index); });
 }
 
 int MaintenanceOperations::getVRate(int& color1, int& color2, int& white1, int& white2, int& special1,
