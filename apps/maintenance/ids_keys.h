@@ -138,7 +138,16 @@
   X(IDS_VRATING2_3)                          \
   X(IDS_VRATING2_5)                          \
   X(IDS_VRATING2_6)                          \
-  X(IDS_VRATING_TO_MAIN)
+  X(IDS_VRATING_TO_MAIN)                     \
+  /* printer log page set */                 \
+  X(IDS_LOG1_1)                              \
+  X(IDS_LOG1_2)                              \
+  X(IDS_BROWSE)                              \
+  X(IDS_LOG1_FAILED)                         \
+  X(IDS_LOG2_1)                              \
+  X(IDS_LOG2_2)                              \
+  X(IDS_LOG2_3)                              \
+  X(IDS_LOG2_FAILED)
 
 namespace vemra::mainte {
 

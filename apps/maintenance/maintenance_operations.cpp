@@ -220,7 +220,7 @@ int MaintenanceOperations::getLog(const std::string& path, const std::function<b
     return 0;
   }
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return 0;  // the log page has made sure beforehand that it can create the file
+  if (!file) return QZBIDI_ERROR_OS_ERROR;  // no log without its file, even if the page checked before
   bool written = true;
   int code = withPrinter(
       [&](QzBidiWrap& w) {

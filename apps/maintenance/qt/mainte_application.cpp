@@ -11,6 +11,7 @@
 #include "apps/maintenance/qt/time_pages_view.h"
 #include "apps/maintenance/qt/ip_pages_view.h"
 #include "apps/maintenance/qt/vrate_pages_view.h"
+#include "apps/maintenance/qt/log_pages_view.h"
 
 namespace vemra::mainte::qt {
 namespace {
@@ -57,6 +58,8 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   makers[-11] = [this](std::uint8_t assign) { return std::make_shared<IpPagesView>(operations_, assign); };
   // V-rating and serial number page set
   makers[-2] = [this](std::uint8_t) { return std::make_shared<VRatePagesView>(operations_); };
+  // printer log page set
+  makers[-12] = [this](std::uint8_t) { return std::make_shared<LogPagesView>(operations_); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {

@@ -266,8 +266,9 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   EXPECT_EQ(ops.getLog(path, [](int) { return true; }), 1006);
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  // A file that cannot be created is not an error of the transfer.
-  EXPECT_EQ(ops.getLog((folder / "missing" / "log.bin").string(), [](int) { return true; }), 0);
+  // A file that cannot be created fails the save, with nothing fetched.
+  EXPECT_EQ(ops.getLog((folder / "missing" / "log.bin").string(), [](int) { return true; }), QZBIDI_ERROR_OS_ERROR)
+      << "a file that cannot be created is a failed save";
   std::filesystem::remove_all(folder);
 }
 
