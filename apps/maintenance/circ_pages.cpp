@@ -111,15 +111,12 @@ int CircPages::setTimeTable(std::uint32_t count, std::span<const std::uint32_t, 
 }
 
 void CircPages::textDidChange(wizard::FieldControl& field) {
-  if (!wantsLiveFormatting(field.text())) return;
-  const int result = normalizeTimeString(field);
-  if (result != 0 && result != kTimeForeignCharacters) ops_.showAlert(result);
+  reviewTypedTime(field, true, [this](int code) { ops_.showAlert(code); });
 }
 
 void CircPages::editText2(wizard::FieldControl& field) {
   if (page() != kStepTimes) return;
-  const int result = normalizeTimeString(field);
-  if (result != 0 && result != kTimeForeignCharacters) ops_.showAlert(result);
+  reviewTypedTime(field, false, [this](int code) { ops_.showAlert(code); });
 }
 
 void CircPages::bindTextDidChange() {

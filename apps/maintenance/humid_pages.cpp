@@ -130,15 +130,12 @@ bool HumidPages::isCheckedAnyDays() const {
 }
 
 void HumidPages::textDidChange(wizard::FieldControl& field) {
-  if (!wantsLiveFormatting(field.text())) return;
-  const int result = normalizeTimeString(field);
-  if (result != 0 && result != kTimeForeignCharacters) ops_.showAlert(result);
+  reviewTypedTime(field, true, [this](int code) { ops_.showAlert(code); });
 }
 
 void HumidPages::editText2(wizard::FieldControl& field) {
   if (page() != kStepDays) return;
-  const int result = normalizeTimeString(field);
-  if (result != 0 && result != kTimeForeignCharacters) ops_.showAlert(result);
+  reviewTypedTime(field, false, [this](int code) { ops_.showAlert(code); });
 }
 
 void HumidPages::startPage(int step) {

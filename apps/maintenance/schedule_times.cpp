@@ -69,6 +69,12 @@ bool wantsLiveFormatting(std::string_view text) {
   return text.size() == 4 && text.find(':') == std::string_view::npos;
 }
 
+void reviewTypedTime(wizard::TextControl& field, bool live, const std::function<void(int)>& alert) {
+  if (live && !wantsLiveFormatting(field.text())) return;
+  const int result = normalizeTimeString(field);
+  if (result != 0 && result != kTimeForeignCharacters) alert(result);
+}
+
 void ClockDisplay::start(wizard::TextControl* display) {
   display_ = display;
   tick();

@@ -27,6 +27,10 @@ std::string getStringFromTime(int hourMinute);
 int normalizeTimeString(wizard::TextControl& field);
 // A field of four characters without ":" is rewritten at once while typing.
 bool wantsLiveFormatting(std::string_view text);
+// What a time field does while typing (live) or when its editing ends:
+// normalizes the field when it should, and hands a code worth an alert
+// (a time out of range) to alert. Foreign characters are emptied silently.
+void reviewTypedTime(wizard::TextControl& field, bool live, const std::function<void(int)>& alert);
 
 // The computer's clock in a text control, "HH:mm", refreshed every second
 // from start() until stop() or its owner goes. Starting it again while it

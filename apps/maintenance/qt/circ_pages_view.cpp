@@ -6,18 +6,9 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-#include "apps/maintenance/qt/step_widgets.h"
-
 namespace vemra::mainte::qt {
 
 using namespace wizard::qt;
-
-CircPagesView::~CircPagesView() { delete view_.data(); }
-
-QWidget* CircPagesView::pagesWidget() {
-  loadViewIfNeeded();
-  return view_;
-}
 
 void CircPagesView::loadView() {
   StepWidgets w("CircPages", outlets_, _tab);
@@ -35,11 +26,7 @@ void CircPagesView::loadView() {
   label2Step = w.stepLabel("label2Step");
   label2Title = w.title("label2Title");
   label2Message = w.message("label2Message");
-  auto* clockRow = new QHBoxLayout;
-  label2Time = w.message("label2Time", clockRow);
-  text2Time = w.message("text2Time", clockRow);
-  clockRow->addStretch(1);
-  w.step()->addLayout(clockRow);
+  w.clockRow("label2Time", label2Time, "text2Time", text2Time);
   label2Sche = w.message("label2Sche");
   auto* grid = new QGridLayout;
   auto* group = new QButtonGroup(view_);

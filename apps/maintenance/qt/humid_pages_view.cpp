@@ -6,18 +6,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
-#include "apps/maintenance/qt/step_widgets.h"
-
 namespace vemra::mainte::qt {
 
 using namespace wizard::qt;
-
-HumidPagesView::~HumidPagesView() { delete view_.data(); }
-
-QWidget* HumidPagesView::pagesWidget() {
-  loadViewIfNeeded();
-  return view_;
-}
 
 void HumidPagesView::loadView() {
   StepWidgets w("HumidPages", outlets_, _tab);
@@ -35,11 +26,7 @@ void HumidPagesView::loadView() {
   label2Step = w.stepLabel("label2Step");
   label2Title = w.title("label2Title");
   label2Message = w.message("label2Message");
-  auto* clockRow = new QHBoxLayout;
-  label2Time = w.message("label2Time", clockRow);
-  text2Time = w.message("text2Time", clockRow);
-  clockRow->addStretch(1);
-  w.step()->addLayout(clockRow);
+  w.clockRow("label2Time", label2Time, "text2Time", text2Time);
   auto* grid = new QGridLayout;
   label2Weekday = w.message("label2Weekday", grid, 0, 0);
   label2Start = w.message("label2Start", grid, 0, 1);

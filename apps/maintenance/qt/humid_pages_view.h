@@ -3,27 +3,17 @@
 // choice, and the end.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include "apps/maintenance/humid_pages.h"
-#include "apps/wizard/qt/qt_controls.h"
-#include "apps/wizard/qt/qt_wizard_window.h"
+#include "apps/maintenance/qt/step_widgets.h"
 
 namespace vemra::mainte::qt {
 
-class HumidPagesView final : public HumidPages, public wizard::qt::QtPagesView {
+class HumidPagesView final : public StepPagesView<HumidPages> {
  public:
-  using HumidPages::HumidPages;
-  ~HumidPagesView() override;
-  QWidget* pagesWidget() override;
+  using StepPagesView::StepPagesView;
 
  protected:
   void loadView() override;
-
- private:
-  QPointer<QWidget> view_;
-  wizard::qt::Outlets outlets_;
 };
 
 }  // namespace vemra::mainte::qt

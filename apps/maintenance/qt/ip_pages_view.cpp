@@ -3,16 +3,7 @@
 
 #include <QGridLayout>
 
-#include "apps/maintenance/qt/step_widgets.h"
-
 namespace vemra::mainte::qt {
-
-IpPagesView::~IpPagesView() { delete view_.data(); }
-
-QWidget* IpPagesView::pagesWidget() {
-  loadViewIfNeeded();
-  return view_;
-}
 
 void IpPagesView::loadView() {
   StepWidgets w("IpPages", outlets_, _tab);

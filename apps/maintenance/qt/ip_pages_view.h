@@ -2,27 +2,17 @@
 // address fields, the host name field, and the end.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include "apps/maintenance/ip_pages.h"
-#include "apps/wizard/qt/qt_controls.h"
-#include "apps/wizard/qt/qt_wizard_window.h"
+#include "apps/maintenance/qt/step_widgets.h"
 
 namespace vemra::mainte::qt {
 
-class IpPagesView final : public IpPages, public wizard::qt::QtPagesView {
+class IpPagesView final : public StepPagesView<IpPages> {
  public:
-  using IpPages::IpPages;
-  ~IpPagesView() override;
-  QWidget* pagesWidget() override;
+  using StepPagesView::StepPagesView;
 
  protected:
   void loadView() override;
-
- private:
-  QPointer<QWidget> view_;
-  wizard::qt::Outlets outlets_;
 };
 
 }  // namespace vemra::mainte::qt

@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-#include "apps/maintenance/qt/step_widgets.h"
-
 namespace vemra::mainte::qt {
 
 using namespace wizard::qt;
@@ -40,14 +38,7 @@ class LogPagesView::CloseGuard final : public QObject {
 };
 
 LogPagesView::LogPagesView(MaintenanceOperations& operations)
-    : LogPages(operations, toStd(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))) {}
-
-LogPagesView::~LogPagesView() { delete view_.data(); }
-
-QWidget* LogPagesView::pagesWidget() {
-  loadViewIfNeeded();
-  return view_;
-}
+    : StepPagesView(operations, toStd(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))) {}
 
 void LogPagesView::pushBrowse() {
   const QString chosen = QFileDialog::getExistingDirectory(

@@ -7,17 +7,14 @@
 #include <QWidget>
 
 #include "apps/maintenance/log_pages.h"
-#include "apps/wizard/qt/qt_controls.h"
-#include "apps/wizard/qt/qt_wizard_window.h"
+#include "apps/maintenance/qt/step_widgets.h"
 
 namespace vemra::mainte::qt {
 
-class LogPagesView final : public LogPages, public wizard::qt::QtPagesView {
+class LogPagesView final : public StepPagesView<LogPages> {
  public:
   // The user's documents folder is offered first.
   explicit LogPagesView(MaintenanceOperations& operations);
-  ~LogPagesView() override;
-  QWidget* pagesWidget() override;
   // Lets the operator choose the folder.
   void pushBrowse();
 
@@ -27,9 +24,7 @@ class LogPagesView final : public LogPages, public wizard::qt::QtPagesView {
 
  private:
   class CloseGuard;
-  QPointer<QWidget> view_;
   QPointer<QWidget> closeAsked_;
-  wizard::qt::Outlets outlets_;
 };
 
 }  // namespace vemra::mainte::qt

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QRadioButton>
 
 namespace vemra::mainte::qt {
@@ -89,6 +90,17 @@ wizard::CheckControl* StepWidgets::checkBox(const char* name, QGridLayout* grid,
   box->setObjectName(name);
   grid->addWidget(box, row, column);
   return outlets_.bind<CheckOutlet>(static_cast<QAbstractButton*>(box));
+}
+
+QLabel* StepWidgets::clockRow(const char* labelName, wizard::TextControl*& label, const char* clockName,
+                              wizard::TextControl*& clock) {
+  auto* row = new QHBoxLayout;
+  label = message(labelName, row);
+  QLabel* shown = rawLabel(clockName, row);
+  clock = outlets_.bind<TextOutlet>(static_cast<QWidget*>(shown));
+  row->addStretch(1);
+  layout_->addLayout(row);
+  return shown;
 }
 
 wizard::MatrixControl* StepWidgets::radioColumn(const char* name, std::initializer_list<const char*> rowNames,

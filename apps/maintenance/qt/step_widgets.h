@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 #include "apps/wizard/qt/qt_controls.h"
+#include "apps/wizard/qt/qt_wizard_window.h"
 
 namespace vemra::mainte::qt {
 
@@ -45,6 +46,10 @@ class StepWidgets {
   wizard::MatrixControl* radioColumn(const char* name, std::initializer_list<const char*> rowNames,
                                      std::initializer_list<wizard::TextControl**> rowOutlets,
                                      QLayout* into = nullptr);
+  // A label and the computer's clock beside it, on a line of their own;
+  // answers the clock's label widget.
+  QLabel* clockRow(const char* labelName, wizard::TextControl*& label, const char* clockName,
+                   wizard::TextControl*& clock);
   // Space that takes what is left of the step.
   void stretch() { layout_->addStretch(1); }
   wizard::qt::Outlets& outlets() { return outlets_; }
@@ -54,6 +59,23 @@ class StepWidgets {
   QStackedWidget* stack_;
   QVBoxLayout* layout_ = nullptr;
   wizard::qt::Outlets& outlets_;
+};
+
+// A page set's logic with its widgets: the view is loaded on first use and
+// goes with the page set; loadView builds it with a StepWidgets.
+template <typename Pages>
+class StepPagesView : public Pages, public wizard::qt::QtPagesView {
+ public:
+  using Pages::Pages;
+  ~StepPagesView() override { delete view_.data(); }
+  QWidget* pagesWidget() override {
+    this->loadViewIfNeeded();
+    return view_;
+  }
+
+ protected:
+  QPointer<QWidget> view_;
+  wizard::qt::Outlets outlets_;
 };
 
 }  // namespace vemra::mainte::qt

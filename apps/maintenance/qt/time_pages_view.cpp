@@ -5,16 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "apps/maintenance/qt/step_widgets.h"
-
 namespace vemra::mainte::qt {
-
-TimePagesView::~TimePagesView() { delete view_.data(); }
-
-QWidget* TimePagesView::pagesWidget() {
-  loadViewIfNeeded();
-  return view_;
-}
 
 void TimePagesView::loadView() {
   StepWidgets w("TimePages", outlets_, _tab);
@@ -24,16 +15,11 @@ void TimePagesView::loadView() {
   label1Step = w.stepLabel("label1Step");
   label1Title = w.title("label1Title");
   label1Message = w.message("label1Message");
-  auto* clockRow = new QHBoxLayout;
-  label1Time = w.message("label1Time", clockRow);
-  text1Time = w.message("text1Time", clockRow);
-  auto* clock = view_->findChild<QLabel*>("text1Time");
+  QLabel* clock = w.clockRow("label1Time", label1Time, "text1Time", text1Time);
   QFont big = clock->font();
   big.setPointSizeF(big.pointSizeF() * 2);
   big.setBold(true);
   clock->setFont(big);
-  clockRow->addStretch(1);
-  w.step()->addLayout(clockRow);
   label1Note = w.message("label1Note");
   w.stretch();
 

@@ -7,18 +7,9 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "apps/maintenance/qt/step_widgets.h"
-
 namespace vemra::mainte::qt {
 
 using namespace wizard::qt;
-
-VRatePagesView::~VRatePagesView() { delete view_.data(); }
-
-QWidget* VRatePagesView::pagesWidget() {
-  loadViewIfNeeded();
-  return view_;
-}
 
 void VRatePagesView::loadView() {
   StepWidgets w("VRatePages", outlets_, _tab);

@@ -2,27 +2,17 @@
 // each head's done mark, the serial number and V-rating step, and the end.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include "apps/maintenance/vrate_pages.h"
-#include "apps/wizard/qt/qt_controls.h"
-#include "apps/wizard/qt/qt_wizard_window.h"
+#include "apps/maintenance/qt/step_widgets.h"
 
 namespace vemra::mainte::qt {
 
-class VRatePagesView final : public VRatePages, public wizard::qt::QtPagesView {
+class VRatePagesView final : public StepPagesView<VRatePages> {
  public:
-  using VRatePages::VRatePages;
-  ~VRatePagesView() override;
-  QWidget* pagesWidget() override;
+  using StepPagesView::StepPagesView;
 
  protected:
   void loadView() override;
-
- private:
-  QPointer<QWidget> view_;
-  wizard::qt::Outlets outlets_;
 };
 
 }  // namespace vemra::mainte::qt
