@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -117,6 +118,12 @@ class PageWalk : public ::testing::Test {
     out << "<html><body><h1>" << info->test_suite_name() << "." << info->name() << "</h1>\n";
     for (const QString& s : shots_) out << "<h2>" << s << "</h2><img src=\"" << s << ".png\">\n";
     out << "</body></html>\n";
+    // One line per walk in the folder's index page.
+    QFile all(testing::artifactFolder() + "/index.html");
+    if (!all.open(QIODevice::Append)) return;
+    QTextStream line(&all);
+    line << "<p><a href=\"" << QFileInfo(index).fileName() << "\">" << info->test_suite_name() << "."
+         << info->name() << "</a> (" << shots_.size() << " screenshots)</p>\n";
   }
   QStringList shots_;
 };
