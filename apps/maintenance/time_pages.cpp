@@ -32,7 +32,7 @@ bool TimePages::stopPage(int step) {
     ops_.showAlert(result);
     return false;
   }
-  clock_->stop();
+  if (clock_) clock_->stop();
   return true;
 }
 
