@@ -195,7 +195,79 @@
   X(IDS_FIRE6_RETURN)                       \
   X(IDS_POS_EXAM2_1)                        \
   X(IDS_POS_EXAM2_2)                        \
-  X(IDS_POS_ALLDONE)
+  X(IDS_POS_ALLDONE)                        \
+  /* ink circulation schedule page set */   \
+  X(IDS_CIRCULATION_SCHEDULE1_1)            \
+  X(IDS_CIRCULATION_SCHEDULE1_2)            \
+  X(IDS_RADIO_CIRCULATION_SCHEDULE1_ENABLE) \
+  X(IDS_RADIO_CIRCULATION_SCHEDULE1_DISABLE)\
+  X(IDS_CIRCULATION_SCHEDULE2_1)            \
+  X(IDS_CIRCULATION_SCHEDULE2_2)            \
+  X(IDS_CIRCULATION_SCHEDULE2_3)            \
+  X(IDS_CIRCULATION_SCHEDULE2_4)            \
+  X(IDS_CIRCULATION_SCHEDULE2_5)            \
+  X(IDS_CIRCULATION_SCHEDULE1_MESSAGEBOX)   \
+  X(IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX2)  \
+  /* humidifier schedule page set */        \
+  X(IDS_HUMID1_1)                           \
+  X(IDS_HUMID1_2)                           \
+  X(IDS_RADIO_HUMID1_ENABLE)                \
+  X(IDS_RADIO_HUMID1_DISABLE)               \
+  X(IDS_HUMID2_1)                           \
+  X(IDS_HUMID2_3)                           \
+  X(IDS_HUMID2_4)                           \
+  X(IDS_HUMID2_5)                           \
+  X(IDS_HUMID2_6)                           \
+  X(IDS_HUMID2_7)                           \
+  X(IDS_CHECK_HUMID2_1)                     \
+  X(IDS_CHECK_HUMID2_2)                     \
+  X(IDS_CHECK_HUMID2_3)                     \
+  X(IDS_CHECK_HUMID2_4)                     \
+  X(IDS_CHECK_HUMID2_5)                     \
+  X(IDS_CHECK_HUMID2_6)                     \
+  X(IDS_CHECK_HUMID2_7)                     \
+  X(IDS_HUMID3_1)                           \
+  X(IDS_HUMID3_2)                           \
+  X(IDS_RADIO_HUMID3_1)                     \
+  X(IDS_RADIO_HUMID3_2)                     \
+  X(IDS_RADIO_HUMID3_3)                     \
+  X(IDS_HUMID_TO_MAIN)                      \
+  /* printer clock page set */              \
+  X(IDS_LOCAL_TIME_SETTING1_1)              \
+  X(IDS_LOCAL_TIME_SETTING1_3)              \
+  X(IDS_LOCAL_TIME_SETTING1_4)              \
+  X(IDS_LOCAL_TIME_SETTING1_MESSAGEBOX)     \
+  /* network settings page set */           \
+  X(IDS_IP3_1)                              \
+  X(IDS_IP3_RADIO1)                         \
+  X(IDS_IP3_RADIO2)                         \
+  X(IDS_IP1_1)                              \
+  X(IDS_IP1_3)                              \
+  X(IDS_IP1_4)                              \
+  X(IDS_IP1_5)                              \
+  X(IDS_IP4_1)                              \
+  X(IDS_IP4_2)                              \
+  X(IDS_IP4_3)                              \
+  X(IDS_IP4_4)                              \
+  X(IDS_IP_TO_MAIN)                         \
+  /* V-rating and serial number page set */ \
+  X(IDS_VRATING1_1)                         \
+  X(IDS_VRATING1_2)                         \
+  X(IDS_VRATING2_1)                         \
+  X(IDS_VRATING2_2)                         \
+  X(IDS_VRATING2_3)                         \
+  X(IDS_VRATING2_5)                         \
+  X(IDS_VRATING2_6)                         \
+  X(IDS_VRATING_TO_MAIN)                    \
+  /* printer log page set */                \
+  X(IDS_LOG1_1)                             \
+  X(IDS_LOG1_2)                             \
+  X(IDS_BROWSE)                             \
+  X(IDS_LOG1_FAILED)                        \
+  X(IDS_LOG2_1)                             \
+  X(IDS_LOG2_2)                             \
+  X(IDS_LOG2_3)                             \
+  X(IDS_LOG2_FAILED)
 
 namespace vemra::mainte {
 

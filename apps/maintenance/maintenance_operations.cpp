@@ -220,7 +220,7 @@ int MaintenanceOperations::getLog(const std::string& path, const std::function<b
     return 0;
   }
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return 0;  // the log page has made sure beforehand that it can create the file
+  if (!file) return QZBIDI_ERROR_OS_ERROR;  // no log without its file, even if the page checked before
   bool written = true;
   int code = withPrinter(
       [&](QzBidiWrap& w) {
@@ -254,11 +254,10 @@ std::string MaintenanceOperations::getSerialCode(int& code) {
 int MaintenanceOperations::setHeadNo(const std::string& serial, int head) {
   if (state_.demoMode) return 0;
   const Head* h = headAt(head);
-  if (!h) return 0;
-  // The printer's answer is not reported: a printer that cannot be reached
-  // shows with the V-rating that the page sends next.
-  withPrinter([&](QzBidiWrap& w) { return w.setHeadNo(serial, h->group, h->index); });
-  return 0;
+  if (!h) return QZBIDI_ERROR_INVALID_ARGUMENT;
+  // Reported like every other setting: a head whose number the printer did
+  // not take must not count as done.
+  return withPrinter([&](QzBidiWrap& w) { return w.setHeadNo(serial, h->group, h->index); });
 }
 
 int MaintenanceOperations::getVRate(int& color1, int& color2, int& white1, int& white2, int& special1,

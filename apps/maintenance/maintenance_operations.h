@@ -99,7 +99,7 @@ class MaintenanceOperations {
   // block, false stops the transfer. A failed transfer removes the file.
   int getLog(const std::string& path, const std::function<bool(int)>& callback);
   std::string getSerialCode(int& code);
-  // Sends the head's serial number when the printer opens; always 0.
+  // Sends the head's serial number.
   int setHeadNo(const std::string& serial, int head);
   int getVRate(int& color1, int& color2, int& white1, int& white2, int& special1, int& special2);
   int setVRate(int value, int head);

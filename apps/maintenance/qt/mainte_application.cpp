@@ -16,6 +16,13 @@
 #include "apps/maintenance/feed_pages.h"
 // print position adjustment
 #include "apps/maintenance/pos_pages.h"
+// page sets of the menus
+#include "apps/maintenance/qt/circ_pages_view.h"
+#include "apps/maintenance/qt/humid_pages_view.h"
+#include "apps/maintenance/qt/time_pages_view.h"
+#include "apps/maintenance/qt/ip_pages_view.h"
+#include "apps/maintenance/qt/vrate_pages_view.h"
+#include "apps/maintenance/qt/log_pages_view.h"
 
 namespace vemra::mainte::qt {
 namespace {
@@ -49,8 +56,7 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
 
   buttons_ = std::make_unique<WindowButtons>(window_);
   auto terminate = setup_.terminate ? setup_.terminate : [] { QApplication::quit(); };
-  // The menus' page sets come with their pages; until then Next on a menu
-  // shows an empty host view.
+  // Each menu's page set, by its page code.
   PageSetMakers makers;
   // The adjustment page sets call the sheet's operations through one adapter.
   auto adjust = std::make_shared<SheetAdjustOperations>(operations_);
@@ -64,6 +70,18 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   makers[-6] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FeedPages>>(*adjust); };
   // print position adjustment
   makers[-7] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<PosPages>>(*adjust); };
+  // ink circulation schedule page set
+  makers[-9] = [this](std::uint8_t) { return std::make_shared<CircPagesView>(operations_); };
+  // humidifier schedule page set
+  makers[-10] = [this](std::uint8_t) { return std::make_shared<HumidPagesView>(operations_); };
+  // printer clock page set
+  makers[-8] = [this](std::uint8_t) { return std::make_shared<TimePagesView>(operations_); };
+  // network settings page set
+  makers[-11] = [this](std::uint8_t assign) { return std::make_shared<IpPagesView>(operations_, assign); };
+  // V-rating and serial number page set
+  makers[-2] = [this](std::uint8_t) { return std::make_shared<VRatePagesView>(operations_); };
+  // printer log page set
+  makers[-12] = [this](std::uint8_t) { return std::make_shared<LogPagesView>(operations_); };
   delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
                                             std::move(makers), terminate);
   window_.onButton([this](int bit) {

@@ -171,14 +171,14 @@ TEST_F(MaintenanceOperationsTest, HeadsOutsideTheTableAreRefusedWithoutTraffic) 
   EXPECT_TRUE(print.sends.empty());
 }
 
-TEST_F(MaintenanceOperationsTest, HeadSerialNumberAnswersZeroEvenWhenThePrinterIsAway) {
+TEST_F(MaintenanceOperationsTest, HeadSerialNumberReportsThePrintersAnswer) {
   EXPECT_EQ(callsOf([&] { return ops.setHeadNo("6SA1234", 4); }),
             std::vector<std::string>{"update_print_head_serial_number_with_index(2, 0, \"6SA1234\")"});
   flat.codes["open_printer"] = QZBIDI_ERROR_PRINTER_NOT_FOUND;
   flat.codes["update_print_head_serial_number_with_index"] = 5;
-  EXPECT_EQ(ops.setHeadNo("6SA1234", 4), 0);
+  EXPECT_EQ(ops.setHeadNo("6SA1234", 4), QZBIDI_ERROR_PRINTER_NOT_FOUND);
   flat.codes.erase("open_printer");
-  EXPECT_EQ(ops.setHeadNo("6SA1234", 4), 0);
+  EXPECT_EQ(ops.setHeadNo("6SA1234", 4), 5);
 }
 
 TEST_F(MaintenanceOperationsTest, FirmwareOlderThanRequired) {
@@ -266,8 +266,9 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   EXPECT_EQ(ops.getLog(path, [](int) { return true; }), 1006);
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  // A file that cannot be created is not an error of the transfer.
-  EXPECT_EQ(ops.getLog((folder / "missing" / "log.bin").string(), [](int) { return true; }), 0);
+  // A file that cannot be created fails the save, with nothing fetched.
+  EXPECT_EQ(ops.getLog((folder / "missing" / "log.bin").string(), [](int) { return true; }), QZBIDI_ERROR_OS_ERROR)
+      << "a file that cannot be created is a failed save";
   std::filesystem::remove_all(folder);
 }
 

@@ -1,0 +1,195 @@
+// The network settings page set's logic.
+#include "apps/maintenance/ip_pages.h"
+
+#include <cctype>
+
+#include "apps/wizard/localize.h"
+
+namespace vemra::mainte {
+namespace {
+
+constexpr int kStepAssign = 0;
+constexpr int kStepAddress = 1;
+constexpr int kStepHostname = 2;
+constexpr int kStepDone = 3;
+
+}  // namespace
+
+std::string addressString(std::uint32_t address) {
+  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+         std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+std::optional<std::uint32_t> addressUInt(std::string_view text) {
+  std::uint32_t address = 0;
+  std::size_t i = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (i >= text.size() || text[i] != '.') return std::nullopt;
+      ++i;
+    }
+    const std::size_t first = i;
+    unsigned value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - first < 3) {
+      value = value * 10 + static_cast<unsigned>(text[i] - '0');
+      ++i;
+    }
+    if (i == first || value > 255) return std::nullopt;
+    address = (address << 8) | value;
+  }
+  if (i != text.size()) return std::nullopt;
+  return address;
+}
+
+std::string hostnameCharacters(std::string_view text) {
+  std::string kept;
+  for (const char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) {
+      kept += c;
+    } else if (c == '.' || c == '-') {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+void IpPages::viewDidLoad() {
+  // Every field is observed for its whole life; only the host name is filtered.
+  for (auto* field : {text2Address, text2Mask, text2Gateway, text3Hostname}) {
+    if (field) field->onTextChanged([this, field] { textDidChange(*field); });
+  }
+  NSWizardPages::viewDidLoad();
+}
+
+void IpPages::textDidChange(wizard::FieldControl& field) {
+  if (&field != text3Hostname) return;
+  const std::string text = field.text();
+  const std::string kept = hostnameCharacters(text);
+  if (kept != text) field.setText(kept);
+}
+
+void IpPages::setLanguage() {
+  const auto& s = strings();
+  using wizard::localizeControl;
+  localizeControl(label1Step, s, idsKey(Ids::IDS_STEP1));
+  localizeControl(label1Title, s, idsKey(Ids::IDS_IP3_1));
+  localizeControl(radio1Manual, s, idsKey(Ids::IDS_IP3_RADIO1));
+  localizeControl(radio1Auto, s, idsKey(Ids::IDS_IP3_RADIO2));
+  localizeControl(label2Step, s, idsKey(Ids::IDS_STEP2));
+  localizeControl(label2Title, s, idsKey(Ids::IDS_IP1_1));
+  localizeControl(label2Message, s, idsKey(Ids::IDS_IP1_2));
+  localizeControl(label2Address, s, idsKey(Ids::IDS_IP1_3));
+  localizeControl(label2Mask, s, idsKey(Ids::IDS_IP1_4));
+  localizeControl(label2Gateway, s, idsKey(Ids::IDS_IP1_5));
+  localizeControl(label3Step, s, idsKey(Ids::IDS_STEP2));
+  localizeControl(label3Title, s, idsKey(Ids::IDS_IP4_1));
+  localizeControl(label3Message, s, idsKey(Ids::IDS_IP4_2));
+  localizeControl(label3Note, s, idsKey(Ids::IDS_IP4_4));
+  localizeControl(label3Hostname, s, idsKey(Ids::IDS_IP4_3));
+  localizeControl(label4Step, s, idsKey(Ids::IDS_STEP3));
+  localizeControl(label4Title, s, idsKey(Ids::IDS_RADIO_IP));
+  localizeControl(label4Message, s, idsKey(Ids::IDS_IP_TO_MAIN));
+}
+
+void IpPages::startPage(int step) {
+  switch (step) {
+    case kStepAssign:
+      if (matrix1Select) matrix1Select->selectCell(m_assign, 0);
+      break;
+    case kStepAddress:
+      if (text2Address) text2Address->setText(addressString(m_address));
+      if (text2Mask) text2Mask->setText(addressString(m_mask));
+      if (text2Gateway) text2Gateway->setText(addressString(m_gateway));
+      break;
+    case kStepHostname:
+      if (text3Hostname) text3Hostname->setText(m_hostname);
+      break;
+    default:
+      break;
+  }
+}
+
+bool IpPages::stopPage(int step) {
+  int result = 0;
+  switch (step) {
+    case kStepAssign: {
+      const int row = matrix1Select ? matrix1Select->selectedRow() : -1;
+      m_assign = static_cast<std::uint8_t>(row < 0 ? 0 : row);
+      result = ops_.setAssign(m_assign);
+      break;
+    }
+    case kStepAddress: {
+      // Each field is read even after one has failed.
+      const auto address = addressUInt(text2Address ? text2Address->text() : "");
+      const auto mask = addressUInt(text2Mask ? text2Mask->text() : "");
+      const auto gateway = addressUInt(text2Gateway ? text2Gateway->text() : "");
+      if (!address || !mask || !gateway) {
+        ops_.showAlert(kIpAddressInvalid);
+        return false;
+      }
+      m_address = *address;
+      m_mask = *mask;
+      m_gateway = *gateway;
+      result = ops_.setAddress(m_address, m_mask, m_gateway);
+      break;
+    }
+    case kStepHostname:
+      m_hostname = text3Hostname ? text3Hostname->text() : std::string();
+      if (m_hostname.empty()) {
+        // A printer without a name cannot be found on the network: ask for one.
+        _sheet->services().alerts.showCritical(strings().text(idsKey(Ids::IDS_IP4_2)), "");
+        return false;
+      }
+      result = ops_.setHostname(m_hostname);
+      break;
+    default:
+      return true;
+  }
+  ops_.showAlertIf(result);
+  return result == 0;
+}
+
+void IpPages::loadDetail() {
+  int result = 0;
+  int step = kStepAddress;
+  if (m_assign != 0) {
+    auto name = ops_.getHostname(result);
+    if (result == 0) m_hostname = name.value_or("");
+    step = kStepHostname;
+  } else {
+    result = ops_.getAddress(m_address, m_mask, m_gateway);
+  }
+  if (result != 0) {
+    ops_.showAlert(result);
+    return;
+  }
+  selectPage(step, false);
+  startPage(step);
+}
+
+void IpPages::actionWizardButton(int button, int step) {
+  if (button == wizard::kButtonNext && step == kStepAssign) {
+    if (stopPage(kStepAssign)) loadDetail();
+    return;
+  }
+  if (button == wizard::kButtonNext && (step == kStepAddress || step == kStepHostname)) {
+    selectPage(kStepDone, true);
+    return;
+  }
+  if (button == wizard::kButtonBack && (step == kStepAddress || step == kStepHostname)) {
+    if (const int result = ops_.getAssign(m_assign); result != 0) {
+      ops_.showAlert(result);
+      return;
+    }
+    selectPage(kStepAssign, false);
+    startPage(kStepAssign);
+    return;
+  }
+  if (button == wizard::kButtonBack && step == kStepDone) {
+    loadDetail();
+    return;
+  }
+  actionWizardButtonEx(button, step);
+}
+
+}  // namespace vemra::mainte

@@ -1,0 +1,83 @@
+// The network settings page set: how the printer gets its IPv4 address, then
+// either the address, subnet mask and gateway (set by hand) or the printer's
+// host name (assigned automatically).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/maintenance/ids_keys.h"
+#include "apps/maintenance/maintenance_operations.h"
+#include "apps/wizard/controls.h"
+#include "apps/wizard/wizard_sheet.h"
+
+namespace vemra::mainte {
+
+// An address, mask or gateway that is not four decimal parts 0 to 255.
+inline constexpr int kIpAddressInvalid = -211;
+
+// "%d.%d.%d.%d" of the four octets, the most significant first.
+std::string addressString(std::uint32_t address);
+// Exactly four decimal parts 0 to 255 parted by dots, nothing before or
+// after; the first octet in the most significant byte. None otherwise.
+std::optional<std::uint32_t> addressUInt(std::string_view text);
+// The host name with every character but letters, digits, "." and "-" dropped.
+std::string hostnameCharacters(std::string_view text);
+
+class IpPages : public wizard::NSWizardPages {
+ public:
+  IpPages(MaintenanceOperations& operations, std::uint8_t assign) : ops_(operations), m_assign(assign) {}
+
+  void textDidChange(wizard::FieldControl& field);
+
+  void setLanguage() override;
+  void startPage(int step) override;
+  bool stopPage(int step) override;
+  void adjustWizardButton() override { adjustWizardButtonEx(); }
+  void actionWizardButton(int button, int step) override;
+
+  // Outlets.
+  wizard::TextControl* label1Step = nullptr;
+  wizard::TextControl* label1Title = nullptr;
+  wizard::MatrixControl* matrix1Select = nullptr;
+  wizard::TextControl* radio1Manual = nullptr;
+  wizard::TextControl* radio1Auto = nullptr;
+  wizard::TextControl* label2Step = nullptr;
+  wizard::TextControl* label2Title = nullptr;
+  wizard::TextControl* label2Message = nullptr;
+  wizard::TextControl* label2Address = nullptr;
+  wizard::TextControl* label2Mask = nullptr;
+  wizard::TextControl* label2Gateway = nullptr;
+  wizard::FieldControl* text2Address = nullptr;
+  wizard::FieldControl* text2Mask = nullptr;
+  wizard::FieldControl* text2Gateway = nullptr;
+  wizard::TextControl* label3Step = nullptr;
+  wizard::TextControl* label3Title = nullptr;
+  wizard::TextControl* label3Message = nullptr;
+  wizard::TextControl* label3Note = nullptr;
+  wizard::TextControl* label3Hostname = nullptr;
+  wizard::FieldControl* text3Hostname = nullptr;
+  wizard::TextControl* label4Step = nullptr;
+  wizard::TextControl* label4Title = nullptr;
+  wizard::TextControl* label4Message = nullptr;
+
+ protected:
+  void viewDidLoad() override;
+
+ private:
+  // Reads the values of the detail step the setting chooses and shows it;
+  // a failed read stays where the wizard is.
+  void loadDetail();
+  const wizard::StringTable& strings() const { return _sheet->services().strings; }
+
+  MaintenanceOperations& ops_;
+  std::uint8_t m_assign;
+  std::uint32_t m_address = 0;
+  std::uint32_t m_mask = 0;
+  std::uint32_t m_gateway = 0;
+  std::string m_hostname;
+};
+
+}  // namespace vemra::mainte

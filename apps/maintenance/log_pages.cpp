@@ -1,0 +1,94 @@
+// The printer log page set's logic.
+#include "apps/maintenance/log_pages.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "apps/wizard/localize.h"
+#include "apps/wizard/text_categories.h"
+
+namespace vemra::mainte {
+namespace {
+
+constexpr int kStepFolder = 0;
+constexpr int kStepTransfer = 1;
+
+}  // namespace
+
+std::string logFileName(std::string_view serial, std::chrono::system_clock::time_point now) {
+  const std::string part = serial.size() >= 13 ? std::string(serial.substr(4, 4)) : std::string();
+  return "Vemra_xxxx" + part + "_" + wizard::stringWithFormat(now, "yyMMdd_HHmm", wizard::TimeZone::Utc) + ".log";
+}
+
+bool isCreateFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  return std::fclose(file) == 0;
+}
+
+void LogPages::viewDidLoad() {
+  if (progress2Log) progress2Log->setMaximum(kLogProgressMaximum);
+  NSWizardPages::viewDidLoad();
+}
+
+void LogPages::setLanguage() {
+  const auto& s = strings();
+  using wizard::localizeControl;
+  localizeControl(label1Step, s, idsKey(Ids::IDS_STEP1));
+  localizeControl(label1Title, s, idsKey(Ids::IDS_LOG1_1));
+  localizeControl(label1Message, s, idsKey(Ids::IDS_LOG1_2));
+  localizeControl(button1Browse, s, idsKey(Ids::IDS_BROWSE));
+  localizeControl(label2Step, s, idsKey(Ids::IDS_STEP2));
+  localizeControl(label2Title, s, idsKey(Ids::IDS_LOG2_1));
+}
+
+void LogPages::startPage(int step) {
+  if (step == kStepFolder) {
+    if (text1File) text1File->setText(documents_);
+  } else if (step == kStepTransfer) {
+    transfer();
+  }
+}
+
+bool LogPages::stopPage(int step) {
+  if (step != kStepFolder) return true;
+  int code = 0;
+  const std::string serial = ops_.getSerialCode(code);
+  if (code != 0) {
+    ops_.showAlert(code);
+    return false;
+  }
+  const std::string folder = text1File ? text1File->text() : std::string();
+  logPath_ = (std::filesystem::path(folder) / logFileName(serial, _sheet->services().clock.now())).string();
+  if (!isCreateFile(logPath_)) {
+    _sheet->services().alerts.showCritical(strings().text(idsKey(Ids::IDS_LOG1_FAILED)), "");
+    return false;
+  }
+  return true;
+}
+
+void LogPages::transfer() {
+  wizard::localizeControl(label2Message, strings(), idsKey(Ids::IDS_LOG2_2));
+  if (progress2Log) progress2Log->setValue(0);
+  runCallback(0);
+  transferring_ = true;
+  auto& queue = _sheet->services().mainQueue;
+  const int result = ops_.getLog(logPath_, [&](int) {
+    if (progress2Log) progress2Log->setValue(progress2Log->value() + 1);
+    // The window redraws and handles its events between blocks.
+    queue.processPending();
+    return true;
+  });
+  transferring_ = false;
+  if (result != 0) {
+    wizard::localizeControl(label2Message, strings(), idsKey(Ids::IDS_LOG2_FAILED));
+    if (progress2Log) progress2Log->setValue(0);
+  } else {
+    if (label2Message) label2Message->setText(logPath_ + "\n" + strings().text(idsKey(Ids::IDS_LOG2_3)));
+    if (progress2Log) progress2Log->setValue(kLogProgressMaximum);
+  }
+  adjustWizardButton();
+  transferEnded();
+}
+
+}  // namespace vemra::mainte

@@ -1,0 +1,153 @@
+// The printer log page set over fake controls: the file name in UTC under
+// several time zones, the folder check, the transfer into the file with its
+// progress, and failures that remove the partial file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../../comm/scoped_time_zone.h"
+#include "apps/maintenance/log_pages.h"
+#include "page_set_fixture.h"
+
+namespace vemra::mainte {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeField;
+using testing::FakeSteps;
+using testing::FakeText;
+using Calls = std::vector<std::string>;
+
+TEST(LogFileName, SerialPartAndUtcDateWhateverTheZone) {
+  // 2023-11-14 22:13:20 UTC.
+  const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+  for (const char* zone : {"UTC", "Asia/Tokyo", "America/Los_Angeles", "Pacific/Kiritimati", "Europe/Berlin"}) {
+    QzBidi::test::ScopedTimeZone tz(zone);
+    SCOPED_TRACE(zone);
+    EXPECT_EQ(logFileName("ABCD1234EFGHI", at), "Vemra_xxxx1234_231114_2213.log");
+    EXPECT_EQ(logFileName("ABCD1234EFGH", at), "Vemra_xxxx_231114_2213.log") << "12 characters";
+    EXPECT_EQ(logFileName("A0000000", at), "Vemra_xxxx_231114_2213.log");
+  }
+}
+
+class FakeProgress : public wizard::ProgressControl, public testing::FakeControlBase {
+ public:
+  void setMaximum(int maximum) override { maximum_ = maximum; }
+  int maximum() const override { return maximum_; }
+  void setValue(int value) override { value_ = value; }
+  int value() const override { return value_; }
+
+ private:
+  int maximum_ = 100;
+  int value_ = 0;
+};
+
+class FakeLogPages : public LogPages {
+ public:
+  using LogPages::LogPages;
+  FakeSteps steps{2};
+  FakeText texts[7];
+  FakeField folder;
+  FakeProgress progress;
+  std::vector<int> valuesSeen;
+  int ended = 0;
+  FakeText& message2() { return texts[6]; }
+
+ protected:
+  void loadView() override {
+    _tab = &steps;
+    wizard::TextControl** outlets[] = {&label1Step, &label1Title, &label1Message, &button1Browse,
+                                       &label2Step, &label2Title, &label2Message};
+    for (std::size_t i = 0; i < std::size(outlets); ++i) *outlets[i] = &texts[i];
+    text1File = &folder;
+    progress2Log = &progress;
+  }
+  void transferEnded() override { ++ended; }
+};
+
+struct LogPagesTest : ::testing::Test, testing::PageSetFixture {
+  LogPagesTest() {
+    fs::create_directories(dir);
+    flat.texts["fetch_identifiers"] = R"({"digits_18_code":"123","serial_number":"ABCD1234EFGHI","mac_address":"00:11"})";
+    flat.logChunks = {{1, 2, 3}, {4, 5}};
+  }
+  ~LogPagesTest() override { fs::remove_all(dir); }
+  const fs::path dir = fs::temp_directory_path() / ("vemra-log-page-" + std::to_string(::getpid()));
+  std::shared_ptr<FakeLogPages> pages = std::make_shared<FakeLogPages>(ops, dir.string());
+  void show() {
+    sheet.setPages(pages);
+    pages->loadViewIfNeeded();
+  }
+};
+
+TEST_F(LogPagesTest, LogGoesIntoTheNamedFileWithItsProgress) {
+  show();
+  EXPECT_EQ(pages->folder.text(), dir.string());
+  EXPECT_EQ(pages->progress.maximum(), kLogProgressMaximum);
+  sheet.actionNextButton();
+  ASSERT_EQ(pages->page(), 1);
+  const fs::path file = dir / "Vemra_xxxx1234_231114_2213.log";
+  EXPECT_EQ(pages->logPath(), file.string());
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, (std::vector<char>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(pages->progress.value(), kLogProgressMaximum);
+  EXPECT_EQ(pages->message2().text(), file.string() + "\n<IDS_LOG2_3>");
+  EXPECT_EQ(pages->ended, 1);
+  // Buttons off for the transfer, back afterwards.
+  const auto off = std::find(callbacks.begin(), callbacks.end(), 0);
+  ASSERT_NE(off, callbacks.end());
+  EXPECT_EQ(std::count(off, callbacks.end(), 7), 2) << "restored after the transfer and by the step change";
+  EXPECT_EQ(callbacks.back(), 7);
+  EXPECT_EQ(flat.operations(), (Calls{"fetch_identifiers", "fetch_log"}));
+}
+
+TEST_F(LogPagesTest, FolderWithoutWritePermissionStopsBeforeAnyTransfer) {
+  show();
+  pages->folder.setText((dir / "no-such-folder").string());
+  sheet.actionNextButton();
+  EXPECT_EQ(pages->page(), 0);
+  ASSERT_EQ(desktop.alerts.shown.size(), 1u);
+  EXPECT_EQ(desktop.alerts.shown[0], (std::pair<std::string, std::string>{"<IDS_LOG1_FAILED>", ""}));
+  EXPECT_EQ(flat.operations(), Calls{"fetch_identifiers"});
+}
+
+TEST_F(LogPagesTest, UnreadableSerialNumberIsShownWithItsCode) {
+  flat.codes["fetch_identifiers"] = 1005;
+  show();
+  sheet.actionNextButton();
+  EXPECT_EQ(pages->page(), 0);
+  EXPECT_EQ(alertDetails(), Calls{"Error code : 1005"});
+}
+
+TEST_F(LogPagesTest, FailedTransferRemovesThePartialFileAndSaysSo) {
+  flat.codes["fetch_log"] = 1006;
+  show();
+  sheet.actionNextButton();
+  ASSERT_EQ(pages->page(), 1);
+  EXPECT_FALSE(fs::exists(pages->logPath()));
+  EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_FAILED>");
+  EXPECT_EQ(pages->progress.value(), 0);
+  EXPECT_TRUE(desktop.alerts.shown.empty());
+  EXPECT_EQ(lastMask(), 7) << "the operator can go back and try again";
+  sheet.actionBackButton();
+  EXPECT_EQ(pages->page(), 0);
+}
+
+TEST_F(LogPagesTest, DemoModeRunsTheBarToItsEndAndLeavesAnEmptyFile) {
+  ops.setDemoMode(true);
+  show();
+  sheet.actionNextButton();
+  ASSERT_EQ(pages->page(), 1);
+  EXPECT_EQ(fs::path(pages->logPath()).filename(), "Vemra_xxxx_231114_2213.log");
+  EXPECT_TRUE(fs::exists(pages->logPath()));
+  EXPECT_EQ(fs::file_size(pages->logPath()), 0u);
+  EXPECT_EQ(pages->progress.value(), kLogProgressMaximum);
+  EXPECT_TRUE(flat.calls.empty());
+  sheet.actionNextButton();
+  EXPECT_EQ(pageCodes(), std::vector<int>{-1});
+}
+
+}  // namespace
+}  // namespace vemra::mainte

@@ -1,0 +1,60 @@
+// The network settings page set in the window: both roads walked in demo
+// mode with a screenshot of every step, the host name filtered as it is
+// typed, and a bad address shown as the error alert.
+#include <QLabel>
+
+#include "page_walk_fixture.h"
+
+namespace vemra::mainte::qt {
+namespace {
+
+using IpWindow = PageWalk;
+
+TEST_F(IpWindow, DemoWalkThroughBothRoads) {
+  open("radioIp", true);
+  ASSERT_EQ(step(), 0);
+  EXPECT_TRUE(find<QRadioButton>("radio1Manual")->isChecked());
+  shot("ip", "step0-assign");
+  press("btnNext");
+  ASSERT_EQ(step(), 1);
+  EXPECT_EQ(find<QLineEdit>("text2Address")->text(), "192.168.0.0");
+  EXPECT_EQ(find<QLineEdit>("text2Gateway")->text(), "202.168.0.254");
+  shot("ip", "step1-address");
+  press("btnNext");
+  ASSERT_EQ(step(), 3);
+  shot("ip", "step3-done");
+  press("btnBack");
+  ASSERT_EQ(step(), 1);
+  press("btnBack");
+  ASSERT_EQ(step(), 0);
+  find<QRadioButton>("radio1Auto")->click();
+  press("btnNext");
+  ASSERT_EQ(step(), 2);
+  EXPECT_EQ(find<QLineEdit>("text3Hostname")->text(), "VEMRA");
+  type("text3Hostname", "shop printer_1");
+  EXPECT_EQ(find<QLineEdit>("text3Hostname")->text(), "shopprinter1");
+  shot("ip", "step2-hostname");
+  press("btnNext");
+  ASSERT_EQ(step(), 3);
+  press("btnNext");
+  EXPECT_EQ(step(), -1);
+}
+
+TEST_F(IpWindow, BadAddressShowsTheAlert) {
+  open("radioIp", true);
+  press("btnNext");
+  ASSERT_EQ(step(), 1);
+  type("text2Mask", "10.1");
+  press("btnNext");
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->informativeText(), "Error code : -211");
+  EXPECT_EQ(step(), 1);
+  shot("ip", "alert-bad-address");
+  shotAlert("ip", "alert-bad-address-box", box);
+  box->accept();
+  testing::settle();
+}
+
+}  // namespace
+}  // namespace vemra::mainte::qt
