@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/bytes.h"
 
 namespace vemra::pipeline {
@@ -38,14 +42,17 @@ TetraWeight makeWeight(int pr, int pg, int pb) {
 }
 
 // The four corners of an entry's tetrahedron with their weights, and the
-// divisor as a reciprocal: sum x inverse >> 48 equals sum / divisor exactly for
-// every sum below 2^28, which node values of at most 4080 keep to.
+// divisor as a reciprocal: with inverse = ceil(2^47 / divisor), sum x inverse
+// >> 47 equals sum / divisor exactly for every sum up to 2^47 / divisor, which
+// any 16-bit node values keep to (divisors lie near 43690). Divisors above
+// 2^15 keep the inverse within 32 bits, so the product is one 32 x 32 bit
+// multiplication.
 struct FastWeight {
   std::array<std::uint8_t, 4> corner;
   std::array<std::uint32_t, 4> weight;
   std::uint64_t inverse;
 };
-constexpr int kInverseShift = 48;
+constexpr int kInverseShift = 47;
 
 struct WeightTables {
   // [pb][pr + 17 pg]
@@ -115,13 +122,36 @@ inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16
   const std::uint16_t* c2 = cell.base + Cell<N>::kOffset[f.corner[2]];
   const std::uint16_t* c3 = cell.base + Cell<N>::kOffset[f.corner[3]];
   // Unused corners weigh 0 and point at the base node, which is always in the
-  // table. The sums stay below 2^28 (see FastWeight), so they are made in 32
-  // bits, all channels side by side; only the division needs 64.
-  std::uint32_t sum[N];
-  for (int ch = 0; ch < N; ++ch) {
-    sum[ch] = f.weight[0] * c0[ch] + f.weight[1] * c1[ch] + f.weight[2] * c2[ch] + f.weight[3] * c3[ch];
+  // table. Weights below 2^16 times 16-bit values, summed with weights of at
+  // most 43691, stay below 2^32, so the sums are made in 32 bits, all channels
+  // side by side; only the division needs 64.
+  int first = 0;
+#if defined(__SSE2__)
+  // Channels 0 .. 3 in one register: the 16 x 16 bit products are put
+  // together from their low and high halves.
+  __m128i sums = _mm_setzero_si128();
+  const std::uint16_t* corners[4] = {c0, c1, c2, c3};
+  for (int c = 0; c < 4; ++c) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(corners[c]));
+    const __m128i w = _mm_set1_epi16(static_cast<short>(f.weight[c]));
+    sums = _mm_add_epi32(sums, _mm_unpacklo_epi16(_mm_mullo_epi16(v, w), _mm_mulhi_epu16(v, w)));
   }
-  for (int ch = 0; ch < N; ++ch) out[ch] = static_cast<std::uint16_t>((sum[ch] * f.inverse) >> kInverseShift);
+  const __m128i inverse = _mm_set1_epi32(static_cast<int>(f.inverse));
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sums, inverse), kInverseShift);
+  const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sums, 32), inverse), kInverseShift);
+  // Quotients below 2^16 in 32-bit lanes 0 .. 3, then their low halves side by side.
+  __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+  q = _mm_shufflelo_epi16(q, _MM_SHUFFLE(3, 1, 2, 0));
+  q = _mm_shufflehi_epi16(q, _MM_SHUFFLE(3, 1, 2, 0));
+  q = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 1, 2, 0));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), q);
+  first = 4;
+#endif
+  for (int ch = first; ch < N; ++ch) {
+    const std::uint32_t sum =
+        f.weight[0] * c0[ch] + f.weight[1] * c1[ch] + f.weight[2] * c2[ch] + f.weight[3] * c3[ch];
+    out[ch] = static_cast<std::uint16_t>((sum * f.inverse) >> kInverseShift);
+  }
 }
 
 // The same from the weight table with a true division, for tables whose
