@@ -114,9 +114,9 @@ struct Cell {
 };
 
 template <int N>
-inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16_t* out) {
+inline void sankaku(const WeightTables& tables, const std::uint16_t* nodes, int r, int g, int b, std::uint16_t* out) {
   const Cell<N> cell(nodes, r, g, b);
-  const FastWeight& f = weightTables().fast[cell.pb][cell.entry];
+  const FastWeight& f = tables.fast[cell.pb][cell.entry];
   const std::uint16_t* c0 = cell.base + Cell<N>::kOffset[f.corner[0]];
   const std::uint16_t* c1 = cell.base + Cell<N>::kOffset[f.corner[1]];
   const std::uint16_t* c2 = cell.base + Cell<N>::kOffset[f.corner[2]];
@@ -129,13 +129,13 @@ inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16
 #if defined(__SSE2__)
   // Channels 0 .. 3 in one register: the 16 x 16 bit products are put
   // together from their low and high halves.
-  __m128i sums = _mm_setzero_si128();
-  const std::uint16_t* corners[4] = {c0, c1, c2, c3};
-  for (int c = 0; c < 4; ++c) {
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(corners[c]));
-    const __m128i w = _mm_set1_epi16(static_cast<short>(f.weight[c]));
-    sums = _mm_add_epi32(sums, _mm_unpacklo_epi16(_mm_mullo_epi16(v, w), _mm_mulhi_epu16(v, w)));
-  }
+  const auto product = [](const std::uint16_t* corner, std::uint32_t weight) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(corner));
+    const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+    return _mm_unpacklo_epi16(_mm_mullo_epi16(v, w), _mm_mulhi_epu16(v, w));
+  };
+  const __m128i sums = _mm_add_epi32(_mm_add_epi32(product(c0, f.weight[0]), product(c1, f.weight[1])),
+                                     _mm_add_epi32(product(c2, f.weight[2]), product(c3, f.weight[3])));
   const __m128i inverse = _mm_set1_epi32(static_cast<int>(f.inverse));
   const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sums, inverse), kInverseShift);
   const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sums, 32), inverse), kInverseShift);
@@ -174,10 +174,11 @@ int convertLine(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t
   std::uint16_t value[N] = {};
   int pr = -1, pg = -1, pb = -1;
   const std::uint16_t* nodes = lut->nodes.data();
+  const WeightTables& tables = weightTables();
   for (int i = 0; i < count; ++i) {
     const int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
     if (r != pr || g != pg || b != pb) {
-      sankaku<N>(nodes, r, g, b, value);
+      sankaku<N>(tables, nodes, r, g, b, value);
       pr = r, pg = g, pb = b;
     }
     if (onlyK) {
@@ -248,9 +249,9 @@ void RGB8ToCMYK16_Sankaku(const _QO_LUT_PARAM& lut, std::uint8_t r, std::uint8_t
   if (lut.rgb)
     sankakuExact<3>(lut.nodes.data(), r, g, b, out);
   else if (lut.cmykw)
-    sankaku<5>(lut.nodes.data(), r, g, b, out);
+    sankaku<5>(weightTables(), lut.nodes.data(), r, g, b, out);
   else
-    sankaku<4>(lut.nodes.data(), r, g, b, out);
+    sankaku<4>(weightTables(), lut.nodes.data(), r, g, b, out);
 }
 
 int QOLutRGB8toCMYK16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
@@ -258,8 +259,9 @@ int QOLutRGB8toCMYK16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::ui
   if (lut && lut->cmykw) {
     // A 5-channel table delivering only K, Y, C, M: convert and drop W.
     std::uint16_t value[5];
+    const WeightTables& tables = weightTables();
     for (int i = 0; i < count; ++i) {
-      sankaku<5>(lut->nodes.data(), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], value);
+      sankaku<5>(tables, lut->nodes.data(), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], value);
       for (int ch = 0; ch < 4; ++ch) planes[ch][start + i] = value[ch];
     }
     return 0;
