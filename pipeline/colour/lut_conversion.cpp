@@ -114,7 +114,8 @@ struct Cell {
 };
 
 template <int N>
-inline void sankaku(const WeightTables& tables, const std::uint16_t* nodes, int r, int g, int b, std::uint16_t* out) {
+[[gnu::always_inline]] inline void sankaku(const WeightTables& tables, const std::uint16_t* nodes, int r, int g, int b,
+                                           std::uint16_t* out) {
   const Cell<N> cell(nodes, r, g, b);
   const FastWeight& f = tables.fast[cell.pb][cell.entry];
   const std::uint16_t* c0 = cell.base + Cell<N>::kOffset[f.corner[0]];
@@ -167,10 +168,14 @@ inline void sankakuExact(const std::uint16_t* nodes, int r, int g, int b, std::u
   }
 }
 
-template <int N>
-int convertLine(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count, int start,
-                bool onlyK) {
+// Only K is written when onlyK: then planes need hold no more than K.
+template <int N, bool onlyK>
+int convertLine(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
+                int start) {
   if (!lut) return kLutConvertNull;
+  constexpr int kWritten = onlyK ? 1 : N;
+  std::uint16_t* out[kWritten];
+  for (int ch = 0; ch < kWritten; ++ch) out[ch] = planes[ch] + start;
   std::uint16_t value[N] = {};
   int pr = -1, pg = -1, pb = -1;
   const std::uint16_t* nodes = lut->nodes.data();
@@ -181,11 +186,7 @@ int convertLine(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t
       sankaku<N>(tables, nodes, r, g, b, value);
       pr = r, pg = g, pb = b;
     }
-    if (onlyK) {
-      planes[0][start + i] = value[0];
-    } else {
-      for (int ch = 0; ch < N; ++ch) planes[ch][start + i] = value[ch];
-    }
+    for (int ch = 0; ch < kWritten; ++ch) out[ch][i] = value[ch];
   }
   return 0;
 }
@@ -266,19 +267,19 @@ int QOLutRGB8toCMYK16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::ui
     }
     return 0;
   }
-  return convertLine<4>(lut, rgb, planes, count, start, false);
+  return convertLine<4, false>(lut, rgb, planes, count, start);
 }
 
 int QOLutRGB8toCMYKW16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
                        int start) {
   if (lut && !lut->cmykw) return QOLutRGB8toCMYK16(lut, rgb, planes, count, start);
-  return convertLine<5>(lut, rgb, planes, count, start, false);
+  return convertLine<5, false>(lut, rgb, planes, count, start);
 }
 
 int QOLutRGB8toK16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
                    int start) {
-  if (lut && lut->cmykw) return convertLine<5>(lut, rgb, planes, count, start, true);
-  return convertLine<4>(lut, rgb, planes, count, start, true);
+  if (lut && lut->cmykw) return convertLine<5, true>(lut, rgb, planes, count, start);
+  return convertLine<4, true>(lut, rgb, planes, count, start);
 }
 
 void rebuildLut(_QO_LUT_PARAM& lut, const NodeMap& map) {
