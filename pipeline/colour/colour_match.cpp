@@ -101,9 +101,15 @@ int QOColorMatch_OnlyTR_Cal_InKLimit(ColorMatchParam* h, const std::uint8_t* rgb
   if (!fits(line, start, width, 5)) return kColorMatchNull;
   std::uint16_t* const* planes = line->pData16;
   const _TRANS_COLOR_PARAM* trans = h->trans[static_cast<std::size_t>(slot)].get();
-  int rc = QOTransColor(trans, planes, width, start);
-  if (rc < 0) return rc;
-  if (h->transparentColour) {
+  int rc = 0;
+  if (!trans->enabled && !h->transparentColour && h->calibration) {
+    rc = QOCalibration12_16_CMYK(h->calibration.get(), planes, width, start);
+    if (rc >= 0)
+      rc = QOTransColorOff_CalibrateWhite(trans, h->calibration->tables[kCalWhiteTrans], h->whiteType == 2, planes,
+                                          width, start);
+  } else if ((rc = QOTransColor(trans, planes, width, start)) < 0) {
+    return rc;
+  } else if (h->transparentColour) {
     rc = QOCalibration12_16_CMYK(h->calibration.get(), planes, width, start);
   } else {
     rc = QOCalibration12_16_W(h->calibration.get(), planes, width, start);

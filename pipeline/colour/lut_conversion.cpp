@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/bytes.h"
 
 namespace vemra::pipeline {
@@ -38,14 +42,17 @@ TetraWeight makeWeight(int pr, int pg, int pb) {
 }
 
 // The four corners of an entry's tetrahedron with their weights, and the
-// divisor as a reciprocal: sum x inverse >> 48 equals sum / divisor exactly for
-// every sum below 2^28, which node values of at most 4080 keep to.
+// divisor as a reciprocal: with inverse = ceil(2^47 / divisor), sum x inverse
+// >> 47 equals sum / divisor exactly for every sum up to 2^47 / divisor, which
+// any 16-bit node values keep to (divisors lie near 43690). Divisors above
+// 2^15 keep the inverse within 32 bits, so the product is one 32 x 32 bit
+// multiplication.
 struct FastWeight {
   std::array<std::uint8_t, 4> corner;
   std::array<std::uint32_t, 4> weight;
   std::uint64_t inverse;
 };
-constexpr int kInverseShift = 48;
+constexpr int kInverseShift = 47;
 
 struct WeightTables {
   // [pb][pr + 17 pg]
@@ -107,21 +114,45 @@ struct Cell {
 };
 
 template <int N>
-inline void sankaku(const std::uint16_t* nodes, int r, int g, int b, std::uint16_t* out) {
+[[gnu::always_inline]] inline void sankaku(const WeightTables& tables, const std::uint16_t* nodes, int r, int g, int b,
+                                           std::uint16_t* out) {
   const Cell<N> cell(nodes, r, g, b);
-  const FastWeight& f = weightTables().fast[cell.pb][cell.entry];
+  const FastWeight& f = tables.fast[cell.pb][cell.entry];
   const std::uint16_t* c0 = cell.base + Cell<N>::kOffset[f.corner[0]];
   const std::uint16_t* c1 = cell.base + Cell<N>::kOffset[f.corner[1]];
   const std::uint16_t* c2 = cell.base + Cell<N>::kOffset[f.corner[2]];
   const std::uint16_t* c3 = cell.base + Cell<N>::kOffset[f.corner[3]];
   // Unused corners weigh 0 and point at the base node, which is always in the
-  // table. The sums stay below 2^28 (see FastWeight), so they are made in 32
-  // bits, all channels side by side; only the division needs 64.
-  std::uint32_t sum[N];
-  for (int ch = 0; ch < N; ++ch) {
-    sum[ch] = f.weight[0] * c0[ch] + f.weight[1] * c1[ch] + f.weight[2] * c2[ch] + f.weight[3] * c3[ch];
+  // table. Weights below 2^16 times 16-bit values, summed with weights of at
+  // most 43691, stay below 2^32, so the sums are made in 32 bits, all channels
+  // side by side; only the division needs 64.
+  int first = 0;
+#if defined(__SSE2__)
+  // Channels 0 .. 3 in one register: the 16 x 16 bit products are put
+  // together from their low and high halves.
+  const auto product = [](const std::uint16_t* corner, std::uint32_t weight) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(corner));
+    const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+    return _mm_unpacklo_epi16(_mm_mullo_epi16(v, w), _mm_mulhi_epu16(v, w));
+  };
+  const __m128i sums = _mm_add_epi32(_mm_add_epi32(product(c0, f.weight[0]), product(c1, f.weight[1])),
+                                     _mm_add_epi32(product(c2, f.weight[2]), product(c3, f.weight[3])));
+  const __m128i inverse = _mm_set1_epi32(static_cast<int>(f.inverse));
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sums, inverse), kInverseShift);
+  const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sums, 32), inverse), kInverseShift);
+  // Quotients below 2^16 in 32-bit lanes 0 .. 3, then their low halves side by side.
+  __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+  q = _mm_shufflelo_epi16(q, _MM_SHUFFLE(3, 1, 2, 0));
+  q = _mm_shufflehi_epi16(q, _MM_SHUFFLE(3, 1, 2, 0));
+  q = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 1, 2, 0));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), q);
+  first = 4;
+#endif
+  for (int ch = first; ch < N; ++ch) {
+    const std::uint32_t sum =
+        f.weight[0] * c0[ch] + f.weight[1] * c1[ch] + f.weight[2] * c2[ch] + f.weight[3] * c3[ch];
+    out[ch] = static_cast<std::uint16_t>((sum * f.inverse) >> kInverseShift);
   }
-  for (int ch = 0; ch < N; ++ch) out[ch] = static_cast<std::uint16_t>((sum[ch] * f.inverse) >> kInverseShift);
 }
 
 // The same from the weight table with a true division, for tables whose
@@ -137,24 +168,25 @@ inline void sankakuExact(const std::uint16_t* nodes, int r, int g, int b, std::u
   }
 }
 
-template <int N>
-int convertLine(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count, int start,
-                bool onlyK) {
+// Only K is written when onlyK: then planes need hold no more than K.
+template <int N, bool onlyK>
+int convertLine(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
+                int start) {
   if (!lut) return kLutConvertNull;
+  constexpr int kWritten = onlyK ? 1 : N;
+  std::uint16_t* out[kWritten];
+  for (int ch = 0; ch < kWritten; ++ch) out[ch] = planes[ch] + start;
   std::uint16_t value[N] = {};
   int pr = -1, pg = -1, pb = -1;
   const std::uint16_t* nodes = lut->nodes.data();
+  const WeightTables& tables = weightTables();
   for (int i = 0; i < count; ++i) {
     const int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
     if (r != pr || g != pg || b != pb) {
-      sankaku<N>(nodes, r, g, b, value);
+      sankaku<N>(tables, nodes, r, g, b, value);
       pr = r, pg = g, pb = b;
     }
-    if (onlyK) {
-      planes[0][start + i] = value[0];
-    } else {
-      for (int ch = 0; ch < N; ++ch) planes[ch][start + i] = value[ch];
-    }
+    for (int ch = 0; ch < kWritten; ++ch) out[ch][i] = value[ch];
   }
   return 0;
 }
@@ -218,9 +250,9 @@ void RGB8ToCMYK16_Sankaku(const _QO_LUT_PARAM& lut, std::uint8_t r, std::uint8_t
   if (lut.rgb)
     sankakuExact<3>(lut.nodes.data(), r, g, b, out);
   else if (lut.cmykw)
-    sankaku<5>(lut.nodes.data(), r, g, b, out);
+    sankaku<5>(weightTables(), lut.nodes.data(), r, g, b, out);
   else
-    sankaku<4>(lut.nodes.data(), r, g, b, out);
+    sankaku<4>(weightTables(), lut.nodes.data(), r, g, b, out);
 }
 
 int QOLutRGB8toCMYK16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
@@ -228,25 +260,26 @@ int QOLutRGB8toCMYK16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::ui
   if (lut && lut->cmykw) {
     // A 5-channel table delivering only K, Y, C, M: convert and drop W.
     std::uint16_t value[5];
+    const WeightTables& tables = weightTables();
     for (int i = 0; i < count; ++i) {
-      sankaku<5>(lut->nodes.data(), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], value);
+      sankaku<5>(tables, lut->nodes.data(), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], value);
       for (int ch = 0; ch < 4; ++ch) planes[ch][start + i] = value[ch];
     }
     return 0;
   }
-  return convertLine<4>(lut, rgb, planes, count, start, false);
+  return convertLine<4, false>(lut, rgb, planes, count, start);
 }
 
 int QOLutRGB8toCMYKW16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
                        int start) {
   if (lut && !lut->cmykw) return QOLutRGB8toCMYK16(lut, rgb, planes, count, start);
-  return convertLine<5>(lut, rgb, planes, count, start, false);
+  return convertLine<5, false>(lut, rgb, planes, count, start);
 }
 
 int QOLutRGB8toK16(const _QO_LUT_PARAM* lut, const std::uint8_t* rgb, std::uint16_t* const* planes, int count,
                    int start) {
-  if (lut && lut->cmykw) return convertLine<5>(lut, rgb, planes, count, start, true);
-  return convertLine<4>(lut, rgb, planes, count, start, true);
+  if (lut && lut->cmykw) return convertLine<5, true>(lut, rgb, planes, count, start);
+  return convertLine<4, true>(lut, rgb, planes, count, start);
 }
 
 void rebuildLut(_QO_LUT_PARAM& lut, const NodeMap& map) {

@@ -102,6 +102,29 @@ int QOTransColor_Only255Whtie(const _TRANS_COLOR_PARAM* h, std::uint16_t* const*
   return 0;
 }
 
+int QOTransColorOff_CalibrateWhite(const _TRANS_COLOR_PARAM* h, const CalibrationTable& table, bool only255,
+                                   std::uint16_t* const* planes, int count, int start) {
+  if (!h || h->enabled) return kTransColorNull;
+  const bool keepLutWhite = h->whiteInType == 1 || h->whiteInType == 2;
+  std::uint16_t* w = planes[4] + start;
+  const auto calibrate = [&table](std::uint16_t v) {
+    // No white stays no white: the table's floor is for pixels that print white.
+    return v != 0 ? table[std::min<std::uint16_t>(v, 4080)] : v;
+  };
+  if (!h->line) {
+    for (int i = 0; i < count; ++i) w[i] = calibrate(w[i]);
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    const bool white = pureWhite(h->line + 3 * i);
+    std::uint16_t v = keepLutWhite ? w[i] : std::uint16_t{4080};
+    if (white) v = 0;
+    v = calibrate(v);
+    w[i] = only255 && white ? std::uint16_t{0} : v;
+  }
+  return 0;
+}
+
 int QOTransColor_White(const _TRANS_COLOR_PARAM* h, std::uint16_t* const* planes, int count, int start) {
   if (!h) return kTransColorNull;
   if (!h->enabled || !h->line) return 0;

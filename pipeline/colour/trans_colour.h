@@ -62,6 +62,11 @@ int QOSetRGBData_TransColor(_TRANS_COLOR_PARAM* handle, const std::uint8_t* rgb)
 // Planes K, Y, C, M, W (LUT scale), count pixels from sample start.
 int QOTransColor(const _TRANS_COLOR_PARAM* handle, std::uint16_t* const* planes, int count, int start);
 int QOTransColor_Only255Whtie(const _TRANS_COLOR_PARAM* handle, std::uint16_t* const* planes, int count, int start);
+// With the transparency colour off, the white plane (W) in one pass as
+// QOTransColor, the white calibration table and, when only255,
+// QOTransColor_Only255Whtie leave it one after the other.
+int QOTransColorOff_CalibrateWhite(const _TRANS_COLOR_PARAM* handle, const CalibrationTable& table, bool only255,
+                                   std::uint16_t* const* planes, int count, int start);
 int QOTransColor_White(const _TRANS_COLOR_PARAM* handle, std::uint16_t* const* planes, int count, int start);
 
 }  // namespace vemra::pipeline

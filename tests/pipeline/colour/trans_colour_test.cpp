@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace vemra::pipeline {
 namespace {
 
@@ -72,6 +75,46 @@ TEST(TransColour, WhiteShapedByTheOuterRampAndCopiedLines) {
   EXPECT_EQ(QOTransColor(nullptr, planes, 1, 0), kTransColorNull);
   EXPECT_EQ(QOTransColor_Only255Whtie(nullptr, planes, 1, 0), kTransColorOnly255Null);
   EXPECT_EQ(QOSetRGBData_TransColor(nullptr, rgb.data()), kTransColorSetNull);
+}
+
+// The one-pass white of a job without transparency colour against the three
+// passes it stands for, for every white type, with and without the 255 rule
+// and without a line.
+TEST(TransColour, OnePassWhiteMatchesTheStepsItReplaces) {
+  CalibrationTable table;
+  for (int i = 0; i < kCalibrationEntries; ++i)
+    table[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(900 + 13 * i);
+  const std::uint8_t rgb[] = {255, 255, 255, 254, 255, 255, 0, 0, 0, 12, 200, 90, 255, 255, 255, 40, 40, 40};
+  const std::uint16_t lutWhite[] = {0, 4080, 0, 2000, 4080, 5000};
+  constexpr int kCount = 6;
+  for (int type = 1; type <= 3; ++type)
+    for (const bool only255 : {false, true})
+      for (const bool withLine : {true, false}) {
+        int error = 0;
+        auto h = OpenQOTransColorParam(false, 0, 10, 0, kCount, false, type, &error);
+        ASSERT_NE(h, nullptr);
+        QOSetRGBData_TransColor(h.get(), withLine ? rgb : nullptr);
+        std::array<std::uint16_t, kCount> steps{}, onePass{};
+        std::copy(std::begin(lutWhite), std::end(lutWhite), steps.begin());
+        onePass = steps;
+        // With the transparency colour off, K, Y, C, M are not touched.
+        std::array<std::uint16_t, kCount> spare{};
+        std::uint16_t* stepPlanes[5] = {spare.data(), spare.data(), spare.data(), spare.data(), steps.data()};
+        std::uint16_t* onePassPlanes[5] = {spare.data(), spare.data(), spare.data(), spare.data(), onePass.data()};
+        ASSERT_EQ(QOTransColor(h.get(), stepPlanes, kCount, 0), 0);
+        for (auto& w : steps)
+          if (w != 0) w = table[std::min<std::uint16_t>(w, 4080)];
+        if (only255) {
+          ASSERT_EQ(QOTransColor_Only255Whtie(h.get(), stepPlanes, kCount, 0), 0);
+        }
+        ASSERT_EQ(QOTransColorOff_CalibrateWhite(h.get(), table, only255, onePassPlanes, kCount, 0), 0);
+        EXPECT_EQ(onePass, steps) << "type " << type << " only255 " << only255 << " line " << withLine;
+      }
+  int error = 0;
+  auto on = OpenQOTransColorParam(true, 0, 10, 0, 1, false, 2, &error);
+  std::uint16_t w = 1;
+  std::uint16_t* planes[5] = {&w, &w, &w, &w, &w};
+  EXPECT_EQ(QOTransColorOff_CalibrateWhite(on.get(), table, false, planes, 1, 0), kTransColorNull);
 }
 
 }  // namespace
