@@ -20,6 +20,8 @@ packages=(
   cups-daemon cups-client cups-filters snmpd snmp xvfb xauth
   # binutils for the export check
   binutils
+  # the second compiler and its fuzzing and sanitizer runtimes (libFuzzer)
+  clang libclang-rt-dev
   # the distribution's inkjet raster driver the filter benchmark compares with
   printer-driver-gutenprint
 )
