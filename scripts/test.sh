@@ -35,10 +35,11 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-
   -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault)\.'
 
 # Every parser's fuzz target (clang's libFuzzer under AddressSanitizer and
-# UndefinedBehaviorSanitizer) runs VEMRA_FUZZ_SECONDS from its seeds and its
-# committed cases; a finding fails the step and is left in
+# UndefinedBehaviorSanitizer) runs VEMRA_FUZZ_SECONDS (30 unless set) from its
+# seeds and its committed cases; a finding fails the step and is left in
 # build-fuzz/tests/fuzz/findings/.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVEMRA_FUZZ=ON -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
+  -DCMAKE_CXX_COMPILER=clang++ -DVEMRA_FUZZ=ON -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF \
+  -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-30}"
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
