@@ -77,7 +77,11 @@ template <typename Result, typename Body>
 Result OnPrinter(qzbidi_printer_tag* printer, qzbidi_error_tag* err, Body&& body) noexcept {
   if (printer == nullptr) {
     Report(err, static_cast<int>(ErrorCode::InvalidArgument), kPrinterArgument);
-    return Result{};
+    if constexpr (std::is_void_v<Result>) {
+      return;
+    } else {
+      return Result{};
+    }
   }
   return Guard<Result>(err, [&] { return body(*printer); });
 }

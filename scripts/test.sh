@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the unit
 # tests, the print-server tests under a private cupsd, and the unit tests once
-# more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# page pipeline's threaded tests under ThreadSanitizer.
+# more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, the
+# threaded tests (page pipeline, links and ports) under ThreadSanitizer, and
+# every parser's fuzz target for a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -23,9 +24,24 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # Everything that runs on worker threads, under ThreadSanitizer: whole pages
 # on 1, 2 and 8 threads (the back stage that halftones and sends a band while
 # the next one is coloured), the line maker, the colour bands and the
-# halftoning bands by plane and by group.
+# halftoning bands by plane and by group; the network and USB links, the job
+# client and the control channel against the printer emulator's serving
+# threads.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN=ON \
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
-cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data
+cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data \
+  comm_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
   -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage)\.'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
+  -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault)\.'
+
+# Every parser's fuzz target (clang's libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer) runs VEMRA_FUZZ_SECONDS (30 unless set) from its
+# seeds and its committed cases; a finding fails the step and is left in
+# build-fuzz/tests/fuzz/findings/.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DVEMRA_FUZZ=ON -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF \
+  -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-30}"
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure

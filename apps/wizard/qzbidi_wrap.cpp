@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -41,11 +43,27 @@ std::string textOf(const Json& object, const char* key) {
 }
 
 // The leading integer of a text (spaces, a sign, digits), or a number's value; 0 otherwise.
+// Values outside long long saturate, as strtoll does for a text: the printer's
+// number may be anything JSON can write, and converting a double outside the
+// range is undefined.
 long long integerOf(const Json& object, const char* key) {
+  constexpr long long kMost = std::numeric_limits<long long>::max();
+  constexpr long long kLeast = std::numeric_limits<long long>::min();
   const auto it = object.find(key);
   if (it == object.end()) return 0;
+  if (it->is_number_unsigned()) {
+    const auto value = it->get<unsigned long long>();
+    return value > static_cast<unsigned long long>(kMost) ? kMost : static_cast<long long>(value);
+  }
   if (it->is_number_integer()) return it->get<long long>();
-  if (it->is_number()) return static_cast<long long>(it->get<double>());
+  if (it->is_number()) {
+    const double value = it->get<double>();
+    if (std::isnan(value)) return 0;
+    // -2^63 and 2^63 are exact doubles; every double strictly between converts.
+    if (value >= -static_cast<double>(kLeast)) return kMost;
+    if (value <= static_cast<double>(kLeast)) return kLeast;
+    return static_cast<long long>(value);
+  }
   if (!it->is_string()) return 0;
   const std::string text = it->get<std::string>();
   return std::strtoll(text.c_str(), nullptr, 10);

@@ -70,7 +70,9 @@ void applyBalance(Curve256& curve, double e) {
   bent[0] = curve[0];
   bent[255] = curve[255];
   for (int k = 1; k <= 254; ++k) {
-    const int index = std::clamp(static_cast<int>(std::pow(k / 255.0, 1 / e) * 255), 0, 255);
+    // Clamped before the conversion: a negative exponent passes the file's
+    // check (its size is in range) and sends the power far past any int.
+    const int index = static_cast<int>(std::clamp(std::pow(k / 255.0, 1 / e) * 255, 0.0, 255.0));
     bent[k] = curve[index];
   }
   for (int k = 0; k <= 253; ++k) curve[k + 1] = static_cast<std::uint16_t>((bent[k] + bent[k + 2]) / 2);

@@ -30,7 +30,7 @@ void* planePointer(const _LINE_ORDERING_DATA& line, int32_t p) {
 }  // namespace
 
 LineRecords::LineRecords(int32_t count, int32_t dataSize, int32_t colorNum, bool sixteenBit)
-    : lines_(QOAlloc_N_LineOrderingData(count, dataSize, colorNum, sixteenBit ? 1 : 0), Free{count}),
+    : lines_(QOAlloc_N_LineOrderingData(count, dataSize, colorNum, sixteenBit ? 1 : 0), LineRecordsFree{count}),
       count_(count) {
   if (!lines_) throw std::bad_alloc();
 }

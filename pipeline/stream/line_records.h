@@ -10,6 +10,14 @@
 
 namespace vemra::pipeline {
 
+// Frees a record array of `count` records. Declared outside LineRecords: a
+// nested deleter with a member initialiser is not default-constructible until
+// the enclosing class is complete, which clang holds against `= default`.
+struct LineRecordsFree {
+  int32_t count = 0;
+  void operator()(_LINE_ORDERING_DATA* lines) const { QOFree_N_LineOrderingData(lines, count); }
+};
+
 // Owns an array made by QOAlloc_N_LineOrderingData.
 class LineRecords {
  public:
@@ -23,11 +31,7 @@ class LineRecords {
   explicit operator bool() const { return lines_ != nullptr; }
 
  private:
-  struct Free {
-    int32_t count = 0;
-    void operator()(_LINE_ORDERING_DATA* lines) const { QOFree_N_LineOrderingData(lines, count); }
-  };
-  std::unique_ptr<_LINE_ORDERING_DATA, Free> lines_;
+  std::unique_ptr<_LINE_ORDERING_DATA, LineRecordsFree> lines_;
   int32_t count_ = 0;
 };
 

@@ -110,7 +110,7 @@ TEST(ControlJob, MalformedInputIsIncorrectResponse) {
       {"stray bytes after the last job", Join({start, end, {0x00, 0x07}})},
   };
   for (const auto& [name, bytes] : cases) {
-    EXPECT_EQ(test::CodeOf([&] { ParseRundoJob(bytes); }), 1006) << name;
+    EXPECT_EQ(test::CodeOf([&input = bytes] { ParseRundoJob(input); }), 1006) << name;
   }
 }
 
@@ -192,7 +192,9 @@ TEST(JobPortFrame, WrapsAndUnwrapsTheJobBytes) {
       {"ends after @@", {0x40, 0x40}},
       {"shorter than its length", {0x40, 0x40, 0, 0, 0, 0, 0, 3, 1, 2}},
   };
-  for (const auto& [name, bytes] : bad) EXPECT_EQ(test::CodeOf([&] { ParseRundoNetworkBidi(bytes); }), 1006) << name;
+  for (const auto& [name, bytes] : bad) {
+    EXPECT_EQ(test::CodeOf([&input = bytes] { ParseRundoNetworkBidi(input); }), 1006) << name;
+  }
 }
 
 TEST(JobPortFrame, FrameWithTwoPaddedJobsYieldsBoth) {

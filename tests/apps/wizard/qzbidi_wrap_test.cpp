@@ -3,6 +3,8 @@
 // that do not fit (refused, never read or written past their room).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "apps/wizard/qzbidi_wrap.h"
 #include "flat_interface_fake.h"
 
@@ -134,6 +136,35 @@ TEST_F(QzBidiWrapTest, LocalTimeFromNumbersOrTexts) {
   EXPECT_EQ(first, 0);
   EXPECT_EQ(utc, 757382400);
   EXPECT_EQ(elapsed, -3600);
+}
+
+// A printer may send any number JSON can write: values past long long
+// saturate as a text's would (the first case is the fuzzer's input, which was
+// converted out of range).
+TEST_F(QzBidiWrapTest, LocalTimeNumbersOutOfRangeSaturate) {
+  constexpr long long kMost = std::numeric_limits<long long>::max();
+  constexpr long long kLeast = std::numeric_limits<long long>::min();
+  const struct {
+    const char* reply;
+    long long utc;
+  } cases[] = {
+      {R"({"utc_time":31595522E80})", kMost},
+      {R"({"utc_time":-1e300})", kLeast},
+      {R"({"utc_time":9223372036854775808.0})", kMost},
+      {R"({"utc_time":-9223372036854775808.0})", kLeast},
+      {R"({"utc_time":18446744073709551615})", kMost},
+      {R"({"utc_time":"99999999999999999999999"})", kMost},
+      {R"({"utc_time":-9223372036854775808})", kLeast},
+      {R"({"utc_time":1.5e9})", 1500000000},
+  };
+  for (const auto& c : cases) {
+    fake.texts["fetch_local_time"] = c.reply;
+    int first = 9;
+    long long utc = 0, elapsed = 1;
+    EXPECT_EQ(wrap.getLocalTime(first, utc, elapsed), 0) << c.reply;
+    EXPECT_EQ(utc, c.utc) << c.reply;
+    EXPECT_EQ(elapsed, 0) << c.reply;
+  }
 }
 
 TEST_F(QzBidiWrapTest, BlockReadsAtTheirOffsets) {

@@ -151,6 +151,22 @@ TEST_F(Calibration, BalanceBendsOnlyItsOwnCurve) {
   EXPECT_LT(cal->tables[kCalK][2048], cal->tables[kCalC][2048] - 5000);
 }
 
+// A negative exponent passes the balance file's check (its size is in range)
+// and bends every point to the curve's end; the bend index is clamped before it
+// becomes an integer (the balance file's fuzz target found the conversion out
+// of range).
+TEST_F(Calibration, NegativeBalanceExponentBendsToTheCurvesEnd) {
+  balance_ = neutralBalance().replace(neutralBalance().rfind("5,1.0,1.0"), 9, "5,-0.31,1.0");
+  auto s = settings(calFile(6, 4, [](int, int i) { return 256 * i; }));
+  s.cyanBalance = 5;
+  int error = 0;
+  const auto cal = OpenQOCalibration12Param(s, &error);
+  ASSERT_NE(cal, nullptr) << error;
+  EXPECT_EQ(cal->tables[kCalC][16], 255 * 256 / 2);
+  EXPECT_EQ(cal->tables[kCalC][2048], 255 * 256);
+  EXPECT_EQ(cal->tables[kCalM][2048], 128 * 256);
+}
+
 TEST_F(Calibration, WhiteTablesBlendByMaskAndScaleToFullAt4064) {
   // White curve n (mask 10 (n - 4)) holds 100 (n - 3) everywhere but 0 at i = 0.
   auto file = calFile(10, 9, [](int n, int i) { return n < 4 ? 256 * i : (i == 0 ? 0 : 100 * (n - 3)); });

@@ -88,8 +88,8 @@ TEST_F(EditApi, JobFilesAreSoundAndEveryEditOfThemGivesASoundFile) {
   for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
            {"square", "gradient"}, {"gradient", "black"}, {"white", "square"}, {"whitecolour", "whitecolour"},
            {"black", "white"}}) {
-    edits.push_back({"stack " + a + " " + b, [a, b](const std::string& out) {
-                       return QZStackData(input(a).c_str(), input(b).c_str(), 20, out.c_str());
+    edits.push_back({"stack " + a + " " + b, [first = a, second = b](const std::string& out) {
+                       return QZStackData(input(first).c_str(), input(second).c_str(), 20, out.c_str());
                      }});
   }
   for (const auto* first : {"square", "white", "black"}) {

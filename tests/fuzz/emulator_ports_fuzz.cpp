@@ -1,0 +1,39 @@
+// The printer emulator's three network readers (job port, control port, raw
+// print port) on a connection that carries the input and then ends. A fresh
+// printer takes each input; its replies go to a peer that is already gone.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "fuzz/fuzz_input.h"
+#include "tools/printer-emulator/emulator_core.h"
+#include "tools/printer-emulator/journal.h"
+#include "tools/printer-emulator/ports.h"
+
+using namespace vemra::emulator;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool pipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)pipeIgnored;
+  vemra::fuzz::Choices choices({data, size});
+  const std::uint8_t port = choices.byte();
+  const auto stream = choices.rest();
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return 0;
+  std::jthread peer([fd = fds[1], stream] {
+    writeAll(fd, stream);
+    ::close(fd);
+  });
+  Journal journal(std::nullopt, false);
+  EmulatorCore core(defaultPrinterState(static_cast<Model>(port / 3 % 3)), journal);
+  FileDescriptor connection(fds[0]);
+  const std::chrono::milliseconds idle(200);
+  switch (port % 3) {
+    case 0: serveJobConnection(core, std::move(connection), {}, idle); break;
+    case 1: serveControlConnection(core, std::move(connection), {}, idle); break;
+    default: serveRawPrintConnection(core, std::move(connection), {}, idle); break;
+  }
+  return 0;
+}
