@@ -10,7 +10,6 @@
 namespace vemra::pipeline {
 namespace {
 
-constexpr std::size_t kRecordHead = 8;
 constexpr std::size_t kDataHead = 12;
 constexpr int kMaxRepeat = 127;
 constexpr int kMaxLiteral = 128;

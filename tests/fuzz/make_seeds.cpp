@@ -27,6 +27,7 @@
 #include "printfile/pipeline_print_files.h"
 #include "printfile/png_image.h"
 #include "tools/printer-emulator/emulator_core.h"
+#include "tools/printer-emulator/event_log.h"
 #include "tools/printer-emulator/journal.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +208,17 @@ void pngSeeds() {
   fs::remove(path);
 }
 
+// The emulated printer's day of events, whole and cut inside a record, in a
+// window of every time and in one that ends before the day does.
+void logSeeds() {
+  const Bytes log = vemra::emulator::generatedEventLog();
+  const Bytes everything = {0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF};
+  seed("log_data", "day", log, everything);
+  seed("log_data", "day-cut", Bytes(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2 + 3)),
+       everything);
+  seed("log_data", "morning", log, {0x38, 0x6E, 0xE9, 0x60, 0x38, 0x6F, 0x3D, 0xC0});
+}
+
 void firmwareSeeds() {
   vemra::firmup::testing::PackageBuilder builder;
   seed("firmware_package", "package", builder.build());
@@ -301,6 +313,7 @@ int main(int argc, char** argv) {
   sideFileSeeds();
   printFileSeeds();
   pngSeeds();
+  logSeeds();
   firmwareSeeds();
   jsonSeeds();
   communicationSeeds();
