@@ -96,6 +96,33 @@ TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsTher
   ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
 }
 
+TEST_F(ViewerApplicationTest, ACacheFolderDeletedWhileRunningIsWatchedAgainOnceItIsBack) {
+  const auto folder = cache_.path() / "cache";
+  fs::create_directories(folder);
+  app_ = std::make_unique<ViewerApplication>(
+      viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
+  app_->setFolderRetry(std::chrono::milliseconds(50));
+  app_->launch();
+  settle();
+  ASSERT_TRUE(app_->watching());
+  fs::remove_all(folder);
+  ASSERT_TRUE(waitFor([&] { return !app_->watching(); }));
+  fs::create_directories(folder);
+  cacheFile(Kind::WhiteOnly, folder, "1.qovm");  // there before the watch: found by the sweep
+  ASSERT_TRUE(waitFor([&] { return app_->watching() && documentCount() == 1; }));
+  const auto later = cacheFile(Kind::WhiteOnly, folder, "2.qovm", 0644);
+  ::chmod(later.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
+  // Deleted and made anew at once, before the viewer looks: watched again too.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  settle();
+  const auto third = cacheFile(Kind::WhiteOnly, folder, "3.qovm", 0644);
+  ::chmod(third.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+}
+
 TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
   auto& app = launch();
   const auto bad = cache_.path() / "bad.qovm";
