@@ -3,8 +3,8 @@
 
 namespace vemra::viewer {
 
-PreviewWorker::PreviewWorker(std::shared_ptr<QopString> model, Deliver deliver)
-    : model_(std::move(model)), deliver_(std::move(deliver)), worker_([this](std::stop_token s) { run(s); }) {}
+PreviewWorker::PreviewWorker(Render render, Deliver deliver)
+    : render_(std::move(render)), deliver_(std::move(deliver)), worker_([this](std::stop_token s) { run(s); }) {}
 
 PreviewWorker::~PreviewWorker() {
   worker_.request_stop();
@@ -24,8 +24,7 @@ PreviewImage PreviewWorker::renderNow(const RenderRequest& r) {
     ++latest_;
     pending_.reset();
   }
-  // The model takes renders in turn, so this waits for one in progress.
-  return model_->getImage(r.background, r.layer, r.white);
+  return render_(r);
 }
 
 bool PreviewWorker::isLatest(std::uint64_t generation) const {
@@ -48,12 +47,13 @@ void PreviewWorker::run(std::stop_token stop) {
     std::pair<RenderRequest, std::uint64_t> job;
     {
       std::unique_lock lock(mutex_);
-      if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
+      // Ending: a request still waiting is not started.
+      if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); }) || stop.stop_requested()) return;
       job = *pending_;
       pending_.reset();
       rendering_ = true;
     }
-    PreviewImage image = model_->getImage(job.first.background, job.first.layer, job.first.white);
+    PreviewImage image = render_(job.first);
     if (!stop.stop_requested() && isLatest(job.second)) deliver_(std::move(image), job.second);
     std::lock_guard lock(mutex_);
     rendering_ = false;

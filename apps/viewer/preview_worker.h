@@ -1,19 +1,19 @@
 // Renders a document's preview on a worker thread of its own: the latest
 // request wins (requests that arrive while a render runs replace each other,
 // and a finished render older than the latest request is not delivered). The
-// worker shares the model, so the model outlives any render.
+// render function holds what it renders from (a document's model), so that
+// outlives any render; it may run on the worker and on a caller at once.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 
-#include "apps/viewer/qop_string.h"
+#include "apps/viewer/preview_image.h"
 
 namespace vemra::viewer {
 
@@ -27,10 +27,11 @@ struct RenderRequest {
 
 class PreviewWorker {
  public:
+  using Render = std::function<PreviewImage(const RenderRequest& r)>;
   // deliver runs on the worker with each finished picture and its request number.
   using Deliver = std::function<void(PreviewImage image, std::uint64_t generation)>;
 
-  PreviewWorker(std::shared_ptr<QopString> model, Deliver deliver);
+  PreviewWorker(Render render, Deliver deliver);
   ~PreviewWorker();
   PreviewWorker(const PreviewWorker&) = delete;
   PreviewWorker& operator=(const PreviewWorker&) = delete;
@@ -50,7 +51,7 @@ class PreviewWorker {
  private:
   void run(std::stop_token stop);
 
-  std::shared_ptr<QopString> model_;
+  Render render_;
   Deliver deliver_;
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "apps/viewer/preview_worker.h"
+#include "apps/viewer/qop_string.h"
 
 namespace vemra::viewer::qt {
 
@@ -22,8 +23,11 @@ class PreviewRenderer {
   // deliver runs on the worker with each finished image and its request number.
   using Deliver = std::function<void(QImage image, std::uint64_t generation)>;
 
+  // The worker shares the model, so the model outlives any render; the
+  // model takes renders in turn, so renderNow waits for one in progress.
   PreviewRenderer(std::shared_ptr<QopString> model, Deliver deliver)
-      : worker_(std::move(model), [deliver = std::move(deliver)](PreviewImage image, std::uint64_t generation) {
+      : worker_([model = std::move(model)](const Request& r) { return model->getImage(r.background, r.layer, r.white); },
+                [deliver = std::move(deliver)](PreviewImage image, std::uint64_t generation) {
           deliver(toQImage(std::move(image)), generation);
         }) {}
 
