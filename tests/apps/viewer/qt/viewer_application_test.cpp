@@ -26,9 +26,12 @@ class ViewerApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override { offscreenApplication(); }
   void TearDown() override { app_.reset(); }
-  ViewerApplication& launch() {
+  ViewerApplication& launch() { return launchOn(cache_.path()); }
+  // On a cache folder of the test's choice, looked for again every 50 ms while it is missing.
+  ViewerApplication& launchOn(const fs::path& folder) {
     app_ = std::make_unique<ViewerApplication>(
-        viewerStrings(), ViewerSetup{cache_.path().string() + "/", printers_.delivery(), &dialogs_, {}});
+        viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
+    app_->setFolderRetry(std::chrono::milliseconds(50));
     app_->launch();
     settle();
     return *app_;
@@ -82,11 +85,7 @@ TEST_F(ViewerApplicationTest, AFileOpensOnceItsPermissionsBecome0777) {
 
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
   const auto folder = cache_.path() / "later";
-  app_ = std::make_unique<ViewerApplication>(
-      viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
-  app_->setFolderRetry(std::chrono::milliseconds(50));
-  app_->launch();
-  settle();
+  launchOn(folder);
   EXPECT_FALSE(app_->watching());
   fs::create_directories(folder);
   cacheFile(Kind::WhiteOnly, folder, "1.qovm");  // there before the watch: found by the sweep
@@ -99,11 +98,7 @@ TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsTher
 TEST_F(ViewerApplicationTest, ACacheFolderDeletedWhileRunningIsWatchedAgainOnceItIsBack) {
   const auto folder = cache_.path() / "cache";
   fs::create_directories(folder);
-  app_ = std::make_unique<ViewerApplication>(
-      viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
-  app_->setFolderRetry(std::chrono::milliseconds(50));
-  app_->launch();
-  settle();
+  launchOn(folder);
   ASSERT_TRUE(app_->watching());
   fs::remove_all(folder);
   ASSERT_TRUE(waitFor([&] { return !app_->watching(); }));
