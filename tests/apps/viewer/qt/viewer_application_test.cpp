@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QDropEvent>
+#include <QIcon>
 #include <QMimeData>
 #include <QUrl>
 #include <fstream>
@@ -116,6 +117,14 @@ TEST_F(ViewerApplicationTest, ACacheFolderDeletedWhileRunningIsWatchedAgainOnceI
   ::chmod(third.c_str(), 0777);
   ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
   EXPECT_TRUE(dialogs_.alerts.isEmpty());
+}
+
+TEST_F(ViewerApplicationTest, TheIconBesideTheTextsIsAPicture) {
+  const QIcon icon(QStringLiteral(VEMRA_BINARY_DIR "/resources/vemra/viewer/VemraFileViewer.svg"));
+  const QImage drawn = icon.pixmap(64, 64).toImage();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(drawn.width(), 64);
+  EXPECT_GT(qAlpha(drawn.pixel(32, 32)), 0);  // the middle is drawn
 }
 
 TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
