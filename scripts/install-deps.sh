@@ -11,9 +11,9 @@ packages=(
   # libraries the code calls
   libcups2-dev libcupsimage2-dev zlib1g-dev libpng-dev nlohmann-json3-dev
   libsnmp-dev libusb-1.0-0-dev libplist-dev qt6-base-dev
-  # the desktop programs' windows off screen, their session bus, fonts, and
-  # the check of their desktop entries
-  qt6-qpa-plugins dbus-daemon fonts-dejavu-core desktop-file-utils
+  # the desktop programs' windows off screen, their SVG icons, their session
+  # bus, fonts, and the check of their desktop entries
+  qt6-qpa-plugins libqt6svg6 dbus-daemon fonts-dejavu-core desktop-file-utils
   # the driver-data generator and the colour benchmark
   liblcms2-dev
   # real peers the tests start: print server, SNMP agent, X server

@@ -24,15 +24,15 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # Everything that runs on worker threads, under ThreadSanitizer: whole pages
 # on 1, 2 and 8 threads (the back stage that halftones and sends a band while
 # the next one is coloured), the line maker, the colour bands and the
-# halftoning bands by plane and by group; the network and USB links, the job
-# client and the control channel against the printer emulator's serving
-# threads.
+# halftoning bands by plane and by group; the viewer's preview worker; the
+# network and USB links, the job client and the control channel against the
+# printer emulator's serving threads.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN=ON \
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data \
-  comm_tests
+  viewer_worker_tests comm_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
-  -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage)\.'
+  -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage|PreviewWorkerTest)\.'
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
   -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault)\.'
 

@@ -77,11 +77,12 @@ bool FolderWatch::start(const std::string& folder) {
   if (fd_ >= 0) return true;
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) return false;
-  if (::inotify_add_watch(fd, folder.c_str(), IN_ATTRIB | IN_ONLYDIR) < 0) {
+  if (::inotify_add_watch(fd, folder.c_str(), IN_ATTRIB | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
     ::close(fd);
     return false;
   }
   fd_ = fd;
+  lost_ = false;
   folder_ = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   return true;
 }
@@ -104,6 +105,9 @@ std::vector<std::string> FolderWatch::readChanged() {
       const char* name = buffer.data() + at + sizeof(inotify_event);
       if ((event.mask & IN_ATTRIB) && !(event.mask & IN_ISDIR) && event.len > 0)
         paths.push_back(folder_ + std::string(name, strnlen(name, event.len)));
+      // A folder moved away keeps its watch under another name; one deleted
+      // or unmounted loses it (the kernel ends it with IN_IGNORED).
+      if (event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) lost_ = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }
   }

@@ -65,10 +65,15 @@ class FolderWatch {
   // The paths of the entries (not folders) whose attributes changed, in the
   // order reported; empty when nothing is waiting.
   std::vector<std::string> readChanged();
+  // Whether the watched folder went away (deleted, moved or its file system
+  // unmounted) in the events read so far: the watch then sees nothing more
+  // and must be started again on the folder once it is back.
+  bool lost() const { return lost_; }
 
  private:
   int fd_ = -1;
   std::string folder_;
+  bool lost_ = false;
 };
 
 }  // namespace vemra::viewer

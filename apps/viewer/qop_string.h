@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "apps/viewer/ids_keys.h"
+#include "apps/viewer/preview_image.h"
 #include "apps/wizard/services.h"
 #include "printfile/print_file_reader.h"
 
 namespace vemra::viewer {
-
-// A preview picture: rows top first, 3 bytes a pixel (red, green, blue).
-struct PreviewImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-};
 
 class QopString {
  public:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,9 +75,9 @@ inline PipelineFile makePipelineFile(_VEMRA_OPTION option, int compression, int 
   print.compressionType = compression;
 
   std::vector<std::uint8_t> page(static_cast<std::size_t>(width) * height * 3, 255);
-  for (const Square& s : squares) {
-    for (int y = s.y; y < s.y + s.size; ++y) {
-      for (int x = s.x; x < s.x + s.size; ++x) {
+  for (const Square& s : squares) {  // clipped to the page
+    for (int y = std::max(s.y, 0); y < std::min(s.y + s.size, height); ++y) {
+      for (int x = std::max(s.x, 0); x < std::min(s.x + s.size, width); ++x) {
         std::uint8_t* p = page.data() + (static_cast<std::size_t>(y) * width + x) * 3;
         p[0] = s.r;
         p[1] = s.g;

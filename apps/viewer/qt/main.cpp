@@ -1,6 +1,7 @@
 // VemraFileViewer: the print-file viewer of the Vemra printer. It stays open
 // without a document, watching the cache folder for finished print files.
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 #include "apps/viewer/qt/viewer_application.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "VemraFileViewer: the program's texts are missing (%s)\n", error.c_str());
     return 1;
   }
+  QApplication::setWindowIcon(QIcon(QString::fromStdString(folder + "VemraFileViewer.svg")));
   const auto log = [](const QString& path, bool titled) {
     std::fprintf(stderr, "VemraFileViewer: opened %s (%s)\n", path.toLocal8Bit().constData(),
                  titled ? "titled" : "untitled");

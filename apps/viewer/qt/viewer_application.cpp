@@ -77,6 +77,16 @@ void ViewerApplication::stopObserving() {
 
 void ViewerApplication::readWatchEvents() {
   for (const std::string& path : watch_.readChanged()) openFileOutput(path);
+  if (!watch_.lost()) return;
+  // The cache folder went away (the user deleted or moved it): looked for
+  // again as at the start until the print path makes it anew, then watched
+  // and swept. The notifier is deleted later: this runs in its own signal.
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    notifier_.release()->deleteLater();
+  }
+  watch_.stop();
+  if (!watchAndSweep()) retry_.start();
 }
 
 DocumentWindow* ViewerApplication::documentFor(const QString& path) const {

@@ -38,7 +38,9 @@ class ViewerApplication : public QObject {
   ViewerApplication(const wizard::StringTable& strings, ViewerSetup setup);
   ~ViewerApplication() override;
 
-  // Starts the cache-folder watch, then opens the finished files already there.
+  // Starts the cache-folder watch, then opens the finished files already
+  // there; a folder that is missing, or goes away later, is looked for again
+  // until it can be watched.
   void launch();
   // Stops the watch (at termination).
   void stopObserving();

@@ -83,5 +83,39 @@ TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {
   EXPECT_FALSE(FolderWatch().start((d / "missing").string()));
 }
 
+TEST(CacheFolder, TheWatchTellsWhenItsFolderIsDeletedOrMovedAway) {
+  testing::TempFolder folder("watch-lost");
+  const auto& d = folder.path();
+  const auto cache = d / "cache";
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "deleted");
+    fs::create_directory(cache);
+    std::ofstream(cache / "a.qovm") << "x";
+    FolderWatch watch;
+    ASSERT_TRUE(watch.start(cache.string()));
+    ::chmod((cache / "a.qovm").c_str(), 0777);
+    EXPECT_EQ(watch.readChanged().size(), 1u);
+    EXPECT_FALSE(watch.lost());
+    if (moved) {
+      fs::rename(cache, d / "old");
+      fs::remove_all(d / "old");
+    } else {
+      fs::remove_all(cache);
+    }
+    watch.readChanged();
+    EXPECT_TRUE(watch.lost());
+    // Started again on the folder made anew, it watches that one.
+    fs::create_directory(cache);
+    watch.stop();
+    ASSERT_TRUE(watch.start(cache.string()));
+    EXPECT_FALSE(watch.lost());
+    std::ofstream(cache / "b.qovm") << "x";
+    ::chmod((cache / "b.qovm").c_str(), 0777);
+    EXPECT_EQ(watch.readChanged(), std::vector<std::string>{(cache / "b.qovm").string()});
+    EXPECT_FALSE(watch.lost());
+    fs::remove_all(cache);
+  }
+}
+
 }  // namespace
 }  // namespace vemra::viewer

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QDropEvent>
+#include <QIcon>
 #include <QMimeData>
 #include <QUrl>
 #include <fstream>
@@ -26,9 +27,12 @@ class ViewerApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override { offscreenApplication(); }
   void TearDown() override { app_.reset(); }
-  ViewerApplication& launch() {
+  ViewerApplication& launch() { return launchOn(cache_.path()); }
+  // On a cache folder of the test's choice, looked for again every 50 ms while it is missing.
+  ViewerApplication& launchOn(const fs::path& folder) {
     app_ = std::make_unique<ViewerApplication>(
-        viewerStrings(), ViewerSetup{cache_.path().string() + "/", printers_.delivery(), &dialogs_, {}});
+        viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
+    app_->setFolderRetry(std::chrono::milliseconds(50));
     app_->launch();
     settle();
     return *app_;
@@ -82,11 +86,7 @@ TEST_F(ViewerApplicationTest, AFileOpensOnceItsPermissionsBecome0777) {
 
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
   const auto folder = cache_.path() / "later";
-  app_ = std::make_unique<ViewerApplication>(
-      viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
-  app_->setFolderRetry(std::chrono::milliseconds(50));
-  app_->launch();
-  settle();
+  launchOn(folder);
   EXPECT_FALSE(app_->watching());
   fs::create_directories(folder);
   cacheFile(Kind::WhiteOnly, folder, "1.qovm");  // there before the watch: found by the sweep
@@ -94,6 +94,37 @@ TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsTher
   const auto later = cacheFile(Kind::WhiteOnly, folder, "2.qovm", 0644);
   ::chmod(later.c_str(), 0777);
   ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
+}
+
+TEST_F(ViewerApplicationTest, ACacheFolderDeletedWhileRunningIsWatchedAgainOnceItIsBack) {
+  const auto folder = cache_.path() / "cache";
+  fs::create_directories(folder);
+  launchOn(folder);
+  ASSERT_TRUE(app_->watching());
+  fs::remove_all(folder);
+  ASSERT_TRUE(waitFor([&] { return !app_->watching(); }));
+  fs::create_directories(folder);
+  cacheFile(Kind::WhiteOnly, folder, "1.qovm");  // there before the watch: found by the sweep
+  ASSERT_TRUE(waitFor([&] { return app_->watching() && documentCount() == 1; }));
+  const auto later = cacheFile(Kind::WhiteOnly, folder, "2.qovm", 0644);
+  ::chmod(later.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
+  // Deleted and made anew at once, before the viewer looks: watched again too.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  settle();
+  const auto third = cacheFile(Kind::WhiteOnly, folder, "3.qovm", 0644);
+  ::chmod(third.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+}
+
+TEST_F(ViewerApplicationTest, TheIconBesideTheTextsIsAPicture) {
+  const QIcon icon(QStringLiteral(VEMRA_BINARY_DIR "/resources/vemra/viewer/VemraFileViewer.svg"));
+  const QImage drawn = icon.pixmap(64, 64).toImage();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(drawn.width(), 64);
+  EXPECT_GT(qAlpha(drawn.pixel(32, 32)), 0);  // the middle is drawn
 }
 
 TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
