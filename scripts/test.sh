@@ -39,9 +39,11 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-
 # Every parser's fuzz target (clang's libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer) runs VEMRA_FUZZ_SECONDS (30 unless set) from its
 # seeds and its committed cases; a finding fails the step and is left in
-# build-fuzz/tests/fuzz/findings/.
+# build-fuzz/tests/fuzz/findings/. The runs are timed, not counted, so eight go
+# side by side whatever the number of cores: the step takes three rounds of
+# VEMRA_FUZZ_SECONDS.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DVEMRA_FUZZ=ON -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF \
   -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-30}"
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
-ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
+ctest --test-dir build-fuzz -L fuzz -j 8 --output-on-failure
