@@ -83,6 +83,7 @@ class PageWalk : public ::testing::Test {
   void shotAlert(const QString& pageSet, const QString& name, QMessageBox* box) {
     testing::settle();
     const QString file = pageSet + "/" + name;
+    QDir().mkpath(testing::artifactFolder() + "/" + pageSet);  // the alert may be the set's first shot
     EXPECT_TRUE(box->grab().save(testing::artifactFolder() + "/" + file + ".png"));
     shots_ << file;
   }
