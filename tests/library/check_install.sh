@@ -4,20 +4,13 @@
 # in the print system's filter folder, the PPD, the driver tables, and a cache
 # folder open to everyone.
 set -euo pipefail
-build=$1
 libdir=$2
 includedir=$3
 datadir=$4
 serverbin=$5
 driver=$6
 cache=$7
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-DESTDIR="$stage" cmake --install "$build" >/dev/null
-status=0
-expect() {
-  if [ ! -e "$stage$1" ]; then echo "missing: $1"; status=1; fi
-}
+source "$(dirname "$0")/../install_stage.sh" "$1"
 expect "$libdir/libVemraApi.so.1"
 expect "$includedir/vemra/print_job.h"
 expect "$includedir/vemra/job_options.h"
@@ -31,5 +24,4 @@ expect "$cache"
 if [ -d "$stage$cache" ] && [ "$(stat -c %a "$stage$cache")" != 777 ]; then
   echo "cache folder mode is $(stat -c %a "$stage$cache"), not 777"; status=1
 fi
-[ $status -eq 0 ] && echo "installed layout is complete"
-exit $status
+finish "installed layout is complete"
