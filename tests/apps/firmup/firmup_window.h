@@ -15,6 +15,7 @@
 #include "apps/firmup/qt/firmup_application.h"
 #include "apps/wizard/string_table.h"
 #include "platform/folders.h"
+#include "program_texts.h"
 #include "qt_test_support.h"
 
 namespace vemra::firmup::testing {
@@ -25,12 +26,6 @@ class FirmUpWindow {
   static std::string resources() {
     vemra::testing::offscreenApplication();
     return platform::resourceFolder() + "vemra/firmup/";
-  }
-  static wizard::StringFile texts(const std::string& folder) {
-    std::string error;
-    auto file = wizard::StringFile::load(folder + "Localizable.strings", &error);
-    if (!file) ADD_FAILURE() << error;
-    return file.value_or(wizard::StringFile());
   }
 
   std::unique_ptr<qt::FirmUpApplication> app;

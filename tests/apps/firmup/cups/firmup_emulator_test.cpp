@@ -38,7 +38,7 @@ class FirmUpEmulatorTest : public ::testing::Test, protected testing::FirmUpWind
   void SetUp() override {
     if (!std::getenv("VEMRA_CUPSD_ROOT")) GTEST_SKIP() << "needs the private print server (tests/cups/with-cupsd.sh)";
     folder = resources();
-    strings = texts(folder);
+    strings = vemra::testing::programTexts(folder);
   }
   std::string folder;
   wizard::StringFile strings;

@@ -55,7 +55,7 @@ class FirmUpWindowTest : public ::testing::Test, protected testing::FirmUpWindow
   FakeChooser chooser;
   pipeline::testing::TempFolder tmp{"firmup-window"};
   const std::string folder = resources();
-  wizard::StringFile strings = texts(folder);
+  wizard::StringFile strings = vemra::testing::programTexts(folder);
   int quit = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "pipeline/stream_walker.h"
 #include "platform/folders.h"
 #include "printer_emulator.h"
+#include "program_texts.h"
 #include "qt_test_support.h"
 
 namespace vemra::mainte::qt {
@@ -51,10 +52,7 @@ class PrintServerTest : public ::testing::Test {
     if (!std::getenv("VEMRA_CUPSD_ROOT")) GTEST_SKIP() << "needs the private print server (tests/cups/with-cupsd.sh)";
     testing::offscreenApplication();
     folder = platform::resourceFolder() + "vemra/mainte/";
-    std::string error;
-    auto loaded = wizard::StringFile::load(folder + "Localizable.strings", &error);
-    ASSERT_TRUE(loaded) << error;
-    strings = std::move(*loaded);
+    strings = testing::programTexts(folder);
     app = std::make_unique<MainteApplication>(
         strings, MainteSetup{testing::FakeFlatInterface::functions(), {}, folder, [] {}, nullptr});
   }

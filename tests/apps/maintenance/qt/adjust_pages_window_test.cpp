@@ -24,6 +24,7 @@
 #include "apps/wizard/string_table.h"
 #include "maintenance/maintenance_fixture.h"
 #include "platform/folders.h"
+#include "program_texts.h"
 #include "qt_test_support.h"
 
 namespace vemra::mainte::qt {
@@ -50,10 +51,7 @@ class AdjustWindowTest : public ::testing::Test {
   void SetUp() override {
     testing::offscreenApplication();
     folder = platform::resourceFolder() + "vemra/mainte/";
-    std::string error;
-    auto loaded = wizard::StringFile::load(folder + "Localizable.strings", &error);
-    ASSERT_TRUE(loaded) << error;
-    strings = std::move(*loaded);
+    strings = testing::programTexts(folder);
     app = std::make_unique<MainteApplication>(
         strings, MainteSetup{FakeFlatInterface::functions(), print.services, folder, [] {}, nullptr});
     app->operations().setDemoMode(true);

@@ -18,6 +18,7 @@
 #include "apps/wizard/string_table.h"
 #include "maintenance/maintenance_fixture.h"
 #include "platform/folders.h"
+#include "program_texts.h"
 #include "qt_test_support.h"
 
 namespace vemra::mainte::qt {
@@ -35,12 +36,6 @@ class MainteWindowTest : public ::testing::Test {
   static std::string resources() {
     testing::offscreenApplication();
     return platform::resourceFolder() + "vemra/mainte/";
-  }
-  static wizard::StringFile texts(const std::string& folder) {
-    std::string error;
-    auto file = wizard::StringFile::load(folder + "Localizable.strings", &error);
-    if (!file) ADD_FAILURE() << error;
-    return file.value_or(wizard::StringFile());
   }
   void launch() {
     app = std::make_unique<MainteApplication>(
@@ -72,7 +67,7 @@ class MainteWindowTest : public ::testing::Test {
   FakeFlatInterface flat;
   FakePrintSystem print;
   const std::string folder = resources();
-  wizard::StringFile strings = texts(folder);
+  wizard::StringFile strings = testing::programTexts(folder);
   std::unique_ptr<MainteApplication> app;
   int quit = 0;
 };

@@ -21,6 +21,7 @@
 #include "apps/wizard/string_table.h"
 #include "maintenance/maintenance_fixture.h"
 #include "platform/folders.h"
+#include "program_texts.h"
 #include "qt_test_support.h"
 
 namespace vemra::mainte::qt {
@@ -33,12 +34,6 @@ class PageWalk : public ::testing::Test {
   static std::string resources() {
     testing::offscreenApplication();
     return platform::resourceFolder() + "vemra/mainte/";
-  }
-  static wizard::StringFile texts(const std::string& folder) {
-    std::string error;
-    auto file = wizard::StringFile::load(folder + "Localizable.strings", &error);
-    if (!file) ADD_FAILURE() << error;
-    return file.value_or(wizard::StringFile());
   }
   // Launches the program, in demo mode or on the recording flat interface,
   // chooses the menu and presses Next.
@@ -105,7 +100,7 @@ class PageWalk : public ::testing::Test {
   testing::FakeFlatInterface flat;
   testing::FakePrintSystem print;
   const std::string folder = resources();
-  wizard::StringFile strings = texts(folder);
+  wizard::StringFile strings = testing::programTexts(folder);
   std::unique_ptr<MainteApplication> app;
   int quit = 0;
 

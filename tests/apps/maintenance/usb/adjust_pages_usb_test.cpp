@@ -31,6 +31,7 @@
 #include "fake_usb_backend.h"
 #include "platform/folders.h"
 #include "printer_emulator.h"
+#include "program_texts.h"
 #include "qt_test_support.h"
 
 namespace vemra::mainte::qt {
@@ -112,10 +113,7 @@ class AdjustUsbTest : public ::testing::Test {
   void SetUp() override {
     testing::offscreenApplication();
     folder = platform::resourceFolder() + "vemra/mainte/";
-    std::string error;
-    auto loaded = wizard::StringFile::load(folder + "Localizable.strings", &error);
-    ASSERT_TRUE(loaded) << error;
-    strings = std::move(*loaded);
+    strings = testing::programTexts(folder);
     flat = wizard::realQzBidiFunctions();
     flat.open_printer = &UsbPrinter::open;
     app = std::make_unique<MainteApplication>(
