@@ -17,22 +17,22 @@ namespace {
 
 using namespace vemra::pipeline;
 
-constexpr std::int32_t kWidth = 2048;
-constexpr std::int32_t kLines = 48;
+constexpr std::int32_t kChainWidth = 2048;
+constexpr std::int32_t kChainLines = 48;
 
 // A photo-like test image: smooth hue and lightness sweeps with a little noise.
 const std::vector<std::uint8_t>& testImage() {
   static const std::vector<std::uint8_t> image = [] {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kLines * 3);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kChainWidth) * kChainLines * 3);
     std::uint32_t seed = 1;
-    for (std::int32_t y = 0; y < kLines; ++y)
-      for (std::int32_t x = 0; x < kWidth; ++x) {
+    for (std::int32_t y = 0; y < kChainLines; ++y)
+      for (std::int32_t x = 0; x < kChainWidth; ++x) {
         seed = seed * 214013 + 2531011;
         const int noise = static_cast<int>((seed >> 16) & 7) - 4;
-        const double h = 6.283 * x / kWidth, l = 1.0 - static_cast<double>(y) / kLines;
+        const double h = 6.283 * x / kChainWidth, l = 1.0 - static_cast<double>(y) / kChainLines;
         for (int c = 0; c < 3; ++c) {
           const double v = 255 * l * (0.5 + 0.5 * std::sin(h + c * 2.094));
-          rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3 + c] =
+          rgb[(static_cast<std::size_t>(y) * kChainWidth + x) * 3 + c] =
               static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255));
         }
       }
@@ -63,7 +63,7 @@ struct ColourJob {
     output.highlight = 3;
     int error = 0;
     ok = QOAutoSetting(&output, &print) == 0 && (conv = OpenQO_RGB8toCMYK16Param(&error, output, print)) &&
-         (match = OpenQOColorMatchParam(kWidth, false, &error, 0, output));
+         (match = OpenQOColorMatchParam(kChainWidth, false, &error, 0, output));
   }
 };
 
@@ -78,16 +78,16 @@ void BM_ColourChain(benchmark::State& state) {
   ColourJob job;
   if (!job.ok) return state.SkipWithError("driver data missing: build the driver_data target");
   const auto& image = testImage();
-  LineRecords line(1, kWidth, 5, true);
+  LineRecords line(1, kChainWidth, 5, true);
   std::int64_t pixels = 0;
   for (auto _ : state) {
-    for (std::int32_t y = 0; y < kLines; ++y) {
-      const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * kWidth * 3;
+    for (std::int32_t y = 0; y < kChainLines; ++y) {
+      const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * kChainWidth * 3;
       QOSetRGBData_ForTransColor(job.match.get(), row, 0);
-      QO_RGB8toCMYK16(job.conv.get(), row, nullptr, kWidth, &line[0], 0, y, false, job.match.get(), 0);
+      QO_RGB8toCMYK16(job.conv.get(), row, nullptr, kChainWidth, &line[0], 0, y, false, job.match.get(), 0);
     }
     benchmark::DoNotOptimize(line[0].pData16[0][0]);
-    pixels += std::int64_t{kWidth} * kLines;
+    pixels += std::int64_t{kChainWidth} * kChainLines;
   }
   reportPixels(state, pixels, 1);
 }
@@ -99,12 +99,12 @@ void BM_ColourChainBand(benchmark::State& state) {
   if (!job.ok) return state.SkipWithError("driver data missing: build the driver_data target");
   const int threads = static_cast<int>(state.range(0));
   const auto& image = testImage();
-  LineRecords lines(kLines, kWidth, 5, true);
+  LineRecords lines(kChainLines, kChainWidth, 5, true);
   std::int64_t pixels = 0;
   for (auto _ : state) {
-    QOMake_N_BlockData_CMYK(job.conv.get(), job.match.get(), image.data(), nullptr, kWidth, lines.get(), kLines, 0,
+    QOMake_N_BlockData_CMYK(job.conv.get(), job.match.get(), image.data(), nullptr, kChainWidth, lines.get(), kChainLines, 0,
                             false, false, threads);
-    pixels += std::int64_t{kWidth} * kLines;
+    pixels += std::int64_t{kChainWidth} * kChainLines;
   }
   reportPixels(state, pixels, threads);
 }
@@ -121,14 +121,14 @@ void BM_LutOnly(benchmark::State& state) {
   lut = OpenQOLutParam_OutCMYKW(fieldText(job.output.lutPath), false, false, &error);
   if (!lut) return state.SkipWithError("no colour LUT");
   const auto& image = testImage();
-  std::vector<std::uint16_t> planes(4 * kWidth);
-  std::uint16_t* p[4] = {&planes[0], &planes[kWidth], &planes[2 * kWidth], &planes[3 * kWidth]};
+  std::vector<std::uint16_t> planes(4 * kChainWidth);
+  std::uint16_t* p[4] = {&planes[0], &planes[kChainWidth], &planes[2 * kChainWidth], &planes[3 * kChainWidth]};
   std::int64_t pixels = 0;
   for (auto _ : state) {
-    for (std::int32_t y = 0; y < kLines; ++y)
-      QOLutRGB8toCMYK16(lut.get(), image.data() + static_cast<std::size_t>(y) * kWidth * 3, p, kWidth, 0);
+    for (std::int32_t y = 0; y < kChainLines; ++y)
+      QOLutRGB8toCMYK16(lut.get(), image.data() + static_cast<std::size_t>(y) * kChainWidth * 3, p, kChainWidth, 0);
     benchmark::DoNotOptimize(planes.data());
-    pixels += std::int64_t{kWidth} * kLines;
+    pixels += std::int64_t{kChainWidth} * kChainLines;
   }
   reportPixels(state, pixels, 1);
 }
@@ -163,13 +163,13 @@ void BM_Lcms2DeviceLink(benchmark::State& state) {
       cmsDeleteTransform);
   if (!transform) return state.SkipWithError("liblcms2 cannot make the device-link transform");
   const auto& image = testImage();
-  std::vector<std::uint16_t> out(static_cast<std::size_t>(kWidth) * 4);
+  std::vector<std::uint16_t> out(static_cast<std::size_t>(kChainWidth) * 4);
   std::int64_t pixels = 0;
   for (auto _ : state) {
-    for (std::int32_t y = 0; y < kLines; ++y)
-      cmsDoTransform(transform.get(), image.data() + static_cast<std::size_t>(y) * kWidth * 3, out.data(), kWidth);
+    for (std::int32_t y = 0; y < kChainLines; ++y)
+      cmsDoTransform(transform.get(), image.data() + static_cast<std::size_t>(y) * kChainWidth * 3, out.data(), kChainWidth);
     benchmark::DoNotOptimize(out.data());
-    pixels += std::int64_t{kWidth} * kLines;
+    pixels += std::int64_t{kChainWidth} * kChainLines;
   }
   reportPixels(state, pixels, 1);
 }

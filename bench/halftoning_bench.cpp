@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kWidth = 4803;  // a 600-dpi platen line
-constexpr int kLines = 64;
+constexpr int kHalftoneWidth = 4803;  // a 600-dpi platen line
+constexpr int kHalftoneLines = 64;
 constexpr int kPlanes = 5;
 
 // The four-level tables the BH13v4 types need, in a private driver folder.
@@ -42,10 +42,10 @@ std::uint16_t sample(int x, int y, int plane) {
 }
 
 vemra::pipeline::LineRecords bandOfImage() {
-  vemra::pipeline::LineRecords in(kLines, kWidth, kPlanes, true);
-  for (int y = 0; y < kLines; ++y) {
+  vemra::pipeline::LineRecords in(kHalftoneLines, kHalftoneWidth, kPlanes, true);
+  for (int y = 0; y < kHalftoneLines; ++y) {
     for (int p = 0; p < kPlanes; ++p) {
-      for (int x = 0; x < kWidth; ++x) in[y].pData16[p][x] = sample(x, y, p);
+      for (int x = 0; x < kHalftoneWidth; ++x) in[y].pData16[p][x] = sample(x, y, p);
     }
   }
   return in;
@@ -58,22 +58,22 @@ void Halftone(benchmark::State& state) {
   const int horizontal = static_cast<int>(state.range(1));
   LAYER_INFO layer{1, 4, -1, 0, 1, 0};
   int err = 0;
-  void* h = OpenQOBinarizationParam(static_cast<BINARIZATION_TYPE>(type), RESOLUTION{horizontal, 0}, 0, kWidth, 1, 0,
+  void* h = OpenQOBinarizationParam(static_cast<BINARIZATION_TYPE>(type), RESOLUTION{horizontal, 0}, 0, kHalftoneWidth, 1, 0,
                                     0, nullptr, 1, &layer, &err);
   if (err != 0) {
     state.SkipWithError("open failed");
     return;
   }
   const auto in = bandOfImage();
-  const int outPixels = horizontal == 3 ? kWidth * 2 : kWidth;
+  const int outPixels = horizontal == 3 ? kHalftoneWidth * 2 : kHalftoneWidth;
   vemra::pipeline::LineRecords out(1, (outPixels * 2 + 7) / 8, kPlanes, false);
   int line = 0;
   for (auto _ : state) {
-    for (int y = 0; y < kLines; ++y) QOBinarization(h, &in[y], out.get(), line++);
+    for (int y = 0; y < kHalftoneLines; ++y) QOBinarization(h, &in[y], out.get(), line++);
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_pixel_plane"] = benchmark::Counter(
-      static_cast<double>(outPixels) * kLines * kPlanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(outPixels) * kHalftoneLines * kPlanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   CloseQOBinarizationParam(h);
 }
 BENCHMARK(Halftone)->ArgNames({"type", "h"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 3}});
@@ -83,21 +83,21 @@ BENCHMARK(Halftone)->ArgNames({"type", "h"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}
 // reads in seconds per output pixel-plane (shown as "n" for nanoseconds).
 void FloydSteinberg(benchmark::State& state) {
   const auto in = bandOfImage();
-  std::vector<std::vector<std::int32_t>> errors(kPlanes, std::vector<std::int32_t>(2 * (kWidth + 2)));
-  std::vector<std::uint8_t> out((kWidth + 7) / 8);
+  std::vector<std::vector<std::int32_t>> errors(kPlanes, std::vector<std::int32_t>(2 * (kHalftoneWidth + 2)));
+  std::vector<std::uint8_t> out((kHalftoneWidth + 7) / 8);
   int line = 0;
   for (auto _ : state) {
-    for (int y = 0; y < kLines; ++y, ++line) {
+    for (int y = 0; y < kHalftoneLines; ++y, ++line) {
       const bool reverse = line & 1;
       for (int p = 0; p < kPlanes; ++p) {
-        std::int32_t* cur = errors[p].data() + (line & 1) * (kWidth + 2) + 1;
-        std::int32_t* next = errors[p].data() + ((line + 1) & 1) * (kWidth + 2) + 1;
-        std::fill(next - 1, next + kWidth + 1, 0);
+        std::int32_t* cur = errors[p].data() + (line & 1) * (kHalftoneWidth + 2) + 1;
+        std::int32_t* next = errors[p].data() + ((line + 1) & 1) * (kHalftoneWidth + 2) + 1;
+        std::fill(next - 1, next + kHalftoneWidth + 1, 0);
         const std::uint16_t* src = in[y].pData16[p];
         const int step = reverse ? -1 : 1;
         unsigned acc = 0;
-        for (int i = 0; i < kWidth; ++i) {
-          const int x = reverse ? kWidth - 1 - i : i;
+        for (int i = 0; i < kHalftoneWidth; ++i) {
+          const int x = reverse ? kHalftoneWidth - 1 - i : i;
           const std::int32_t v = src[x] + (cur[x] >> 4);
           const unsigned dot = v >= 0x7F80;
           const std::int32_t e = v - (dot ? 0xFF00 : 0);
@@ -106,7 +106,7 @@ void FloydSteinberg(benchmark::State& state) {
           next[x] += e * 5;
           next[x + step] += e;
           acc |= dot << (7 - (x & 7));
-          if ((reverse && (x & 7) == 0) || (!reverse && ((x & 7) == 7 || x == kWidth - 1))) {
+          if ((reverse && (x & 7) == 0) || (!reverse && ((x & 7) == 7 || x == kHalftoneWidth - 1))) {
             out[x >> 3] = static_cast<std::uint8_t>(acc);
             acc = 0;
           }
@@ -117,7 +117,7 @@ void FloydSteinberg(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_pixel_plane"] = benchmark::Counter(
-      static_cast<double>(kWidth) * kLines * kPlanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(kHalftoneWidth) * kHalftoneLines * kPlanes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(FloydSteinberg);
 

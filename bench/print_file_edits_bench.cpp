@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFileBytes = 200u << 20;
-constexpr std::size_t kLineBytes = 4096;
+constexpr std::size_t kEditLineBytes = 4096;
 
 // Writes print-data records straight to a file, as the stream writer lays them out.
 class RecordFile {
@@ -73,7 +73,7 @@ void writeLargeFile(const fs::path& path, bool white) {
   f.record(0x50, graphicStart);
   f.record(0x0B, {1, 0, 0, 0, 0, 0, 0, 0});
   std::mt19937 random(white ? 1 : 2);
-  std::vector<std::uint8_t> raster(kLineBytes + 4);
+  std::vector<std::uint8_t> raster(kEditLineBytes + 4);
   const std::vector<int> planes = white ? std::vector<int>{0x5B, 0x5C} : std::vector<int>{0x57, 0x58, 0x59, 0x5A};
   std::uint32_t lines = 0;
   while (f.size() < kFileBytes) {

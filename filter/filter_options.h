@@ -16,6 +16,9 @@
 
 namespace vemra::filter {
 
+// The resolution of the raster pages the PPD asks for and the filter takes.
+constexpr int kRasterDpi = 600;
+
 // Closes a PPD file handle.
 struct PpdCloser {
   void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }

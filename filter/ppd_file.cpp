@@ -16,7 +16,6 @@
 namespace vemra::filter {
 namespace {
 
-constexpr int kRasterDpi = 600;
 constexpr int kPointsPerInch = 72;
 
 // Points of a length in 600-dpi pixels.

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "filter/band_reader.h"
+#include "filter/filter_options.h"
 
 namespace vemra::filter {
-
-constexpr unsigned kRasterDpi = 600;
 
 RasterPage::RasterPage(int fd) : raster_(cupsRasterOpen(fd, CUPS_RASTER_READ)) {}
 

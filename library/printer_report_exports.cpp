@@ -3,6 +3,7 @@
 // turns anything thrown (memory running out) into the family's general code.
 #include "vemra/print_file_tools.h"
 
+#include "library/guarded_call.h"
 #include "printfile/printer_reports.h"
 #include "printfile/remote_control.h"
 
@@ -10,14 +11,7 @@ namespace {
 
 namespace pf = vemra::printfile;
 
-template <typename Call>
-int guarded(int general, Call&& call) noexcept {
-  try {
-    return call();
-  } catch (...) {
-    return general;
-  }
-}
+using vemra::library::guarded;
 
 }  // namespace
 

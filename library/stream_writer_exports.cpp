@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 
+#include "library/guarded_call.h"
 #include "pipeline/stream/line_writer.h"
 #include "pipeline/stream/output_sink.h"
 #include "pipeline/stream/command_writer.h"
@@ -31,16 +32,7 @@ vp::SENDDATA_PARAM* toCpp(SENDDATA_PARAM* sink) { return reinterpret_cast<vp::SE
 static_assert(sizeof(std::array<vp::DotCounts, 5>) == sizeof(QO_DOT_COUNTS[5]));
 static_assert(alignof(vp::DotCounts) == alignof(std::uint32_t));
 
-// Runs a call of the C interface; anything thrown becomes failCode, since no
-// exception may cross into a C caller.
-template <typename Call>
-int32_t guarded(int32_t failCode, Call&& call) noexcept {
-  try {
-    return call();
-  } catch (...) {
-    return failCode;
-  }
-}
+using vemra::library::guarded;
 
 }  // namespace
 

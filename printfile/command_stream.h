@@ -117,6 +117,12 @@ constexpr bool IsRaster(int op) {
 }
 }  // namespace record
 
+// Fields the edit functions read and rewrite, as offsets in a record's body.
+inline constexpr int kPlatenWidthAt = 2, kPlatenHeightAt = 4;  // platen size (0x04)
+inline constexpr int kReversalAt = 14;                         // driver settings 2 (0x2C)
+inline constexpr int kPassTimeAt = 14, kWhitenessAt = 23;      // driver settings (0x2D)
+inline constexpr int kWhiteVolumeAt = 128;                     // dot counts (0x53)
+
 // Codes of reading a command (0 or a byte count on success).
 enum CommandCode : int {
   kOpenFailed = -101,

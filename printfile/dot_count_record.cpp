@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint32_t kOneCountLength = 64;
 constexpr std::uint32_t kThreeCountLength = 136;
 constexpr std::uint32_t kVolumesAbove = 128;  // lengths above this carry the volumes
-constexpr int kWhiteVolumeAt = 128;
 constexpr int kColourVolumeAt = 132;
 constexpr int kEntries = 8;
 constexpr std::uint32_t kSpecialLength = 40;

@@ -29,13 +29,11 @@ constexpr std::array<PolyELevel, 5> kPolyELevels = {{
     {26, 3, 11, 700, 7},
     {16, 4, 13, 800, 8},
 }};
-constexpr int kPolyEHeadModeAt = 9, kPolyEDoubleAt = 10, kPassTimeAt = 14, kLevelAt = 15, kWhitenessAt = 23;
+constexpr int kPolyEHeadModeAt = 9, kPolyEDoubleAt = 10, kLevelAt = 15;  // in the 0x2D record
 constexpr std::uint8_t kBaseLevel = 5;
-constexpr int kWhiteVolumeAt = 128;  // in the 0x53 record
 constexpr std::uint32_t kLeastWhiteVolume = 20;
 
 constexpr std::array<std::uint8_t, 5> kReversalWaits = {0, 25, 45, 70, 0};
-constexpr int kReversalAt = 14;  // in the 0x2C record
 
 void setWait(TByteArray& start, std::uint8_t wait) {
   start.SetByte(graphic_start::kWaitFlag, wait != 0);

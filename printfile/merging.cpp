@@ -10,7 +10,6 @@ namespace vemra::printfile {
 
 namespace {
 
-constexpr int kPlatenWidthAt = 2, kPlatenHeightAt = 4;
 constexpr int kResolutionFrom = 6, kResolutionTo = 9;  // graphic-start bytes that must agree
 constexpr std::int64_t kEnded = std::numeric_limits<std::int64_t>::max();
 

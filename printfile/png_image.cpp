@@ -10,6 +10,8 @@
 #include <memory>
 #include <strings.h>
 
+#include "platform/stdio_file.h"
+
 namespace vemra::printfile {
 namespace {
 
@@ -17,9 +19,7 @@ namespace {
 constexpr std::uint64_t kMaxImageBytes = std::uint64_t(1) << 31;
 constexpr double kMetresPerInch = 0.0254;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
+using platform::FileCloser;
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // libpng reports its errors by a long jump back here. Everything that lives

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/bytes.h"
+#include "platform/stdio_file.h"
 #include "printfile/print_file_input.h"
 #include "printfile/raster_decoding.h"
 #include "printfile/reader_faults.h"
@@ -109,9 +110,7 @@ constexpr std::size_t kJobNameBound = sizeof(CQopFile::mJobName) - 1;
 constexpr std::size_t kJobCommentBound = sizeof(CQopFile::mJobComment) - 1;
 constexpr std::size_t kPlatenNameBound = sizeof(CQopFile::mPlatenName) - 1;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
+using platform::FileCloser;
 
 // A platen record word in whole inches: 600-dpi pixels shifted right by 3 and
 // divided by 75.

@@ -9,7 +9,6 @@ namespace vemra::printfile {
 
 namespace {
 
-constexpr int kPlatenWidthAt = 2;
 constexpr int kPauseAt = 2;         // in the 0x2C record
 constexpr int kResolutionAt = 8;    // vertical dpi in the graphic start
 constexpr std::uint32_t kPixelsPerInch = 600;

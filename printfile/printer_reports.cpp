@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/stdio_file.h"
 #include "printfile/log_data.h"
 #include "printfile/network_printer.h"
 #include "printfile/status_csv.h"
@@ -35,9 +36,7 @@ Handle OpenQueue(const PrinterAccess& access, const char* queue) {
   return printer;
 }
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
+using platform::FileCloser;
 using File = std::unique_ptr<FILE, FileCloser>;
 
 // The control port's request for this model's realtime status and the

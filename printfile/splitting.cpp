@@ -8,9 +8,6 @@ namespace vemra::printfile {
 
 namespace {
 
-constexpr int kReversalAt = 14;  // in the 0x2C record
-constexpr int kPassTimeAt = 14, kWhitenessAt = 23;  // in the 0x2D record
-
 bool isSplittable(const TByteArray& b) {
   const std::uint8_t type = b.GetByte(start_block::kType), flags = b.GetByte(start_block::kLayerFlags);
   return (type == 10 || type == 11 || type == 12) && b.GetByte(start_block::kKind) == start_block::kPrintJob &&

@@ -10,8 +10,6 @@ namespace {
 constexpr int kMaxLayers = 10;
 constexpr int kMaxCountable = 255;  // a start block counts layers in one byte
 constexpr std::uint8_t kLayerKindBits = 0xE0;
-constexpr int kPlatenWidthAt = 2, kPlatenHeightAt = 4;
-constexpr int kPassTimeAt = 14, kWhitenessAt = 23;  // in the 0x2D record
 
 bool takesOneLayerStack(std::uint8_t flags) { return flags == 0x12 || flags == 0x14 || flags == 0x52 || flags == 0x54; }
 

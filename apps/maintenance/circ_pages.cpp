@@ -10,9 +10,9 @@
 namespace vemra::mainte {
 namespace {
 
-constexpr int kStepChoice = 0;
-constexpr int kStepTimes = 1;
-constexpr int kStepDone = 2;
+constexpr int kCircStepChoice = 0;
+constexpr int kCircStepTimes = 1;
+constexpr int kCircStepDone = 2;
 // The long mark before any field is found marked.
 constexpr const char* kNoMark = "*";
 
@@ -115,7 +115,7 @@ void CircPages::textDidChange(wizard::FieldControl& field) {
 }
 
 void CircPages::editText2(wizard::FieldControl& field) {
-  if (page() != kStepTimes) return;
+  if (page() != kCircStepTimes) return;
   reviewTypedTime(field, false, [this](int code) { ops_.showAlert(code); });
 }
 
@@ -144,16 +144,16 @@ void CircPages::stopClock() {
 
 void CircPages::startPage(int step) {
   switch (step) {
-    case kStepChoice:
+    case kCircStepChoice:
       // A failed read leaves the fields with what the page held before.
       ops_.getCirculationSchedule(count_, table_, long_);
       setTimeTable(count_, table_, long_);
       break;
-    case kStepTimes:
+    case kCircStepTimes:
       bindTextDidChange();
       startClock();
       break;
-    case kStepDone: {
+    case kCircStepDone: {
       const auto& s = strings();
       wizard::localizeControl(label3Step, s, idsKey(scheduleOff() ? Ids::IDS_STEP2 : Ids::IDS_STEP3));
       wizard::localizeControl(label3Message, s,
@@ -167,13 +167,13 @@ void CircPages::startPage(int step) {
 }
 
 bool CircPages::stopPage(int step) {
-  if (step == kStepChoice) {
+  if (step == kCircStepChoice) {
     if (!scheduleOff()) return true;
     const int result = ops_.resetCirculationSchedule();
     ops_.showAlertIf(result);
     return result == 0;
   }
-  if (step != kStepTimes) return true;
+  if (step != kCircStepTimes) return true;
   int result = checkTimetable();
   if (result == 0) result = ops_.setLocalTime(static_cast<std::time_t>(_sheet->services().clock.unixSeconds()));
   if (result == 0) {
@@ -191,12 +191,12 @@ bool CircPages::stopPage(int step) {
 }
 
 void CircPages::actionWizardButton(int button, int step) {
-  if (button == wizard::kButtonNext && step == kStepChoice && scheduleOff()) {
-    selectPage(kStepDone, true);
+  if (button == wizard::kButtonNext && step == kCircStepChoice && scheduleOff()) {
+    selectPage(kCircStepDone, true);
     return;
   }
-  if (button == wizard::kButtonBack && step == kStepDone && scheduleOff()) {
-    selectPage(kStepChoice, true);
+  if (button == wizard::kButtonBack && step == kCircStepDone && scheduleOff()) {
+    selectPage(kCircStepChoice, true);
     return;
   }
   actionWizardButtonEx(button, step);

@@ -7,7 +7,7 @@ namespace {
 using namespace controls;
 
 // Every pop-up of the page stands for 10 - item: item 10 is no change.
-constexpr int kNoChange = 10;
+constexpr int kFeedNoChange = 10;
 constexpr int kItems = 21;
 
 }  // namespace
@@ -25,8 +25,8 @@ const AdjustPagesSpec& FeedPages::layout() {
           {heading("label3Step", Ids::IDS_STEP3), title("label3Title", Ids::IDS_FIRE3_1),
            text("label3Message", Ids::IDS_IMPACT2_2), text("label3Note", Ids::IDS_FIRE3_3)},
           {heading("label4Step", Ids::IDS_STEP4), title("label4Title", Ids::IDS_IMPACT3_2),
-           text("label4Message", Ids::IDS_FIRE4_2), popup("popup4Forward", kItems, -10, kNoChange, "F"),
-           popup("popup4Reverse", kItems, -10, kNoChange, "R"), text("label4Note", Ids::IDS_NEXT),
+           text("label4Message", Ids::IDS_FIRE4_2), popup("popup4Forward", kItems, -10, kFeedNoChange, "F"),
+           popup("popup4Reverse", kItems, -10, kFeedNoChange, "R"), text("label4Note", Ids::IDS_NEXT),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_IMPACT_EXAM1_1)),
            on("panel4Example", button("label4Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
@@ -41,9 +41,9 @@ const AdjustPagesSpec& FeedPages::layout() {
           {heading("label8Step", Ids::IDS_STEP8), title("label8Title", Ids::IDS_FIRE3_1),
            text("label8Message", Ids::IDS_IMPACT7_1), text("label8Note", Ids::IDS_FIRE3_3)},
           {heading("label9Step", Ids::IDS_STEP9), title("label9Title", Ids::IDS_IMPACT8_1),
-           text("label9Message", Ids::IDS_FIRE4_2), popup("popup9A", kItems, -10, kNoChange, "A"),
-           popup("popup9B", kItems, -10, kNoChange, "B"), popup("popup9C", kItems, -10, kNoChange, "C"),
-           popup("popup9D", kItems, -10, kNoChange, "D"),
+           text("label9Message", Ids::IDS_FIRE4_2), popup("popup9A", kItems, -10, kFeedNoChange, "A"),
+           popup("popup9B", kItems, -10, kFeedNoChange, "B"), popup("popup9C", kItems, -10, kFeedNoChange, "C"),
+           popup("popup9D", kItems, -10, kFeedNoChange, "D"),
            button("button9Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel9Example"), panel("panel9Example"),
            on("panel9Example", text("label9Example", Ids::IDS_IMPACT_EXAM3_1)),
            on("panel9Example", button("button9Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
@@ -66,13 +66,13 @@ FeedPages::FeedPages(AdjustOperations& operations) : AdjustPages(operations, lay
 
 void FeedPages::startStep(int step) {
   if (step == 3) {
-    selectItem("popup4Forward", kNoChange);
-    selectItem("popup4Reverse", kNoChange);
+    selectItem("popup4Forward", kFeedNoChange);
+    selectItem("popup4Reverse", kFeedNoChange);
   }
 }
 
 bool FeedPages::stopStep(int step) {
-  const auto value = [this](const char* popup) { return kNoChange - selectedItem(popup); };
+  const auto value = [this](const char* popup) { return kFeedNoChange - selectedItem(popup); };
   switch (step) {
     case 1:
       return passed(ops().resetFeedAndSendCheckFeed1());

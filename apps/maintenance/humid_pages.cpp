@@ -8,10 +8,10 @@
 namespace vemra::mainte {
 namespace {
 
-constexpr int kStepChoice = 0;
-constexpr int kStepDays = 1;
-constexpr int kStepExtension = 2;
-constexpr int kStepDone = 3;
+constexpr int kHumidStepChoice = 0;
+constexpr int kHumidStepDays = 1;
+constexpr int kHumidStepExtension = 2;
+constexpr int kHumidStepDone = 3;
 
 // The HHMM value of a field: kNoTime when empty, else the typed time's value
 // (negative when it is not a time).
@@ -134,24 +134,24 @@ void HumidPages::textDidChange(wizard::FieldControl& field) {
 }
 
 void HumidPages::editText2(wizard::FieldControl& field) {
-  if (page() != kStepDays) return;
+  if (page() != kHumidStepDays) return;
   reviewTypedTime(field, false, [this](int code) { ops_.showAlert(code); });
 }
 
 void HumidPages::startPage(int step) {
   switch (step) {
-    case kStepChoice:
+    case kHumidStepChoice:
       // A failed read leaves the controls with what the page held before.
       ops_.getHumidifySchedule(count_, start_, stop_);
       setTimeTable(count_, start_, stop_);
       break;
-    case kStepDays:
+    case kHumidStepDays:
       // One handler per field and one timer, however often the step starts.
       eachField([this](wizard::FieldControl& field) { field.onTextChanged([this, &field] { textDidChange(field); }); });
       if (!clock_) clock_ = std::make_unique<ClockDisplay>(_sheet->services());
       clock_->start(text2Time);
       break;
-    case kStepExtension: {
+    case kHumidStepExtension: {
       const auto& s = strings();
       wizard::localizeControl(label3Step, s, idsKey(scheduleOff() ? Ids::IDS_STEP2 : Ids::IDS_STEP3));
       wizard::localizeControl(label4Step, s, idsKey(scheduleOff() ? Ids::IDS_STEP3 : Ids::IDS_STEP4));
@@ -165,7 +165,7 @@ void HumidPages::startPage(int step) {
 
 bool HumidPages::stopPage(int step) {
   switch (step) {
-    case kStepChoice: {
+    case kHumidStepChoice: {
       if (!scheduleOff()) return true;
       const int result = ops_.resetHumidifySchedule();
       if (result != 0) {
@@ -175,7 +175,7 @@ bool HumidPages::stopPage(int step) {
       ops_.getHumidifyExtension(extension_);
       return true;
     }
-    case kStepDays: {
+    case kHumidStepDays: {
       int result = validateTimeTable();
       if (result == 0) result = ops_.setLocalTime(static_cast<std::time_t>(_sheet->services().clock.unixSeconds()));
       if (result == 0) {
@@ -192,7 +192,7 @@ bool HumidPages::stopPage(int step) {
       if (clock_) clock_->stop();
       return true;
     }
-    case kStepExtension: {
+    case kHumidStepExtension: {
       const int row = matrix3Extension ? matrix3Extension->selectedRow() : -1;
       // Nothing chosen (the setting could not be read): nothing to send.
       if (row < 0) return false;
@@ -207,7 +207,7 @@ bool HumidPages::stopPage(int step) {
 }
 
 void HumidPages::adjustWizardButton() {
-  if (page() == kStepDays && !isCheckedAnyDays()) {
+  if (page() == kHumidStepDays && !isCheckedAnyDays()) {
     runCallback(wizard::kButtonClose | wizard::kButtonBack);
     return;
   }
@@ -215,12 +215,12 @@ void HumidPages::adjustWizardButton() {
 }
 
 void HumidPages::actionWizardButton(int button, int step) {
-  if (button == wizard::kButtonNext && step == kStepChoice) {
-    selectPage(scheduleOff() ? kStepExtension : kStepDays, true);
+  if (button == wizard::kButtonNext && step == kHumidStepChoice) {
+    selectPage(scheduleOff() ? kHumidStepExtension : kHumidStepDays, true);
     return;
   }
-  if (button == wizard::kButtonBack && step == kStepExtension) {
-    selectPage(scheduleOff() ? kStepChoice : kStepDays, false);
+  if (button == wizard::kButtonBack && step == kHumidStepExtension) {
+    selectPage(scheduleOff() ? kHumidStepChoice : kHumidStepDays, false);
     return;
   }
   actionWizardButtonEx(button, step);

@@ -8,10 +8,10 @@
 namespace vemra::mainte {
 namespace {
 
-constexpr int kStepAssign = 0;
-constexpr int kStepAddress = 1;
-constexpr int kStepHostname = 2;
-constexpr int kStepDone = 3;
+constexpr int kIpStepAssign = 0;
+constexpr int kIpStepAddress = 1;
+constexpr int kIpStepHostname = 2;
+constexpr int kIpStepDone = 3;
 
 }  // namespace
 
@@ -93,15 +93,15 @@ void IpPages::setLanguage() {
 
 void IpPages::startPage(int step) {
   switch (step) {
-    case kStepAssign:
+    case kIpStepAssign:
       if (matrix1Select) matrix1Select->selectCell(m_assign, 0);
       break;
-    case kStepAddress:
+    case kIpStepAddress:
       if (text2Address) text2Address->setText(addressString(m_address));
       if (text2Mask) text2Mask->setText(addressString(m_mask));
       if (text2Gateway) text2Gateway->setText(addressString(m_gateway));
       break;
-    case kStepHostname:
+    case kIpStepHostname:
       if (text3Hostname) text3Hostname->setText(m_hostname);
       break;
     default:
@@ -112,13 +112,13 @@ void IpPages::startPage(int step) {
 bool IpPages::stopPage(int step) {
   int result = 0;
   switch (step) {
-    case kStepAssign: {
+    case kIpStepAssign: {
       const int row = matrix1Select ? matrix1Select->selectedRow() : -1;
       m_assign = static_cast<std::uint8_t>(row < 0 ? 0 : row);
       result = ops_.setAssign(m_assign);
       break;
     }
-    case kStepAddress: {
+    case kIpStepAddress: {
       // Each field is read even after one has failed.
       const auto address = addressUInt(text2Address ? text2Address->text() : "");
       const auto mask = addressUInt(text2Mask ? text2Mask->text() : "");
@@ -133,7 +133,7 @@ bool IpPages::stopPage(int step) {
       result = ops_.setAddress(m_address, m_mask, m_gateway);
       break;
     }
-    case kStepHostname:
+    case kIpStepHostname:
       m_hostname = text3Hostname ? text3Hostname->text() : std::string();
       if (m_hostname.empty()) {
         // A printer without a name cannot be found on the network: ask for one.
@@ -151,11 +151,11 @@ bool IpPages::stopPage(int step) {
 
 void IpPages::loadDetail() {
   int result = 0;
-  int step = kStepAddress;
+  int step = kIpStepAddress;
   if (m_assign != 0) {
     auto name = ops_.getHostname(result);
     if (result == 0) m_hostname = name.value_or("");
-    step = kStepHostname;
+    step = kIpStepHostname;
   } else {
     result = ops_.getAddress(m_address, m_mask, m_gateway);
   }
@@ -168,24 +168,24 @@ void IpPages::loadDetail() {
 }
 
 void IpPages::actionWizardButton(int button, int step) {
-  if (button == wizard::kButtonNext && step == kStepAssign) {
-    if (stopPage(kStepAssign)) loadDetail();
+  if (button == wizard::kButtonNext && step == kIpStepAssign) {
+    if (stopPage(kIpStepAssign)) loadDetail();
     return;
   }
-  if (button == wizard::kButtonNext && (step == kStepAddress || step == kStepHostname)) {
-    selectPage(kStepDone, true);
+  if (button == wizard::kButtonNext && (step == kIpStepAddress || step == kIpStepHostname)) {
+    selectPage(kIpStepDone, true);
     return;
   }
-  if (button == wizard::kButtonBack && (step == kStepAddress || step == kStepHostname)) {
+  if (button == wizard::kButtonBack && (step == kIpStepAddress || step == kIpStepHostname)) {
     if (const int result = ops_.getAssign(m_assign); result != 0) {
       ops_.showAlert(result);
       return;
     }
-    selectPage(kStepAssign, false);
-    startPage(kStepAssign);
+    selectPage(kIpStepAssign, false);
+    startPage(kIpStepAssign);
     return;
   }
-  if (button == wizard::kButtonBack && step == kStepDone) {
+  if (button == wizard::kButtonBack && step == kIpStepDone) {
     loadDetail();
     return;
   }

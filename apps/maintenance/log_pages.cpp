@@ -10,8 +10,8 @@
 namespace vemra::mainte {
 namespace {
 
-constexpr int kStepFolder = 0;
-constexpr int kStepTransfer = 1;
+constexpr int kLogStepFolder = 0;
+constexpr int kLogStepTransfer = 1;
 
 }  // namespace
 
@@ -43,15 +43,15 @@ void LogPages::setLanguage() {
 }
 
 void LogPages::startPage(int step) {
-  if (step == kStepFolder) {
+  if (step == kLogStepFolder) {
     if (text1File) text1File->setText(documents_);
-  } else if (step == kStepTransfer) {
+  } else if (step == kLogStepTransfer) {
     transfer();
   }
 }
 
 bool LogPages::stopPage(int step) {
-  if (step != kStepFolder) return true;
+  if (step != kLogStepFolder) return true;
   int code = 0;
   const std::string serial = ops_.getSerialCode(code);
   if (code != 0) {

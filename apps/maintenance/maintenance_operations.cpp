@@ -8,6 +8,7 @@
 #include "apps/maintenance/error_messages.h"
 #include "platform/folders.h"
 #include "platform/property_list.h"
+#include "platform/stdio_file.h"
 
 namespace vemra::mainte {
 namespace {
@@ -37,9 +38,7 @@ const Head* headAt(int head) {
   return head >= 0 && head < static_cast<int>(kHeads.size()) ? &kHeads[static_cast<std::size_t>(head)] : nullptr;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
+using platform::FileCloser;
 
 }  // namespace
 

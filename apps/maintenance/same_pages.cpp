@@ -7,7 +7,7 @@ namespace {
 using namespace controls;
 
 // Item i of the offset pop-up is sent as 8 - i: item 8 is no change.
-constexpr int kNoChange = 8;
+constexpr int kSameNoChange = 8;
 
 // What the steps show for one head group.
 std::vector<ChoiceContent> group(Ids print, const char* printImage, Ids read, const char* readImage, Ids second) {
@@ -38,7 +38,7 @@ const AdjustPagesSpec& SamePages::layout() {
            text("label3Note", Ids::IDS_FIRE3_3), text("label3Message"), image("image3")},
           {heading("label4Step", Ids::IDS_STEP5), title("label4Title", Ids::IDS_POS4_1),
            text("label4Message", Ids::IDS_FIRE4_2), text("label4Number", Ids::IDS_SAME4_YOKO),
-           popup("popup4Number", 17, -8, kNoChange),
+           popup("popup4Number", 17, -8, kSameNoChange),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_SAME_EXAM1_1, Ids::IDS_SAME_EXAM2_1)),
@@ -76,7 +76,7 @@ SamePages::SamePages(AdjustOperations& operations) : AdjustPages(operations, lay
 
 void SamePages::startStep(int step) {
   if (step == 2) setOn("check2Reset", false);
-  if (step == 4) selectItem("popup4Number", kNoChange);
+  if (step == 4) selectItem("popup4Number", kSameNoChange);
 }
 
 bool SamePages::stopStep(int step) {
@@ -89,7 +89,7 @@ bool SamePages::stopStep(int step) {
     if (reset) ops().setSameDone(ops().getSameDone() & ~(1 << g));
     return code == 0;
   }
-  if (step == 4) return passed(ops().adjustSameHead(choice(), kNoChange - selectedItem("popup4Number")));
+  if (step == 4) return passed(ops().adjustSameHead(choice(), kSameNoChange - selectedItem("popup4Number")));
   return true;
 }
 

@@ -9,9 +9,9 @@
 namespace vemra::mainte {
 namespace {
 
-constexpr int kStepHead = 0;
-constexpr int kStepValues = 1;
-constexpr int kStepDone = 2;
+constexpr int kVrateStepHead = 0;
+constexpr int kVrateStepValues = 1;
+constexpr int kVrateStepDone = 2;
 
 constexpr Ids kHeadTitles[kVRateHeads] = {Ids::IDS_HEAD_COLOR_1, Ids::IDS_HEAD_COLOR_2,   Ids::IDS_HEAD_WHITE_1,
                                           Ids::IDS_HEAD_WHITE_2, Ids::IDS_HEAD_SPECIAL_1, Ids::IDS_HEAD_SPECIAL_2};
@@ -91,7 +91,7 @@ void VRatePages::textDidChange() {
 }
 
 void VRatePages::startPage(int step) {
-  if (step == kStepHead) {
+  if (step == kVrateStepHead) {
     const int done = ops_.getVRateDone();
     for (std::size_t h = 0; h < kVRateHeads; ++h) {
       wizard::localizeControl(label1Head[h], strings(),
@@ -107,7 +107,7 @@ void VRatePages::startPage(int step) {
     if (matrix1Head) matrix1Head->selectCell(first, 0);
     return;
   }
-  if (step != kStepValues) return;
+  if (step != kVrateStepValues) return;
   const int h = selectedHead();
   step2next_ = ops_.getDemoMode();
   if (label2Head) label2Head->setText(radio1Head[static_cast<std::size_t>(h)] ? radio1Head[static_cast<std::size_t>(h)]->text() : "");
@@ -119,7 +119,7 @@ void VRatePages::startPage(int step) {
 }
 
 bool VRatePages::stopPage(int step) {
-  if (step != kStepHead) return true;
+  if (step != kVrateStepHead) return true;
   if (vrate_[0] != -1) return true;
   const int result = ops_.getVRate(vrate_[0], vrate_[1], vrate_[2], vrate_[3], vrate_[4], vrate_[5]);
   ops_.showAlertIf(result);
@@ -153,7 +153,7 @@ bool VRatePages::stopHead() {
 
 void VRatePages::adjustWizardButton() {
   const bool chosen = popup2VRate && popup2VRate->selectedIndex() >= 0;
-  if (page() == kStepValues && (!step2next_ || !chosen)) {
+  if (page() == kVrateStepValues && (!step2next_ || !chosen)) {
     runCallback(wizard::kButtonClose | wizard::kButtonBack);
     return;
   }
@@ -161,10 +161,10 @@ void VRatePages::adjustWizardButton() {
 }
 
 void VRatePages::actionWizardButton(int button, int step) {
-  if (button == wizard::kButtonNext && step == kStepValues) {
+  if (button == wizard::kButtonNext && step == kVrateStepValues) {
     if (!stopHead()) return;
     const bool allDone = (ops_.getVRateDone() & kVRateRequiredHeads) == kVRateRequiredHeads;
-    selectPage(allDone ? kStepDone : kStepHead, true);
+    selectPage(allDone ? kVrateStepDone : kVrateStepHead, true);
     return;
   }
   actionWizardButtonEx(button, step);

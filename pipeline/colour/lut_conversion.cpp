@@ -16,7 +16,6 @@
 namespace vemra::pipeline {
 namespace {
 
-constexpr std::string_view kLutMagic{"Quolte LUT File\0", 16};
 constexpr double kSixteenth = 43690.0 / 16;
 
 std::int32_t weightOf(int sixteenths) { return static_cast<std::int32_t>(std::lround(sixteenths * kSixteenth)); }

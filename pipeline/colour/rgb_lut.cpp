@@ -9,7 +9,6 @@
 namespace vemra::pipeline {
 namespace {
 
-constexpr std::string_view kLutMagic{"Quolte LUT File\0", 16};
 constexpr int kPlane = kLutGrid * kLutGrid;
 
 // Node and sixteenth position of an 8-bit input for the trilinear path: the

@@ -7,6 +7,7 @@
 
 #include "pipeline/colour/colour_adjust.h"
 #include "pipeline/colour/table_file.h"
+#include "pipeline/stream/stream_records.h"
 
 namespace vemra::pipeline {
 namespace {

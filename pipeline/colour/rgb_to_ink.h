@@ -16,7 +16,6 @@ namespace vemra::pipeline {
 
 inline constexpr int kRgbToInkCloseNull = -901;
 inline constexpr int kRgbToInkNull = -902;
-inline constexpr std::int32_t kInkBlackOnly = 3;  // PRINT_INFO ink
 
 struct RgbToInkParam {
   LutHandle lut;

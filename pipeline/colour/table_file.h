@@ -13,6 +13,9 @@
 
 namespace vemra::pipeline {
 
+// The magic of the colour lookup tables (16 bytes, NUL-padded).
+inline constexpr std::string_view kLutMagic{"Quolte LUT File\0", 16};
+
 inline constexpr std::size_t kTableHeaderSize = 116;
 using Curve256 = std::array<std::uint16_t, 256>;
 

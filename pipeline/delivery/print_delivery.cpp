@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/process_table.h"
+#include "platform/stdio_file.h"
 #include "vemra/delivery.h"
 #include "vemra/environment.h"
 
@@ -370,10 +371,6 @@ using vemra::pipeline::CSendPrn;
 
 namespace {
 
-struct CloseFile {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Sends what produce writes into an open destination; closes it either way.
 template <typename Produce>
 int sendThrough(CSendPrn& destination, Produce&& produce) {
@@ -392,7 +389,7 @@ VEMRA_API int QZX_SendFileWithName(const char* queue, const char* path, const ch
     CSendPrn destination;
     if (const int r = destination.Open(queue, jobTitle); r < 0) return r;
     return sendThrough(destination, [&] {
-      std::unique_ptr<std::FILE, CloseFile> in(path ? std::fopen(path, "rb") : nullptr);
+      vemra::platform::StdioFile in(path ? std::fopen(path, "rb") : nullptr);
       if (!in) return -1;
       std::vector<std::uint8_t> chunk(vemra::pipeline::kDeliveryChunk);
       for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), in.get())) > 0;) {
@@ -413,7 +410,7 @@ VEMRA_API int QZX_SendFileModified(const char* queue, const char* path, int opti
     CSendPrn destination;
     if (const int r = destination.Open(queue, title.c_str()); r < 0) return r;
     return sendThrough(destination, [&] {
-      std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rb"));
+      vemra::platform::StdioFile in(std::fopen(file.c_str(), "rb"));
       if (!in) return -1;
       const auto computer = vemra::pipeline::computerRecordBody();
       const auto block = vemra::pipeline::insertedRecords(name, computer, optionByte);

@@ -306,15 +306,14 @@ int32_t BinarizationHandle::diffusionBand(ErrdiffState& state, std::span<const P
 
 using vemra::pipeline::BinarizationHandle;
 using vemra::pipeline::PlaneScope;
+using vemra::pipeline::isInvalidHandle;
 
 namespace {
-
-bool isInvalid(void* handle) { return handle == nullptr || reinterpret_cast<std::intptr_t>(handle) == -1; }
 
 void* const kFailedHandle = reinterpret_cast<void*>(std::intptr_t{-1});
 
 int32_t lineCall(void* handle, PlaneScope scope, _LINE_ORDERING_DATA* in, _LINE_ORDERING_DATA* out, int line) {
-  if (isInvalid(handle)) return 0;
+  if (isInvalidHandle(handle)) return 0;
   return static_cast<BinarizationHandle*>(handle)->line(scope, in, out, line);
 }
 
@@ -344,13 +343,13 @@ VEMRA_API void* OpenQOBinarizationParam(BINARIZATION_TYPE type, RESOLUTION resol
 }
 
 VEMRA_API int32_t CloseQOBinarizationParam(void* handle) {
-  if (isInvalid(handle)) return QO_BIN_CLOSE_INVALID;
+  if (isInvalidHandle(handle)) return QO_BIN_CLOSE_INVALID;
   std::unique_ptr<BinarizationHandle> owned(static_cast<BinarizationHandle*>(handle));
   return 0;
 }
 
 VEMRA_API int32_t QOResetBinarizationParam(void* handle) {
-  if (isInvalid(handle)) return QO_BIN_RESET_INVALID;
+  if (isInvalidHandle(handle)) return QO_BIN_RESET_INVALID;
   return static_cast<BinarizationHandle*>(handle)->reset();
 }
 

@@ -65,12 +65,7 @@ void ditherLine(const DitherParam& block, const std::uint16_t* const* in, std::u
 }  // namespace vemra::pipeline
 
 using vemra::pipeline::DitherParam;
-
-namespace {
-
-bool isInvalid(void* block) { return block == nullptr || reinterpret_cast<std::intptr_t>(block) == -1; }
-
-}  // namespace
+using vemra::pipeline::isInvalidHandle;
 
 extern "C" {
 
@@ -83,14 +78,14 @@ VEMRA_API void* OpenQODitherParam(RESOLUTION resolution) {
 }
 
 VEMRA_API int32_t CloseQODitherParam(void* block) {
-  if (isInvalid(block)) return QO_DITHER_CLOSE_INVALID;
+  if (isInvalidHandle(block)) return QO_DITHER_CLOSE_INVALID;
   std::unique_ptr<DitherParam> owned(static_cast<DitherParam*>(block));
   return 0;
 }
 
 VEMRA_API int32_t QODither16(void* block, uint16_t** in, uint8_t** out, int width, int line, int firstPlane,
                              int endPlane) {
-  if (isInvalid(block)) return QO_DITHER_INVALID;
+  if (isInvalidHandle(block)) return QO_DITHER_INVALID;
   if (!in || !out || width < 0 || firstPlane < 0 || endPlane > vemra::pipeline::kPlaneCount) return QO_BIN_LINE_MISFIT;
   for (int p = firstPlane; p < endPlane; ++p) {
     if (!in[p] || !out[p]) return QO_BIN_LINE_MISFIT;

@@ -34,4 +34,10 @@ struct DitherParam {
 void ditherLine(const DitherParam& block, const std::uint16_t* const* in, std::uint8_t* const* out, int width,
                 int line, int firstPlane, int endPlane);
 
+// A handle the halftoning functions refuse: none, or the failed handle (-1)
+// that a failed open hands back.
+inline bool isInvalidHandle(void* handle) {
+  return handle == nullptr || reinterpret_cast<std::intptr_t>(handle) == -1;
+}
+
 }  // namespace vemra::pipeline

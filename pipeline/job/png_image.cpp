@@ -9,15 +9,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/stdio_file.h"
+
 namespace vemra {
 namespace {
 
 // Images larger than this are refused rather than exhausting memory.
 constexpr std::uint64_t kMaxImageBytes = std::uint64_t(1) << 31;
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
+using platform::FileCloser;
 
 // libpng's own handlers print to standard error; an unreadable file is
 // reported by the result alone.

@@ -75,7 +75,11 @@ int customMode(long model) {
 
 }  // namespace vemra::pipeline
 
-using namespace vemra::pipeline;
+using vemra::pipeline::HostEnvironment;
+using vemra::pipeline::customMode;
+using vemra::pipeline::fillDetail;
+using vemra::pipeline::fillEnvironment;
+using vemra::pipeline::kDriverPathSize;
 
 extern "C" {
 

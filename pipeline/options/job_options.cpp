@@ -344,7 +344,17 @@ OUTPUT_INFO toOutputInfo(const _VEMRA_OPTION& o, bool fileOutput, EnvironmentSou
 
 }  // namespace vemra::pipeline
 
-using namespace vemra::pipeline;
+using vemra::pipeline::HostEnvironment;
+using vemra::pipeline::checkOption;
+using vemra::pipeline::customMode;
+using vemra::pipeline::fixJobName;
+using vemra::pipeline::kModelVemra;
+using vemra::pipeline::modifyOption;
+using vemra::pipeline::printTime;
+using vemra::pipeline::printTimeDisplay;
+using vemra::pipeline::toOutputInfo;
+using vemra::pipeline::toPrintInfo;
+using vemra::pipeline::whiteness;
 
 extern "C" {
 

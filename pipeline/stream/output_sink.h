@@ -9,13 +9,12 @@
 #include <memory>
 #include <span>
 
+#include "platform/stdio_file.h"
+
 namespace vemra::pipeline {
 
 struct SENDDATA_PARAM {
-  struct CloseFile {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  using TempStream = std::unique_ptr<std::FILE, CloseFile>;
+  using TempStream = platform::StdioFile;
 
   // One temporary stream for each layer writer after writer 0: a print-file
   // job with four layers has four of them.

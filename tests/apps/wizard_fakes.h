@@ -42,6 +42,21 @@ class FakeText : public wizard::TextControl, public FakeControlBase {
   bool dimmed_ = false;
 };
 
+// A cell matrix; a negative row or column selects no cell.
+class FakeMatrix : public wizard::MatrixControl, public FakeControlBase {
+ public:
+  int selectedRow() const override { return row_; }
+  int selectedColumn() const override { return column_; }
+  void selectCell(int row, int column) override {
+    row_ = row < 0 || column < 0 ? -1 : row;
+    column_ = row < 0 || column < 0 ? -1 : column;
+  }
+
+ private:
+  int row_ = -1;
+  int column_ = -1;
+};
+
 class FakeCheck : public wizard::CheckControl, public FakeControlBase {
  public:
   void setText(const std::string& text) override { text_ = text; }

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using vemra::testing::ScopedVariable;
 
-constexpr int kWidth = vemra::testing::kSmallPageWidth;
+constexpr int kDirectPageWidth = vemra::testing::kSmallPageWidth;
 
 class DirectJob : public ::testing::Test {
  protected:
@@ -74,9 +74,9 @@ TEST_F(DirectJob, ABandAfterAGapPrintsAtItsOwnLines) {
   const fs::path out = folder_ / "gap.qovm";
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(out)), 0);
-  const std::vector<std::uint8_t> band(std::size_t(kWidth) * 600 * 3, 40);
-  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 600), band.data(), 0), 0);
-  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 600), band.data(), 1200), 0);
+  const std::vector<std::uint8_t> band(std::size_t(kDirectPageWidth) * 600 * 3, 40);
+  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kDirectPageWidth, 600), band.data(), 0), 0);
+  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kDirectPageWidth, 600), band.data(), 1200), 0);
   ASSERT_EQ(QZClosePrinter(job), 0);
   const auto walked = vemra::testing::walkStream(bytesOf(out));
   ASSERT_EQ(walked.error, "");
@@ -133,8 +133,8 @@ TEST_F(DirectJob, AViewerPrintFileIsPublishedWithMode0777WhenComplete) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].extension(), ".qovm");
   EXPECT_NE(modeOf(files[0]), 0777u);  // not yet for the viewer
-  const std::vector<std::uint8_t> band(std::size_t(kWidth) * 100 * 3, 90);
-  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 100), band.data(), 0), 0);
+  const std::vector<std::uint8_t> band(std::size_t(kDirectPageWidth) * 100 * 3, 90);
+  ASSERT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kDirectPageWidth, 100), band.data(), 0), 0);
   ASSERT_EQ(QZClosePrinter(job), 0);
   EXPECT_EQ(modeOf(files[0]), 0777u);
   const auto walked = vemra::testing::walkStream(bytesOf(files[0]));

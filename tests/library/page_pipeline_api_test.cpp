@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kWidth = vemra::testing::kSmallPageWidth;
+constexpr int kPipelinePageWidth = vemra::testing::kSmallPageWidth;
 
 TEST(LibraryPagePipeline, APageIsBeforePrintUntilItsFirstLineGoesOut) {
   const _VEMRA_OPTION option = vemra::testing::smallPageOption("before print");
@@ -21,14 +21,14 @@ TEST(LibraryPagePipeline, APageIsBeforePrintUntilItsFirstLineGoesOut) {
   SENDDATA_PARAM* sink = OpenSendDataParam(out.get());
   ASSERT_NE(sink, nullptr);
   int32_t error = 1;
-  void* block = OpenQOImgProcessParam(kWidth, sink, QOSendData, &error, Vemra_OptionToPrintInfo(option),
+  void* block = OpenQOImgProcessParam(kPipelinePageWidth, sink, QOSendData, &error, Vemra_OptionToPrintInfo(option),
                                       Vemra_OptionToOutputInfo(option, false));
   ASSERT_NE(block, reinterpret_cast<void*>(-1)) << error;
   bool before = false;
   EXPECT_EQ(QOGetWhetherBeforePrint(block, &before), 0);
   EXPECT_TRUE(before);
-  const std::vector<std::uint8_t> band(std::size_t(kWidth) * 8 * 3, 60);
-  ASSERT_EQ(QOImgProcess(block, band.data(), (std::uint64_t(8) << 32) | kWidth, 0, 0, 0), 0);
+  const std::vector<std::uint8_t> band(std::size_t(kPipelinePageWidth) * 8 * 3, 60);
+  ASSERT_EQ(QOImgProcess(block, band.data(), (std::uint64_t(8) << 32) | kPipelinePageWidth, 0, 0, 0), 0);
   EXPECT_EQ(QOGetWhetherBeforePrint(block, &before), 0);
   EXPECT_FALSE(before);
   EXPECT_EQ(QOGetWhetherBeforePrint(block, nullptr), QO_STAGE_BEFORE_PRINT_NO_BLOCK);

@@ -31,7 +31,7 @@ _VEMRA_OPTION validOption(std::uint8_t ink = VEMRA_INK_COLOR_ONLY) {
   return vemra::testing::smallPageOption("/home/user/shirt.png", ink, VEMRA_RESOLUTION_1212);
 }
 
-constexpr int kWidth = vemra::testing::kSmallPageWidth;
+constexpr int kJobPageWidth = vemra::testing::kSmallPageWidth;
 constexpr int kHeight = vemra::testing::kSmallPageHeight;
 
 class ApiJob : public ::testing::Test {
@@ -83,7 +83,7 @@ TEST_F(ApiJob, BandsAreSpooledCutToThePageAndEndedByZeros) {
   const fs::path spool = keepSpool();
   EXPECT_EQ(fs::status(spool).permissions(), fs::perms::owner_write);  // nothing to read yet
 
-  std::vector<std::uint8_t> band(std::size_t(kWidth) * 10 * 4);
+  std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 10 * 4);
   for (std::size_t i = 0; i < band.size(); i += 4) {
     band[i] = 0;        // black at half alpha composes to 128 on white
     band[i + 1] = 255;
@@ -91,28 +91,28 @@ TEST_F(ApiJob, BandsAreSpooledCutToThePageAndEndedByZeros) {
     band[i + 3] = 128;
   }
   // Ten lines from -4: six lines from line 0.
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), -4, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), -4, false), 0);
   EXPECT_EQ(fs::status(spool).permissions() & fs::perms::others_read, fs::perms::others_read);
   // Wholly outside the page: ignored.
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), kHeight, false), 0);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), -10, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), kHeight, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), -10, false), 0);
   // Running past the bottom: cut to the page.
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), kHeight - 3, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), kHeight - 3, false), 0);
   // Shapes that do not fit the page, and RGB bands, which cannot be spooled.
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth - 1, 10), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 0), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, kHeight + 1), band.data(), 0, false),
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth - 1, 10), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 0), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, kHeight + 1), band.data(), 0, false),
             QZ_JOB_BAND_OUTSIDE_PAGE);
-  EXPECT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 10), band.data(), 0), QZ_JOB_NO_PIPELINE);
+  EXPECT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 0), QZ_JOB_NO_PIPELINE);
 
   EXPECT_EQ(QZClosePrinter(job), QZ_JOB_SUBMIT_FAILED);
 
   const auto bytes = bytesOf(spool);
-  const std::size_t first = 16 + std::size_t(kWidth) * 6 * 4;
-  const std::size_t second = 16 + std::size_t(kWidth) * 3 * 4;
+  const std::size_t first = 16 + std::size_t(kJobPageWidth) * 6 * 4;
+  const std::size_t second = 16 + std::size_t(kJobPageWidth) * 3 * 4;
   ASSERT_EQ(bytes.size(), first + second + 32);
-  EXPECT_EQ(headAt(bytes, 0), (std::vector<std::int32_t>{kWidth, 6, 4, 0}));
-  EXPECT_EQ(headAt(bytes, first), (std::vector<std::int32_t>{kWidth, 3, 4, kHeight - 3}));
+  EXPECT_EQ(headAt(bytes, 0), (std::vector<std::int32_t>{kJobPageWidth, 6, 4, 0}));
+  EXPECT_EQ(headAt(bytes, first), (std::vector<std::int32_t>{kJobPageWidth, 3, 4, kHeight - 3}));
   // Colour-only ink: composed on white, opaque.
   EXPECT_EQ(bytes[16], 255 - 255 * 128 / 255);
   EXPECT_EQ(bytes[17], 255);
@@ -125,14 +125,14 @@ TEST_F(ApiJob, WhiteInkKeepsAlphaAndFixesPureWhiteOnlyWhenAsked) {
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption(VEMRA_INK_WHITE_COLOR)), 0);
   const fs::path spool = keepSpool();
-  std::vector<std::uint8_t> band(std::size_t(kWidth) * 4 * 2, 255);
+  std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 4 * 2, 255);
   band[3] = 7;
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 1), band.data(), 0, true), 0);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 1), band.data() + kWidth * 4, 1, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 1), band.data(), 0, true), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 1), band.data() + kJobPageWidth * 4, 1, false), 0);
   QZClosePrinter(job);
   const auto bytes = bytesOf(spool);
   EXPECT_EQ((std::vector<int>{bytes[16], bytes[17], bytes[18], bytes[19]}), (std::vector<int>{254, 254, 254, 7}));
-  const std::size_t secondPixels = 16 + std::size_t(kWidth) * 4 + 16;
+  const std::size_t secondPixels = 16 + std::size_t(kJobPageWidth) * 4 + 16;
   EXPECT_EQ(bytes[secondPixels], 255);
 }
 
@@ -173,15 +173,15 @@ TEST_F(ApiJob, BandsWithoutPixels) {
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
   const fs::path spool = keepSpool();
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 2), nullptr, 0, false), QZ_JOB_NULL_HANDLE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 2), nullptr, 0, false), QZ_JOB_NULL_HANDLE);
   QZClosePrinter(job);
   const auto spooled = bytesOf(spool);
   EXPECT_EQ(spooled.size(), 32u);  // the end record alone
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::tmpfile(), std::fclose);
   ASSERT_EQ(QZOpenPrinterFile(&job, stream.get(), validOption()), 0);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 2), nullptr, 0, true), QZ_JOB_NULL_HANDLE);
-  EXPECT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kWidth, 4), nullptr, -2), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 2), nullptr, 0, true), QZ_JOB_NULL_HANDLE);
+  EXPECT_EQ(QZProcessImage(job, QZ_PACK_SIZE(kJobPageWidth, 4), nullptr, -2), 0);
   EXPECT_EQ(QZClosePrinter(job), 0);
 }
 
@@ -209,8 +209,8 @@ TEST_F(ApiJob, AFileOutputQueueNeedsTheViewerBeforeAnyFileIsMade) {
 TEST_F(ApiJob, AFailedSubmissionRemovesTheSpoolFileAndTellsWhy) {
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
-  std::vector<std::uint8_t> band(std::size_t(kWidth) * 4 * 4, 200);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 4), band.data(), 0, false), 0);
+  std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 4 * 4, 200);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 4), band.data(), 0, false), 0);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(QZClosePrinter(job), QZ_JOB_SUBMIT_FAILED);
   const std::string told = ::testing::internal::GetCapturedStderr();
@@ -235,8 +235,8 @@ TEST_F(ApiJob, AFailedAppendFailsTheJobAndTheRecordWasTheOwnersAlone) {
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
   const fs::path spool = spoolFiles().at(0);
   std::snprintf(spoolPathForSignal, sizeof spoolPathForSignal, "%s", spool.c_str());
-  std::vector<std::uint8_t> band(std::size_t(kWidth) * 100 * 4, 90);
-  ASSERT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), 0, false), 0);
+  std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 100 * 4, 90);
+  ASSERT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 0, false), 0);
 
   // The next record passes the file-size limit half way.
   struct rlimit saved {};
@@ -247,13 +247,13 @@ TEST_F(ApiJob, AFailedAppendFailsTheJobAndTheRecordWasTheOwnersAlone) {
   struct rlimit small = saved;
   small.rlim_cur = fs::file_size(spool) + 100000;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  const int failed = QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 100), band.data(), 10, false);
+  const int failed = QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 100), band.data(), 10, false);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_EQ(failed, QZ_JOB_PROCESSING_FAILED);
   EXPECT_EQ(modeDuringWrite, 0200);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kWidth, 10), band.data(), 110, false), QZ_JOB_PROCESSING_FAILED);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 110, false), QZ_JOB_PROCESSING_FAILED);
   EXPECT_EQ(QZClosePrinter(job), QZ_JOB_PROCESSING_FAILED);
   EXPECT_TRUE(spoolFiles().empty());
 }

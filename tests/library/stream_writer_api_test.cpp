@@ -25,7 +25,7 @@ struct CloseFile {
 };
 using File = std::unique_ptr<std::FILE, CloseFile>;
 
-Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
+using vemra::testing::readWholeStream;
 
 TEST(LibraryStreamWriter, CClientWritesAOneLayerJobTheWalkerAccepts) {
   const _VEMRA_OPTION option = vemra::testing::smallPageOption("writer");
@@ -39,7 +39,7 @@ TEST(LibraryStreamWriter, CClientWritesAOneLayerJobTheWalkerAccepts) {
 
   const ClientJobReport report = clientWriteOneLayerJob(out.get(), &print, &output);
   ASSERT_EQ(report.code, 0) << "call " << report.step;
-  const Bytes stream = readAll(out.get());
+  const Bytes stream = readWholeStream(out.get());
   EXPECT_EQ(report.bytesWritten, stream.size());
   EXPECT_EQ(report.previewRecordSize, 8 + 12);  // head, 10 bytes, 2 padding
 
@@ -118,18 +118,18 @@ TEST(LibraryStreamWriter, TemporaryStreamIsAppendedOnceWithItsPadding) {
   const std::uint8_t data[5] = {1, 2, 3, 4, 5};
   EXPECT_EQ(QOSendLineNoCmd(writer, 7), 0);
   EXPECT_EQ(QOSendRasterCmd(writer, data, 5, 3, 1, 2, BINARIZATION_BH13V4, false), 0);
-  EXPECT_TRUE(readAll(out.get()).empty());
+  EXPECT_TRUE(readWholeStream(out.get()).empty());
   EXPECT_EQ(GetQOSendSize(writer), 16u + 20u);
 
   EXPECT_EQ(QOSendTempFileData(writer), 0);
   const Bytes expected = {'#', '#', 0x00, 0x56, 0, 0, 0, 8, 0, 7, 0, 0, 0, 0, 0, 0,                // line 7
                           '#', '#', 0x00, 0x5A, 0, 0, 0, 9, 0, 1 * 4, 0, 2 * 4, 1, 2, 3, 4, 5,  // M, 2 bits a pixel
                           0, 0, 0};
-  EXPECT_EQ(readAll(out.get()), expected);
+  EXPECT_EQ(readWholeStream(out.get()), expected);
   // The stream is gone; the writer now writes to the output.
   EXPECT_EQ(QOSendData(nullptr, 0, sink, 0, 1, 1), -495);
   EXPECT_EQ(QOSendLineNoCmd(writer, 8), 0);
-  EXPECT_EQ(readAll(out.get()).size(), expected.size() + 16);
+  EXPECT_EQ(readWholeStream(out.get()).size(), expected.size() + 16);
 
   EXPECT_EQ(CloseQOSendCmd(writer), 0);
   EXPECT_EQ(CloseQOSendDataParam(sink), 0);
@@ -147,7 +147,7 @@ TEST(LibraryStreamWriter, SinkRefusesUnknownDestinationsAndPadsOnRequest) {
   EXPECT_EQ(QOSendData(nullptr, 0, sink, 0, 5, 1), -495);
   EXPECT_EQ(QOSendData(data, 3, sink, 0, 0, 0), 0);
   EXPECT_EQ(QOSendData(data, 2, sink, 1, 0, 0), 0);  // 5 bytes since the last padding: 3 zeros
-  EXPECT_EQ(readAll(out.get()), (Bytes{9, 9, 9, 9, 9, 0, 0, 0}));
+  EXPECT_EQ(readWholeStream(out.get()), (Bytes{9, 9, 9, 9, 9, 0, 0, 0}));
   EXPECT_EQ(CloseQOSendDataParam(sink), 0);
 }
 
@@ -233,7 +233,7 @@ TEST(LibraryStreamWriter, RecordsRefuseValuesTheirFieldsCannotHold) {
     }
   }
   EXPECT_EQ(GetQOSendSize(writer), 0u);
-  EXPECT_TRUE(readAll(out.get()).empty());
+  EXPECT_TRUE(readWholeStream(out.get()).empty());
   EXPECT_EQ(CloseQOSendCmd(writer), 0);
   EXPECT_EQ(CloseQOSendDataParam(sink), 0);
 }
@@ -258,7 +258,7 @@ TEST(LibraryStreamWriter, JobChecksumRecordCarriesTheRecordChecksums) {
   const Bytes expected = {'#', '#', 0x00, 0x56, 0, 0, 0, 8, 0, 7, 0, 0, 0, 0, 0, 0,
                           '#', '#', 0x00, 0x32, 0x00, 0x08, 0x23, 0x2A, 0x00, 0x5E, 0, 0, 0, 0, 0, 0,
                           '#', '#', 0x00, 0x32, 0x00, 0x08, 0x46, 0x56, 0x00, 0xBC, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(readAll(out.get()), expected);
+  EXPECT_EQ(readWholeStream(out.get()), expected);
   EXPECT_EQ(QOSendJobChkSumCmd(nullptr, first), QO_SEND_JOB_CHECKSUM_NO_WRITER);
   EXPECT_EQ(CloseQOSendCmd(first), 0);
   EXPECT_EQ(CloseQOSendCmd(second), 0);
@@ -300,9 +300,9 @@ TEST_F(LibraryLineWriter, EmptyLayerGuardSendsOneZeroLine) {
   EXPECT_EQ(QOSet_N_EmpryLineData(lines_, nullptr, false), 0);
   const Bytes expected = {'#', '#', 0x00, 0x56, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0,
                           '#', '#', 0x00, 0x57, 0, 0, 0, 6, 0, 0, 0, 0, 0xF1, 0x00, 0, 0};
-  EXPECT_EQ(readAll(out_.get()), expected);
+  EXPECT_EQ(readWholeStream(out_.get()), expected);
   EXPECT_EQ(QOSet_N_EmpryLineData(lines_, nullptr, false), 0);
-  EXPECT_EQ(readAll(out_.get()).size(), expected.size());
+  EXPECT_EQ(readWholeStream(out_.get()).size(), expected.size());
 }
 
 // A line the writer cannot read (16-bit planes, or none) is refused, not

@@ -31,10 +31,6 @@ struct ReplyJob {
   std::vector<std::pair<std::uint16_t, Bytes>> records;
 };
 
-std::uint32_t be32At(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
 // Reply jobs of a frame's content, read by the layout: 32-byte start block
 // (id at 8), "##" records, 16-byte end block.
 std::vector<ReplyJob> jobsOf(const Bytes& content) {
@@ -58,7 +54,6 @@ std::vector<ReplyJob> jobsOf(const Bytes& content) {
 
 Bytes contentOf(const Bytes& frame) { return frame.size() < 8 ? Bytes{} : Bytes(frame.begin() + 8, frame.end()); }
 
-const Bytes kMaint = hex("2323 0016 00000008 0000000000000000");
 
 // Request records, and the fill that makes each job 10240 bytes.
 Bytes statusJob(std::uint32_t id) { return requestJob(id, hex("2323 00A4 00000008 0000000000000000"), 5696); }

@@ -25,7 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const Bytes kRealtimeStatusRequest = hex("4040 000D 00000004 00000000");
-const Bytes kMaint = hex("2323 0016 00000008 0000000000000000");
 const Bytes kHostNameRecord = hex("2323 004B 00000008 0000000000000000");
 
 EmulatorOptions optionsAt(const std::string& address) {
@@ -33,10 +32,6 @@ EmulatorOptions optionsAt(const std::string& address) {
   o.address = address;
   o.rawPort = 0;
   return o;
-}
-
-std::uint32_t be32At(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
 // Everything the peer sends until it closes or goes quiet for the client's receive time-out.

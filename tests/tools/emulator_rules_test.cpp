@@ -13,7 +13,6 @@ using namespace vemra::emulator;
 
 namespace {
 
-const Bytes kMaint = hex("2323 0016 00000008 0000000000000000");
 const Bytes kStatus = hex("2323 00A4 00000008 0000000000000000");  // needs no maintenance mode
 const Bytes kHostName = hex("2323 004B 00000008 0000000000000000");  // needs it
 

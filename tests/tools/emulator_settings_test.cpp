@@ -14,7 +14,6 @@ using namespace vemra::emulator;
 
 namespace {
 
-const Bytes kMaint = hex("2323 0016 00000008 0000000000000000");
 const Bytes kMaintReply = hex("2323 0030 00000010 00000000000000000000000000000000");
 
 class Settings : public ::testing::Test {

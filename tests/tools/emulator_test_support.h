@@ -238,4 +238,13 @@ inline std::filesystem::path freshFolder(const char* name) {
   return folder;
 }
 
+// The maintenance-mode request record, the first record of every job that
+// asks the printer for its settings.
+inline const Bytes kMaint = hex("2323 0016 00000008 0000000000000000");
+
+// A big-endian 32-bit word of a reply.
+inline std::uint32_t be32At(const Bytes& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
 }  // namespace emulator_test

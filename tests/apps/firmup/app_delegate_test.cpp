@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "firmup/recorded_buttons.h"
 #include "wizard_fakes.h"
 
 namespace vemra::firmup {
 namespace {
+
+using testing::RecordedButtons;
 
 TEST(ButtonStates, FinishTakesThePlaceOfNext) {
   struct Case {
@@ -22,12 +25,6 @@ TEST(ButtonStates, FinishTakesThePlaceOfNext) {
   };
   for (const Case& c : cases) EXPECT_EQ(buttonStates(c.mask), c.states) << c.mask;
 }
-
-class RecordedButtons : public ButtonPanel {
- public:
-  void setButtons(const ButtonStates& states) override { shown.push_back(states); }
-  std::vector<ButtonStates> shown;
-};
 
 class FirmUpDelegateTest : public ::testing::Test {
  protected:

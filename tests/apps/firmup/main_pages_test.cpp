@@ -5,10 +5,12 @@
 
 #include "apps/firmup/app_delegate.h"
 #include "firmup/firmup_fixture.h"
+#include "firmup/recorded_buttons.h"
 
 namespace vemra::firmup {
 namespace {
 
+using testing::RecordedButtons;
 using vemra::testing::FakeCheck;
 using vemra::testing::FakePopup;
 using vemra::testing::FakeSteps;
@@ -38,12 +40,6 @@ class TestPages : public MainPages {
     label5A = &l5A, label5B = &l5B, label5C = &l5C, label5D = &l5D, check5Confirm = &confirm;
     label6A = &l6A;
   }
-};
-
-class RecordedButtons : public ButtonPanel {
- public:
-  void setButtons(const ButtonStates& states) override { shown.push_back(states); }
-  std::vector<ButtonStates> shown;
 };
 
 class FirmUpWizardTest : public ::testing::Test, public testing::FirmUpFixture {

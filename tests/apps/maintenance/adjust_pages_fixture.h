@@ -24,20 +24,6 @@ class FakeImage : public wizard::ImageControl, public FakeControlBase {
   std::string file;
 };
 
-class FakeMatrix : public wizard::MatrixControl, public FakeControlBase {
- public:
-  int selectedRow() const override { return row_; }
-  int selectedColumn() const override { return column_; }
-  void selectCell(int row, int column) override {
-    row_ = row < 0 || column < 0 ? -1 : row;
-    column_ = row < 0 || column < 0 ? -1 : column;
-  }
-
- private:
-  int row_ = -1;
-  int column_ = -1;
-};
-
 class FakePanel : public wizard::PanelControl, public FakeControlBase {
  public:
   void showAsSheet() override { shown = true; }

@@ -39,20 +39,6 @@ class FakeField : public wizard::FieldControl, public FakeControlBase {
   std::function<void()> ended_;
 };
 
-class FakeMatrix : public wizard::MatrixControl, public FakeControlBase {
- public:
-  int selectedRow() const override { return row_; }
-  int selectedColumn() const override { return column_; }
-  void selectCell(int row, int column) override {
-    row_ = row;
-    column_ = row < 0 ? -1 : column;
-  }
-
- private:
-  int row_ = -1;
-  int column_ = -1;
-};
-
 // Timers that tick by hand and know how many are still alive.
 class CountingTimers : public wizard::TimerService {
  public:

@@ -14,12 +14,12 @@ using testing::header;
 using testing::putLe16;
 using testing::TempFolder;
 
-constexpr char kMagic[] = "Quolte Calibration File";
+constexpr char kCalibrationMagic[] = "Quolte Calibration File";
 
 // Curves K, Y, C, M, then (kind 10) five white curves; curve n holds value(n, i).
 template <typename F>
 std::vector<std::uint8_t> calFile(std::uint32_t kind, int curveCount, F value) {
-  auto b = header(kMagic, 24, kind, 16);
+  auto b = header(kCalibrationMagic, 24, kind, 16);
   for (int n = 0; n < curveCount; ++n)
     for (int i = 0; i < 256; ++i) putLe16(b, static_cast<std::uint16_t>(value(n, i)));
   return b;

@@ -12,13 +12,13 @@
 namespace vemra::pipeline {
 namespace {
 
-struct Job {
+struct ColourJob {
   OUTPUT_INFO output{};
   PRINT_INFO print{};
   RgbToInkHandle conv;
   ColorMatchHandle match;
 
-  Job(bool white, std::int32_t whiteType, bool transparent = false, std::int32_t width = 8) {
+  ColourJob(bool white, std::int32_t whiteType, bool transparent = false, std::int32_t width = 8) {
     output.autoSetting = 1;
     output.outputKind = 2;
     output.white.whiteOn = white;
@@ -57,7 +57,7 @@ struct Job {
 TEST(ColourChain, PureWhiteGetsNoInkAtAllForEveryWhiteType) {
   for (std::int32_t type : {1, 2, 3})
     for (bool transparent : {false, true}) {
-      Job job(true, type, transparent);
+      ColourJob job(true, type, transparent);
       const auto out = job.run({255, 255, 255, 40, 90, 200});
       EXPECT_EQ(out[0], (std::array<std::uint16_t, 5>{0, 0, 0, 0, 0})) << type << " " << transparent;
       EXPECT_GT(out[1][4], 0) << "a colour prints on white, type " << type;
@@ -65,7 +65,7 @@ TEST(ColourChain, PureWhiteGetsNoInkAtAllForEveryWhiteType) {
 }
 
 TEST(ColourChain, APixelAtTheTransparencyColourLosesItsColour) {
-  Job job(true, 3, true);
+  ColourJob job(true, 3, true);
   const auto out = job.run({0x80, 0x40, 0x20, 0x90, 0x40, 0x20, 10, 200, 10});
   for (int p = 0; p < 4; ++p) EXPECT_EQ(out[0][p], 0) << p;
   EXPECT_EQ(out[0][4], 0);  // and the white under it goes along the outer ramp
@@ -73,7 +73,7 @@ TEST(ColourChain, APixelAtTheTransparencyColourLosesItsColour) {
 }
 
 TEST(ColourChain, ColourOnlyJobsStayUnderTheInkLimit) {
-  Job job(false, 3);
+  ColourJob job(false, 3);
   ASSERT_GT(job.output.inkLimit, 0);
   const auto out = job.run({0, 0, 0, 20, 20, 60, 255, 0, 0, 128, 128, 128});
   const std::int64_t limit = std::int64_t{job.output.inkLimit} * 65280 / 100;
@@ -83,8 +83,8 @@ TEST(ColourChain, ColourOnlyJobsStayUnderTheInkLimit) {
 }
 
 TEST(ColourChain, AdjustmentsChangeTheTableButNotPaperWhite) {
-  Job plain(false, 3);
-  Job adjusted(false, 3);
+  ColourJob plain(false, 3);
+  ColourJob adjusted(false, 3);
   adjusted.output.contrast = 25;
   adjusted.output.saturation = 30;
   adjusted.output.brightness = 12;
@@ -99,7 +99,7 @@ TEST(ColourChain, AdjustmentsChangeTheTableButNotPaperWhite) {
 
 // Runs of 16 lines: 40 lines give three runs, the last one short.
 TEST(ColourChain, BandsSpreadOverThreadsMatchLineByLine) {
-  Job job(true, 2, true, 64);
+  ColourJob job(true, 2, true, 64);
   const std::int32_t width = 64, lines = 40;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * lines * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 37 % 256);
@@ -129,7 +129,7 @@ TEST(ColourChain, BandsSpreadOverThreadsMatchLineByLine) {
 }
 
 TEST(ColourChain, SolidColoursWithoutTheLut) {
-  Job job(true, 2);  // white plus colour: the white of the solid colours is kept
+  ColourJob job(true, 2);  // white plus colour: the white of the solid colours is kept
   const std::vector<std::uint8_t> rgb = {0, 0, 0, 255, 0, 0, 200, 200, 200};
   LineRecords line(1, 3, 5, true);
   QOSetRGBData_ForTransColor(job.match.get(), rgb.data(), 0);
@@ -144,7 +144,7 @@ TEST(ColourChain, SolidColoursWithoutTheLut) {
 }
 
 TEST(ColourChain, WhiteVolumePatchesRunOnePixelThroughTheChain) {
-  Job job(true, 2);
+  ColourJob job(true, 2);
   const std::uint8_t white[3] = {255, 255, 255}, blue[3] = {20, 40, 200};
   std::uint16_t planes[5] = {1, 1, 1, 1, 1};
   ASSERT_EQ(QO_RGB8toCMYK16_MakeWhiteVolPatch(job.conv.get(), job.match.get(), white, planes), 0);
@@ -174,7 +174,7 @@ TEST(ColourChain, NullHandlesGiveTheirCodes) {
 }
 
 TEST(ColourChain, CmykInputFillsPlanesAndMarksMissingLinesBlank) {
-  Job job(false, 3);
+  ColourJob job(false, 3);
   LineRecords line(1, 1, 4, true);
   const std::uint8_t cmyk[4] = {255, 0, 155, 254};  // C none, M full, Y 100, K 1
   ASSERT_EQ(QOColorMatch_CMYKInput(job.match.get(), cmyk, 1, &line[0], 0, false), 0);

@@ -14,11 +14,11 @@ using testing::header;
 using testing::putLe16;
 using testing::TempFolder;
 
-constexpr char kMagic[] = "Quolte LUT File";
+constexpr char kLutFileMagic[] = "Quolte LUT File";
 
 // Node values as a function of the node indexes: K = 16 i, Y = 16 j, C = 16 k, M = i + j + k, W = 100.
 std::vector<std::uint8_t> lutFile(std::uint32_t kind, std::size_t channels) {
-  auto b = header(kMagic, 16, kind, 16);
+  auto b = header(kLutFileMagic, 16, kind, 16);
   for (int i = 0; i < 17; ++i)
     for (int j = 0; j < 17; ++j)
       for (int k = 0; k < 17; ++k) {
@@ -45,7 +45,7 @@ TEST(LutFile, CorruptOrShortFilesGiveTheirCodes) {
   badDepth[36] = 8;
   const Case cases[] = {
       {"short data", shortData, false, kLutShortData},
-      {"header only", header(kMagic, 16, 2, 16), false, kLutShortData},
+      {"header only", header(kLutFileMagic, 16, 2, 16), false, kLutShortData},
       {"short header", std::vector<std::uint8_t>(100, 0), false, kLutBadHeader},
       {"magic", badMagic, false, kLutBadHeader},
       {"kind 2 for white", lutFile(2, 4), true, kLutBadHeader},

@@ -17,7 +17,7 @@ using testing::PlaneRows;
 using testing::levelAt;
 using testing::sumLevels;
 
-Bh13State& stateOf(void* s) { return *static_cast<Bh13State*>(s); }
+Bh13State& bh13StateOf(void* s) { return *static_cast<Bh13State*>(s); }
 
 class Bh13 : public ::testing::Test {
  protected:
@@ -35,7 +35,7 @@ TEST_F(Bh13, BuiltInTwoLevelTablePrintsEveryPixelOfFullInput) {
   for (int doubleWidth : {0, 1}) {
     void* s = openV2(37, doubleWidth);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(stateOf(s).noise().highOffset, 128);
+    EXPECT_EQ(bh13StateOf(s).noise().highOffset, 128);
     PlaneRows rows(37, 10);
     rows.fill(0xFF00);
     const int pixels = 37 << doubleWidth;
@@ -45,7 +45,7 @@ TEST_F(Bh13, BuiltInTwoLevelTablePrintsEveryPixelOfFullInput) {
       // Each full pixel takes its whole level back: once all three interleaved
       // lines are written, no error of the image is above 0.
       for (int p = 0; p < 5 && line >= 2; ++p) {
-        const auto& e = stateOf(s).errorLine(p);
+        const auto& e = bh13StateOf(s).errorLine(p);
         EXPECT_LE(*std::max_element(e.begin() + 6, e.begin() + 6 + 3 * pixels), 0);
       }
     }
@@ -62,7 +62,7 @@ TEST_F(Bh13, EmptyInputNeverPrintsAndItsErrorsRollOverInsteadOfClimbing) {
   }
   // Each empty pixel adds 1 until it passes the noise threshold, then loses 388.
   for (int p = 0; p < 5; ++p) {
-    const auto& e = stateOf(s).errorLine(p);
+    const auto& e = bh13StateOf(s).errorLine(p);
     EXPECT_GE(*std::min_element(e.begin(), e.end()), -24 - 388 - 45);
     EXPECT_LE(*std::max_element(e.begin(), e.end()), 644 + 1);
   }
@@ -71,7 +71,7 @@ TEST_F(Bh13, EmptyInputNeverPrintsAndItsErrorsRollOverInsteadOfClimbing) {
 
 TEST_F(Bh13, StartErrorsAndNoiseTablesFollowEachPlanesPattern) {
   void* s = openV2(8);
-  const auto& st = stateOf(s);
+  const auto& st = bh13StateOf(s);
   ASSERT_EQ(st.errorLine(0).size(), 8u * 3 + 12);
   for (std::size_t i : {0u, 1u, 35u}) {
     EXPECT_EQ(st.errorLine(0)[i], kInitErr[768 + i % 256]);  // K
@@ -99,7 +99,7 @@ TEST_F(Bh13, TheWritersLeadPlaneCarriesPhaseCounterAndNoisePosition) {
   ASSERT_NE(s, nullptr);
   PlaneRows rows(20, 5);
   rows.fill(0x4000);
-  const auto& st = stateOf(s);
+  const auto& st = bh13StateOf(s);
   // Phase 0 -> 1 -> 2 -> 0; even lines forward (column +20), odd lines back (-20).
   const int phases[] = {1, 2, 0, 1};
   const int columns[] = {20, 0, 20, 0};

@@ -24,7 +24,7 @@ namespace {
 // of Variable's three filter ranges (at most 32, 33 to 512, above 512).
 const std::vector<std::uint16_t> kMixedLine = {0,     0xFF00, 20,     300, 0x8000, 0x1000, 0,
                                                0,     0xFF00, 600,    0x4000, 0, 0xC000};
-constexpr int kWidth = 13;
+constexpr int kReferenceWidth = 13;
 
 // The output bit of pixel x (first pixel in the top bit of the first byte).
 int bitAt(const std::vector<std::uint8_t>& row, int x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
@@ -98,9 +98,9 @@ struct ErrdiffReference {
 TEST(ErrdiffReference, MorvikAndVariableFollowTheirRulesLineByLine) {
   for (const ErrdiffFamily family : {ErrdiffFamily::Morvik, ErrdiffFamily::Variable}) {
     const char* name = family == ErrdiffFamily::Morvik ? "Morvik" : "Variable";
-    auto state = ErrdiffState::open(family, kWidth, 5, false);
+    auto state = ErrdiffState::open(family, kReferenceWidth, 5, false);
     ASSERT_TRUE(state);
-    ErrdiffReference k(family, kWidth), y(family, kWidth);
+    ErrdiffReference k(family, kReferenceWidth), y(family, kReferenceWidth);
     std::uint32_t seed = 1;  // stream 0, set at open
     std::vector<std::uint16_t> second(kMixedLine.rbegin(), kMixedLine.rend());
     for (int line = 0; line < 4; ++line) {
@@ -108,9 +108,9 @@ TEST(ErrdiffReference, MorvikAndVariableFollowTheirRulesLineByLine) {
       const std::uint16_t* in[5] = {kIn.data(), second.data(), nullptr, nullptr, nullptr};
       std::vector<std::uint8_t> kOut(2), yOut(2);
       std::uint8_t* out[5] = {kOut.data(), yOut.data(), nullptr, nullptr, nullptr};
-      ASSERT_TRUE(state->writePlanes(0, 2, StreamId::BlackYellow, in, out, kWidth));
+      ASSERT_TRUE(state->writePlanes(0, 2, StreamId::BlackYellow, in, out, kReferenceWidth));
       const auto kDots = k.line(kIn, seed), yDots = y.line(second, seed);
-      for (int x = 0; x < kWidth; ++x) {
+      for (int x = 0; x < kReferenceWidth; ++x) {
         EXPECT_EQ(bitAt(kOut, x), kDots[static_cast<std::size_t>(x)]) << name << " line " << line << " K pixel " << x;
         EXPECT_EQ(bitAt(yOut, x), yDots[static_cast<std::size_t>(x)]) << name << " line " << line << " Y pixel " << x;
       }

@@ -22,7 +22,7 @@ using testing::driverFolderWithTables;
 using testing::fnv1a;
 using testing::levelAt;
 
-constexpr int kWidth = 203;  // a platen width is never a multiple of 8
+constexpr int kPageWidth = 203;  // a platen width is never a multiple of 8
 constexpr int kLines = 96;
 
 // Output lines for input line i under a vertical resolution code.
@@ -56,13 +56,13 @@ class HalftonePage : public ::testing::TestWithParam<std::tuple<int, int, int>> 
     LAYER_INFO layer{1, 4, -1, 0, 1, 0};
     int err = 0;
     void* h = OpenQOBinarizationParam(static_cast<BINARIZATION_TYPE>(p.type), RESOLUTION{p.horizontal, p.vertical}, 0,
-                                      kWidth, 1, 0, 0, nullptr, 1, &layer, &err);
+                                      kPageWidth, 1, 0, 0, nullptr, 1, &layer, &err);
     EXPECT_EQ(err, 0);
     return h;
   }
 
   static int rowBytes(const Page& p) {
-    int bytes = (kWidth + 7) / 8;
+    int bytes = (kPageWidth + 7) / 8;
     if (p.type == 3 || p.type == 4 || p.type == 5) bytes *= 2;
     if (p.horizontal == 3) bytes *= 2;
     return bytes;
@@ -73,12 +73,12 @@ class HalftonePage : public ::testing::TestWithParam<std::tuple<int, int, int>> 
   static std::vector<std::uint8_t> halftone(const Page& p, const std::function<std::uint16_t(int, int, int)>& image,
                                             bool threads, void* handle = nullptr) {
     void* h = handle ? handle : open(p);
-    LineRecords in(kLines, kWidth, 5, true);
+    LineRecords in(kLines, kPageWidth, 5, true);
     const int outLines = outputLineCount(p.vertical);
     LineRecords out(outLines, rowBytes(p), 5, false);
     for (int y = 0; y < kLines; ++y) {
       for (int plane = 0; plane < 5; ++plane) {
-        for (int x = 0; x < kWidth; ++x) in[y].pData16[plane][x] = image(x, y, plane);
+        for (int x = 0; x < kPageWidth; ++x) in[y].pData16[plane][x] = image(x, y, plane);
       }
     }
     const auto group = [&](int32_t (*fn)(void*, _LINE_ORDERING_DATA*, _LINE_ORDERING_DATA*, int)) {
@@ -115,7 +115,7 @@ class HalftonePage : public ::testing::TestWithParam<std::tuple<int, int, int>> 
     if (p.type == 5) return plane == 4 ? 1 : 2;
     return 1;
   }
-  static int outputPixels(const Page& p) { return p.horizontal == 3 ? kWidth * 2 : kWidth; }
+  static int outputPixels(const Page& p) { return p.horizontal == 3 ? kPageWidth * 2 : kPageWidth; }
 
   // Mean ink of every output pixel of every plane, 0 (none) to 1 (largest dot
   // everywhere), and the number of pixels without a dot.

@@ -39,7 +39,7 @@ const Family kFamilies[] = {
      WriteErrdiff_From2_Variable_InFF00},
 };
 
-ErrdiffState& stateOf(void* s) { return *static_cast<ErrdiffState*>(s); }
+ErrdiffState& errdiffStateOf(void* s) { return *static_cast<ErrdiffState*>(s); }
 
 TEST(ErrdiffWriters, FullLinePrintsEveryPixelAndEmptyLineNoneInBothDirections) {
   for (const auto& f : kFamilies) {
@@ -85,8 +85,8 @@ TEST(ErrdiffWriters, ColourStartsLeftToRightWhiteRightToLeftAndEachLineTurns) {
       for (int x = 0; x < kWidth; ++x) {
         const int colourStep = line == 0 ? x : kWidth + (kWidth - 1 - x);
         const int whiteStep = line == 0 ? kWidth - 1 - x : kWidth + x;
-        EXPECT_EQ(writtenError(stateOf(s).plane(0), x), kInitErr[colourStep] * 65536) << round << line << x;
-        EXPECT_EQ(writtenError(stateOf(s).plane(4), x), kInitErr[whiteStep] * 65536) << round << line << x;
+        EXPECT_EQ(writtenError(errdiffStateOf(s).plane(0), x), kInitErr[colourStep] * 65536) << round << line << x;
+        EXPECT_EQ(writtenError(errdiffStateOf(s).plane(4), x), kInitErr[whiteStep] * 65536) << round << line << x;
       }
     }
     // After a reset the next colour line runs left to right and white right to left again.
@@ -105,7 +105,7 @@ TEST(ErrdiffWriters, EachWriterAdvancesItsOwnStreamOncePerPlane) {
       for (int i = 0; i < advances; ++i) r.advance();
       return r.seed();
     };
-    auto& streams = stateOf(s).streams();
+    auto& streams = errdiffStateOf(s).streams();
     f.cmyk(s, rows.in, rows.out, 16);
     f.cmyk(s, rows.in, rows.out, 16);
     EXPECT_EQ(streams[StreamId::CyanMagenta].seed(), seedAfter(8)) << f.name;
@@ -132,7 +132,7 @@ TEST(ErrdiffWriters, AllPlaneWriterStartsTheThresholdWalkAtZero) {
       for (int x = 0; x < 64; ++x) ra.input[p][x] = rb.input[p][x] = static_cast<std::uint16_t>(x * 997 % 0xFF00);
     }
     // Stream 0 of b is elsewhere; the output does not depend on it.
-    stateOf(b).streams()[StreamId::BlackYellow].advance();
+    errdiffStateOf(b).streams()[StreamId::BlackYellow].advance();
     for (int line = 0; line < 3; ++line) {
       ASSERT_EQ(f.all(a, ra.in, ra.out, 64), 0);
       ASSERT_EQ(f.all(b, rb.in, rb.out, 64), 0);
@@ -140,7 +140,7 @@ TEST(ErrdiffWriters, AllPlaneWriterStartsTheThresholdWalkAtZero) {
     }
     RandomStream r;
     for (int i = 0; i < 15; ++i) r.advance();
-    EXPECT_EQ(stateOf(a).streams()[StreamId::BlackYellow].seed(), r.seed()) << f.name;
+    EXPECT_EQ(errdiffStateOf(a).streams()[StreamId::BlackYellow].seed(), r.seed()) << f.name;
     f.close(a);
     f.close(b);
   }

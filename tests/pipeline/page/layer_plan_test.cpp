@@ -9,13 +9,13 @@
 namespace vemra::pipeline {
 namespace {
 
-struct Job {
+struct PlanJob {
   PRINT_INFO print{};
   OUTPUT_INFO output{};
 };
 
-Job job(int ink, int vertical, int whiteness, int whitePass) {
-  Job j;
+PlanJob job(int ink, int vertical, int whiteness, int whitePass) {
+  PlanJob j;
   j.print.ink = ink;
   j.print.whiteWanted = 1;
   j.output.resolution.vertical = vertical;
@@ -60,7 +60,7 @@ TEST(LayerPlan, TellingRowsGiveTheirLayers) {
       {2, 3, 460, 3, false, 1, {4}, {-1}, {1}, {2}, {1}},
   };
   for (const Case& c : cases) {
-    Job j = job(c.ink, c.vertical, c.whiteness, c.pass);
+    PlanJob j = job(c.ink, c.vertical, c.whiteness, c.pass);
     j.output.divide = c.divide;
     LayerPlan plan;
     ASSERT_EQ(planLayers(j.print, j.output, plan), 0) << c.whiteness;
@@ -78,7 +78,7 @@ TEST(LayerPlan, TellingRowsGiveTheirLayers) {
 }
 
 TEST(LayerPlan, WritesWhiteFractionsStepCountAndCapacity) {
-  Job j = job(2, 0, 450, 0);  // picks the 600 row
+  PlanJob j = job(2, 0, 450, 0);  // picks the 600 row
   j.output.minimumWhite = 3;  // DTG step 250
   LayerPlan plan;
   ASSERT_EQ(planLayers(j.print, j.output, plan), 0);
@@ -95,7 +95,7 @@ TEST(LayerPlan, WritesWhiteFractionsStepCountAndCapacity) {
 }
 
 TEST(LayerPlan, PauseGivesColourALayerOfItsOwn) {
-  Job j = job(2, 3, 500, 4);
+  PlanJob j = job(2, 3, 500, 4);
   j.output.pause = 1;
   LayerPlan plan;
   ASSERT_EQ(planLayers(j.print, j.output, plan), 0);
@@ -112,7 +112,7 @@ TEST(LayerPlan, PauseGivesColourALayerOfItsOwn) {
 TEST(LayerPlan, InksWithoutWhiteUseOneColourLayerWithoutChannels) {
   for (const int ink : {0, 3}) {
     for (const int vertical : {0, 3, 4}) {
-      Job j = job(ink, vertical, 0, 2);
+      PlanJob j = job(ink, vertical, 0, 2);
       j.output.divide = 1;  // ignored without white
       j.output.pause = 1;
       LayerPlan plan;
@@ -128,7 +128,7 @@ TEST(LayerPlan, InksWithoutWhiteUseOneColourLayerWithoutChannels) {
 }
 
 TEST(LayerPlan, WhiteOnlyPrintsNoColourAndUnknownRowsFail) {
-  Job j = job(1, 0, 200, 4);
+  PlanJob j = job(1, 0, 200, 4);
   LayerPlan plan;
   ASSERT_EQ(planLayers(j.print, j.output, plan), 0);
   for (int i = 0; i < plan.layers; ++i) EXPECT_EQ(plan.entries[static_cast<std::size_t>(i)].colorLayer, 0);

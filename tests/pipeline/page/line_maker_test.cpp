@@ -18,7 +18,7 @@
 namespace vemra::pipeline {
 namespace {
 
-constexpr int kWidth = 64;
+constexpr int kLineWidth = 64;
 
 struct Maker {
   PRINT_INFO print{};
@@ -34,8 +34,8 @@ struct Maker {
     output = Vemra_OptionToOutputInfo(o, false);
     EXPECT_EQ(QOAutoSetting(&output, &print), 0);
     EXPECT_EQ(planLayers(print, output, plan), 0);
-    lineBytes = (kWidth + 7) / 8 * (output.resolution.horizontal == 3 ? 2 : 1);
-    handle = OpenQOMakeNLineParam(kWidth, kWidth, 0, lineBytes, plan.layers, plan.entries.data(), output, print,
+    lineBytes = (kLineWidth + 7) / 8 * (output.resolution.horizontal == 3 ? 2 : 1);
+    handle = OpenQOMakeNLineParam(kLineWidth, kLineWidth, 0, lineBytes, plan.layers, plan.entries.data(), output, print,
                                   &error);
   }
   ~Maker() {
@@ -47,7 +47,7 @@ struct Maker {
 
 // A line of colour on white ink: white everywhere except near its ends.
 std::vector<std::uint8_t> colourLine(std::uint8_t shade) {
-  std::vector<std::uint8_t> line(kWidth * 3, shade);
+  std::vector<std::uint8_t> line(kLineWidth * 3, shade);
   std::fill_n(line.begin(), 4 * 3, 255);
   return line;
 }
@@ -90,19 +90,19 @@ TEST(LineMaker, BandChokeHoldsTheFirstLinesBackAndLeavesColourAlone) {
   ASSERT_NE(m.handle, reinterpret_cast<void*>(-1)) << m.error;
   constexpr int kLines = 8;
   const std::vector<std::uint8_t> band = colourBand(kLines);
-  LineRecords colour(kLines, kWidth, 5, true), choked(kLines, kWidth, 5, true);
+  LineRecords colour(kLines, kLineWidth, 5, true), choked(kLines, kLineWidth, 5, true);
   ASSERT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, 0, kLines, colour.get(), 0), 0);
   // Keep the colour of line 0 before the choke sees it.
-  const std::vector<std::uint16_t> k0(colour[0].pData16[0], colour[0].pData16[0] + kWidth);
+  const std::vector<std::uint16_t> k0(colour[0].pData16[0], colour[0].pData16[0] + kLineWidth);
   ASSERT_EQ(QOMake_N_BlockData_Cut(m.handle, colour.get(), choked.get(), kLines), 0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(choked[i].Invalid, 1) << i;
     EXPECT_EQ(choked[i].BNULL, 1) << i;
   }
   EXPECT_EQ(choked[3].Invalid, 0);
-  EXPECT_EQ(std::vector<std::uint16_t>(choked[3].pData16[0], choked[3].pData16[0] + kWidth), k0);
+  EXPECT_EQ(std::vector<std::uint16_t>(choked[3].pData16[0], choked[3].pData16[0] + kLineWidth), k0);
   // Line 0 is within the radius of the page top: no white under its colour.
-  for (int x = 4; x < kWidth; ++x) EXPECT_EQ(choked[3].pData16[4][x], 0) << x;
+  for (int x = 4; x < kLineWidth; ++x) EXPECT_EQ(choked[3].pData16[4][x], 0) << x;
 }
 
 // A client's line numbers are any int: a band whose line after its last would
@@ -112,7 +112,7 @@ TEST(LineMaker, ABandRunningPastTheLargestLineNumberIsRefused) {
   ASSERT_NE(m.handle, reinterpret_cast<void*>(-1)) << m.error;
   constexpr int kLines = 8;
   const std::vector<std::uint8_t> band = colourBand(kLines);
-  LineRecords colour(kLines, kWidth, 5, true);
+  LineRecords colour(kLines, kLineWidth, 5, true);
   EXPECT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, INT_MAX - kLines, kLines, colour.get(), 0), 0);
   EXPECT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, INT_MAX - 2, kLines, colour.get(), 0),
             QO_STAGE_BAND_LINES);
@@ -128,7 +128,7 @@ TEST(LineMaker, NineHundredDpiGivesOneLineForEvenAndTwoForOddLines) {
   const auto line = colourLine(100);
   std::vector<std::uint8_t> band;
   for (int n = 0; n < 3; ++n) band.insert(band.end(), line.begin(), line.end());
-  LineRecords colour(3, kWidth, 5, true), choked(3, kWidth, 5, true), dots(4, m.lineBytes, 5, false);
+  LineRecords colour(3, kLineWidth, 5, true), choked(3, kLineWidth, 5, true), dots(4, m.lineBytes, 5, false);
   ASSERT_EQ(QOMake_N_BlockData_CMYK(m.handle, band.data(), nullptr, 0, 3, colour.get(), 0), 0);
   ASSERT_EQ(QOMake_N_BlockData_Cut(m.handle, colour.get(), choked.get(), 3), 0);
   for (int q = 0; q < 4; ++q) dots[q].BNULL = 1;
@@ -144,7 +144,7 @@ TEST(LineMaker, ChokeRadiiOutsideTheNeighbourhoodAreRefused) {
   OUTPUT_INFO bad = m.output;
   bad.white.yRadius = -3;
   int32_t error = 0;
-  EXPECT_EQ(OpenQOMakeNLineParam(kWidth, kWidth, 0, m.lineBytes, m.plan.layers, m.plan.entries.data(), bad, m.print,
+  EXPECT_EQ(OpenQOMakeNLineParam(kLineWidth, kLineWidth, 0, m.lineBytes, m.plan.layers, m.plan.entries.data(), bad, m.print,
                                  &error),
             reinterpret_cast<void*>(-1));
   EXPECT_EQ(error, -306);

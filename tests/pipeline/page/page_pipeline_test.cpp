@@ -25,22 +25,22 @@
 namespace vemra::pipeline {
 namespace {
 
-constexpr int kWidth = 240;
+constexpr int kPipelineWidth = 240;
 constexpr int kHeight = 150;
 // Threads of the pages: the most a job takes, whatever the machine has.
 constexpr int kThreads = platform::kMaxThreads;
 const platform::FixedClock fixedClock{1765540800u};
 
-struct Job {
+struct PageJob {
   PRINT_INFO print{};
   OUTPUT_INFO output{};
 };
 
-Job makeJob(int ink, int resolution, int choke, bool printFile) {
+PageJob makeJob(int ink, int resolution, int choke, bool printFile) {
   const _VEMRA_OPTION o = testing::pageOption(ink, resolution, choke);
-  Job job{Vemra_OptionToPrintInfo(o), Vemra_OptionToOutputInfo(o, printFile)};
+  PageJob job{Vemra_OptionToPrintInfo(o), Vemra_OptionToOutputInfo(o, printFile)};
   // A small platen keeps the pages quick.
-  job.print.platen.width = kWidth;
+  job.print.platen.width = kPipelineWidth;
   job.print.platen.height = kHeight;
   return job;
 }
@@ -89,21 +89,21 @@ struct Band {
   bool data;
 };
 
-// Runs the bands of a picture of kWidth pixels across (3 or 4 bytes a pixel).
-PageRun runPicture(const Job& job, const std::vector<std::uint8_t>& image, bool rgba, int threads,
+// Runs the bands of a picture of kPipelineWidth pixels across (3 or 4 bytes a pixel).
+PageRun runPicture(const PageJob& job, const std::vector<std::uint8_t>& image, bool rgba, int threads,
                    const std::vector<Band>& bands, bool breakSecondBand = false) {
   PageRun run;
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
   std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
-  auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &run.openError, job.print, job.output,
+  auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &run.openError, job.print, job.output,
                                   {threads, &fixedClock});
   if (!block) return run;
   run.plan = block->layerPlan();
   const int bpp = rgba ? 4 : 3;
   for (std::size_t i = 0; i < bands.size(); ++i) {
     const Band& b = bands[i];
-    const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kWidth * bpp : nullptr;
-    const int width = (breakSecondBand && i == 1) ? kWidth - 1 : kWidth;
+    const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kPipelineWidth * bpp : nullptr;
+    const int width = (breakSecondBand && i == 1) ? kPipelineWidth - 1 : kPipelineWidth;
     run.bandResults.push_back(rgba ? block->processRgba(data, width, b.lines, b.first, 0, 0)
                                    : block->process(data, width, b.lines, b.first, 0, 0));
   }
@@ -119,9 +119,9 @@ PageRun runPicture(const Job& job, const std::vector<std::uint8_t>& image, bool 
   return run;
 }
 
-PageRun runPage(const Job& job, bool rgba, int threads, const std::vector<Band>& bands,
+PageRun runPage(const PageJob& job, bool rgba, int threads, const std::vector<Band>& bands,
                 bool breakSecondBand = false) {
-  return runPicture(job, design(kWidth, kHeight, rgba ? 4 : 3), rgba, threads, bands, breakSecondBand);
+  return runPicture(job, design(kPipelineWidth, kHeight, rgba ? 4 : 3), rgba, threads, bands, breakSecondBand);
 }
 
 const std::vector<Band> kWholePage{{0, 64, true}, {64, 30, false}, {94, kHeight - 94, true}};
@@ -140,7 +140,7 @@ TEST(PagePipeline, EveryInkSetResolutionAndChokeMakesASoundStream) {
       for (const int choke : {0, 4}) {
         if (choke != 0 && ink != 2) continue;  // only white and colour keeps a choke
         for (const bool rgba : {false, true}) {
-          const Job job = makeJob(ink, resolution, choke, rgba);
+          const PageJob job = makeJob(ink, resolution, choke, rgba);
           SCOPED_TRACE(::testing::Message() << "ink " << ink << " resolution " << resolution << " choke " << choke
                                           << (rgba ? " RGBA" : " RGB"));
           const PageRun threaded = runPage(job, rgba, kThreads, kWholePage);
@@ -193,7 +193,7 @@ std::vector<int> lineNumbers(const vemra::testing::WalkedLayer& layer) {
 
 TEST(PagePipeline, BlankBandsReachTheEncodersAsBlankLines) {
   for (const int choke : {0, 4}) {
-    const Job job = makeJob(2, 0, choke, false);  // 600 dpi down: one line per input line
+    const PageJob job = makeJob(2, 0, choke, false);  // 600 dpi down: one line per input line
     const PageRun run = runPage(job, false, kThreads, kWholePage);
     const auto walked = vemra::testing::walkStream(run.bytes);
     ASSERT_EQ(walked.error, "");
@@ -210,7 +210,7 @@ TEST(PagePipeline, BlankBandsReachTheEncodersAsBlankLines) {
 TEST(PagePipeline, ChokeChangesOnlyTheWhite) {
   // The colour layer's colour planes are the same with and without choke; its
   // white plane loses the white near the design's edges.
-  const Job plain = makeJob(2, 0, 0, false), choked = makeJob(2, 0, 4, false);
+  const PageJob plain = makeJob(2, 0, 0, false), choked = makeJob(2, 0, 4, false);
   const auto a = vemra::testing::walkStream(runPage(plain, false, kThreads, kWholePage).bytes);
   const auto b = vemra::testing::walkStream(runPage(choked, false, kThreads, kWholePage).bytes);
   ASSERT_EQ(a.error, "");
@@ -231,7 +231,7 @@ TEST(PagePipeline, ChokeChangesOnlyTheWhite) {
 }
 
 TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
-  const Job job = makeJob(2, 1, 4, false);
+  const PageJob job = makeJob(2, 1, 4, false);
   const PageRun run = runPage(job, false, kThreads, kWholePage, /*breakSecondBand=*/true);
   ASSERT_EQ(run.openError, 0);
   EXPECT_EQ(run.bandResults[0], 0);
@@ -268,7 +268,7 @@ int refusingSend(const std::uint8_t* data, int length, void* user, std::int8_t p
 // write shows by that call or the end of the page at the latest, close gives
 // its code, and nothing is written after it, on any number of threads.
 TEST(PagePipeline, AWriteFailureOfABandsLinesStopsThePage) {
-  const Job job = makeJob(2, 1, 4, false);
+  const PageJob job = makeJob(2, 1, 4, false);
   const PageRun whole = runPage(job, false, 1, kWholePage);
   for (const int threads : {1, 2, kThreads}) {
     std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
@@ -276,14 +276,14 @@ TEST(PagePipeline, AWriteFailureOfABandsLinesStopsThePage) {
     RefusingSink sink{out.get(), whole.bytes.size() / 3};
     int err = 0;
     auto block =
-        PagePipeline::open(kWidth, &sink, refusingSend, &err, job.print, job.output, {threads, &fixedClock});
+        PagePipeline::open(kPipelineWidth, &sink, refusingSend, &err, job.print, job.output, {threads, &fixedClock});
     ASSERT_NE(block, nullptr);
-    const auto image = design(kWidth, kHeight, 3);
+    const auto image = design(kPipelineWidth, kHeight, 3);
     int firstFailure = -1;
     for (std::size_t i = 0; i < kWholePage.size(); ++i) {
       const Band& b = kWholePage[i];
-      const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kWidth * 3 : nullptr;
-      if (block->process(data, kWidth, b.lines, b.first, 0, 0) < 0 && firstFailure < 0) {
+      const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kPipelineWidth * 3 : nullptr;
+      if (block->process(data, kPipelineWidth, b.lines, b.first, 0, 0) < 0 && firstFailure < 0) {
         firstFailure = static_cast<int>(i);
       }
     }
@@ -336,10 +336,10 @@ TEST(PagePipeline, DotCountsFollowTheInksAndTheRepeatCounts) {
   // A second W1 layer printed three times, with the colour: the colour counts
   // three times, the white four times over (less a little, as the heavier row
   // lowers the white minimum).
-  Job once = makeJob(2, 0, 0, false);
+  PageJob once = makeJob(2, 0, 0, false);
   once.output.whiteness = 200;
   once.output.whitePass = 0;
-  Job repeated = once;
+  PageJob repeated = once;
   repeated.output.divide = 1;
   repeated.output.whiteness = 800;
   const auto a = dotEntries(vemra::testing::walkStream(runPage(once, false, kThreads, kWholePage).bytes));
@@ -378,7 +378,7 @@ TEST(PageInk, EveryWhiteChannelOfALayerCountsItsWhite) {
 
 // A page of one flat colour.
 std::vector<std::uint8_t> flatPage(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  std::vector<std::uint8_t> image(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(kPipelineWidth) * kHeight * 3);
   for (std::size_t i = 0; i < image.size(); i += 3) {
     image[i] = r;
     image[i + 1] = g;
@@ -392,7 +392,7 @@ struct InkTotals {
   std::size_t whiteRasters = 0;         // W1-W4 raster records
 };
 
-InkTotals inkTotals(const Job& job, const std::vector<std::uint8_t>& image) {
+InkTotals inkTotals(const PageJob& job, const std::vector<std::uint8_t>& image) {
   const PageRun run = runPicture(job, image, false, kThreads, {{0, kHeight, true}});
   EXPECT_EQ(run.openError, 0);
   EXPECT_EQ(run.closeResult, 0);
@@ -425,7 +425,7 @@ TEST(PagePipeline, WhiteGoesUnderTheDesignAndNeverOnBareGarment) {
   for (const Case& c : kCases) {
     for (const int resolution : {VEMRA_RESOLUTION_0606, VEMRA_RESOLUTION_1212}) {
       SCOPED_TRACE(::testing::Message() << "ink " << c.ink << " resolution " << resolution);
-      const Job job = makeJob(c.ink, resolution, 0, false);
+      const PageJob job = makeJob(c.ink, resolution, 0, false);
       const InkTotals dark = inkTotals(job, flatPage(20, 30, 60));
       const InkTotals bare = inkTotals(job, flatPage(255, 255, 255));
       EXPECT_EQ(dark.white > 0, c.white);
@@ -444,19 +444,19 @@ TEST(PagePipeline, WhiteGoesUnderTheDesignAndNeverOnBareGarment) {
 }
 
 TEST(PagePipeline, APageEndsOnce) {
-  const Job job = makeJob(0, 1, 0, false);
+  const PageJob job = makeJob(0, 1, 0, false);
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
   std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
   int err = 0;
-  auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output);
+  auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output);
   ASSERT_TRUE(block);
-  const auto image = design(kWidth, kHeight, 3);
-  EXPECT_EQ(block->process(image.data(), kWidth, kHeight, 0, 0, 0), 0);
+  const auto image = design(kPipelineWidth, kHeight, 3);
+  EXPECT_EQ(block->process(image.data(), kPipelineWidth, kHeight, 0, 0, 0), 0);
   EXPECT_EQ(block->endPage(0), 0);
   const long ended = std::ftell(file.get());
   EXPECT_EQ(block->endPage(0), 0);
   EXPECT_EQ(std::ftell(file.get()), ended);
-  EXPECT_EQ(block->process(image.data(), kWidth, 10, 0, 0, 0), -24);
+  EXPECT_EQ(block->process(image.data(), kPipelineWidth, 10, 0, 0, 0), -24);
   EXPECT_EQ(block->close(), -24);
 }
 
@@ -465,16 +465,16 @@ TEST(PagePipeline, APageEndsOnce) {
 // overflowing arithmetic, and latches like any band error.
 TEST(PagePipeline, ABandRunningPastTheLargestLineNumberIsRefused) {
   for (const bool rgba : {false, true}) {
-    const Job job = makeJob(2, 1, 4, true);
+    const PageJob job = makeJob(2, 1, 4, true);
     std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
     std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
     int err = 0;
-    auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output);
+    auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output);
     ASSERT_TRUE(block);
-    const auto image = design(kWidth, 20, rgba ? 4 : 3);
+    const auto image = design(kPipelineWidth, 20, rgba ? 4 : 3);
     auto band = [&](const std::uint8_t* data, int lines, int first) {
-      return rgba ? block->processRgba(data, kWidth, lines, first, 0, 0)
-                  : block->process(data, kWidth, lines, first, 0, 0);
+      return rgba ? block->processRgba(data, kPipelineWidth, lines, first, 0, 0)
+                  : block->process(data, kPipelineWidth, lines, first, 0, 0);
     };
     EXPECT_EQ(band(image.data(), 10, INT_MAX - 10), 0) << rgba;  // the line after it is still an int
     EXPECT_EQ(band(image.data(), 10, INT_MAX - 9), QO_STAGE_BAND_LINES) << rgba;
@@ -487,7 +487,7 @@ TEST(PagePipeline, ABandRunningPastTheLargestLineNumberIsRefused) {
 // A C client's width is any int: the widest is refused with a code, its line
 // sizes worked out without overflowing on the way.
 TEST(PagePipeline, TheWidestWidthIsRefusedWithACode) {
-  const Job job = makeJob(2, 1, 4, false);
+  const PageJob job = makeJob(2, 1, 4, false);
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
   std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
   int err = 0;
@@ -499,24 +499,24 @@ TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
   // whole page, in sub-bands of 300, gives the bytes of the page fed in other
   // bands of even heights, which the pipeline cuts differently.
-  Job job = makeJob(2, 2, 4, false);
+  PageJob job = makeJob(2, 2, 4, false);
   job.print.platen.height = 1300;
   auto run = [&](const std::vector<int>& split) {
     std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
     std::FILE* f = file.get();
     std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(f));
     int err = 0;
-    auto block = PagePipeline::open(kWidth, sink.get(), QOSendData, &err, job.print, job.output,
+    auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output,
                                     {kThreads, &fixedClock});
     EXPECT_EQ(err, 0);
     std::vector<std::uint8_t> page;
     for (int y = 0; y < 1300; y += kHeight) {
-      const auto part = design(kWidth, kHeight, 3);
+      const auto part = design(kPipelineWidth, kHeight, 3);
       page.insert(page.end(), part.begin(), part.end());
     }
     int first = 0;
     for (const int lines : split) {
-      EXPECT_EQ(block->process(page.data() + static_cast<std::size_t>(first) * kWidth * 3, kWidth, lines, first, 0, 0), 0);
+      EXPECT_EQ(block->process(page.data() + static_cast<std::size_t>(first) * kPipelineWidth * 3, kPipelineWidth, lines, first, 0, 0), 0);
       first += lines;
     }
     EXPECT_EQ(block->endPage(0), 0);
@@ -535,7 +535,7 @@ TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
 }
 
 TEST(PagePipeline, SideFileMakingJobWritesNoRaster) {
-  Job job = makeJob(2, 1, 0, false);
+  PageJob job = makeJob(2, 1, 0, false);
   job.output.sideFileMode = 1;
   job.output.outputKind = 0;
   const PageRun run = runPage(job, false, kThreads, kWholePage);
@@ -548,7 +548,7 @@ TEST(PagePipeline, SideFileMakingJobWritesNoRaster) {
 TEST(PagePipeline, FourLayersOfAPrintFileUseFiveWriters) {
   // A caller-made setting: divide and pause with a whiteness of 800 picks a row
   // of three white layers, and the pause appends the colour layer.
-  Job job = makeJob(2, 1, 0, true);
+  PageJob job = makeJob(2, 1, 0, true);
   job.output.divide = 1;
   job.output.pause = 1;
   job.output.whiteness = 800;
@@ -573,10 +573,10 @@ std::string writeSideFile(const std::string& name, bool blank) {
         bytes.insert(bytes.end(), record.begin(), record.end());
         return 0;
       },
-      kWidth, 1, 2, &error);
+      kPipelineWidth, 1, 2, &error);
   EXPECT_EQ(error, 0);
-  const auto image = design(kWidth, kHeight, 3);
-  EXPECT_EQ(QOMakeTransFile(maker.get(), blank ? nullptr : image.data(), kWidth, kHeight, 0), 0);
+  const auto image = design(kPipelineWidth, kHeight, 3);
+  EXPECT_EQ(QOMakeTransFile(maker.get(), blank ? nullptr : image.data(), kPipelineWidth, kHeight, 0), 0);
   EXPECT_EQ(CloseQOMakeTransFileParam(maker), 0);
   std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
   EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
@@ -584,9 +584,9 @@ std::string writeSideFile(const std::string& name, bool blank) {
 }
 
 TEST(PagePipeline, AppliedSideFileScalesTheInks) {
-  const Job plain = makeJob(2, 1, 0, false);
+  const PageJob plain = makeJob(2, 1, 0, false);
   auto withSideFile = [&](const std::string& path) {
-    Job job = plain;
+    PageJob job = plain;
     job.output.sideFileMode = VEMRA_SIDE_FILE_APPLY;
     std::snprintf(job.output.sideFilePath, sizeof job.output.sideFilePath, "%s", path.c_str());
     return runPage(job, false, kThreads, kWholePage);
@@ -601,7 +601,7 @@ TEST(PagePipeline, AppliedSideFileScalesTheInks) {
   EXPECT_TRUE(blank.bytes == none.bytes);  // 255 everywhere changes nothing
   EXPECT_FALSE(own.bytes == none.bytes);
   // A missing side file fails the open with the reader's code.
-  Job missing = plain;
+  PageJob missing = plain;
   missing.output.sideFileMode = VEMRA_SIDE_FILE_APPLY;
   std::snprintf(missing.output.sideFilePath, sizeof missing.output.sideFilePath, "/nonexistent/side");
   EXPECT_EQ(runPage(missing, false, kThreads, kWholePage).openError, -851);

@@ -18,10 +18,10 @@ namespace vemra::pipeline {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint32_t kNow = 0x5F5E1000;
-const platform::FixedClock fixedClock{kNow};
+constexpr std::uint32_t kWriterNow = 0x5F5E1000;
+const platform::FixedClock fixedClock{kWriterNow};
 
-Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
+using vemra::testing::readWholeStream;
 
 StreamSettings colourJob() {
   StreamSettings s;
@@ -73,7 +73,7 @@ class StreamJob : public ::testing::Test {
     for (auto* w : writers_) total += GetQOSendSize(w);
     return total;
   }
-  Bytes output() { return readAll(file_); }
+  Bytes output() { return readWholeStream(file_); }
 
   std::FILE* file_ = nullptr;
   SENDDATA_PARAM* sink_ = nullptr;
@@ -131,7 +131,7 @@ TEST_F(StreamJob, PrinterJobOfOneLayerWalksCleanly) {
   EXPECT_EQ(bytes.size(), totalSize());
   const auto walked = testing::walkStream(bytes, 600);
   ASSERT_EQ(walked.error, "");
-  EXPECT_EQ(walked.jobId, kNow);
+  EXPECT_EQ(walked.jobId, kWriterNow);
   EXPECT_EQ(walked.headerKind, 20);
   EXPECT_EQ(walked.outputKind, 2);
   ASSERT_EQ(walked.layers.size(), 1u);
@@ -250,7 +250,7 @@ TEST_F(StreamJob, FinalFillAfterASizeThatIsAMultipleOf2048IsOneBlock) {
   const Bytes piece(2048 - 16, 0x11);
   const RecordPiece pieces[] = {{piece, -1}};
   ASSERT_EQ(sendRecord(*w0, pieces, false), 0);
-  const auto end = endBlock(kNow, 0);
+  const auto end = endBlock(kWriterNow, 0);
   const RecordPiece endPiece[] = {{end, -1}};
   ASSERT_EQ(sendRecord(*w0, endPiece, false), 0);
   ASSERT_EQ(GetQOSendSize(w0), 2048u);

@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readAll(std::FILE* f) { return vemra::testing::readWholeStream(f); }
+using vemra::testing::readWholeStream;
 
 class Sink : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ TEST_F(Sink, PadsAHeadAndItsDataTogether) {
   ASSERT_EQ(send({}, true, 0), 0);
   Bytes expected(12, 0xAA);
   expected.insert(expected.end(), {1, 2, 3, 4, 5, 0, 0, 0, 9, 0, 0, 0});
-  EXPECT_EQ(readAll(file_), expected);
+  EXPECT_EQ(readWholeStream(file_), expected);
 }
 
 TEST_F(Sink, TemporaryStreamsAreAppendedInTheOrderAskedAndClosed) {
@@ -59,7 +59,7 @@ TEST_F(Sink, TemporaryStreamsAreAppendedInTheOrderAskedAndClosed) {
   Bytes expected = {7, 7, 7, 7};
   expected.insert(expected.end(), layer1.begin(), layer1.end());
   expected.insert(expected.end(), {2, 2, 0, 0, 4, 0, 0, 0});
-  EXPECT_EQ(readAll(file_), expected);
+  EXPECT_EQ(readWholeStream(file_), expected);
   // An appended stream is gone.
   EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), -495);
   EXPECT_EQ(send({1}, true, 1), -494);

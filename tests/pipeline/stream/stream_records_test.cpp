@@ -72,23 +72,23 @@ StreamSettings whiteColourJob() {
   return s;
 }
 
-constexpr std::uint32_t kNow = 0x5F5E1000;
+constexpr std::uint32_t kRecordsNow = 0x5F5E1000;
 
 TEST(StreamBlocks, StartAndEndBlocks) {
   const auto s = whiteColourJob();
-  const auto start = startBlock(s, kNow, 2, 3);
+  const auto start = startBlock(s, kRecordsNow, 2, 3);
   EXPECT_EQ(Bytes(start.begin(), start.end()),
             cat({{0x1B, 0x7C, 0x31, 0x30, 0x40, 0x0C, 0x50, 0x00, 0x00, 0x10, 0x5E, 0x5F, 20, 2, 3, 2}, zeros(16)}));
   // Header kind: 4 white only (and with the override flag), 16 colour-only and black-only.
   auto other = s;
   for (const auto& [ink, kind] : {std::pair{kInkWhiteOnly, 4}, {kInkColourOnly, 16}, {kInkBlackOnly, 16}}) {
     other.ink = ink;
-    EXPECT_EQ(startBlock(other, kNow, 1, 1)[12], kind);
+    EXPECT_EQ(startBlock(other, kRecordsNow, 1, 1)[12], kind);
   }
   other.ink = kInkColourOnly;
   other.overrideFlag = true;
-  EXPECT_EQ(startBlock(other, kNow, 1, 1)[12], 4);
-  const auto end = endBlock(kNow, 152 + 64 + 100);
+  EXPECT_EQ(startBlock(other, kRecordsNow, 1, 1)[12], 4);
+  const auto end = endBlock(kRecordsNow, 152 + 64 + 100);
   EXPECT_EQ(Bytes(end.begin(), end.end()),
             (Bytes{0x1B, 0x7C, 0x31, 0x30, 0x24, 0, 0, 0, 0x00, 0x10, 0x5E, 0x5F, 0x00, 0x00, 0x01, 0x3C}));
 }
@@ -104,7 +104,7 @@ TEST(HeaderRecords, BodiesOfAWhiteColourJob) {
   EXPECT_EQ(environmentDetailBody(s.environment),
             cat({{1, 6, 1, 0}, text("Test CPU"), zeros(40), {0x3E, 0x80, 0x1F, 0x40, 0x2E, 0xE0, 1}, zeros(5)}));
   EXPECT_EQ(specialSettingsBody(s), cat({{1, 0, 1}, zeros(29)}));
-  EXPECT_EQ(printSettingsBody(s, kNow),
+  EXPECT_EQ(printSettingsBody(s, kRecordsNow),
             (Bytes{0x00, 0x07, 0x00, 0x10, 0x5E, 0x5F, 20, 21, 10, 0, 1, 0, 0, 3, 0x34, 5,
                    1, 0xEF, 0xCD, 0xAB, 7, 4, 2, 0x01, 0x90, 0xFE, 0x03, 0xFB, 22, 2, 3, 1}));
   EXPECT_EQ(passSettingsBody(s), cat({{1, 30, 0, 0, 0, 0xFE, 1, 0xFE, 0xFE, 0, 0x04, 0xB0, 0x04, 0xB0, 0},
@@ -131,12 +131,12 @@ TEST(HeaderRecords, SettingsThatDependOnInkAndMethod) {
   EXPECT_EQ(pass[6], 0xFE);  // 12HQ leaves byte 6 alone
   EXPECT_EQ(pass[14], 2);
   EXPECT_EQ(fastModeBody(s), (Bytes{1, 0, 0, 0, 0, 0, 0, 0}));
-  auto print = printSettingsBody(s, kNow);
+  auto print = printSettingsBody(s, kRecordsNow);
   EXPECT_EQ(print[11], 1);  // material black off
   EXPECT_EQ(print[12], 1);  // auxiliary flag
   EXPECT_EQ(print[30], 1);  // no eco mode
   s.ink = kInkBlackOnly;
-  EXPECT_EQ(printSettingsBody(s, kNow)[12], 3);
+  EXPECT_EQ(printSettingsBody(s, kRecordsNow)[12], 3);
   EXPECT_TRUE(fastModeBody(s).empty());
   s.ink = kInkWhiteOnly;
   EXPECT_EQ(fastModeBody(s)[0], 1);
