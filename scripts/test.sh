@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the unit
-# tests, the print-server tests under a private cupsd, and the unit tests once
-# more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, the
-# threaded tests (page pipeline, links and ports) under ThreadSanitizer, and
-# every parser's fuzz target for a short run.
+# tests and the print-server tests (under a private cupsd) in the normal build;
+# the unit tests again, and every parser's fuzz target for a short run, in a
+# clang build with AddressSanitizer and UndefinedBehaviorSanitizer; the
+# threaded tests (page pipeline, preview worker, links and ports) under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,11 +16,23 @@ ctest --test-dir build -L unit -j "$jobs" --output-on-failure --timeout 300
 VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=build/filter/Vemra.ppd VEMRA_DRIVER_DIR="$PWD/build/driver/" \
   tests/cups/with-cupsd.sh ctest --test-dir build -L cups --output-on-failure --timeout 300
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEMRA_SANITIZE=ON \
+# One clang build with AddressSanitizer and UndefinedBehaviorSanitizer runs
+# the unit tests again and every parser's fuzz target (libFuzzer; the libraries
+# carry its coverage hooks); only the libraries, where the tests spend their
+# time, are optimised, which keeps the build short. Each fuzz
+# target runs VEMRA_FUZZ_SECONDS (30 unless set) from its seeds and its
+# committed cases; a finding fails the step and is left in
+# build-asan/tests/fuzz/findings/. The runs are timed, not counted, so eight go
+# side by side whatever the number of cores: the step takes three rounds of
+# VEMRA_FUZZ_SECONDS.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+  -DVEMRA_LIBRARY_OPTIONS=-O1 -DVEMRA_FUZZ=ON -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-30}" \
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
-cmake --build build-asan -j "$jobs"
+cmake --build build-asan -j "$jobs" --target all fuzz_targets
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir build-asan -L fuzz -j 8 --output-on-failure
 
 # Everything that runs on worker threads, under ThreadSanitizer: whole pages
 # on 1, 2 and 8 threads (the back stage that halftones and sends a band while
@@ -35,15 +48,3 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-
   -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage|PreviewWorkerTest)\.'
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
   -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault)\.'
-
-# Every parser's fuzz target (clang's libFuzzer under AddressSanitizer and
-# UndefinedBehaviorSanitizer) runs VEMRA_FUZZ_SECONDS (30 unless set) from its
-# seeds and its committed cases; a finding fails the step and is left in
-# build-fuzz/tests/fuzz/findings/. The runs are timed, not counted, so eight go
-# side by side whatever the number of cores: the step takes three rounds of
-# VEMRA_FUZZ_SECONDS.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVEMRA_FUZZ=ON -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF \
-  -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-30}"
-cmake --build build-fuzz -j "$jobs" --target fuzz_targets
-ctest --test-dir build-fuzz -L fuzz -j 8 --output-on-failure

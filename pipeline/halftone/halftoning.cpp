@@ -4,6 +4,7 @@
 #include "pipeline/halftone/halftoning.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -326,7 +327,9 @@ VEMRA_API void* OpenQOBinarizationParam(BINARIZATION_TYPE type, RESOLUTION resol
                                         char* tableFilePath, int layerCount, LAYER_INFO* layers, int* err) {
   if (err) *err = 0;
   vemra::pipeline::BinarizationSettings s;
-  s.type = static_cast<int>(type);
+  // A C caller may pass any int as the type: read it as one, not as the enum.
+  static_assert(sizeof(int) == sizeof type);
+  std::memcpy(&s.type, &type, sizeof s.type);
   s.horizontalResolution = resolution.horizontal;
   s.widthKeep = widthKeep != 0;
   s.width = width;

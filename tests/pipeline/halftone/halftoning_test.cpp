@@ -10,6 +10,9 @@
 #include "pipeline/stream/line_records.h"
 #include "vemra/halftoning.h"
 
+// The C caller (binarization_c_caller.c).
+extern "C" void* openBinarizationWithRawType(int type, int* err);
+
 namespace vemra::pipeline {
 namespace {
 
@@ -41,8 +44,7 @@ class Halftoning : public ::testing::Test {
 TEST_F(Halftoning, OpenRefusesUnknownTypesWithMinusOneAndCode141) {
   for (int type : {7, -1, 100}) {
     int err = 0;
-    void* h = OpenQOBinarizationParam(static_cast<BINARIZATION_TYPE>(type), RESOLUTION{0, 0}, 0, 16, 1, 0, 0, nullptr, 0,
-                                      nullptr, &err);
+    void* h = openBinarizationWithRawType(type, &err);
     EXPECT_EQ(h, kMinusOne);
     EXPECT_EQ(err, QO_BIN_OPEN_FAILED);
   }
