@@ -36,6 +36,7 @@ function(vemra_folder_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${VEMRA_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
