@@ -10,9 +10,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Many tests wait on time-outs and peers; twice as many as the cores keep them busy.
+tests=$((jobs * 2))
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build -L unit -j "$jobs" --output-on-failure --timeout 300
+ctest --test-dir build -L unit -j "$tests" --output-on-failure --timeout 300
 VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=build/filter/Vemra.ppd VEMRA_DRIVER_DIR="$PWD/build/driver/" \
   tests/cups/with-cupsd.sh ctest --test-dir build -L cups --output-on-failure --timeout 300
 
@@ -31,7 +33,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-asan -j "$jobs" --target all fuzz_targets
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -L unit -j "$jobs" --output-on-failure --timeout 600
+  ctest --test-dir build-asan -L unit -j "$tests" --output-on-failure --timeout 600
 ctest --test-dir build-asan -L fuzz -j 8 --output-on-failure
 
 # Everything that runs on worker threads, under ThreadSanitizer: whole pages
@@ -44,7 +46,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data \
   viewer_worker_tests comm_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \
   -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage|PreviewWorkerTest)\.'
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 \
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \
   -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault)\.'
