@@ -34,7 +34,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
 cmake --build build-asan -j "$jobs" --target all fuzz_targets
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j "$tests" --output-on-failure --timeout 600
-ctest --test-dir build-asan -L fuzz -j 8 --output-on-failure
+# The fuzz runs are timed, so they go on beside the ThreadSanitizer build.
+ctest --test-dir build-asan -L fuzz -j 8 --output-on-failure > build-asan/fuzz.log 2>&1 &
+fuzz=$!
+trap 'kill "$fuzz" 2>/dev/null || true' EXIT
 
 # Everything that runs on worker threads, under ThreadSanitizer: whole pages
 # on 1, 2 and 8 threads (the back stage that halftones and sends a band while
@@ -46,6 +49,11 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data \
   viewer_worker_tests comm_tests
+fuzzed=0
+wait "$fuzz" || fuzzed=$?
+trap - EXIT
+cat build-asan/fuzz.log
+[ "$fuzzed" -eq 0 ] || { echo "a fuzz target failed (findings in build-asan/tests/fuzz/findings/)"; exit 1; }
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \
   -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage|PreviewWorkerTest)\.'
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \

@@ -1,7 +1,7 @@
 // The flat printer interface from a client written in C, against the printer
 // emulator over TCP: what the C calls give back is compared with the emulated
 // printer's state, and the requests they send with the emulator's journal.
-// Addresses 127.0.16.40 to 127.0.16.49.
+// Addresses 127.0.17.40 to 127.0.17.49.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,13 +44,13 @@ std::vector<std::string> Codes(const json& job) {
 qzbidi_error_tag Unset() { return {77, "not called"}; }
 
 TEST(PrinterClientInC, OpensAndClosesAndReleasesNull) {
-  EmulatedPrinter printer("127.0.16.40");
+  EmulatedPrinter printer("127.0.17.40");
   EXPECT_EQ(clientOpenCloseAndReleaseNull(printer.address().c_str()), 0);
   EXPECT_TRUE(Jobs(printer).empty()) << "opening and closing does not contact the printer";
 }
 
 TEST(PrinterClientInC, NetworkPrinterIsConnectionInterface2) {
-  EmulatedPrinter printer("127.0.16.41");
+  EmulatedPrinter printer("127.0.17.41");
   qzbidi_error_tag err = Unset();
   EXPECT_EQ(clientConnectionInterface(printer.address().c_str(), &err), 2);
   EXPECT_EQ(err.code, 0);
@@ -59,7 +59,7 @@ TEST(PrinterClientInC, NetworkPrinterIsConnectionInterface2) {
 
 TEST(PrinterClientInC, MaintenanceModeAcceptedAndRefused) {
   {
-    EmulatedPrinter printer("127.0.16.42");
+    EmulatedPrinter printer("127.0.17.42");
     qzbidi_error_tag err = Unset();
     EXPECT_EQ(clientMaintenanceMode(printer.address().c_str(), &err), 1);
     EXPECT_EQ(err.code, 0);
@@ -67,7 +67,7 @@ TEST(PrinterClientInC, MaintenanceModeAcceptedAndRefused) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(Codes(jobs[0]), std::vector<std::string>{"0x16"});
   }
-  EmulatedPrinter refusing("127.0.16.43", {"refuse-maintenance=4"});
+  EmulatedPrinter refusing("127.0.17.43", {"refuse-maintenance=4"});
   qzbidi_error_tag err = Unset();
   EXPECT_EQ(clientMaintenanceMode(refusing.address().c_str(), &err), 0);
   EXPECT_EQ(err.code, 4) << "the printer's own result";
@@ -75,7 +75,7 @@ TEST(PrinterClientInC, MaintenanceModeAcceptedAndRefused) {
 }
 
 TEST(PrinterClientInC, JsonAndRawFetchesShowThePrintersState) {
-  EmulatedPrinter printer("127.0.16.44");
+  EmulatedPrinter printer("127.0.17.44");
   printer.emulator().core().editState([](PrinterState& s) {
     s.serialNumber = "VE7654321";
     s.digits18Code = "QZX912345678901234";
@@ -101,7 +101,7 @@ TEST(PrinterClientInC, JsonAndRawFetchesShowThePrintersState) {
 }
 
 TEST(PrinterClientInC, EventLogThroughACallback) {
-  EmulatedPrinter printer("127.0.16.45");
+  EmulatedPrinter printer("127.0.17.45");
   const PrinterState state = printer.emulator().core().state();
   ASSERT_GT(state.eventLog.size(), 2 * state.eventLogChunk) << "the log comes in several pieces";
 
@@ -127,7 +127,7 @@ TEST(PrinterClientInC, EventLogThroughACallback) {
 
 TEST(PrinterClientInC, PartsLogThroughACallback) {
   const ScopedTimeZone utc("UTC");
-  EmulatedPrinter printer("127.0.16.46");
+  EmulatedPrinter printer("127.0.17.46");
   Bytes data(8192);
   ClientCollected log{data.data(), data.size(), 0, 0, 0, 0};
   char text[512];
@@ -144,7 +144,7 @@ TEST(PrinterClientInC, PartsLogThroughACallback) {
 }
 
 TEST(PrinterClientInC, EepromBlockLoadAndStoreRoundTrip) {
-  EmulatedPrinter printer("127.0.16.47");
+  EmulatedPrinter printer("127.0.17.47");
   const Bytes before = printer.emulator().core().state().eeprom.at(0x8013).data;
   Bytes first(4096);
   qzbidi_error_tag err = Unset();
@@ -163,7 +163,7 @@ TEST(PrinterClientInC, EepromBlockLoadAndStoreRoundTrip) {
 }
 
 TEST(PrinterClientInC, FirmwareTransferSendsTheComponentRecord) {
-  EmulatedPrinter printer("127.0.16.48");
+  EmulatedPrinter printer("127.0.17.48");
   qzbidi_error_tag err = Unset();
   clientUpdateFirmware(printer.address().c_str(), &err);
   EXPECT_EQ(err.code, 0);
@@ -182,7 +182,7 @@ TEST(PrinterClientInC, FirmwareTransferSendsTheComponentRecord) {
 
 TEST(PrinterClientInC, LocalTimeUnderUtcAndAControlFetch) {
   const ScopedTimeZone utc("UTC");
-  EmulatedPrinter printer("127.0.16.49");
+  EmulatedPrinter printer("127.0.17.49");
   printer.emulator().core().editState([](PrinterState& s) { s.cartridges[0].remain = 123; });
   qzbidi_error_tag err = Unset();
   clientUpdateLocalTime(printer.address().c_str(), kPrinterEpochAt1h, &err);
