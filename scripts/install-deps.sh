@@ -22,8 +22,8 @@ packages=(
   binutils
   # locale sources: the report tests compile a German locale with localedef
   locales
-  # the second compiler and its fuzzing and sanitizer runtimes (libFuzzer)
-  clang libclang-rt-dev
+  # the second compiler, its fuzzing and sanitizer runtimes (libFuzzer) and LLVM's linker
+  clang libclang-rt-dev lld
   # the distribution's inkjet raster driver the filter benchmark compares with
   printer-driver-gutenprint
 )
