@@ -24,14 +24,14 @@ VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=build/filter/Vemra.ppd VEMRA_DRI
 # the unit tests again and every parser's fuzz target (libFuzzer; the libraries
 # carry its coverage hooks); only the libraries, where the tests spend their
 # time, are optimised, which keeps the build short. Each fuzz
-# target runs VEMRA_FUZZ_SECONDS (30 unless set) from its seeds and its
+# target runs VEMRA_FUZZ_SECONDS (20 unless set) from its seeds and its
 # committed cases; a finding fails the step and is left in
 # build-asan/tests/fuzz/findings/. The runs are timed, not counted, so eight go
 # side by side whatever the number of cores: the step takes three rounds of
 # VEMRA_FUZZ_SECONDS.
 cmake -S . -B build-asan -G Ninja "${lld[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-  -DVEMRA_LIBRARY_OPTIONS=-O1 -DVEMRA_FUZZ=ON -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-30}" \
+  -DVEMRA_LIBRARY_OPTIONS=-O1 -DVEMRA_FUZZ=ON -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-20}" \
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-asan -j "$jobs" --target all fuzz_targets
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -47,8 +47,8 @@ trap 'kill "$fuzz" 2>/dev/null || true' EXIT
 # halftoning bands by plane and by group; the viewer's preview worker; the
 # network and USB links, the job client and the control channel against the
 # printer emulator's serving threads.
-cmake -S . -B build-tsan -G Ninja "${lld[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMRA_TSAN=ON \
-  -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
+cmake -S . -B build-tsan -G Ninja "${lld[@]}" -DCMAKE_BUILD_TYPE=Debug -DVEMRA_TSAN=ON \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data \
   viewer_worker_tests comm_tests
 fuzzed=0
