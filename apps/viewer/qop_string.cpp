@@ -161,12 +161,16 @@ std::string QopString::PlatenSize() const { return utf8Text(reader_->mPlatenName
 
 std::string QopString::PlatenHeight() const {
   if (reader_->mPlatenHeightSet == 0) return text(Ids::IDS_EDIT_UNSPECIFY);
+  // Two characters per height from A (value 0) up to the automatic height's
+  // entry at character 16, which runs to the end: values 8 to 17 would land
+  // inside that entry and name no height.
+  constexpr int kAutomatic = 18, kAutomaticAt = 16;
   const std::string heights = text(Ids::IDS_EDIT_HEIGHT);
   const int v = reader_->mPlatenHeightIndex;
-  if (v == 18) return heights.size() > 16 ? heights.substr(16) : text(Ids::IDS_EDIT_UNSPECIFY);
-  const auto at = static_cast<std::size_t>(2 * v);
-  if (v < 0 || at + 2 > heights.size()) return text(Ids::IDS_EDIT_UNSPECIFY);
-  return heights.substr(at, 2);
+  if (v == kAutomatic && heights.size() > kAutomaticAt) return heights.substr(kAutomaticAt);
+  if (v < 0 || 2 * v + 2 > kAutomaticAt || static_cast<std::size_t>(2 * v + 2) > heights.size())
+    return text(Ids::IDS_EDIT_UNSPECIFY);
+  return heights.substr(static_cast<std::size_t>(2 * v), 2);
 }
 
 std::string QopString::Resolution() const {

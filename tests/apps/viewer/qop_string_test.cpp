@@ -228,11 +228,15 @@ TEST(QopStringFormats, ValuesAndTheirEdgeCases) {
   f.mTransparent = 0;
   EXPECT_EQ(model.Transpaent(), "Off");
   EXPECT_EQ(model.Toleance(), "-");
-  // Platen heights: entries of two characters, 18 the automatic one, others not specified.
+  // Platen heights: entries of two characters A to H, 18 the automatic one;
+  // 8 to 17 would fall inside the automatic entry ("Au", "to"), and they and
+  // every other value are not specified.
   EXPECT_EQ(model.PlatenHeight(), "Not specified");
   f.mPlatenHeightSet = 1;
-  for (const auto& [v, text] : std::vector<std::pair<int, std::string>>{
-           {0, "A "}, {7, "H "}, {18, "Auto"}, {10, "Not specified"}, {-1, "Not specified"}}) {
+  std::vector<std::pair<int, std::string>> heights = {
+      {0, "A "}, {1, "B "}, {7, "H "}, {18, "Auto"}, {19, "Not specified"}, {-1, "Not specified"}, {255, "Not specified"}};
+  for (int v = 8; v <= 17; ++v) heights.emplace_back(v, "Not specified");
+  for (const auto& [v, text] : heights) {
     f.mPlatenHeightIndex = v;
     EXPECT_EQ(model.PlatenHeight(), text) << v;
   }
