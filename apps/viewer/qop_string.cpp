@@ -1,6 +1,7 @@
 // The print-file model: the reader's members as the window shows them.
 #include "apps/viewer/qop_string.h"
 
+#include <QByteArrayView>
 #include <cstdarg>
 #include <cstdio>
 #include <thread>
@@ -12,24 +13,11 @@ namespace vemra::viewer {
 namespace {
 
 // The reader's text members are zero-terminated; text that is not UTF-8
-// gives no string.
-bool validUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 2) return false;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
+// (overlong forms, surrogates and lead bytes past U+10FFFF included) gives no
+// string.
 std::string utf8Text(const char* bytes) {
-  std::string s(bytes);
-  return validUtf8(s) ? s : std::string();
+  const QByteArrayView text(bytes);
+  return text.isValidUtf8() ? std::string(text.data(), static_cast<std::size_t>(text.size())) : std::string();
 }
 
 }  // namespace

@@ -243,10 +243,29 @@ TEST(QopStringFormats, ValuesAndTheirEdgeCases) {
   // Sizes truncate; names that are not UTF-8 give no text.
   f.mPlatenWidth = 15.9f;
   EXPECT_EQ(model.platenX(), 15);
-  std::snprintf(f.mJobName, sizeof f.mJobName, "bad \xff name");
-  EXPECT_EQ(model.JobName(), "");
-  std::snprintf(f.mJobName, sizeof f.mJobName, "caf\xc3\xa9");
-  EXPECT_EQ(model.JobName(), "caf\xc3\xa9");
+  // Names: UTF-8 as it stands, anything else no text at all.
+  struct Name {
+    const char* bytes;
+    bool valid;
+  };
+  for (const Name n : {Name{"caf\xc3\xa9", true},
+                       Name{"\xf0\x9f\x91\x95 shirt", true},  // U+1F455, four bytes
+                       Name{"\xf4\x8f\xbf\xbf", true},        // U+10FFFF, the last code point
+                       Name{"bad \xff name", false},
+                       Name{"\xc0\xaf", false},                 // overlong "/"
+                       Name{"\xe0\x80\xaf", false},            // overlong "/" in three bytes
+                       Name{"\xf0\x80\x80\xaf", false},        // overlong "/" in four bytes
+                       Name{"\xed\xa0\x80", false},            // the surrogate U+D800
+                       Name{"\xed\xbf\xbf", false},            // the surrogate U+DFFF
+                       Name{"\xf4\x90\x80\x80", false},        // U+110000, past the last code point
+                       Name{"\xf5\x80\x80\x80", false},        // lead byte F5
+                       Name{"\xf7\xbf\xbf\xbf", false},        // lead byte F7
+                       Name{"cut \xc3", false}}) {
+    std::snprintf(f.mJobName, sizeof f.mJobName, "%s", n.bytes);
+    std::snprintf(f.mPlatenName, sizeof f.mPlatenName, "%s", n.bytes);
+    EXPECT_EQ(model.JobName(), n.valid ? n.bytes : "") << ::testing::PrintToString(std::string(n.bytes));
+    EXPECT_EQ(model.PlatenSize(), n.valid ? n.bytes : "") << ::testing::PrintToString(std::string(n.bytes));
+  }
   EXPECT_EQ(QopString::volumeString(1234), "12.34 cc");
   // The white maximum's format takes one number; anything else stands as it is.
   EXPECT_EQ(formatWithInt("%d%%", 80), "80%");
