@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <cstdarg>
 #include <cstdio>
-#include <thread>
 #include <utility>
 
 #include "apps/viewer/viewer_preview_colour.h"
@@ -83,29 +82,12 @@ PreviewImage QopString::getImage(std::uint32_t background, int layer, bool white
   if (bytes == 0 || bytes > reader_->mBitmap.size()) return image;
   image.width = reader_->mWidth;
   image.height = reader_->mHeight;
-  image.rgb.resize(bytes);
-  // The picture is made from the bitmap in one pass (rows turned, bytes
-  // reversed), as convertBitmap would leave it, half the rows on a worker.
-  const int split = image.height / 2;
-  {
-    std::jthread worker(convertRows, reader_->mBitmap.get(), image.rgb.data(), image.width, image.height, split,
-                        image.height);
-    convertRows(reader_->mBitmap.get(), image.rgb.data(), image.width, image.height, 0, split);
-  }
+  // The picture is a copy of the bitmap turned by convertBitmap, so that the
+  // bitmap stays as the reader left it. The render runs on the thread that
+  // asked for it (the document's preview worker, or the window's).
+  image.rgb.assign(reader_->mBitmap.get(), reader_->mBitmap.get() + bytes);
+  convertBitmap(image.rgb.data(), image.width, image.height);
   return image;
-}
-
-void QopString::convertRows(const std::uint8_t* bitmap, std::uint8_t* out, int width, int height, int from, int to) {
-  const std::size_t row = static_cast<std::size_t>(width) * 3;
-  for (int r = from; r < to; ++r) {
-    const std::uint8_t* src = bitmap + static_cast<std::size_t>(height - 1 - r) * row;
-    std::uint8_t* dst = out + static_cast<std::size_t>(r) * row;
-    for (std::size_t j = 0; j < row; j += 3) {
-      dst[j] = src[j + 2];
-      dst[j + 1] = src[j + 1];
-      dst[j + 2] = src[j];
-    }
-  }
 }
 
 void QopString::convertBitmap(std::uint8_t* bitmap, int width, int height) {

@@ -197,6 +197,24 @@ TEST_F(ModelFiles, PreviewColoursOverARedGarment) {
   EXPECT_EQ(colourOnly->getImage(kRed, 99, false).width, 0);
 }
 
+// The picture is the reader's bitmap turned by convertBitmap, and the bitmap
+// stays as the reader rendered it.
+TEST_F(ModelFiles, ThePictureIsTheBitmapTurnedByConvertBitmap) {
+  auto model = load(Kind::WhiteColour);
+  const int total = static_cast<int>(model->getLayer().size()) - 1;
+  const PreviewImage image = model->getImage(0x204080, total, false);
+  const auto& f = model->reader();
+  ASSERT_EQ(image.width, f.mWidth);
+  ASSERT_EQ(image.height, f.mHeight);
+  const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 3;
+  std::vector<std::uint8_t> rendered(f.mBitmap.get(), f.mBitmap.get() + bytes);
+  std::vector<std::uint8_t> turned = rendered;
+  QopString::convertBitmap(turned.data(), image.width, image.height);
+  EXPECT_TRUE(image.rgb == turned);
+  EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), f.mBitmap.get())) << "the bitmap was changed";
+  EXPECT_FALSE(rendered == turned);
+}
+
 TEST(QopStringFormats, ValuesAndTheirEdgeCases) {
   testing::TempFolder folder("formats");
   QopString model((folder.path() / "none.qovm").string(), testing::viewerStrings());
