@@ -78,35 +78,47 @@ TEST_F(ModelFiles, EachKindOfJobIsClassifiedAndListsItsRows) {
   }
 }
 
+// Every cell written out: the job's settings (testJobOption: the 7 x 8 platen,
+// highlight 1, mask 2, minimum white 4, material black off, ...), its time
+// stamp set to 1700000000 (14 November 2023, 22:13:20 UTC) and read in UTC,
+// and what the file's print-time base, white maximum and ink estimates give.
 TEST_F(ModelFiles, TheSettingsTableOfAWhiteAndColourJob) {
-  const auto model = load(Kind::WhiteColour);
-  const QopSource source(*model);
+  const auto path = testing::writePrintFile(Kind::WhiteColour, folder_->path(), "stamped.qovm");
+  ASSERT_TRUE(testing::setJobTime(path, 1700000000));
+  const std::string zone = std::getenv("TZ") ? std::getenv("TZ") : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  QopString model(path.string(), testing::viewerStrings());
+  ASSERT_EQ(model.loadData(), 0);
+  if (zone.empty()) ::unsetenv("TZ");
+  else ::setenv("TZ", zone.c_str(), 1);
+  ::tzset();
+  const QopSource source(model);
   std::vector<std::pair<std::string, std::string>> rows;
   for (int r = 0; r < source.numberOfRows(); ++r) rows.emplace_back(source.objectValue(0, r), source.objectValue(1, r));
-  const auto& f = model->reader();
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Job name:", "white and colour"},
-      {"Date:", model->Date()},
-      {"Platen:", f.mPlatenName},
+      {"Date:", "14/11/2023 22:13"},
+      {"Platen:", "7 x 8"},
       {"Platen height:", "Not specified"},
       {"Print method:", "Garment"},
-      {"White mode:", f.mEco ? "Eco" : "Standard"},
+      {"White mode:", "Standard"},
       {"Resolution:", "1200 x 1200 dpi"},
       {"Ink:", "White and colour"},
       {"Highlight:", "1"},
       {"Mask:", "2"},
-      {"Print time:", model->PrintTime()},
-      {"White ink volume:", std::to_string(f.mWhiteMax) + "%"},
+      {"Print time:", "about 2"},
+      {"White ink volume:", "350%"},
       {"Divide:", "Off"},
       {"Span (s):", "-"},
       {"Pause:", "Off"},
       {"Span (s):", "-"},
-      {"Use black ink:", f.mBlackInk == 0 ? "On" : "Off"},
+      {"Use black ink:", "Off"},
       {"Multiple passes:", "Off"},
       {"", ""},
       {"Transparent colour:", "Off"},
       {"Tolerance:", "-"},
-      {"Minimum white:", f.mBlackInk != 0 ? std::to_string(f.mWhiteMin) : "-"},
+      {"Minimum white:", "4"},
       {"Choke:", "2"},
       {"Saturation:", "12"},
       {"Brightness:", "25"},
@@ -117,8 +129,8 @@ TEST_F(ModelFiles, TheSettingsTableOfAWhiteAndColourJob) {
       {"Black balance:", "-1"},
       {"Unidirectional:", "On"},
       {"", ""},
-      {"Colour ink:", QopString::volumeString(f.mColorInk)},
-      {"White ink:", QopString::volumeString(f.mWhiteInk)},
+      {"Colour ink:", "0.08 cc"},
+      {"White ink:", "0.29 cc"},
       {"Copies:", "3 copies"},
   };
   EXPECT_EQ(rows, expected);
@@ -127,10 +139,6 @@ TEST_F(ModelFiles, TheSettingsTableOfAWhiteAndColourJob) {
   EXPECT_EQ(source.objectValue(5, 17), "Off");
   EXPECT_EQ(source.objectValue(0, 35), "");
   EXPECT_EQ(source.objectValue(1, -1), "");
-  // The date is the job's own time stamp, as day/month/year hour:minute.
-  EXPECT_TRUE(f.mJobDateSet);
-  EXPECT_EQ(model->Date().size(), 16u);
-  EXPECT_NE(model->Date(), "00/01/1900 00:00");
 }
 
 TEST_F(ModelFiles, ColourOnlyAndBlackOnlyListTheirOwnRows) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -84,6 +85,19 @@ inline std::filesystem::path writePrintFile(Kind kind, const std::filesystem::pa
   std::filesystem::copy_file(madePrintFile(kind, inches), path, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(path, std::filesystem::perms(0644));
   return path;
+}
+
+// Sets the time stamp of a print file's driver settings (record 0x2D, body
+// bytes 2-5, little-endian seconds since 1970); whether the record was found.
+inline bool setJobTime(const std::filesystem::path& path, std::uint32_t seconds) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto at = bytes.find(std::string("##\x00\x2D", 4));
+  if (at == std::string::npos) return false;
+  file.clear();
+  file.seekp(static_cast<std::streamoff>(at + 8 + 2));
+  for (int shift = 0; shift < 32; shift += 8) file.put(static_cast<char>((seconds >> shift) & 0xFF));
+  return static_cast<bool>(file);
 }
 
 // A folder of its own per test process, removed at the end.
