@@ -94,11 +94,13 @@ void FolderWatch::stop() {
 
 std::vector<std::string> FolderWatch::readChanged() {
   std::vector<std::string> paths;
+  overflowed_ = false;
   if (fd_ < 0) return paths;
   alignas(inotify_event) std::array<char, 16384> buffer;
-  for (;;) {
+  for (std::size_t total = 0; total < kReadLimit;) {
     const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
     if (n <= 0) break;
+    total += static_cast<std::size_t>(n);
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       inotify_event event;
       std::memcpy(&event, buffer.data() + at, sizeof event);
@@ -108,6 +110,7 @@ std::vector<std::string> FolderWatch::readChanged() {
       // A folder moved away keeps its watch under another name; one deleted
       // or unmounted loses it (the kernel ends it with IN_IGNORED).
       if (event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) lost_ = true;
+      if (event.mask & IN_Q_OVERFLOW) overflowed_ = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }
   }

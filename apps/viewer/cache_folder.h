@@ -63,8 +63,14 @@ class FolderWatch {
   // The descriptor to wait on (readable when events are waiting); -1 when not watching.
   int fd() const { return fd_; }
   // The paths of the entries (not folders) whose attributes changed, in the
-  // order reported; empty when nothing is waiting.
+  // order reported; empty when nothing is waiting. One call reads at most
+  // kReadLimit bytes of events, so that a folder changing without pause
+  // cannot hold its caller: what is left stays readable on fd().
   std::vector<std::string> readChanged();
+  static constexpr std::size_t kReadLimit = 256 * 1024;
+  // Whether events were lost before the last readChanged (the kernel's queue
+  // of them overflowed): the folder must then be swept again.
+  bool overflowed() const { return overflowed_; }
   // Whether the watched folder went away (deleted, moved or its file system
   // unmounted) in the events read so far: the watch then sees nothing more
   // and must be started again on the folder once it is back.
@@ -74,6 +80,7 @@ class FolderWatch {
   int fd_ = -1;
   std::string folder_;
   bool lost_ = false;
+  bool overflowed_ = false;
 };
 
 }  // namespace vemra::viewer

@@ -77,6 +77,10 @@ void ViewerApplication::stopObserving() {
 
 void ViewerApplication::readWatchEvents() {
   for (const std::string& path : watch_.readChanged()) openFileOutput(path);
+  // Events were lost: whatever was finished meanwhile is found by a sweep.
+  if (watch_.overflowed()) {
+    for (const std::string& path : folderEntries(setup_.cacheFolder)) openFileOutput(path);
+  }
   if (!watch_.lost()) return;
   // The cache folder went away (the user deleted or moved it): looked for
   // again as at the start until the print path makes it anew, then watched

@@ -3,6 +3,7 @@
 #include "apps/viewer/cache_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,46 @@ TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {
   watch.stop();
   EXPECT_FALSE(watch.watching());
   EXPECT_FALSE(FolderWatch().start((d / "missing").string()));
+}
+
+// The kernel's limit of waiting events of one watch.
+inline long queuedEventLimit() {
+  long limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  return limit;
+}
+
+// Changes the attributes of two files in turn (the kernel folds a change
+// into the one before it only when both are of one file), `count` times.
+inline void changeAttributes(const fs::path& a, const fs::path& b, long count) {
+  for (long i = 0; i < count; ++i) ::chmod((i % 2 ? b : a).c_str(), i % 4 < 2 ? 0644 : 0640);
+}
+
+TEST(CacheFolder, TheWatchSaysWhenEventsWereLostAndReadsABoundedAmountAtATime) {
+  const long limit = queuedEventLimit();
+  if (limit <= 0 || limit > 1 << 20) GTEST_SKIP() << "the kernel keeps " << limit << " events";
+  testing::TempFolder folder("watch-overflow");
+  const auto& d = folder.path();
+  touch(d / "a.tmp", 0644);
+  touch(d / "b.tmp", 0644);
+  FolderWatch watch;
+  ASSERT_TRUE(watch.start(d.string()));
+  changeAttributes(d / "a.tmp", d / "b.tmp", limit + 100);
+  // Each call reads a bounded amount; the rest waits for the next ones.
+  std::size_t calls = 0, paths = 0;
+  bool lost = false;
+  for (std::vector<std::string> read; !(read = watch.readChanged()).empty() || watch.overflowed(); ++calls) {
+    EXPECT_LE(read.size(), FolderWatch::kReadLimit / sizeof(inotify_event));
+    paths += read.size();
+    lost = lost || watch.overflowed();
+  }
+  EXPECT_GT(calls, 1u);
+  EXPECT_GE(paths, static_cast<std::size_t>(limit) - 1);
+  EXPECT_TRUE(lost);
+  // Read to the end: the next change comes alone, and nothing is lost.
+  ::chmod((d / "a.tmp").c_str(), 0600);
+  EXPECT_EQ(watch.readChanged(), std::vector<std::string>{(d / "a.tmp").string()});
+  EXPECT_FALSE(watch.overflowed());
 }
 
 TEST(CacheFolder, TheWatchTellsWhenItsFolderIsDeletedOrMovedAway) {

@@ -119,6 +119,25 @@ TEST_F(ViewerApplicationTest, ACacheFolderDeletedWhileRunningIsWatchedAgainOnceI
   EXPECT_TRUE(dialogs_.alerts.isEmpty());
 }
 
+// More attribute changes than the kernel keeps while the viewer is busy: the
+// event of a job finished meanwhile is lost, and a sweep finds the job.
+TEST_F(ViewerApplicationTest, AJobFinishedWhileTheWatchOverflowedStillOpens) {
+  long limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  if (limit <= 0 || limit > 1 << 20) GTEST_SKIP() << "the kernel keeps " << limit << " events";
+  const auto a = cache_.path() / "a.tmp", b = cache_.path() / "b.tmp";
+  std::ofstream(a) << "x";
+  std::ofstream(b) << "x";
+  const auto job = cacheFile(Kind::WhiteOnly, cache_.path(), "1700000000.qovm", 0644);
+  launch();  // the job is not finished yet: left alone
+  EXPECT_EQ(documentCount(), 0u);
+  // The viewer reads nothing meanwhile: this thread is its own.
+  for (long i = 0; i < limit + 100; ++i) ::chmod((i % 2 ? b : a).c_str(), i % 4 < 2 ? 0644 : 0640);
+  ::chmod(job.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+}
+
 TEST_F(ViewerApplicationTest, TheIconBesideTheTextsIsAPicture) {
   const QIcon icon(QStringLiteral(VEMRA_BINARY_DIR "/resources/vemra/viewer/VemraFileViewer.svg"));
   const QImage drawn = icon.pixmap(64, 64).toImage();
