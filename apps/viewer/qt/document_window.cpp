@@ -37,13 +37,14 @@ void paintSwatch(QPushButton* button, const QColor& colour) {
 
 }  // namespace
 
-DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, bool titled,
-                               DocumentServices services)
+DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file,
+                               std::shared_ptr<const CacheFile> cacheFile, DocumentServices services)
     : QWidget(nullptr),
       model_(std::move(model)),
       file_(std::move(file)),
-      titled_(titled),
-      ownsFile_(!titled),
+      cacheFile_(std::move(cacheFile)),
+      titled_(cacheFile_ == nullptr),
+      ownsFile_(!titled_),
       services_(std::move(services)) {
   view_ = new WindowView(this);
   view_->setOpenFiles(services_.openFiles);
@@ -427,7 +428,8 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
   if (colourPanel_ != nullptr) colourPanel_->close();
   panelDetail_->hide();
   const bool elsewhere = services_.shownElsewhere && services_.shownElsewhere(file_, this);
-  if (!titled_ && ownsFile_ && !elsewhere) removeCacheFile(file_.toStdString());
+  // The file that was loaded, not whatever has its name now.
+  if (!titled_ && ownsFile_ && !elsewhere) removeCacheFile(file_.toStdString(), cacheFile_->identity());
   ownsFile_ = false;
   event->accept();
   if (services_.closed) services_.closed(this);

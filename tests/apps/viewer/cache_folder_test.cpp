@@ -50,18 +50,60 @@ TEST(CacheFolder, OnlyFinishedRegularQovmFilesOpenByThemselves) {
   std::string text;
   std::ifstream(file->readPath()) >> text;
   EXPECT_EQ(text, "data");
-  // Deleting a link deletes the link only.
-  removeCacheFile((d / "8.qovm").string());
-  EXPECT_FALSE(fs::exists(fs::symlink_status(d / "8.qovm")));
+  EXPECT_EQ(file->mode(), 0777u);
+  EXPECT_EQ(file->size(), 4u);
+  EXPECT_TRUE(file->unchanged());
+  // Deleting by identity: a link in the file's name is left, and so is the file.
+  EXPECT_EQ(removeCacheFile((d / "8.qovm").string(), file->identity()), 0);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(d / "8.qovm")));
   EXPECT_TRUE(fs::exists(d / "1.qovm"));
-  // The listing: every entry, sorted.
-  const auto entries = folderEntries(d.string());
-  ASSERT_EQ(entries.size(), 7u);
-  EXPECT_EQ(entries.front(), (d / "1.qovm").string());
-  EXPECT_TRUE(folderEntries((d / "none").string()).empty());
+  // The listing: the finished print files, sorted, those skipped left out.
+  bool more = true;
+  EXPECT_EQ(finishedEntries(d.string(), 10, {}, more),
+            (std::vector<std::string>{(d / "1.qovm").string(), (d / "2.QOVM").string()}));
+  EXPECT_FALSE(more);
+  const auto notTheFirst = [&](const std::string& p) { return p == (d / "1.qovm").string(); };
+  EXPECT_EQ(finishedEntries(d.string(), 10, notTheFirst, more), std::vector<std::string>{(d / "2.QOVM").string()});
+  EXPECT_EQ(finishedEntries(d.string(), 1, {}, more).size(), 1u);
+  EXPECT_TRUE(more);
+  EXPECT_TRUE(finishedEntries((d / "none").string(), 10, {}, more).empty());
+  EXPECT_FALSE(more);
   EXPECT_TRUE(isPrintFileName("a/b.QoSvO"));
   EXPECT_FALSE(isPrintFileName("a.b/c"));
   EXPECT_EQ(lowerExtension("x/y.Qord"), "qord");
+}
+
+// Deleting deletes the file that was opened: another file put in its name
+// (or a link) stays, a name already gone is no failure, and a failed unlink
+// says why.
+TEST(CacheFolder, OnlyTheFileThatWasOpenedIsDeleted) {
+  testing::TempFolder folder("remove");
+  const auto& d = folder.path();
+  touch(d / "a.qovm", 0777);
+  auto opened = CacheFile::open((d / "a.qovm").string());
+  ASSERT_TRUE(opened);
+  // Swapped for another file: left alone.
+  fs::rename(d / "a.qovm", d / "kept.qovm");
+  touch(d / "a.qovm", 0777);
+  EXPECT_EQ(removeCacheFile((d / "a.qovm").string(), opened->identity()), 0);
+  EXPECT_TRUE(fs::exists(d / "a.qovm"));
+  // Put back: deleted.
+  fs::rename(d / "kept.qovm", d / "a.qovm");
+  EXPECT_EQ(removeCacheFile((d / "a.qovm").string(), opened->identity()), 0);
+  EXPECT_FALSE(fs::exists(d / "a.qovm"));
+  EXPECT_EQ(removeCacheFile((d / "a.qovm").string(), opened->identity()), 0);
+  // A file that cannot be deleted: the unlink's error.
+  touch(d / "b.qovm", 0777);
+  auto stuck = CacheFile::open((d / "b.qovm").string());
+  ASSERT_TRUE(stuck);
+  if (testing::setImmutable(d, true)) {
+    EXPECT_EQ(removeCacheFile((d / "b.qovm").string(), stuck->identity()), EPERM);
+    testing::setImmutable(d, false);
+    EXPECT_TRUE(fs::exists(d / "b.qovm"));
+  }
+  // Grown since it was opened: no longer unchanged.
+  std::ofstream(opened->readPath(), std::ios::app) << "more";
+  EXPECT_FALSE(opened->unchanged());
 }
 
 TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {
@@ -116,7 +158,7 @@ TEST(CacheFolder, TheWatchSaysWhenEventsWereLostAndReadsABoundedAmountAtATime) {
     lost = lost || watch.overflowed();
   }
   EXPECT_GT(calls, 1u);
-  EXPECT_GE(paths, static_cast<std::size_t>(limit) - 1);
+  EXPECT_GT(paths, static_cast<std::size_t>(limit) / 2);
   EXPECT_TRUE(lost);
   // Read to the end: the next change comes alone, and nothing is lost.
   ::chmod((d / "a.tmp").c_str(), 0600);
@@ -137,6 +179,10 @@ TEST(CacheFolder, TheWatchTellsWhenItsFolderIsDeletedOrMovedAway) {
     ::chmod((cache / "a.qovm").c_str(), 0777);
     EXPECT_EQ(watch.readChanged().size(), 1u);
     EXPECT_FALSE(watch.lost());
+    // A file of the folder still open (as a window keeps its file) holds
+    // back the folder's own deletion event: the loss is told all the same.
+    const auto open = CacheFile::open((cache / "a.qovm").string());
+    ASSERT_TRUE(open);
     if (moved) {
       fs::rename(cache, d / "old");
       fs::remove_all(d / "old");

@@ -3,13 +3,16 @@
 // only, and white and colour for film) written into a temporary folder.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "apps/wizard/string_table.h"
 #include "printfile/pipeline_print_files.h"
@@ -98,6 +101,19 @@ inline bool setJobTime(const std::filesystem::path& path, std::uint32_t seconds)
   file.seekp(static_cast<std::streamoff>(at + 8 + 2));
   for (int shift = 0; shift < 32; shift += 8) file.put(static_cast<char>((seconds >> shift) & 0xFF));
   return static_cast<bool>(file);
+}
+
+// Makes a folder immutable (nothing in it can be deleted, even by root) or
+// not again; false where the file system or the process cannot.
+inline bool setImmutable(const std::filesystem::path& folder, bool immutable) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
 }
 
 // A folder of its own per test process, removed at the end.

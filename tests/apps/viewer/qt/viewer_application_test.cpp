@@ -23,27 +23,7 @@ using vemra::testing::offscreenApplication;
 using vemra::testing::settle;
 using vemra::testing::waitFor;
 
-class ViewerApplicationTest : public ::testing::Test {
- protected:
-  void SetUp() override { offscreenApplication(); }
-  void TearDown() override { app_.reset(); }
-  ViewerApplication& launch() { return launchOn(cache_.path()); }
-  // On a cache folder of the test's choice, looked for again every 50 ms while it is missing.
-  ViewerApplication& launchOn(const fs::path& folder) {
-    app_ = std::make_unique<ViewerApplication>(
-        viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
-    app_->setFolderRetry(std::chrono::milliseconds(50));
-    app_->launch();
-    settle();
-    return *app_;
-  }
-  std::size_t documentCount() const { return app_->documents().size(); }
-  TempFolder cache_{"cache"};
-  TempFolder elsewhere_{"saved"};
-  FakeDialogs dialogs_;
-  FakePrinters printers_;
-  std::unique_ptr<ViewerApplication> app_;
-};
+class ViewerApplicationTest : public ViewerApplicationFixture {};
 
 TEST_F(ViewerApplicationTest, ThreeFinishedFilesAtStartOpenThreeWindowsAndTheRestStays) {
   cacheFile(Kind::WhiteColour, cache_.path(), "100.qovm");
@@ -53,7 +33,7 @@ TEST_F(ViewerApplicationTest, ThreeFinishedFilesAtStartOpenThreeWindowsAndTheRes
   cacheFile(Kind::WhiteOnly, cache_.path(), "500.tmp");          // a spool file
   fs::create_symlink(cache_.path() / "100.qovm", cache_.path() / "600.qovm");  // a link
   auto& app = launch();
-  ASSERT_EQ(documentCount(), 3u);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
   const auto docs = app.documents();
   EXPECT_TRUE(docs[0]->file().endsWith("100.qovm"));
   EXPECT_TRUE(docs[1]->file().endsWith("200.QOVM"));
@@ -166,7 +146,7 @@ TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
 TEST_F(ViewerApplicationTest, ClosingAnAutoOpenedWindowDeletesItsFileAndTheProgramStays) {
   const auto file = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
   auto& app = launch();
-  ASSERT_EQ(documentCount(), 1u);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
   app.documents().front()->pushCancel();
   settle();
   EXPECT_FALSE(fs::exists(file));
@@ -184,7 +164,7 @@ TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
   const auto b = cacheFile(Kind::WhiteOnly, cache_.path(), "2.qovm");
   const auto c = cacheFile(Kind::ColourOnly, cache_.path(), "3.qovm");
   auto& app = launch();
-  ASSERT_EQ(documentCount(), 3u);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
   // Onto an existing file: replaced by the print file.
   const auto target = elsewhere_.path() / "kept.qovm";
   std::ofstream(target) << "old";
