@@ -14,10 +14,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 
 #include "apps/viewer/cache_folder.h"
-#include "apps/viewer/file_move.h"
 #include "apps/viewer/qt/settings_table_model.h"
+#include "apps/viewer/save_copy.h"
 #include "apps/viewer/window_geometry.h"
 
 namespace vemra::viewer::qt {
@@ -406,12 +407,18 @@ void DocumentWindow::pushBrowse() {
   }
   const auto chosen = services_.dialogs.saveFile(this, QString::fromStdString(model_->JobName()));
   if (!chosen) return;
-  const std::string error = moveFile(file_.toStdString(), chosen->toStdString());
+  // A new file of the user's own, copied from what was loaded.
+  const std::string error = saveCopy(cacheFile_->fd(), chosen->toStdString());
   if (!error.empty()) {
     services_.dialogs.alert(this, text(Ids::IDS_ERR_SAVE).replace("%s", QString::fromStdString(error)));
     return;
   }
-  ownsFile_ = false;  // the file is the user's now: the close deletes nothing
+  ownsFile_ = false;  // the user has it now: the close deletes nothing
+  // The cache copy goes, when it is still the file that was loaded; one that
+  // stays would stay for ever, so the user is told.
+  if (const int failed = removeCacheFile(file_.toStdString(), cacheFile_->identity()); failed != 0) {
+    services_.dialogs.alert(this, text(Ids::IDS_ERR_REMOVE).replace("%s", QString::fromLocal8Bit(std::strerror(failed))));
+  }
   close();
 }
 

@@ -159,31 +159,47 @@ TEST_F(ViewerApplicationTest, ClosingAnAutoOpenedWindowDeletesItsFileAndTheProgr
   EXPECT_TRUE(fs::exists(mine));
 }
 
-TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
+// The cache files come from the print system's user (anyone may write them):
+// a save makes a new file that the user owns, with the permissions the umask
+// gives, and deletes the cache file.
+TEST_F(ViewerApplicationTest, SavingWritesAFileOfTheUsersOwnAndTheCloseKeepsIt) {
   const auto a = cacheFile(Kind::WhiteColour, cache_.path(), "1.qovm");
   const auto b = cacheFile(Kind::WhiteOnly, cache_.path(), "2.qovm");
   const auto c = cacheFile(Kind::ColourOnly, cache_.path(), "3.qovm");
+  for (const auto& p : {a, b, c}) ASSERT_EQ(::chown(p.c_str(), 4242, 4242), 0);
   auto& app = launch();
   ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
-  // Onto an existing file: replaced by the print file.
+  const auto owned = [](const fs::path& p, mode_t mode) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 07777) == mode;
+  };
+  // Onto an existing file: replaced by a file of the user's own.
   const auto target = elsewhere_.path() / "kept.qovm";
   std::ofstream(target) << "old";
-  const auto before = fs::file_size(a);
-  dialogs_.saveAnswer = QString::fromStdString(target.string());
-  app.documents()[0]->pushBrowse();
+  const std::string bytes = contents(a);
+  {
+    const Umask mask(022);
+    dialogs_.saveAnswer = QString::fromStdString(target.string());
+    app.documents()[0]->pushBrowse();
+  }
   settle();
   EXPECT_EQ(dialogs_.suggestedNames.front(), "white and colour");
   EXPECT_FALSE(fs::exists(a));
-  EXPECT_EQ(fs::file_size(target), before);
+  EXPECT_TRUE(contents(target) == bytes);
+  EXPECT_TRUE(owned(target, 0644));
   EXPECT_EQ(documentCount(), 2u);
   // Onto another file system.
   const fs::path shm = fs::path("/dev/shm") / ("vemra-viewer-" + std::to_string(::getpid()));
   fs::create_directories(shm);
-  dialogs_.saveAnswer = QString::fromStdString((shm / "moved.qovm").string());
-  app.documents()[0]->pushBrowse();
+  {
+    const Umask mask(077);
+    dialogs_.saveAnswer = QString::fromStdString((shm / "moved.qovm").string());
+    app.documents()[0]->pushBrowse();
+  }
   settle();
   EXPECT_FALSE(fs::exists(b));
-  EXPECT_TRUE(fs::exists(shm / "moved.qovm"));
+  EXPECT_TRUE(owned(shm / "moved.qovm", 0600));
   EXPECT_EQ(documentCount(), 1u);
   fs::remove_all(shm);
   // A failed save: an alert saying why, and the window and its file stay.
@@ -191,7 +207,8 @@ TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
   app.documents()[0]->pushBrowse();
   settle();
   ASSERT_EQ(dialogs_.alerts.size(), 1);
-  EXPECT_TRUE(dialogs_.alerts[0].startsWith("The print file could not be saved: the file cannot be moved"));
+  EXPECT_TRUE(dialogs_.alerts[0].startsWith("The print file could not be saved: the destination cannot be written"))
+      << dialogs_.alerts[0].toStdString();
   EXPECT_TRUE(fs::exists(c));
   EXPECT_EQ(documentCount(), 1u);
   // Cancelling the save panel changes nothing.
@@ -199,6 +216,55 @@ TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
   app.documents()[0]->pushBrowse();
   EXPECT_TRUE(fs::exists(c));
   EXPECT_EQ(documentCount(), 1u);
+}
+
+// Anyone may put something else in a cache file's name once its window is
+// open: a link to another file, or another file. The save copies what was
+// opened, and neither the save nor the close deletes what took its name.
+TEST_F(ViewerApplicationTest, WhatTakesACacheFilesNameAfterItOpenedIsNeitherSavedNorDeleted) {
+  const auto one = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
+  const auto two = cacheFile(Kind::ColourOnly, cache_.path(), "2.qovm");
+  const std::string bytes = contents(one);
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
+  const auto secret = elsewhere_.path() / "secret.txt";
+  std::ofstream(secret) << "secret";
+  fs::rename(one, cache_.path() / "away-1");
+  fs::create_symlink(secret, one);
+  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "saved.qovm").string());
+  app.documents()[0]->pushBrowse();
+  settle();
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+  EXPECT_FALSE(fs::is_symlink(elsewhere_.path() / "saved.qovm"));
+  EXPECT_TRUE(contents(elsewhere_.path() / "saved.qovm") == bytes);
+  EXPECT_EQ(contents(secret), "secret");
+  EXPECT_TRUE(fs::is_symlink(one)) << "not the file that was opened: left";
+  // Another file in the name of an open one: the close leaves it.
+  fs::rename(two, cache_.path() / "away-2");
+  std::ofstream(two) << "planted";
+  ASSERT_EQ(documentCount(), 1u);
+  app.documents()[0]->pushCancel();
+  settle();
+  EXPECT_EQ(contents(two), "planted");
+  EXPECT_EQ(documentCount(), 0u);
+}
+
+// A cache file that cannot be deleted after the save stays for ever: the
+// user is told.
+TEST_F(ViewerApplicationTest, ACacheFileThatCannotBeDeletedAfterASaveIsReported) {
+  const auto job = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
+  if (!setImmutable(cache_.path(), true)) GTEST_SKIP() << "folders cannot be made immutable here";
+  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "saved.qovm").string());
+  app.documents()[0]->pushBrowse();
+  settle();
+  setImmutable(cache_.path(), false);
+  EXPECT_EQ(dialogs_.alerts,
+            QStringList{"The print file was saved, but its copy in the cache folder could not be deleted: "
+                        "Operation not permitted"});
+  EXPECT_TRUE(contents(elsewhere_.path() / "saved.qovm") == contents(job));
+  EXPECT_EQ(documentCount(), 0u);
 }
 
 TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {

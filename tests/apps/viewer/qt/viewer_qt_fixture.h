@@ -14,10 +14,14 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <ostream>
 
 #include "apps/viewer/qt/viewer_application.h"
 #include "qt_test_support.h"
 #include "viewer/viewer_fixture.h"
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vemra::viewer::testing {
 
