@@ -31,6 +31,7 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   connect(&pump_, &QTimer::timeout, this, [this] { pump(); });
   loader_.setMaxThreadCount(1);
   window_.setWindowTitle(text(Ids::IDS_APP_TITLE));
+  window_.setOpenFiles([this](const QStringList& paths) { openFiles(paths); });
   auto* note = new QLabel(text(Ids::IDS_APP_WATCHING), &window_);
   note->setWordWrap(true);
   auto* open = new QPushButton(text(Ids::IDS_BUTTON_LOADFILE), &window_);
@@ -210,8 +211,13 @@ DocumentWindow* ViewerApplication::openDocument(const QString& path) {
   return show(result.model, QFileInfo(path).absoluteFilePath(), nullptr);
 }
 
+void ViewerApplication::openFiles(const QStringList& paths) {
+  for (const QString& p : paths) openDocument(p);
+  if (!order_.empty()) order_.back()->activateWindow();
+}
+
 void ViewerApplication::pushOpen() {
-  const auto chosen = dialogs_->openFile(order_.empty() ? &window_ : order_.back());
+  const auto chosen = dialogs_->openFile(order_.empty() ? static_cast<QWidget*>(&window_) : order_.back());
   if (chosen) openDocument(*chosen);
 }
 
@@ -223,10 +229,7 @@ DocumentWindow* ViewerApplication::show(std::shared_ptr<QopString> model, const 
       *dialogs_,
       setup_.delivery,
       [this] { pushOpen(); },
-      [this](const QStringList& paths) {
-        for (const QString& p : paths) openDocument(p);
-        if (!order_.empty()) order_.back()->activateWindow();
-      },
+      [this](const QStringList& paths) { openFiles(paths); },
       [this](const QString& p, const DocumentWindow* self) {
         for (DocumentWindow* d : order_) {
           if (d != self && keyOf(d->file()) == keyOf(p)) return true;

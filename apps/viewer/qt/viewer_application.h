@@ -3,7 +3,7 @@
 // dropped files (titled documents), and the cache folder (untitled ones):
 // its watch on attribute changes starts first, then the start-up sweep finds
 // every finished print file already there. The program stays open with no
-// document; its small window offers the open panel.
+// document; its small window offers the open panel and takes dropped files.
 //
 // The cache folder is open to everyone, so what it brings is handled at the
 // viewer's pace: the watch only queues paths (AutoOpenQueue), and one at a
@@ -32,6 +32,7 @@
 #include "apps/viewer/printer_choice.h"
 #include "apps/viewer/qt/document_window.h"
 #include "apps/viewer/qt/viewer_dialogs.h"
+#include "apps/viewer/qt/window_view.h"
 
 namespace vemra::viewer::qt {
 
@@ -42,6 +43,21 @@ struct ViewerSetup {
   ViewerDialogs* dialogs = nullptr;  // Qt's dialogs when none
   // Told of every document opened (the program writes it to its log).
   std::function<void(const QString& path, bool titled)> opened;
+};
+
+// The program's own window: what it is for, the open panel and Quit; print
+// files dropped on it open as the open panel opens them.
+class ProgramWindow : public QWidget {
+ public:
+  ProgramWindow() { setAcceptDrops(true); }
+  void setOpenFiles(std::function<void(const QStringList&)> open) { open_ = std::move(open); }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override { takeDrag(event); }
+  void dropEvent(QDropEvent* event) override { takeDrop(event, open_); }
+
+ private:
+  std::function<void(const QStringList&)> open_;
 };
 
 class ViewerApplication : public QObject {
@@ -60,6 +76,8 @@ class ViewerApplication : public QObject {
   // Opens a file the user chose or dropped, as a titled document; the open
   // document when it is open already.
   DocumentWindow* openDocument(const QString& path);
+  // Opens dropped files as titled documents.
+  void openFiles(const QStringList& paths);
   // The open panel.
   void pushOpen();
 
@@ -107,7 +125,7 @@ class ViewerApplication : public QObject {
   std::shared_ptr<LoadedFile> finished_;  // a load that ended while a dialog showed
   std::map<std::string, DocumentWindow*> documents_;
   std::vector<DocumentWindow*> order_;
-  QWidget window_;
+  ProgramWindow window_;
 };
 
 }  // namespace vemra::viewer::qt

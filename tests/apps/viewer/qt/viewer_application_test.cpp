@@ -25,6 +25,15 @@ using vemra::testing::waitFor;
 
 class ViewerApplicationTest : public ViewerApplicationFixture {};
 
+// What a drag of files carries.
+QMimeData* mime(std::initializer_list<fs::path> paths) {
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
+  data->setUrls(urls);
+  return data;
+}
+
 TEST_F(ViewerApplicationTest, ThreeFinishedFilesAtStartOpenThreeWindowsAndTheRestStays) {
   cacheFile(Kind::WhiteColour, cache_.path(), "100.qovm");
   cacheFile(Kind::ColourOnly, cache_.path(), "200.QOVM");
@@ -275,13 +284,6 @@ TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
   auto& app = launch();
   ASSERT_EQ(app.openDocument(QString::fromStdString(one.string()))->windowTitle(), "one.qovm");
   WindowView* view = app.documents().front()->view();
-  const auto mime = [](std::initializer_list<fs::path> paths) {
-    auto* data = new QMimeData;
-    QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
-    data->setUrls(urls);
-    return data;
-  };
   // A print file and a text file together are refused.
   std::unique_ptr<QMimeData> mixed(mime({one, text}));
   QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, mixed.get(), Qt::LeftButton, Qt::NoModifier);
@@ -311,6 +313,33 @@ TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
   settle();
   ASSERT_EQ(documentCount(), 2u);
   for (auto* d : fresh.documents()) EXPECT_TRUE(d->isTitled());
+}
+
+// The program's window says print files may be dropped on it: they open as
+// the open panel opens them, and other files are refused.
+TEST_F(ViewerApplicationTest, PrintFilesDroppedOnTheProgramWindowOpen) {
+  const auto one = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "one.qovm");
+  const auto two = writePrintFile(Kind::ColourOnly, elsewhere_.path(), "two.qosv");
+  const auto text = elsewhere_.path() / "notes.txt";
+  std::ofstream(text) << "x";
+  auto& app = launch();
+  EXPECT_TRUE(screenshot(app.window(), "program-window"));
+  std::unique_ptr<QMimeData> mixed(mime({one, text}));
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, mixed.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&app.window(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  std::unique_ptr<QMimeData> files(mime({one, two}));
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&app.window(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&app.window(), &drop);
+  settle();
+  ASSERT_EQ(documentCount(), 2u);
+  EXPECT_EQ(app.documents()[0]->windowTitle(), "one.qovm");
+  EXPECT_EQ(app.documents()[1]->windowTitle(), "two.qosv");
+  for (auto* d : app.documents()) EXPECT_TRUE(d->isTitled());
+  EXPECT_FALSE(app.window().isVisible());
 }
 
 TEST_F(ViewerApplicationTest, TheOpenPanelOpensTitledWindowsAndABlankJobCannotBeSent) {
