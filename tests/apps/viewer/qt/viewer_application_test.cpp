@@ -25,13 +25,19 @@ using vemra::testing::waitFor;
 
 class ViewerApplicationTest : public ViewerApplicationFixture {};
 
-// What a drag of files carries.
-QMimeData* mime(std::initializer_list<fs::path> paths) {
-  auto* data = new QMimeData;
+// Drags files over a widget, and drops them when it takes them; whether it took them.
+bool dropOnto(QWidget* widget, std::initializer_list<fs::path> paths) {
+  QMimeData data;
   QList<QUrl> urls;
   for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
-  data->setUrls(urls);
-  return data;
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &drop);
+  settle();
+  return drop.isAccepted();
 }
 
 TEST_F(ViewerApplicationTest, ThreeFinishedFilesAtStartOpenThreeWindowsAndTheRestStays) {
@@ -285,32 +291,17 @@ TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
   ASSERT_EQ(app.openDocument(QString::fromStdString(one.string()))->windowTitle(), "one.qovm");
   WindowView* view = app.documents().front()->view();
   // A print file and a text file together are refused.
-  std::unique_ptr<QMimeData> mixed(mime({one, text}));
-  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, mixed.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(view, &refused);
-  EXPECT_FALSE(refused.isAccepted());
+  EXPECT_FALSE(dropOnto(view, {one, text}));
   // Two print files: taken, and the one already open is not opened again.
-  std::unique_ptr<QMimeData> files(mime({one, two}));
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(view, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(view, &drop);
-  settle();
+  EXPECT_TRUE(dropOnto(view, {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   EXPECT_TRUE(app.documents()[1]->isTitled());
   EXPECT_EQ(app.documents()[1]->windowTitle(), "two.QORD");
   // Dropped files opened into a fresh program: two titled windows.
   app_.reset();
   auto& fresh = launch();
-  std::unique_ptr<QMimeData> again(mime({one, two}));
   fresh.openDocument(QString::fromStdString(two.string()));
-  WindowView* target = fresh.documents().front()->view();
-  QDragEnterEvent enter2(QPoint(10, 10), Qt::CopyAction, again.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter2);
-  QDropEvent drop2(QPointF(10, 10), Qt::CopyAction, again.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop2);
-  settle();
+  EXPECT_TRUE(dropOnto(fresh.documents().front()->view(), {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   for (auto* d : fresh.documents()) EXPECT_TRUE(d->isTitled());
 }
@@ -324,17 +315,9 @@ TEST_F(ViewerApplicationTest, PrintFilesDroppedOnTheProgramWindowOpen) {
   std::ofstream(text) << "x";
   auto& app = launch();
   EXPECT_TRUE(screenshot(app.window(), "program-window"));
-  std::unique_ptr<QMimeData> mixed(mime({one, text}));
-  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, mixed.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&app.window(), &refused);
-  EXPECT_FALSE(refused.isAccepted());
-  std::unique_ptr<QMimeData> files(mime({one, two}));
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&app.window(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&app.window(), &drop);
-  settle();
+  EXPECT_FALSE(dropOnto(&app.window(), {one, text}));
+  EXPECT_EQ(documentCount(), 0u);
+  EXPECT_TRUE(dropOnto(&app.window(), {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   EXPECT_EQ(app.documents()[0]->windowTitle(), "one.qovm");
   EXPECT_EQ(app.documents()[1]->windowTitle(), "two.qosv");
