@@ -55,10 +55,13 @@ std::optional<QString> QtViewerDialogs::openFile(QWidget* parent) {
 }
 
 std::optional<QString> QtViewerDialogs::saveFile(QWidget* parent, const QString& suggestedName) {
-  const QString path =
-      QFileDialog::getSaveFileName(parent, QString(), suggestedName, "Print files (*.qovm *.qosv *.qord)");
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  QFileDialog panel(parent, QString(), QString(), "Print files (*.qovm *.qosv *.qord)");
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without an extension saves as the print file it is.
+  panel.setDefaultSuffix("qovm");
+  if (!suggestedName.isEmpty()) panel.selectFile(suggestedName);
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return panel.selectedFiles().front();
 }
 
 PrinterAnswer QtViewerDialogs::choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
