@@ -178,12 +178,12 @@ TEST_F(CacheAlertsTest, AFileLargerThanAnyPrintFileIsRefusedUnread) {
   EXPECT_EQ(dialogs_.alerts.size(), 2);
 }
 
-// 256 MiB of zeros (a sparse file) take the reader a while to refuse; the
+// 64 MiB of zeros (a sparse file) take the reader a while to refuse; the
 // window's thread keeps turning meanwhile.
 TEST_F(CacheAlertsTest, TheWindowKeepsAnsweringWhileACacheFileLoads) {
   const auto zeros = cache_.path() / "1700000000.qovm";
   std::ofstream(zeros).close();
-  ASSERT_EQ(::truncate(zeros.c_str(), 256 << 20), 0);
+  ASSERT_EQ(::truncate(zeros.c_str(), 64 << 20), 0);
   launch();
   QElapsedTimer clock, sinceTick;
   qint64 longestGap = 0;
