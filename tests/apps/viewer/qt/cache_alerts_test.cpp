@@ -49,8 +49,8 @@ long peakResidentKb() {
 
 class CacheAlertsTest : public ViewerApplicationFixture {};
 
-// The case as the review found it: a second and third file arrive while the
-// first one's alert shows. Each alert comes after the one before it was
+// Three unreadable files, the second and third finished while the
+// first one's alert shows: each alert comes after the one before it was
 // dismissed and its file deleted.
 TEST_F(CacheAlertsTest, FilesThatArriveDuringAnAlertWaitForIt) {
   std::vector<fs::path> bad;
