@@ -27,7 +27,7 @@ void ViewerRenderAfterGarmentChange(benchmark::State& state) {
   const int total = static_cast<int>(model.getLayer().size()) - 1;
   const std::uint32_t garments[] = {0x402010, 0x103080, 0x000000, 0x2060A0};
   std::size_t i = 0, pixels = 0;
-  // Processor time of every thread (the render shares its rows with a worker).
+  // Processor time of every thread.
   const auto processMs = [] {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

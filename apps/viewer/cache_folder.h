@@ -1,15 +1,36 @@
 // The viewer's side of the cache folder, which anyone may write into: which
 // entries it opens by itself (finished "qovm" files: regular files whose
 // permissions are exactly 0777, never links), opening one without following
-// links, deleting one (unlink only, never anything behind a link), and the
-// folder watch on attribute changes (inotify).
+// links, deleting one (unlink only, never anything behind a link, and only
+// the file that was opened), and the folder watch on attribute changes
+// (inotify).
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vemra::viewer {
+
+// The largest file the viewer reads as a print file, 1 GiB. The largest that
+// the print path writes is a 24 x 24 inch platen at 1200 x 1200 dpi high
+// quality, white and colour on cut sheet, every line of every plane raw (no
+// run of its dots repeats): 855,726,080 bytes for a page of noise, at most
+// 937.6 million bytes by the record sizes. Anything larger is no print file,
+// and is refused before it is read.
+inline constexpr std::uint64_t kMaxPrintFileBytes = std::uint64_t{1} << 30;
+
+// Which file a path named when it was opened: its device and inode.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // The extensions of print files the viewer opens, in the open panel's order.
 inline constexpr const char* kPrintFileExtensions[] = {"qovm", "qosvo", "qosv", "qord"};
@@ -30,24 +51,40 @@ class CacheFile {
  public:
   // Opens without following a link and only a regular file; none otherwise.
   static std::optional<CacheFile> open(const std::string& path);
-  CacheFile(CacheFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  CacheFile(CacheFile&& other) noexcept;
   CacheFile& operator=(CacheFile&&) = delete;
   CacheFile(const CacheFile&) = delete;
   ~CacheFile();
   // A path that names the open file itself (/proc/self/fd/N).
   std::string readPath() const;
+  int fd() const { return fd_; }
+  FileIdentity identity() const { return identity_; }
+  // Its mode bits, size and last change of contents when it was opened.
+  mode_t mode() const { return mode_; }
+  std::uint64_t size() const { return size_; }
+  // Whether its size and contents' time are still those it had when opened.
+  bool unchanged() const;
 
  private:
-  explicit CacheFile(int fd) : fd_(fd) {}
+  CacheFile(int fd, const struct stat& st);
   int fd_;
+  FileIdentity identity_;
+  mode_t mode_;
+  std::uint64_t size_;
+  std::int64_t changedSeconds_, changedNanoseconds_;
 };
 
-// Deletes the entry itself (a link, never its target); errors are ignored.
-void removeCacheFile(const std::string& path);
+// Deletes the entry when it is still the file of that identity: a link, or
+// another file put in its place, is left alone, as is a name already gone.
+// 0, or the error number of the unlink that failed.
+int removeCacheFile(const std::string& path, const FileIdentity& identity);
 
-// The folder's entries as full paths, sorted by name; none when it cannot be
-// listed.
-std::vector<std::string> folderEntries(const std::string& folder);
+// The finished print files of the folder (isFinishedPrintFile) that `skip`
+// does not turn down, as full paths sorted by name: at most `limit` of them,
+// the first the listing gives; `more` tells whether others were left out.
+// None when the folder cannot be listed.
+std::vector<std::string> finishedEntries(const std::string& folder, std::size_t limit,
+                                         const std::function<bool(const std::string&)>& skip, bool& more);
 
 // Attribute changes of the folder's entries through inotify.
 class FolderWatch {
@@ -63,8 +100,14 @@ class FolderWatch {
   // The descriptor to wait on (readable when events are waiting); -1 when not watching.
   int fd() const { return fd_; }
   // The paths of the entries (not folders) whose attributes changed, in the
-  // order reported; empty when nothing is waiting.
+  // order reported; empty when nothing is waiting. One call reads at most
+  // kReadLimit bytes of events, so that a folder changing without pause
+  // cannot hold its caller: what is left stays readable on fd().
   std::vector<std::string> readChanged();
+  static constexpr std::size_t kReadLimit = 256 * 1024;
+  // Whether events were lost before the last readChanged (the kernel's queue
+  // of them overflowed): the folder must then be swept again.
+  bool overflowed() const { return overflowed_; }
   // Whether the watched folder went away (deleted, moved or its file system
   // unmounted) in the events read so far: the watch then sees nothing more
   // and must be started again on the folder once it is back.
@@ -72,8 +115,11 @@ class FolderWatch {
 
  private:
   int fd_ = -1;
+  int parentWatch_ = -1;  // the watch of the folder's parent, when it could be set
   std::string folder_;
+  std::string name_;  // the folder's own name in its parent
   bool lost_ = false;
+  bool overflowed_ = false;
 };
 
 }  // namespace vemra::viewer

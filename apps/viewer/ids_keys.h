@@ -14,6 +14,7 @@
   X(IDS_NOT_SELECTED)              \
   X(IDS_ERR_SEND)                  \
   X(IDS_ERR_SAVE)                  \
+  X(IDS_ERR_REMOVE)                \
   /* setting values */             \
   X(IDS_EDIT_ON)                   \
   X(IDS_EDIT_OFF)                  \

@@ -1,9 +1,9 @@
 // The print-file model: the reader's members as the window shows them.
 #include "apps/viewer/qop_string.h"
 
+#include <QByteArrayView>
 #include <cstdarg>
 #include <cstdio>
-#include <thread>
 #include <utility>
 
 #include "apps/viewer/viewer_preview_colour.h"
@@ -12,24 +12,11 @@ namespace vemra::viewer {
 namespace {
 
 // The reader's text members are zero-terminated; text that is not UTF-8
-// gives no string.
-bool validUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 2) return false;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
+// (overlong forms, surrogates and lead bytes past U+10FFFF included) gives no
+// string.
 std::string utf8Text(const char* bytes) {
-  std::string s(bytes);
-  return validUtf8(s) ? s : std::string();
+  const QByteArrayView text(bytes);
+  return text.isValidUtf8() ? std::string(text.data(), static_cast<std::size_t>(text.size())) : std::string();
 }
 
 }  // namespace
@@ -95,29 +82,12 @@ PreviewImage QopString::getImage(std::uint32_t background, int layer, bool white
   if (bytes == 0 || bytes > reader_->mBitmap.size()) return image;
   image.width = reader_->mWidth;
   image.height = reader_->mHeight;
-  image.rgb.resize(bytes);
-  // The picture is made from the bitmap in one pass (rows turned, bytes
-  // reversed), as convertBitmap would leave it, half the rows on a worker.
-  const int split = image.height / 2;
-  {
-    std::jthread worker(convertRows, reader_->mBitmap.get(), image.rgb.data(), image.width, image.height, split,
-                        image.height);
-    convertRows(reader_->mBitmap.get(), image.rgb.data(), image.width, image.height, 0, split);
-  }
+  // The picture is a copy of the bitmap turned by convertBitmap, so that the
+  // bitmap stays as the reader left it. The render runs on the thread that
+  // asked for it (the document's preview worker, or the window's).
+  image.rgb.assign(reader_->mBitmap.get(), reader_->mBitmap.get() + bytes);
+  convertBitmap(image.rgb.data(), image.width, image.height);
   return image;
-}
-
-void QopString::convertRows(const std::uint8_t* bitmap, std::uint8_t* out, int width, int height, int from, int to) {
-  const std::size_t row = static_cast<std::size_t>(width) * 3;
-  for (int r = from; r < to; ++r) {
-    const std::uint8_t* src = bitmap + static_cast<std::size_t>(height - 1 - r) * row;
-    std::uint8_t* dst = out + static_cast<std::size_t>(r) * row;
-    for (std::size_t j = 0; j < row; j += 3) {
-      dst[j] = src[j + 2];
-      dst[j + 1] = src[j + 1];
-      dst[j + 2] = src[j];
-    }
-  }
 }
 
 void QopString::convertBitmap(std::uint8_t* bitmap, int width, int height) {
@@ -161,12 +131,16 @@ std::string QopString::PlatenSize() const { return utf8Text(reader_->mPlatenName
 
 std::string QopString::PlatenHeight() const {
   if (reader_->mPlatenHeightSet == 0) return text(Ids::IDS_EDIT_UNSPECIFY);
+  // Two characters per height from A (value 0) up to the automatic height's
+  // entry at character 16, which runs to the end: values 8 to 17 would land
+  // inside that entry and name no height.
+  constexpr int kAutomatic = 18, kAutomaticAt = 16;
   const std::string heights = text(Ids::IDS_EDIT_HEIGHT);
   const int v = reader_->mPlatenHeightIndex;
-  if (v == 18) return heights.size() > 16 ? heights.substr(16) : text(Ids::IDS_EDIT_UNSPECIFY);
-  const auto at = static_cast<std::size_t>(2 * v);
-  if (v < 0 || at + 2 > heights.size()) return text(Ids::IDS_EDIT_UNSPECIFY);
-  return heights.substr(at, 2);
+  if (v == kAutomatic && heights.size() > kAutomaticAt) return heights.substr(kAutomaticAt);
+  if (v < 0 || 2 * v + 2 > kAutomaticAt || static_cast<std::size_t>(2 * v + 2) > heights.size())
+    return text(Ids::IDS_EDIT_UNSPECIFY);
+  return heights.substr(static_cast<std::size_t>(2 * v), 2);
 }
 
 std::string QopString::Resolution() const {

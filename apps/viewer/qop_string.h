@@ -36,8 +36,6 @@ class QopString {
   // The reader's bitmap (rows bottom first, blue, green, red) in place into
   // rows top first, red, green, blue.
   static void convertBitmap(std::uint8_t* bitmap, int width, int height);
-  // The same conversion of rows [from, to) of the picture into out, leaving the bitmap.
-  static void convertRows(const std::uint8_t* bitmap, std::uint8_t* out, int width, int height, int from, int to);
 
   bool useWhiteInk() const { return (reader_->mStartFlags & 0x0F) != 0; }
   bool useColorInk() const { return (reader_->mStartFlags & 0xF0) != 0; }

@@ -14,10 +14,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 
 #include "apps/viewer/cache_folder.h"
-#include "apps/viewer/file_move.h"
 #include "apps/viewer/qt/settings_table_model.h"
+#include "apps/viewer/save_copy.h"
 #include "apps/viewer/window_geometry.h"
 
 namespace vemra::viewer::qt {
@@ -37,13 +38,14 @@ void paintSwatch(QPushButton* button, const QColor& colour) {
 
 }  // namespace
 
-DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, bool titled,
-                               DocumentServices services)
+DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file,
+                               std::shared_ptr<const CacheFile> cacheFile, DocumentServices services)
     : QWidget(nullptr),
       model_(std::move(model)),
       file_(std::move(file)),
-      titled_(titled),
-      ownsFile_(!titled),
+      cacheFile_(std::move(cacheFile)),
+      titled_(cacheFile_ == nullptr),
+      ownsFile_(!titled_),
       services_(std::move(services)) {
   view_ = new WindowView(this);
   view_->setOpenFiles(services_.openFiles);
@@ -405,12 +407,18 @@ void DocumentWindow::pushBrowse() {
   }
   const auto chosen = services_.dialogs.saveFile(this, QString::fromStdString(model_->JobName()));
   if (!chosen) return;
-  const std::string error = moveFile(file_.toStdString(), chosen->toStdString());
+  // A new file of the user's own, copied from what was loaded.
+  const std::string error = saveCopy(cacheFile_->fd(), chosen->toStdString());
   if (!error.empty()) {
     services_.dialogs.alert(this, text(Ids::IDS_ERR_SAVE).replace("%s", QString::fromStdString(error)));
     return;
   }
-  ownsFile_ = false;  // the file is the user's now: the close deletes nothing
+  ownsFile_ = false;  // the user has it now: the close deletes nothing
+  // The cache copy goes, when it is still the file that was loaded; one that
+  // stays would stay for ever, so the user is told.
+  if (const int failed = removeCacheFile(file_.toStdString(), cacheFile_->identity()); failed != 0) {
+    services_.dialogs.alert(this, text(Ids::IDS_ERR_REMOVE).replace("%s", QString::fromLocal8Bit(std::strerror(failed))));
+  }
   close();
 }
 
@@ -427,7 +435,8 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
   if (colourPanel_ != nullptr) colourPanel_->close();
   panelDetail_->hide();
   const bool elsewhere = services_.shownElsewhere && services_.shownElsewhere(file_, this);
-  if (!titled_ && ownsFile_ && !elsewhere) removeCacheFile(file_.toStdString());
+  // The file that was loaded, not whatever has its name now.
+  if (!titled_ && ownsFile_ && !elsewhere) removeCacheFile(file_.toStdString(), cacheFile_->identity());
   ownsFile_ = false;
   event->accept();
   if (services_.closed) services_.closed(this);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/viewer/cache_folder.h"
 #include "apps/viewer/printer_choice.h"
 #include "apps/viewer/qop_string.h"
 #include "apps/viewer/qt/image_view.h"
@@ -50,8 +51,11 @@ struct DocumentServices {
 
 class DocumentWindow : public QWidget {
  public:
-  // The model must have loaded. `file` is the print file's path.
-  DocumentWindow(std::shared_ptr<QopString> model, QString file, bool titled, DocumentServices services);
+  // The model must have loaded. `file` is the print file's path; cacheFile
+  // the descriptor an auto-opened cache file was loaded through (the window
+  // is then untitled and owns that file), none for a file the user opened.
+  DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> cacheFile,
+                 DocumentServices services);
   ~DocumentWindow() override;
 
   const QString& file() const { return file_; }
@@ -109,6 +113,7 @@ class DocumentWindow : public QWidget {
 
   std::shared_ptr<QopString> model_;
   QString file_;
+  std::shared_ptr<const CacheFile> cacheFile_;
   bool titled_;
   bool ownsFile_;  // an untitled document's cache file, until it is saved elsewhere
   DocumentServices services_;

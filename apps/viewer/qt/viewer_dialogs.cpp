@@ -13,6 +13,35 @@
 
 namespace vemra::viewer::qt {
 
+template <typename Show>
+auto ModalDialogs::modal(Show show) {
+  struct Count {
+    ModalDialogs& self;
+    explicit Count(ModalDialogs& s) : self(s) { ++self.showing_; }
+    ~Count() {
+      if (--self.showing_ == 0 && self.closed_) self.closed_();
+    }
+  } count(*this);
+  return show();
+}
+
+void ModalDialogs::alert(QWidget* parent, const QString& text) {
+  modal([&] { dialogs_.alert(parent, text); });
+}
+
+std::optional<QString> ModalDialogs::openFile(QWidget* parent) {
+  return modal([&] { return dialogs_.openFile(parent); });
+}
+
+std::optional<QString> ModalDialogs::saveFile(QWidget* parent, const QString& suggestedName) {
+  return modal([&] { return dialogs_.saveFile(parent, suggestedName); });
+}
+
+PrinterAnswer ModalDialogs::choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
+                                          const QString& okText) {
+  return modal([&] { return dialogs_.choosePrinter(parent, names, title, okText); });
+}
+
 void QtViewerDialogs::alert(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
   box.exec();
@@ -26,10 +55,13 @@ std::optional<QString> QtViewerDialogs::openFile(QWidget* parent) {
 }
 
 std::optional<QString> QtViewerDialogs::saveFile(QWidget* parent, const QString& suggestedName) {
-  const QString path =
-      QFileDialog::getSaveFileName(parent, QString(), suggestedName, "Print files (*.qovm *.qosv *.qord)");
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  QFileDialog panel(parent, QString(), QString(), "Print files (*.qovm *.qosv *.qord)");
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without an extension saves as the print file it is.
+  panel.setDefaultSuffix("qovm");
+  if (!suggestedName.isEmpty()) panel.selectFile(suggestedName);
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return panel.selectedFiles().front();
 }
 
 PrinterAnswer QtViewerDialogs::choosePrinter(QWidget* parent, const QStringList& names, const QString& title,

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -28,6 +29,31 @@ class ViewerDialogs {
   // The printer panel over the names, titled and with its OK button's text.
   virtual PrinterAnswer choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
                                       const QString& okText) = 0;
+};
+
+// Passes every dialog on to another and knows whether one shows: the
+// viewer's dialogs run nested event loops, and what the cache folder brings
+// meanwhile waits until the last one is closed (then `closed` is called).
+class ModalDialogs final : public ViewerDialogs {
+ public:
+  ModalDialogs(ViewerDialogs& dialogs, std::function<void()> closed)
+      : dialogs_(dialogs), closed_(std::move(closed)) {}
+  bool showing() const { return showing_ > 0; }
+
+  void alert(QWidget* parent, const QString& text) override;
+  std::optional<QString> openFile(QWidget* parent) override;
+  std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName) override;
+  PrinterAnswer choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
+                              const QString& okText) override;
+
+ private:
+  // Runs one dialog, counted while it shows.
+  template <typename Show>
+  auto modal(Show show);
+
+  ViewerDialogs& dialogs_;
+  std::function<void()> closed_;
+  int showing_ = 0;
 };
 
 // Qt's modal dialogs.

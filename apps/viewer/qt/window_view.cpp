@@ -51,16 +51,22 @@ void WindowView::paintEvent(QPaintEvent*) {
   }
 }
 
-void WindowView::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls() && acceptsDrop(localPaths(event->mimeData()))) event->acceptProposedAction();
-  else event->ignore();
+void takeDrag(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls() && WindowView::acceptsDrop(localPaths(event->mimeData())))
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
-void WindowView::dropEvent(QDropEvent* event) {
+void takeDrop(QDropEvent* event, const std::function<void(const QStringList&)>& open) {
   const QStringList paths = localPaths(event->mimeData());
-  if (!acceptsDrop(paths)) return event->ignore();
+  if (!WindowView::acceptsDrop(paths)) return event->ignore();
   event->acceptProposedAction();
-  if (open_) open_(paths);
+  if (open) open(paths);
 }
+
+void WindowView::dragEnterEvent(QDragEnterEvent* event) { takeDrag(event); }
+
+void WindowView::dropEvent(QDropEvent* event) { takeDrop(event, open_); }
 
 }  // namespace vemra::viewer::qt

@@ -9,7 +9,15 @@
 #include <QWidget>
 #include <functional>
 
+class QDragEnterEvent;
+class QDropEvent;
+
 namespace vemra::viewer::qt {
+
+// Dropped print files, for every window that takes them: a drag is taken
+// when every file is a print file; a drop opens them all.
+void takeDrag(QDragEnterEvent* event);
+void takeDrop(QDropEvent* event, const std::function<void(const QStringList&)>& open);
 
 class WindowView : public QWidget {
  public:

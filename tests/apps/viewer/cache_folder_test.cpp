@@ -3,6 +3,7 @@
 #include "apps/viewer/cache_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,18 +50,60 @@ TEST(CacheFolder, OnlyFinishedRegularQovmFilesOpenByThemselves) {
   std::string text;
   std::ifstream(file->readPath()) >> text;
   EXPECT_EQ(text, "data");
-  // Deleting a link deletes the link only.
-  removeCacheFile((d / "8.qovm").string());
-  EXPECT_FALSE(fs::exists(fs::symlink_status(d / "8.qovm")));
+  EXPECT_EQ(file->mode(), 0777u);
+  EXPECT_EQ(file->size(), 4u);
+  EXPECT_TRUE(file->unchanged());
+  // Deleting by identity: a link in the file's name is left, and so is the file.
+  EXPECT_EQ(removeCacheFile((d / "8.qovm").string(), file->identity()), 0);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(d / "8.qovm")));
   EXPECT_TRUE(fs::exists(d / "1.qovm"));
-  // The listing: every entry, sorted.
-  const auto entries = folderEntries(d.string());
-  ASSERT_EQ(entries.size(), 7u);
-  EXPECT_EQ(entries.front(), (d / "1.qovm").string());
-  EXPECT_TRUE(folderEntries((d / "none").string()).empty());
+  // The listing: the finished print files, sorted, those skipped left out.
+  bool more = true;
+  EXPECT_EQ(finishedEntries(d.string(), 10, {}, more),
+            (std::vector<std::string>{(d / "1.qovm").string(), (d / "2.QOVM").string()}));
+  EXPECT_FALSE(more);
+  const auto notTheFirst = [&](const std::string& p) { return p == (d / "1.qovm").string(); };
+  EXPECT_EQ(finishedEntries(d.string(), 10, notTheFirst, more), std::vector<std::string>{(d / "2.QOVM").string()});
+  EXPECT_EQ(finishedEntries(d.string(), 1, {}, more).size(), 1u);
+  EXPECT_TRUE(more);
+  EXPECT_TRUE(finishedEntries((d / "none").string(), 10, {}, more).empty());
+  EXPECT_FALSE(more);
   EXPECT_TRUE(isPrintFileName("a/b.QoSvO"));
   EXPECT_FALSE(isPrintFileName("a.b/c"));
   EXPECT_EQ(lowerExtension("x/y.Qord"), "qord");
+}
+
+// Deleting deletes the file that was opened: another file put in its name
+// (or a link) stays, a name already gone is no failure, and a failed unlink
+// says why.
+TEST(CacheFolder, OnlyTheFileThatWasOpenedIsDeleted) {
+  testing::TempFolder folder("remove");
+  const auto& d = folder.path();
+  touch(d / "a.qovm", 0777);
+  auto opened = CacheFile::open((d / "a.qovm").string());
+  ASSERT_TRUE(opened);
+  // Swapped for another file: left alone.
+  fs::rename(d / "a.qovm", d / "kept.qovm");
+  touch(d / "a.qovm", 0777);
+  EXPECT_EQ(removeCacheFile((d / "a.qovm").string(), opened->identity()), 0);
+  EXPECT_TRUE(fs::exists(d / "a.qovm"));
+  // Put back: deleted.
+  fs::rename(d / "kept.qovm", d / "a.qovm");
+  EXPECT_EQ(removeCacheFile((d / "a.qovm").string(), opened->identity()), 0);
+  EXPECT_FALSE(fs::exists(d / "a.qovm"));
+  EXPECT_EQ(removeCacheFile((d / "a.qovm").string(), opened->identity()), 0);
+  // A file that cannot be deleted: the unlink's error.
+  touch(d / "b.qovm", 0777);
+  auto stuck = CacheFile::open((d / "b.qovm").string());
+  ASSERT_TRUE(stuck);
+  if (testing::setImmutable(d, true)) {
+    EXPECT_EQ(removeCacheFile((d / "b.qovm").string(), stuck->identity()), EPERM);
+    testing::setImmutable(d, false);
+    EXPECT_TRUE(fs::exists(d / "b.qovm"));
+  }
+  // Grown since it was opened: no longer unchanged.
+  std::ofstream(opened->readPath(), std::ios::app) << "more";
+  EXPECT_FALSE(opened->unchanged());
 }
 
 TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {
@@ -83,6 +126,46 @@ TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {
   EXPECT_FALSE(FolderWatch().start((d / "missing").string()));
 }
 
+// The kernel's limit of waiting events of one watch.
+inline long queuedEventLimit() {
+  long limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  return limit;
+}
+
+// Changes the attributes of two files in turn (the kernel folds a change
+// into the one before it only when both are of one file), `count` times.
+inline void changeAttributes(const fs::path& a, const fs::path& b, long count) {
+  for (long i = 0; i < count; ++i) ::chmod((i % 2 ? b : a).c_str(), i % 4 < 2 ? 0644 : 0640);
+}
+
+TEST(CacheFolder, TheWatchSaysWhenEventsWereLostAndReadsABoundedAmountAtATime) {
+  const long limit = queuedEventLimit();
+  if (limit <= 0 || limit > 1 << 20) GTEST_SKIP() << "the kernel keeps " << limit << " events";
+  testing::TempFolder folder("watch-overflow");
+  const auto& d = folder.path();
+  touch(d / "a.tmp", 0644);
+  touch(d / "b.tmp", 0644);
+  FolderWatch watch;
+  ASSERT_TRUE(watch.start(d.string()));
+  changeAttributes(d / "a.tmp", d / "b.tmp", limit + 100);
+  // Each call reads a bounded amount; the rest waits for the next ones.
+  std::size_t calls = 0, paths = 0;
+  bool lost = false;
+  for (std::vector<std::string> read; !(read = watch.readChanged()).empty() || watch.overflowed(); ++calls) {
+    EXPECT_LE(read.size(), FolderWatch::kReadLimit / sizeof(inotify_event));
+    paths += read.size();
+    lost = lost || watch.overflowed();
+  }
+  EXPECT_GT(calls, 1u);
+  EXPECT_GT(paths, static_cast<std::size_t>(limit) / 2);
+  EXPECT_TRUE(lost);
+  // Read to the end: the next change comes alone, and nothing is lost.
+  ::chmod((d / "a.tmp").c_str(), 0600);
+  EXPECT_EQ(watch.readChanged(), std::vector<std::string>{(d / "a.tmp").string()});
+  EXPECT_FALSE(watch.overflowed());
+}
+
 TEST(CacheFolder, TheWatchTellsWhenItsFolderIsDeletedOrMovedAway) {
   testing::TempFolder folder("watch-lost");
   const auto& d = folder.path();
@@ -96,6 +179,10 @@ TEST(CacheFolder, TheWatchTellsWhenItsFolderIsDeletedOrMovedAway) {
     ::chmod((cache / "a.qovm").c_str(), 0777);
     EXPECT_EQ(watch.readChanged().size(), 1u);
     EXPECT_FALSE(watch.lost());
+    // A file of the folder still open (as a window keeps its file) holds
+    // back the folder's own deletion event: the loss is told all the same.
+    const auto open = CacheFile::open((cache / "a.qovm").string());
+    ASSERT_TRUE(open);
     if (moved) {
       fs::rename(cache, d / "old");
       fs::remove_all(d / "old");

@@ -78,35 +78,47 @@ TEST_F(ModelFiles, EachKindOfJobIsClassifiedAndListsItsRows) {
   }
 }
 
+// Every cell written out: the job's settings (testJobOption: the 7 x 8 platen,
+// highlight 1, mask 2, minimum white 4, material black off, ...), its time
+// stamp set to 1700000000 (14 November 2023, 22:13:20 UTC) and read in UTC,
+// and what the file's print-time base, white maximum and ink estimates give.
 TEST_F(ModelFiles, TheSettingsTableOfAWhiteAndColourJob) {
-  const auto model = load(Kind::WhiteColour);
-  const QopSource source(*model);
+  const auto path = testing::writePrintFile(Kind::WhiteColour, folder_->path(), "stamped.qovm");
+  ASSERT_TRUE(testing::setJobTime(path, 1700000000));
+  const std::string zone = std::getenv("TZ") ? std::getenv("TZ") : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  QopString model(path.string(), testing::viewerStrings());
+  ASSERT_EQ(model.loadData(), 0);
+  if (zone.empty()) ::unsetenv("TZ");
+  else ::setenv("TZ", zone.c_str(), 1);
+  ::tzset();
+  const QopSource source(model);
   std::vector<std::pair<std::string, std::string>> rows;
   for (int r = 0; r < source.numberOfRows(); ++r) rows.emplace_back(source.objectValue(0, r), source.objectValue(1, r));
-  const auto& f = model->reader();
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Job name:", "white and colour"},
-      {"Date:", model->Date()},
-      {"Platen:", f.mPlatenName},
+      {"Date:", "14/11/2023 22:13"},
+      {"Platen:", "7 x 8"},
       {"Platen height:", "Not specified"},
       {"Print method:", "Garment"},
-      {"White mode:", f.mEco ? "Eco" : "Standard"},
+      {"White mode:", "Standard"},
       {"Resolution:", "1200 x 1200 dpi"},
       {"Ink:", "White and colour"},
       {"Highlight:", "1"},
       {"Mask:", "2"},
-      {"Print time:", model->PrintTime()},
-      {"White ink volume:", std::to_string(f.mWhiteMax) + "%"},
+      {"Print time:", "about 2"},
+      {"White ink volume:", "350%"},
       {"Divide:", "Off"},
       {"Span (s):", "-"},
       {"Pause:", "Off"},
       {"Span (s):", "-"},
-      {"Use black ink:", f.mBlackInk == 0 ? "On" : "Off"},
+      {"Use black ink:", "Off"},
       {"Multiple passes:", "Off"},
       {"", ""},
       {"Transparent colour:", "Off"},
       {"Tolerance:", "-"},
-      {"Minimum white:", f.mBlackInk != 0 ? std::to_string(f.mWhiteMin) : "-"},
+      {"Minimum white:", "4"},
       {"Choke:", "2"},
       {"Saturation:", "12"},
       {"Brightness:", "25"},
@@ -117,8 +129,8 @@ TEST_F(ModelFiles, TheSettingsTableOfAWhiteAndColourJob) {
       {"Black balance:", "-1"},
       {"Unidirectional:", "On"},
       {"", ""},
-      {"Colour ink:", QopString::volumeString(f.mColorInk)},
-      {"White ink:", QopString::volumeString(f.mWhiteInk)},
+      {"Colour ink:", "0.08 cc"},
+      {"White ink:", "0.29 cc"},
       {"Copies:", "3 copies"},
   };
   EXPECT_EQ(rows, expected);
@@ -127,10 +139,6 @@ TEST_F(ModelFiles, TheSettingsTableOfAWhiteAndColourJob) {
   EXPECT_EQ(source.objectValue(5, 17), "Off");
   EXPECT_EQ(source.objectValue(0, 35), "");
   EXPECT_EQ(source.objectValue(1, -1), "");
-  // The date is the job's own time stamp, as day/month/year hour:minute.
-  EXPECT_TRUE(f.mJobDateSet);
-  EXPECT_EQ(model->Date().size(), 16u);
-  EXPECT_NE(model->Date(), "00/01/1900 00:00");
 }
 
 TEST_F(ModelFiles, ColourOnlyAndBlackOnlyListTheirOwnRows) {
@@ -197,6 +205,24 @@ TEST_F(ModelFiles, PreviewColoursOverARedGarment) {
   EXPECT_EQ(colourOnly->getImage(kRed, 99, false).width, 0);
 }
 
+// The picture is the reader's bitmap turned by convertBitmap, and the bitmap
+// stays as the reader rendered it.
+TEST_F(ModelFiles, ThePictureIsTheBitmapTurnedByConvertBitmap) {
+  auto model = load(Kind::WhiteColour);
+  const int total = static_cast<int>(model->getLayer().size()) - 1;
+  const PreviewImage image = model->getImage(0x204080, total, false);
+  const auto& f = model->reader();
+  ASSERT_EQ(image.width, f.mWidth);
+  ASSERT_EQ(image.height, f.mHeight);
+  const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 3;
+  std::vector<std::uint8_t> rendered(f.mBitmap.get(), f.mBitmap.get() + bytes);
+  std::vector<std::uint8_t> turned = rendered;
+  QopString::convertBitmap(turned.data(), image.width, image.height);
+  EXPECT_TRUE(image.rgb == turned);
+  EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), f.mBitmap.get())) << "the bitmap was changed";
+  EXPECT_FALSE(rendered == turned);
+}
+
 TEST(QopStringFormats, ValuesAndTheirEdgeCases) {
   testing::TempFolder folder("formats");
   QopString model((folder.path() / "none.qovm").string(), testing::viewerStrings());
@@ -228,21 +254,44 @@ TEST(QopStringFormats, ValuesAndTheirEdgeCases) {
   f.mTransparent = 0;
   EXPECT_EQ(model.Transpaent(), "Off");
   EXPECT_EQ(model.Toleance(), "-");
-  // Platen heights: entries of two characters, 18 the automatic one, others not specified.
+  // Platen heights: entries of two characters A to H, 18 the automatic one;
+  // 8 to 17 would fall inside the automatic entry ("Au", "to"), and they and
+  // every other value are not specified.
   EXPECT_EQ(model.PlatenHeight(), "Not specified");
   f.mPlatenHeightSet = 1;
-  for (const auto& [v, text] : std::vector<std::pair<int, std::string>>{
-           {0, "A "}, {7, "H "}, {18, "Auto"}, {10, "Not specified"}, {-1, "Not specified"}}) {
+  std::vector<std::pair<int, std::string>> heights = {
+      {0, "A "}, {1, "B "}, {7, "H "}, {18, "Auto"}, {19, "Not specified"}, {-1, "Not specified"}, {255, "Not specified"}};
+  for (int v = 8; v <= 17; ++v) heights.emplace_back(v, "Not specified");
+  for (const auto& [v, text] : heights) {
     f.mPlatenHeightIndex = v;
     EXPECT_EQ(model.PlatenHeight(), text) << v;
   }
   // Sizes truncate; names that are not UTF-8 give no text.
   f.mPlatenWidth = 15.9f;
   EXPECT_EQ(model.platenX(), 15);
-  std::snprintf(f.mJobName, sizeof f.mJobName, "bad \xff name");
-  EXPECT_EQ(model.JobName(), "");
-  std::snprintf(f.mJobName, sizeof f.mJobName, "caf\xc3\xa9");
-  EXPECT_EQ(model.JobName(), "caf\xc3\xa9");
+  // Names: UTF-8 as it stands, anything else no text at all.
+  struct Name {
+    const char* bytes;
+    bool valid;
+  };
+  for (const Name n : {Name{"caf\xc3\xa9", true},
+                       Name{"\xf0\x9f\x91\x95 shirt", true},  // U+1F455, four bytes
+                       Name{"\xf4\x8f\xbf\xbf", true},        // U+10FFFF, the last code point
+                       Name{"bad \xff name", false},
+                       Name{"\xc0\xaf", false},                 // overlong "/"
+                       Name{"\xe0\x80\xaf", false},            // overlong "/" in three bytes
+                       Name{"\xf0\x80\x80\xaf", false},        // overlong "/" in four bytes
+                       Name{"\xed\xa0\x80", false},            // the surrogate U+D800
+                       Name{"\xed\xbf\xbf", false},            // the surrogate U+DFFF
+                       Name{"\xf4\x90\x80\x80", false},        // U+110000, past the last code point
+                       Name{"\xf5\x80\x80\x80", false},        // lead byte F5
+                       Name{"\xf7\xbf\xbf\xbf", false},        // lead byte F7
+                       Name{"cut \xc3", false}}) {
+    std::snprintf(f.mJobName, sizeof f.mJobName, "%s", n.bytes);
+    std::snprintf(f.mPlatenName, sizeof f.mPlatenName, "%s", n.bytes);
+    EXPECT_EQ(model.JobName(), n.valid ? n.bytes : "") << ::testing::PrintToString(std::string(n.bytes));
+    EXPECT_EQ(model.PlatenSize(), n.valid ? n.bytes : "") << ::testing::PrintToString(std::string(n.bytes));
+  }
   EXPECT_EQ(QopString::volumeString(1234), "12.34 cc");
   // The white maximum's format takes one number; anything else stands as it is.
   EXPECT_EQ(formatWithInt("%d%%", 80), "80%");

@@ -3,12 +3,17 @@
 // only, and white and colour for film) written into a temporary folder.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "apps/wizard/string_table.h"
 #include "printfile/pipeline_print_files.h"
@@ -84,6 +89,50 @@ inline std::filesystem::path writePrintFile(Kind kind, const std::filesystem::pa
   std::filesystem::copy_file(madePrintFile(kind, inches), path, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::permissions(path, std::filesystem::perms(0644));
   return path;
+}
+
+// Sets the time stamp of a print file's driver settings (record 0x2D, body
+// bytes 2-5, little-endian seconds since 1970); whether the record was found.
+inline bool setJobTime(const std::filesystem::path& path, std::uint32_t seconds) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto at = bytes.find(std::string("##\x00\x2D", 4));
+  if (at == std::string::npos) return false;
+  file.clear();
+  file.seekp(static_cast<std::streamoff>(at + 8 + 2));
+  for (int shift = 0; shift < 32; shift += 8) file.put(static_cast<char>((seconds >> shift) & 0xFF));
+  return static_cast<bool>(file);
+}
+
+// Makes a folder immutable (nothing in it can be deleted, even by root) or
+// not again; false where the file system or the process cannot.
+inline bool setImmutable(const std::filesystem::path& folder, bool immutable) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// Sets the umask for a scope.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+// The bytes of a file.
+inline std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A folder of its own per test process, removed at the end.

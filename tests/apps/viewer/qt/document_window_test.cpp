@@ -27,7 +27,11 @@ class DocumentWindowTest : public ::testing::Test {
     auto model = std::make_shared<QopString>(path.string(), viewerStrings());
     EXPECT_EQ(model->loadData(), 0);
     DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, {}};
-    auto window = std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), titled, services);
+    // An untitled window's file is a cache file, read through its descriptor.
+    std::shared_ptr<const CacheFile> cacheFile;
+    if (!titled) cacheFile = std::make_shared<const CacheFile>(*CacheFile::open(path.string()));
+    auto window =
+        std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), cacheFile, services);
     window->show();
     settle();
     return window;

@@ -23,27 +23,22 @@ using vemra::testing::offscreenApplication;
 using vemra::testing::settle;
 using vemra::testing::waitFor;
 
-class ViewerApplicationTest : public ::testing::Test {
- protected:
-  void SetUp() override { offscreenApplication(); }
-  void TearDown() override { app_.reset(); }
-  ViewerApplication& launch() { return launchOn(cache_.path()); }
-  // On a cache folder of the test's choice, looked for again every 50 ms while it is missing.
-  ViewerApplication& launchOn(const fs::path& folder) {
-    app_ = std::make_unique<ViewerApplication>(
-        viewerStrings(), ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
-    app_->setFolderRetry(std::chrono::milliseconds(50));
-    app_->launch();
-    settle();
-    return *app_;
-  }
-  std::size_t documentCount() const { return app_->documents().size(); }
-  TempFolder cache_{"cache"};
-  TempFolder elsewhere_{"saved"};
-  FakeDialogs dialogs_;
-  FakePrinters printers_;
-  std::unique_ptr<ViewerApplication> app_;
-};
+class ViewerApplicationTest : public ViewerApplicationFixture {};
+
+// Drags files over a widget, and drops them when it takes them; whether it took them.
+bool dropOnto(QWidget* widget, std::initializer_list<fs::path> paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &drop);
+  settle();
+  return drop.isAccepted();
+}
 
 TEST_F(ViewerApplicationTest, ThreeFinishedFilesAtStartOpenThreeWindowsAndTheRestStays) {
   cacheFile(Kind::WhiteColour, cache_.path(), "100.qovm");
@@ -53,7 +48,7 @@ TEST_F(ViewerApplicationTest, ThreeFinishedFilesAtStartOpenThreeWindowsAndTheRes
   cacheFile(Kind::WhiteOnly, cache_.path(), "500.tmp");          // a spool file
   fs::create_symlink(cache_.path() / "100.qovm", cache_.path() / "600.qovm");  // a link
   auto& app = launch();
-  ASSERT_EQ(documentCount(), 3u);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
   const auto docs = app.documents();
   EXPECT_TRUE(docs[0]->file().endsWith("100.qovm"));
   EXPECT_TRUE(docs[1]->file().endsWith("200.QOVM"));
@@ -119,6 +114,25 @@ TEST_F(ViewerApplicationTest, ACacheFolderDeletedWhileRunningIsWatchedAgainOnceI
   EXPECT_TRUE(dialogs_.alerts.isEmpty());
 }
 
+// More attribute changes than the kernel keeps while the viewer is busy: the
+// event of a job finished meanwhile is lost, and a sweep finds the job.
+TEST_F(ViewerApplicationTest, AJobFinishedWhileTheWatchOverflowedStillOpens) {
+  long limit = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  if (limit <= 0 || limit > 1 << 20) GTEST_SKIP() << "the kernel keeps " << limit << " events";
+  const auto a = cache_.path() / "a.tmp", b = cache_.path() / "b.tmp";
+  std::ofstream(a) << "x";
+  std::ofstream(b) << "x";
+  const auto job = cacheFile(Kind::WhiteOnly, cache_.path(), "1700000000.qovm", 0644);
+  launch();  // the job is not finished yet: left alone
+  EXPECT_EQ(documentCount(), 0u);
+  // The viewer reads nothing meanwhile: this thread is its own.
+  for (long i = 0; i < limit + 100; ++i) ::chmod((i % 2 ? b : a).c_str(), i % 4 < 2 ? 0644 : 0640);
+  ::chmod(job.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+}
+
 TEST_F(ViewerApplicationTest, TheIconBesideTheTextsIsAPicture) {
   const QIcon icon(QStringLiteral(VEMRA_BINARY_DIR "/resources/vemra/viewer/VemraFileViewer.svg"));
   const QImage drawn = icon.pixmap(64, 64).toImage();
@@ -147,7 +161,7 @@ TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
 TEST_F(ViewerApplicationTest, ClosingAnAutoOpenedWindowDeletesItsFileAndTheProgramStays) {
   const auto file = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
   auto& app = launch();
-  ASSERT_EQ(documentCount(), 1u);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
   app.documents().front()->pushCancel();
   settle();
   EXPECT_FALSE(fs::exists(file));
@@ -160,31 +174,47 @@ TEST_F(ViewerApplicationTest, ClosingAnAutoOpenedWindowDeletesItsFileAndTheProgr
   EXPECT_TRUE(fs::exists(mine));
 }
 
-TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
+// The cache files come from the print system's user (anyone may write them):
+// a save makes a new file that the user owns, with the permissions the umask
+// gives, and deletes the cache file.
+TEST_F(ViewerApplicationTest, SavingWritesAFileOfTheUsersOwnAndTheCloseKeepsIt) {
   const auto a = cacheFile(Kind::WhiteColour, cache_.path(), "1.qovm");
   const auto b = cacheFile(Kind::WhiteOnly, cache_.path(), "2.qovm");
   const auto c = cacheFile(Kind::ColourOnly, cache_.path(), "3.qovm");
+  for (const auto& p : {a, b, c}) ASSERT_EQ(::chown(p.c_str(), 4242, 4242), 0);
   auto& app = launch();
-  ASSERT_EQ(documentCount(), 3u);
-  // Onto an existing file: replaced by the print file.
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 3; }));
+  const auto owned = [](const fs::path& p, mode_t mode) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 07777) == mode;
+  };
+  // Onto an existing file: replaced by a file of the user's own.
   const auto target = elsewhere_.path() / "kept.qovm";
   std::ofstream(target) << "old";
-  const auto before = fs::file_size(a);
-  dialogs_.saveAnswer = QString::fromStdString(target.string());
-  app.documents()[0]->pushBrowse();
+  const std::string bytes = contents(a);
+  {
+    const Umask mask(022);
+    dialogs_.saveAnswer = QString::fromStdString(target.string());
+    app.documents()[0]->pushBrowse();
+  }
   settle();
   EXPECT_EQ(dialogs_.suggestedNames.front(), "white and colour");
   EXPECT_FALSE(fs::exists(a));
-  EXPECT_EQ(fs::file_size(target), before);
+  EXPECT_TRUE(contents(target) == bytes);
+  EXPECT_TRUE(owned(target, 0644));
   EXPECT_EQ(documentCount(), 2u);
   // Onto another file system.
   const fs::path shm = fs::path("/dev/shm") / ("vemra-viewer-" + std::to_string(::getpid()));
   fs::create_directories(shm);
-  dialogs_.saveAnswer = QString::fromStdString((shm / "moved.qovm").string());
-  app.documents()[0]->pushBrowse();
+  {
+    const Umask mask(077);
+    dialogs_.saveAnswer = QString::fromStdString((shm / "moved.qovm").string());
+    app.documents()[0]->pushBrowse();
+  }
   settle();
   EXPECT_FALSE(fs::exists(b));
-  EXPECT_TRUE(fs::exists(shm / "moved.qovm"));
+  EXPECT_TRUE(owned(shm / "moved.qovm", 0600));
   EXPECT_EQ(documentCount(), 1u);
   fs::remove_all(shm);
   // A failed save: an alert saying why, and the window and its file stay.
@@ -192,7 +222,8 @@ TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
   app.documents()[0]->pushBrowse();
   settle();
   ASSERT_EQ(dialogs_.alerts.size(), 1);
-  EXPECT_TRUE(dialogs_.alerts[0].startsWith("The print file could not be saved: the file cannot be moved"));
+  EXPECT_TRUE(dialogs_.alerts[0].startsWith("The print file could not be saved: the destination cannot be written"))
+      << dialogs_.alerts[0].toStdString();
   EXPECT_TRUE(fs::exists(c));
   EXPECT_EQ(documentCount(), 1u);
   // Cancelling the save panel changes nothing.
@@ -200,6 +231,55 @@ TEST_F(ViewerApplicationTest, SavingMovesTheFileAndTheCloseKeepsIt) {
   app.documents()[0]->pushBrowse();
   EXPECT_TRUE(fs::exists(c));
   EXPECT_EQ(documentCount(), 1u);
+}
+
+// Anyone may put something else in a cache file's name once its window is
+// open: a link to another file, or another file. The save copies what was
+// opened, and neither the save nor the close deletes what took its name.
+TEST_F(ViewerApplicationTest, WhatTakesACacheFilesNameAfterItOpenedIsNeitherSavedNorDeleted) {
+  const auto one = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
+  const auto two = cacheFile(Kind::ColourOnly, cache_.path(), "2.qovm");
+  const std::string bytes = contents(one);
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2; }));
+  const auto secret = elsewhere_.path() / "secret.txt";
+  std::ofstream(secret) << "secret";
+  fs::rename(one, cache_.path() / "away-1");
+  fs::create_symlink(secret, one);
+  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "saved.qovm").string());
+  app.documents()[0]->pushBrowse();
+  settle();
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+  EXPECT_FALSE(fs::is_symlink(elsewhere_.path() / "saved.qovm"));
+  EXPECT_TRUE(contents(elsewhere_.path() / "saved.qovm") == bytes);
+  EXPECT_EQ(contents(secret), "secret");
+  EXPECT_TRUE(fs::is_symlink(one)) << "not the file that was opened: left";
+  // Another file in the name of an open one: the close leaves it.
+  fs::rename(two, cache_.path() / "away-2");
+  std::ofstream(two) << "planted";
+  ASSERT_EQ(documentCount(), 1u);
+  app.documents()[0]->pushCancel();
+  settle();
+  EXPECT_EQ(contents(two), "planted");
+  EXPECT_EQ(documentCount(), 0u);
+}
+
+// A cache file that cannot be deleted after the save stays for ever: the
+// user is told.
+TEST_F(ViewerApplicationTest, ACacheFileThatCannotBeDeletedAfterASaveIsReported) {
+  const auto job = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
+  if (!setImmutable(cache_.path(), true)) GTEST_SKIP() << "folders cannot be made immutable here";
+  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "saved.qovm").string());
+  app.documents()[0]->pushBrowse();
+  settle();
+  setImmutable(cache_.path(), false);
+  EXPECT_EQ(dialogs_.alerts,
+            QStringList{"The print file was saved, but its copy in the cache folder could not be deleted: "
+                        "Operation not permitted"});
+  EXPECT_TRUE(contents(elsewhere_.path() / "saved.qovm") == contents(job));
+  EXPECT_EQ(documentCount(), 0u);
 }
 
 TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
@@ -210,42 +290,39 @@ TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
   auto& app = launch();
   ASSERT_EQ(app.openDocument(QString::fromStdString(one.string()))->windowTitle(), "one.qovm");
   WindowView* view = app.documents().front()->view();
-  const auto mime = [](std::initializer_list<fs::path> paths) {
-    auto* data = new QMimeData;
-    QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
-    data->setUrls(urls);
-    return data;
-  };
   // A print file and a text file together are refused.
-  std::unique_ptr<QMimeData> mixed(mime({one, text}));
-  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, mixed.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(view, &refused);
-  EXPECT_FALSE(refused.isAccepted());
+  EXPECT_FALSE(dropOnto(view, {one, text}));
   // Two print files: taken, and the one already open is not opened again.
-  std::unique_ptr<QMimeData> files(mime({one, two}));
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(view, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(view, &drop);
-  settle();
+  EXPECT_TRUE(dropOnto(view, {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   EXPECT_TRUE(app.documents()[1]->isTitled());
   EXPECT_EQ(app.documents()[1]->windowTitle(), "two.QORD");
   // Dropped files opened into a fresh program: two titled windows.
   app_.reset();
   auto& fresh = launch();
-  std::unique_ptr<QMimeData> again(mime({one, two}));
   fresh.openDocument(QString::fromStdString(two.string()));
-  WindowView* target = fresh.documents().front()->view();
-  QDragEnterEvent enter2(QPoint(10, 10), Qt::CopyAction, again.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter2);
-  QDropEvent drop2(QPointF(10, 10), Qt::CopyAction, again.get(), Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop2);
-  settle();
+  EXPECT_TRUE(dropOnto(fresh.documents().front()->view(), {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   for (auto* d : fresh.documents()) EXPECT_TRUE(d->isTitled());
+}
+
+// The program's window says print files may be dropped on it: they open as
+// the open panel opens them, and other files are refused.
+TEST_F(ViewerApplicationTest, PrintFilesDroppedOnTheProgramWindowOpen) {
+  const auto one = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "one.qovm");
+  const auto two = writePrintFile(Kind::ColourOnly, elsewhere_.path(), "two.qosv");
+  const auto text = elsewhere_.path() / "notes.txt";
+  std::ofstream(text) << "x";
+  auto& app = launch();
+  EXPECT_TRUE(screenshot(app.window(), "program-window"));
+  EXPECT_FALSE(dropOnto(&app.window(), {one, text}));
+  EXPECT_EQ(documentCount(), 0u);
+  EXPECT_TRUE(dropOnto(&app.window(), {one, two}));
+  ASSERT_EQ(documentCount(), 2u);
+  EXPECT_EQ(app.documents()[0]->windowTitle(), "one.qovm");
+  EXPECT_EQ(app.documents()[1]->windowTitle(), "two.qosv");
+  for (auto* d : app.documents()) EXPECT_TRUE(d->isTitled());
+  EXPECT_FALSE(app.window().isVisible());
 }
 
 TEST_F(ViewerApplicationTest, TheOpenPanelOpensTitledWindowsAndABlankJobCannotBeSent) {

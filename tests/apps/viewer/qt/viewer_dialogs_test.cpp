@@ -1,10 +1,12 @@
-// The printer panel of Qt's dialogs: a one-column table without header,
-// nothing selected at first, OK with or without a row, and cancel.
+// Qt's dialogs: the printer panel, a one-column table without header,
+// nothing selected at first, OK with or without a row, and cancel; the save
+// panel's default extension.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -53,6 +55,31 @@ TEST(PrinterPanel, ChoosesARowSaysWhenNoneWasChosenAndCancels) {
   answerPanel(2, QDialogButtonBox::Cancel, false);
   a = dialogs.choosePrinter(&window, names, "Choose a printer", "OK");
   EXPECT_FALSE(a.ok);
+}
+
+// The save panel: a name typed without an extension is saved as a print file.
+TEST(SavePanel, ANameWithoutAnExtensionSavesAsAPrintFile) {
+  offscreenApplication();
+  viewer::testing::TempFolder folder("save-panel");
+  const QString where = QString::fromStdString(folder.path().string());
+  QtViewerDialogs dialogs;
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  QString suffix;
+  QTimer::singleShot(50, [&] {
+    auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(panel, nullptr);
+    suffix = panel->defaultSuffix();
+    panel->setDirectory(where);
+    panel->selectFile("design");
+    EXPECT_TRUE(viewer::testing::screenshot(*panel, "save-panel"));
+    static_cast<QDialog*>(panel)->accept();  // the panel's own accept, as its Save button
+  });
+  const auto chosen = dialogs.saveFile(&window, "white and colour");
+  EXPECT_EQ(suffix, "qovm");
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, where + "/design.qovm");
 }
 
 }  // namespace

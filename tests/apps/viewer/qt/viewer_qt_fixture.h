@@ -1,22 +1,47 @@
 // Test helpers of the viewer's windows: dialogs that answer as told and
-// record what they showed, a delivery with printers of the test's choice that
-// records what it sent, a temporary cache folder with print files of our
-// pipeline, and screenshots under test-artifacts/viewer.
+// record what they showed (alerts that can run a nested event loop, as real
+// ones do), a delivery with printers of the test's choice that records what
+// it sent, a temporary cache folder with print files of our pipeline, a
+// viewer launched on it, and screenshots under test-artifacts/viewer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <ostream>
 
 #include "apps/viewer/qt/viewer_application.h"
 #include "qt_test_support.h"
 #include "viewer/viewer_fixture.h"
 
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace vemra::viewer::testing {
 
 class FakeDialogs final : public qt::ViewerDialogs {
  public:
-  void alert(QWidget*, const QString& text) override { alerts.push_back(text); }
+  // An alert records its text; with nestedAlert set it then runs a nested
+  // event loop for that long, as a real alert does until it is dismissed,
+  // and duringAlert is told its number (from 1) first.
+  void alert(QWidget*, const QString& text) override {
+    alerts.push_back(text);
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (duringAlert) duringAlert(static_cast<int>(alerts.size()));
+    if (nestedAlert) {
+      QEventLoop loop;
+      QTimer::singleShot(*nestedAlert, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    --depth;
+  }
   std::optional<QString> openFile(QWidget*) override {
     ++openPanels;
     return openAnswer;
@@ -32,6 +57,10 @@ class FakeDialogs final : public qt::ViewerDialogs {
     return printerAnswer;
   }
   QStringList alerts;
+  std::optional<std::chrono::milliseconds> nestedAlert;
+  std::function<void(int)> duringAlert;
+  int depth = 0;    // alerts showing now
+  int deepest = 0;  // the most alerts that showed at once
   int openPanels = 0;
   std::optional<QString> openAnswer;
   QStringList suggestedNames;
@@ -79,5 +108,28 @@ inline std::filesystem::path cacheFile(Kind kind, const std::filesystem::path& f
   ::chmod(path.c_str(), mode);
   return path;
 }
+
+// A viewer on a temporary cache folder with the fake dialogs and printers.
+class ViewerApplicationFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { vemra::testing::offscreenApplication(); }
+  void TearDown() override { app_.reset(); }
+  qt::ViewerApplication& launch() { return launchOn(cache_.path()); }
+  // On a cache folder of the test's choice, looked for again every 50 ms while it is missing.
+  qt::ViewerApplication& launchOn(const std::filesystem::path& folder) {
+    app_ = std::make_unique<qt::ViewerApplication>(
+        viewerStrings(), qt::ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
+    app_->setFolderRetry(std::chrono::milliseconds(50));
+    app_->launch();
+    vemra::testing::settle();
+    return *app_;
+  }
+  std::size_t documentCount() const { return app_->documents().size(); }
+  TempFolder cache_{"cache"};
+  TempFolder elsewhere_{"saved"};
+  FakeDialogs dialogs_;
+  FakePrinters printers_;
+  std::unique_ptr<qt::ViewerApplication> app_;
+};
 
 }  // namespace vemra::viewer::testing

@@ -1,12 +1,14 @@
-// The save's file move.
-#include "apps/viewer/file_move.h"
+// The save's copy.
+#include "apps/viewer/save_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace vemra::viewer {
@@ -24,26 +26,36 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string failure(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-// The copy across file systems: a temporary file beside the destination.
-std::string copyThenRename(const std::string& from, const std::string& to) {
-  Fd in{::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
-  if (in.fd < 0) return failure("the file cannot be read");
-  std::string temp = to + ".partial-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  Fd out{::mkstemp(name.data())};
-  if (out.fd < 0) return failure("the destination cannot be written");
-  temp = name.data();
+// A new file beside `to` that nothing else names: mode 0666 less the umask.
+int makeTemporary(const std::string& to, std::string& temp) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    temp = to + ".partial-" + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+std::string saveCopy(int from, const std::string& to) {
+  std::string temp;
+  Fd out{makeTemporary(to, temp)};
+  if (out.fd < 0) return failure("the destination cannot be written", errno);
   const auto abandon = [&](const char* what) {
-    const std::string message = failure(what);
+    const std::string message = failure(what, errno);
     ::unlink(temp.c_str());
     return message;
   };
   std::vector<char> chunk(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, chunk.data(), chunk.size(), at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return abandon("the file cannot be read");
@@ -57,23 +69,13 @@ std::string copyThenRename(const std::string& from, const std::string& to) {
       }
       done += w;
     }
+    at += n;
   }
-  ::fchmod(out.fd, 0644);
   if (::fsync(out.fd) != 0) return abandon("the destination cannot be written");
   if (::rename(temp.c_str(), to.c_str()) != 0) return abandon("the destination cannot be replaced");
   Fd dir{::open(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0) ::fsync(dir.fd);
-  ::unlink(from.c_str());
   return {};
-}
-
-}  // namespace
-
-std::string moveFile(const std::string& from, const std::string& to) {
-  if (from == to) return {};
-  if (::rename(from.c_str(), to.c_str()) == 0) return {};
-  if (errno != EXDEV) return failure("the file cannot be moved");
-  return copyThenRename(from, to);
 }
 
 }  // namespace vemra::viewer

@@ -1,0 +1,40 @@
+// Loading print files for windows.
+#include "apps/viewer/file_load.h"
+
+#include <sys/stat.h>
+
+namespace vemra::viewer {
+
+LoadedFile loadCacheFile(const std::string& path, const wizard::StringTable& strings, std::uint64_t maxBytes) {
+  LoadedFile loaded;
+  loaded.path = path;
+  auto file = CacheFile::open(path);
+  // Swapped for another file since it was seen finished: left alone.
+  if (!file || !isAutoOpenName(path) || file->mode() != 0777) return loaded;
+  loaded.file = std::make_shared<const CacheFile>(std::move(*file));
+  loaded.outcome = LoadedFile::Outcome::Unreadable;
+  if (loaded.file->size() > maxBytes) return loaded;
+  auto model = std::make_shared<QopString>(loaded.file->readPath(), strings);
+  // Written to while it was read: not the finished file it was.
+  if (model->loadData() < 0 || !loaded.file->unchanged()) return loaded;
+  loaded.model = std::move(model);
+  loaded.outcome = LoadedFile::Outcome::Opened;
+  return loaded;
+}
+
+LoadedFile loadUserFile(const std::string& path, const wizard::StringTable& strings, std::uint64_t maxBytes) {
+  LoadedFile loaded;
+  loaded.path = path;
+  loaded.outcome = LoadedFile::Outcome::Unreadable;
+  struct stat st {};
+  // Only a regular file: a device or a pipe would be read without end.
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    return loaded;
+  auto model = std::make_shared<QopString>(path, strings);
+  if (model->loadData() < 0) return loaded;
+  loaded.model = std::move(model);
+  loaded.outcome = LoadedFile::Outcome::Opened;
+  return loaded;
+}
+
+}  // namespace vemra::viewer
