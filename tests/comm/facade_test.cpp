@@ -45,9 +45,15 @@ TEST(FailureOrder, ArgumentsAreCheckedBeforeTheLinkIsOpened) {
   qzbidi_error_tag err{};
   qzbidi_update_v_rating(nobody.printer, QZBIDI_PRINT_HEAD_COLOR, 18, &err);
   EXPECT_EQ(err.code, 1000);
-  qzbidi_fetch_identifiers(nobody.printer, &err);
-  EXPECT_NE(err.code, 0) << "the link fails once the arguments pass";
-  EXPECT_NE(err.code, 1000);
+  qzbidi_update_hostname(nobody.printer, nullptr, &err);
+  EXPECT_EQ(err.code, 1000);
+  EXPECT_STREQ(err.what, "hostname");
+  // The arguments pass, and the link fails: a refused connection is a send
+  // that never becomes possible, the network port's time-out.
+  qzbidi_free_string(qzbidi_fetch_identifiers(nobody.printer, &err));
+  EXPECT_EQ(err.code, 1005);
+  qzbidi_update_v_rating(nobody.printer, QZBIDI_PRINT_HEAD_COLOR, 17, &err);
+  EXPECT_EQ(err.code, 1005);
 }
 
 TEST(FailureOrder, TheReplyIsCheckedBeforeThePrintersResult) {
