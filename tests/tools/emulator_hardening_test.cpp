@@ -2,7 +2,8 @@
 // lean on: frames read as they arrive (fifty garbled headers held in little
 // memory), the connection cap and idle time-out, the faults of the reply's
 // delivery, the restart that updates fitted boards only, a bad checksum in the
-// job's result, state from a JSON file and the USB device's descriptors.
+// job's result, state from a JSON file and the USB device's descriptors (UTF-16
+// beyond the basic plane, and no longer than a descriptor can be).
 // Addresses 127.0.0.200 to 127.0.0.229.
 #include <gtest/gtest.h>
 
@@ -289,6 +290,29 @@ TEST_F(UsbDevice, StringDescriptorsInUtf16) {
   EXPECT_FALSE(usb().stringDescriptor(9, 0x0409, 255));
   EXPECT_BYTES(*usb().stringDescriptor(UsbDeviceHook::kManufacturerIndex, 0x0409, 255),
                hex("10 03 5A00 6F00 7200 7600 6100 6E00 6500"));
+}
+
+TEST_F(UsbDevice, StringDescriptorsBeyondTheBasicPlaneAndAtTheirLengthLimit) {
+  const auto serialDescriptor = [&](std::string serial) {
+    emulator.core().editState([&](PrinterState& s) { s.serialNumber = serial; });
+    return *usb().stringDescriptor(UsbDeviceHook::kSerialNumberIndex, 0x0409, 1024);
+  };
+  // U+1F600 in four bytes of UTF-8 is the pair D83D DE00.
+  EXPECT_BYTES(serialDescriptor("A\xF0\x9F\x98\x80"), hex("08 03 4100 3DD8 00DE"));
+  // Bytes that are not UTF-8 (a lone continuation, an overlong form, a cut sequence) are U+FFFD each.
+  EXPECT_BYTES(serialDescriptor("\x80" "B" "\xC0\xAF" "\xE2\x82"), hex("0E 03 FDFF 4200 FDFF FDFF FDFF FDFF"));
+
+  // 255 bytes at the most: 126 units, and the length byte says what is there.
+  const Bytes longest = serialDescriptor(std::string(200, 'S'));
+  ASSERT_EQ(longest.size(), 254u);
+  EXPECT_EQ(longest[0], 254);
+  EXPECT_EQ(longest[2], 'S');
+  // A pair that would not fit whole is left out rather than cut in half.
+  const Bytes cut = serialDescriptor(std::string(125, 'S') + "\xF0\x9F\x98\x80");
+  ASSERT_EQ(cut.size(), 252u);
+  EXPECT_EQ(cut[0], 252);
+  EXPECT_EQ(cut[251], 0);
+  EXPECT_EQ(cut[250], 'S');
 }
 
 TEST_F(UsbDevice, BusyAndAbsentModes) {
