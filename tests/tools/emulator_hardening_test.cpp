@@ -1,6 +1,7 @@
 // The emulator under load and misuse, and the parts the communication tests
 // lean on: frames read as they arrive (fifty garbled headers held in little
-// memory), the connection cap and idle time-out, the faults of the reply's
+// memory), one memory budget for all connections of a port, the connection
+// cap and idle time-out, the faults of the reply's
 // delivery, the restart that updates fitted boards only, a bad checksum in the
 // job's result, state from a JSON file and the USB device's descriptors (UTF-16
 // beyond the basic plane, and no longer than a descriptor can be).
@@ -98,6 +99,68 @@ TEST(EmulatorLoad, ConnectionsBeyondTheCapAreClosedAtOnce) {
   EXPECT_TRUE(third.closedWithin(2000));
   first.send(kRealtimeStatusRequest);
   EXPECT_EQ(first.readFrame().size(), 728u) << "those within the cap go on";
+}
+
+// Waits up to 3 s for what the port's connections hold to reach `bytes`.
+bool portHolds(const PrinterEmulator& emulator, std::uint16_t port, std::size_t bytes) {
+  const auto end = Clock::now() + std::chrono::seconds(3);
+  while (emulator.portMemoryHeld(port) != bytes) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(EmulatorLoad, ConnectionsOfAPortShareOneMemoryBudget) {
+  EmulatorOptions o = optionsAt("127.0.0.207");
+  o.portMemory = 1 << 20;
+  PrinterEmulator emulator(o);
+  emulator.start();
+  // The first announces a frame of 768 KiB and sends 600 KiB of it: its storage
+  // has grown to the whole frame by then.
+  const Bytes announce = hex("4040 0000 000C0000");
+  Client first("127.0.0.207", 48000);
+  first.send(cat({announce, Bytes(600 << 10, 0x5A)}));
+  ASSERT_TRUE(portHolds(emulator, 48000, 768u << 10)) << emulator.portMemoryHeld(48000);
+  // The second asks for more than the 256 KiB left and is dropped.
+  Client second("127.0.0.207", 48000);
+  try {
+    second.send(cat({announce, Bytes(300 << 10, 0x5A)}));
+  } catch (const std::runtime_error&) {
+    // dropped before it had sent everything
+  }
+  EXPECT_TRUE(second.closedWithin(2000));
+  const auto entries = emulator.journal().entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].dump().find("the port's memory of 1048576 bytes is taken"), std::string::npos)
+      << entries[0].dump();
+  // The first goes on; once its frame is read and answered its memory goes back.
+  first.send(Bytes((768 - 600) << 10, 0x5A));
+  EXPECT_TRUE(portHolds(emulator, 48000, 0)) << emulator.portMemoryHeld(48000);
+  Client third("127.0.0.207", 48000);
+  const std::uint32_t id = clockJobId();
+  third.send(jobFrame(requestJob(id, cat({kMaint, kHostNameRecord}), 5680)));
+  EXPECT_FALSE(third.readFrame().empty()) << "the port serves again";
+  EXPECT_EQ(emulator.portMemoryHeld(48001), 0u) << "the control port has a budget of its own";
+}
+
+TEST(EmulatorLoad, APrintStreamPastThePortsMemoryIsDropped) {
+  EmulatorOptions o = optionsAt("127.0.0.208");
+  o.rawPort = kRawPrintPort;
+  o.portMemory = 256 << 10;
+  PrinterEmulator emulator(o);
+  emulator.start();
+  Client printing("127.0.0.208", kRawPrintPort);
+  try {
+    printing.send(Bytes(400 << 10, 0x1B));
+  } catch (const std::runtime_error&) {
+    // dropped before it had sent everything
+  }
+  EXPECT_TRUE(printing.closedWithin(2000));
+  const auto entries = emulator.journal().entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].dump().find("print stream dropped after"), std::string::npos) << entries[0].dump().substr(0, 400);
+  EXPECT_TRUE(portHolds(emulator, kRawPrintPort, 0));
 }
 
 TEST(EmulatorRestart, UpdatesFittedBoardsOnlyAndIsGoneForItsWindow) {
