@@ -10,6 +10,7 @@
 
 #include "comm/clock_commands.h"
 #include "comm/error.h"
+#include "comm/facade_json.h"
 #include "comm/fetch_records.h"
 #include "comm/job_client.h"
 #include "comm/json_text.h"
@@ -75,15 +76,6 @@ auto ExecuteJob(const Printer& printer, const Args&... args) {
 template <typename Record>
 std::string Json(const Record& record) {
   return JsonText(json(record));
-}
-
-// A status payload decoded by its record; a layout the record refuses is 1006.
-template <typename Record>
-std::string StatusJson(const RawStatusResponse& status) {
-  bool ok = false;
-  const Record record = Record::From(SequenceRef<std::uint8_t>(status.payload), ok);
-  Error::VerifyResponse(ok);
-  return Json(record);
 }
 
 // Signed adjustment values reach the commands as the same eight bits.
@@ -303,41 +295,36 @@ std::string Bidi::FetchPartsLogVemra(const SystemTimePoint& since, unsigned coun
 
 std::string Bidi::FetchPartsLogGeneric(unsigned responseCode, const SystemTimePoint& since, unsigned count,
                                        const DataCallback& callback) const {
-  FetchPartsLogResponseParser parser(responseCode, callback);
-  WithClient(printer_, [&](QzxJobClient& client, std::uint32_t id) {
-    if (!callback) throw Error::InvalidArgument(kCallbackArgument);
-    const RundoRequestJob request = commands::FetchPartsLog::CreateJob(id, since, count);
-    client.Request(request, PieceCallback([&](unsigned code, const std::uint8_t* data, std::size_t size) {
-                     parser.OnResponsePayload(code, data, size);
-                   }));
+  return PartsLogJson(responseCode, callback, [&](const PieceCallback& pieces) {
+    WithClient(printer_, [&](QzxJobClient& client, std::uint32_t id) {
+      if (!callback) throw Error::InvalidArgument(kCallbackArgument);
+      client.Request(commands::FetchPartsLog::CreateJob(id, since, count), pieces);
+    });
   });
-  const FetchPartsLogResponse response = parser.GetResponse();
-  ThrowIfRefused(response);
-  return Json(PartsLog{response.log_size, response.digits_18_code, response.serial_number});
 }
 
 // ---- printer status ----
 
 std::string Bidi::FetchRealtimeStatus() const {
-  return StatusJson<QzBidi::RealtimeStatus>(Execute(printer_, commands::FetchRealtimeStatus()));
+  return StatusJson<QzBidi::RealtimeStatus>(Execute(printer_, commands::FetchRealtimeStatus()).payload);
 }
 std::string Bidi::FetchRealtimeStatusEx() const {
-  return StatusJson<QzBidi::RealtimeStatusEx>(Execute(printer_, commands::FetchRealtimeStatusEx()));
+  return StatusJson<QzBidi::RealtimeStatusEx>(Execute(printer_, commands::FetchRealtimeStatusEx()).payload);
 }
 std::string Bidi::FetchRealtimeStatusVemra() const {
-  return StatusJson<QzBidi::RealtimeStatusVemra>(Execute(printer_, commands::FetchRealtimeStatusVemra()));
+  return StatusJson<QzBidi::RealtimeStatusVemra>(Execute(printer_, commands::FetchRealtimeStatusVemra()).payload);
 }
 std::string Bidi::FetchRealtimeStatusLumbo() const {
-  return StatusJson<QzBidi::RealtimeStatusLumbo>(Execute(printer_, commands::FetchRealtimeStatusLumbo()));
+  return StatusJson<QzBidi::RealtimeStatusLumbo>(Execute(printer_, commands::FetchRealtimeStatusLumbo()).payload);
 }
 std::string Bidi::FetchLiveStatus() const {
-  return StatusJson<QzBidi::LiveStatus>(Execute(printer_, commands::FetchLiveStatus()));
+  return StatusJson<QzBidi::LiveStatus>(Execute(printer_, commands::FetchLiveStatus()).payload);
 }
 std::string Bidi::FetchLiveStatusVemra() const {
-  return StatusJson<QzBidi::LiveStatusVemra>(Execute(printer_, commands::FetchLiveStatusVemra()));
+  return StatusJson<QzBidi::LiveStatusVemra>(Execute(printer_, commands::FetchLiveStatusVemra()).payload);
 }
 std::string Bidi::FetchLiveStatusLumbo() const {
-  return StatusJson<QzBidi::LiveStatusLumbo>(Execute(printer_, commands::FetchLiveStatusLumbo()));
+  return StatusJson<QzBidi::LiveStatusLumbo>(Execute(printer_, commands::FetchLiveStatusLumbo()).payload);
 }
 std::vector<std::uint8_t> Bidi::FetchRealtimeStatusRaw() const {
   return Execute(printer_, commands::FetchRealtimeStatus()).payload;

@@ -13,27 +13,12 @@
 
 namespace QzBidi::commands {
 
-// Constant traits of one command class.
+// Constant traits of one command class, made whole from its table row.
 class CommandDefinition {
  public:
   constexpr CommandDefinition() = default;
-  constexpr explicit CommandDefinition(bool maintenance) : maintenance_(maintenance) {}
-  constexpr explicit CommandDefinition(std::uint16_t request) : request_(request) {}
   constexpr CommandDefinition(bool maintenance, std::uint16_t request, std::uint16_t response)
       : maintenance_(maintenance), request_(request), response_(response) {}
-
-  constexpr CommandDefinition& SetIsMaintenanceModeRequired(bool v) {
-    maintenance_ = v;
-    return *this;
-  }
-  constexpr CommandDefinition& SetRequestID(std::uint16_t v) {
-    request_ = v;
-    return *this;
-  }
-  constexpr CommandDefinition& SetResponseID(std::uint16_t v) {
-    response_ = v;
-    return *this;
-  }
 
   constexpr bool IsMaintenanceModeRequired() const { return maintenance_; }
   constexpr std::uint16_t RequestID() const { return request_; }

@@ -12,7 +12,8 @@ namespace QzBidi {
 
 using SystemTimePoint = std::chrono::system_clock::time_point;
 
-// The printer epoch, 2000-01-01 00:00:00 UTC, in seconds since 1970.
+// The printer epoch, 2000-01-01 00:00:00 UTC, in seconds since 1970: the one
+// definition, which the printer reports read too.
 inline constexpr std::int64_t kPrinterEpochSeconds = 946684800;
 
 // The printer epoch on the system clock.

@@ -60,9 +60,9 @@ VEMRA_API char* qzbidictrl_fetch_ink_cartridge_status(qzbidi_printer_tag* printe
 }
 VEMRA_API char* qzbidictrl_fetch_parts_log(qzbidi_printer_tag* printer, time_t start_time, uint32_t request_word,
                                            qzbidi_data_callback_t callback, void* context, qzbidi_error_tag* err) {
-  return Invoke<NetworkControl>(printer, err, [&](const NetworkControl& control) {
-    const auto since = std::chrono::time_point_cast<std::chrono::microseconds>(TimePoint(start_time));
-    return control.FetchPartsLog(since, request_word, Receiver(callback, context));
+  return OnPrinter<char*>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    const auto since = std::chrono::time_point_cast<std::chrono::microseconds>(TimePoint(handle, start_time));
+    return Out(handle.network_control().FetchPartsLog(since, request_word, Receiver(callback, context)));
   });
 }
 

@@ -9,10 +9,15 @@
 
 namespace QzBidi::flat {
 
-SystemTimePoint TimePoint(std::time_t time) {
+void RefuseArgument(const qzbidi_printer_tag& handle, const char* argument) {
+  handle.printer->CreateConnector();  // the lookup's own failure comes first
+  throw Error::InvalidArgument(argument);
+}
+
+SystemTimePoint TimePoint(const qzbidi_printer_tag& handle, std::time_t time) {
   using std::chrono::duration_cast;
   constexpr auto kMax = duration_cast<std::chrono::seconds>(SystemTimePoint::duration::max()).count();
-  Error::VerifyArgument(time >= -kMax && time <= kMax);
+  if (time < -kMax || time > kMax) RefuseArgument(handle, nullptr);
   return SystemTimePoint(duration_cast<SystemTimePoint::duration>(std::chrono::seconds(time)));
 }
 

@@ -156,9 +156,16 @@ inline commands::DataCallback Receiver(qzbidi_data_callback_t callback, void* co
   return [callback, context](const std::uint8_t* data, std::size_t size) { return callback(context, data, size); };
 }
 
+// An argument that the flat layer itself refuses (a NULL pointer, a time the
+// clock cannot count): 1000 with the argument's name, but only once the print
+// queue has been looked up, so that an unknown queue is 1001 whatever the
+// argument, as the facades' own checks have it (lookup, then arguments).
+// Nothing is sent.
+[[noreturn]] void RefuseArgument(const qzbidi_printer_tag& handle, const char* argument);
+
 // A time in seconds since 1970 on the system clock; a time the clock cannot
 // count is refused (1000) rather than wrapped.
-SystemTimePoint TimePoint(std::time_t time);
+SystemTimePoint TimePoint(const qzbidi_printer_tag& handle, std::time_t time);
 
 // Argument narrowing: resolutions, head groups and indexes travel as their low
 // byte, adjustment values as their low byte read as signed.
@@ -167,10 +174,11 @@ inline Bidi::PrintHead Head(int value) { return Bidi::PrintHead(static_cast<std:
 inline Bidi::PrintHeadIndex Index(int value) { return Bidi::PrintHeadIndex(static_cast<std::uint8_t>(value)); }
 inline std::int8_t Signed8(int value) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(value)); }
 
-// A text argument that must not be NULL: refused with its name (1000).
-inline std::string_view Text(const char* text, const char* argument) {
-  if (text == nullptr) throw Error::InvalidArgument(argument);
-  return text;
+// A pointer argument that must not be NULL: refused with its name (1000).
+template <typename T>
+T* Required(const qzbidi_printer_tag& handle, T* pointer, const char* argument) {
+  if (pointer == nullptr) RefuseArgument(handle, argument);
+  return pointer;
 }
 
 }  // namespace QzBidi::flat

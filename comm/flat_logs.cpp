@@ -27,15 +27,16 @@ VEMRA_API void qzbidi_fetch_log(qzbidi_printer_tag* printer, qzbidi_data_callbac
 
 VEMRA_API char* qzbidi_fetch_parts_log(qzbidi_printer_tag* printer, time_t start_time, uint32_t request_word,
                                        qzbidi_data_callback_t callback, void* context, qzbidi_error_tag* err) {
-  return Invoke(printer, err, [&](const Bidi& bidi) {
-    return bidi.FetchPartsLog(TimePoint(start_time), request_word, Receiver(callback, context));
+  return OnPrinter<char*>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    return Out(handle.bidi().FetchPartsLog(TimePoint(handle, start_time), request_word, Receiver(callback, context)));
   });
 }
 
 VEMRA_API char* qzbidi_fetch_parts_log_vemra(qzbidi_printer_tag* printer, time_t start_time, uint32_t request_word,
                                              qzbidi_data_callback_t callback, void* context, qzbidi_error_tag* err) {
-  return Invoke(printer, err, [&](const Bidi& bidi) {
-    return bidi.FetchPartsLogVemra(TimePoint(start_time), request_word, Receiver(callback, context));
+  return OnPrinter<char*>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    return Out(
+        handle.bidi().FetchPartsLogVemra(TimePoint(handle, start_time), request_word, Receiver(callback, context)));
   });
 }
 
@@ -74,9 +75,9 @@ VEMRA_API void qzbidi_free_eeprom_block_data(qzbidi_eeprom_block_data_tag* recor
 
 VEMRA_API void qzbidi_store_eeprom_block_data(qzbidi_printer_tag* printer, const qzbidi_eeprom_block_data_tag* record,
                                               qzbidi_error_tag* err) {
-  Invoke(printer, err, [&](const Bidi& bidi) {
-    if (record == nullptr) throw Error::InvalidArgument(kRecordArgument);
-    bidi.StoreEepromBlockData({record->header[0], record->header[1], record->data, record->size});
+  OnPrinter<void>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    const qzbidi_eeprom_block_data_tag& block = *Required(handle, record, kRecordArgument);
+    handle.bidi().StoreEepromBlockData({block.header[0], block.header[1], block.data, block.size});
   });
 }
 

@@ -28,7 +28,9 @@ VEMRA_API void qzbidi_update_ipv4_address(qzbidi_printer_tag* printer, qzbidi_ip
   Call(printer, err, &Bidi::UpdateIpv4Address, address);
 }
 VEMRA_API void qzbidi_update_hostname(qzbidi_printer_tag* printer, const char* hostname, qzbidi_error_tag* err) {
-  Invoke(printer, err, [&](const Bidi& bidi) { bidi.UpdateHostName(Text(hostname, kHostNameArgument)); });
+  OnPrinter<void>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    handle.bidi().UpdateHostName(Required(handle, hostname, kHostNameArgument));
+  });
 }
 VEMRA_API void qzbidi_update_local_time(qzbidi_printer_tag* printer, time_t seconds, qzbidi_error_tag* err) {
   Call(printer, err, &Bidi::UpdateLocalTime, static_cast<long>(seconds));
@@ -47,8 +49,8 @@ VEMRA_API void qzbidi_update_humidify_extension(qzbidi_printer_tag* printer, qzb
 }
 VEMRA_API void qzbidi_update_polyester_printing_expiration_time(qzbidi_printer_tag* printer, time_t expiration,
                                                                time_t printer_time, qzbidi_error_tag* err) {
-  Invoke(printer, err, [&](const Bidi& bidi) {
-    bidi.UpdatePolyesterPrintingExpirationTime(TimePoint(expiration), TimePoint(printer_time));
+  OnPrinter<void>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    handle.bidi().UpdatePolyesterPrintingExpirationTime(TimePoint(handle, expiration), TimePoint(handle, printer_time));
   });
 }
 
@@ -56,14 +58,15 @@ VEMRA_API void qzbidi_update_polyester_printing_expiration_time(qzbidi_printer_t
 
 VEMRA_API void qzbidi_update_print_head_serial_number(qzbidi_printer_tag* printer, qzbidi_print_head_t head,
                                                       const char* serial_number, qzbidi_error_tag* err) {
-  Invoke(printer, err, [&](const Bidi& bidi) {
-    bidi.UpdatePrintHeadSeialNumber(head, Text(serial_number, kSerialNumberArgument));
+  OnPrinter<void>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    handle.bidi().UpdatePrintHeadSeialNumber(head, Required(handle, serial_number, kSerialNumberArgument));
   });
 }
 VEMRA_API void qzbidi_update_print_head_serial_number_with_index(qzbidi_printer_tag* printer, int head, int index,
                                                                  const char* serial_number, qzbidi_error_tag* err) {
-  Invoke(printer, err, [&](const Bidi& bidi) {
-    bidi.UpdatePrintHeadSeialNumberWithIndex(Head(head), Index(index), Text(serial_number, kSerialNumberArgument));
+  OnPrinter<void>(printer, err, [&](const qzbidi_printer_tag& handle) {
+    handle.bidi().UpdatePrintHeadSeialNumberWithIndex(Head(head), Index(index),
+                                                      Required(handle, serial_number, kSerialNumberArgument));
   });
 }
 VEMRA_API void qzbidi_update_v_rating(qzbidi_printer_tag* printer, qzbidi_print_head_t head, uint32_t v_rating,

@@ -6,8 +6,8 @@
 #include "comm/control_channel.h"
 #include "comm/date_time.h"
 #include "comm/error.h"
+#include "comm/facade_json.h"
 #include "comm/json_text.h"
-#include "comm/printer_result.h"
 #include "comm/status_records.h"
 #include "comm/status_records_older.h"
 #include "comm/status_records_variant.h"
@@ -22,36 +22,28 @@ typename T::ResponseType Execute(const Printer& printer, const T& query) {
   return query.ParseResponse(client.Request(query.CreateRequest()));
 }
 
-// A status payload decoded by its record; a layout the record refuses is 1006.
-template <typename Record, typename Query>
-std::string StatusJson(const Printer& printer) {
-  const std::vector<std::uint8_t> payload = Execute(printer, Query());
-  bool ok = false;
-  const Record record = Record::From(SequenceRef<std::uint8_t>(payload), ok);
-  Error::VerifyResponse(ok);
-  return JsonText(json(record));
-}
-
 }  // namespace
 
 std::string NetworkControl::FetchRealtimeStatus() const {
-  return StatusJson<RealtimeStatus, control::RealtimeStatus>(printer_);
+  return StatusJson<RealtimeStatus>(Execute(printer_, control::RealtimeStatus()));
 }
 std::string NetworkControl::FetchRealtimeStatusEx() const {
-  return StatusJson<RealtimeStatusEx, control::RealtimeStatusEx>(printer_);
+  return StatusJson<RealtimeStatusEx>(Execute(printer_, control::RealtimeStatusEx()));
 }
 std::string NetworkControl::FetchRealtimeStatusVemra() const {
-  return StatusJson<RealtimeStatusVemra, control::RealtimeStatusVemra>(printer_);
+  return StatusJson<RealtimeStatusVemra>(Execute(printer_, control::RealtimeStatusVemra()));
 }
 std::string NetworkControl::FetchRealtimeStatusLumbo() const {
-  return StatusJson<RealtimeStatusLumbo, control::RealtimeStatusLumbo>(printer_);
+  return StatusJson<RealtimeStatusLumbo>(Execute(printer_, control::RealtimeStatusLumbo()));
 }
-std::string NetworkControl::FetchLiveStatus() const { return StatusJson<LiveStatus, control::LiveStatus>(printer_); }
+std::string NetworkControl::FetchLiveStatus() const {
+  return StatusJson<LiveStatus>(Execute(printer_, control::LiveStatus()));
+}
 std::string NetworkControl::FetchLiveStatusVemra() const {
-  return StatusJson<LiveStatusVemra, control::LiveStatusVemra>(printer_);
+  return StatusJson<LiveStatusVemra>(Execute(printer_, control::LiveStatusVemra()));
 }
 std::string NetworkControl::FetchLiveStatusLumbo() const {
-  return StatusJson<LiveStatusLumbo, control::LiveStatusLumbo>(printer_);
+  return StatusJson<LiveStatusLumbo>(Execute(printer_, control::LiveStatusLumbo()));
 }
 
 std::vector<std::uint8_t> NetworkControl::FetchRealtimeStatusRaw() const {
@@ -81,18 +73,11 @@ std::string NetworkControl::FetchInkCartridgeStatus() const {
 }
 
 std::string NetworkControl::FetchPartsLog(const Microseconds& since, unsigned count, const DataCallback& f) const {
-  commands::FetchPartsLogResponseParser parser(commands::kPartsLogControlReplyCode, f);
-  {
+  return PartsLogJson(commands::kPartsLogControlReplyCode, f, [&](const PieceCallback& pieces) {
     NetworkControlClient client(printer_.CreateConnector());
     if (!f) throw Error::InvalidArgument(commands::kCallbackArgument);
-    const control::Request request = control::PartsLog::CreateRequest(printer_clock_argument(since), count);
-    client.Request(request, PieceCallback([&](unsigned code, const std::uint8_t* data, std::size_t size) {
-                     parser.OnResponsePayload(code, data, size);
-                   }));
-  }
-  const commands::FetchPartsLogResponse response = parser.GetResponse();
-  commands::ThrowIfRefused(response);
-  return JsonText(json(commands::PartsLog{response.log_size, response.digits_18_code, response.serial_number}));
+    client.Request(control::PartsLog::CreateRequest(printer_clock_argument(since), count), pieces);
+  });
 }
 
 }  // namespace QzBidi

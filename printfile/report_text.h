@@ -7,16 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace vemra::printfile {
+#include "comm/date_time.h"
 
-// Seconds between 1970-01-01 and the printer clock's 2000-01-01 00:00:00 UTC.
-inline constexpr std::int64_t kPrinterEpoch = 946684800;
+namespace vemra::printfile {
 
 // A POSIX time as "dd/mm/yyyy HH:MM:SS" in local time ("-" when the C
 // library cannot convert it).
 std::string LocalClockText(std::int64_t posixTime);
 // A time of the printer clock (seconds since 2000) the same way.
-inline std::string PrinterClockText(std::int64_t printerTime) { return LocalClockText(printerTime + kPrinterEpoch); }
+inline std::string PrinterClockText(std::int64_t printerTime) {
+  return LocalClockText(printerTime + QzBidi::kPrinterEpochSeconds);
+}
 
 // The number as "%f" would write it in the C locale: six decimals, a point.
 std::string FixedText(double value);

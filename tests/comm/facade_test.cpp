@@ -1,7 +1,8 @@
 // The request facade's own rules: the job id from the steady clock, the order
 // in which failures are reported, the argument checks of the flat functions
-// (NULL pointers named in the record), the streamed logs and the two parts-log
-// reply codes. Addresses 127.0.16.40 to 127.0.16.49.
+// (NULL pointers named in the record), text that is not UTF-8 in JSON results,
+// the streamed logs and the two parts-log reply codes. Addresses 127.0.16.40
+// to 127.0.16.49.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,9 +46,15 @@ TEST(FailureOrder, ArgumentsAreCheckedBeforeTheLinkIsOpened) {
   qzbidi_error_tag err{};
   qzbidi_update_v_rating(nobody.printer, QZBIDI_PRINT_HEAD_COLOR, 18, &err);
   EXPECT_EQ(err.code, 1000);
-  qzbidi_fetch_identifiers(nobody.printer, &err);
-  EXPECT_NE(err.code, 0) << "the link fails once the arguments pass";
-  EXPECT_NE(err.code, 1000);
+  qzbidi_update_hostname(nobody.printer, nullptr, &err);
+  EXPECT_EQ(err.code, 1000);
+  EXPECT_STREQ(err.what, "hostname");
+  // The arguments pass, and the link fails: a refused connection is a send
+  // that never becomes possible, the network port's time-out.
+  qzbidi_free_string(qzbidi_fetch_identifiers(nobody.printer, &err));
+  EXPECT_EQ(err.code, 1005);
+  qzbidi_update_v_rating(nobody.printer, QZBIDI_PRINT_HEAD_COLOR, 17, &err);
+  EXPECT_EQ(err.code, 1005);
 }
 
 TEST(FailureOrder, TheReplyIsCheckedBeforeThePrintersResult) {
@@ -56,6 +63,29 @@ TEST(FailureOrder, TheReplyIsCheckedBeforeThePrintersResult) {
   qzbidi_error_tag err{};
   qzbidi_update_v_rating(printer, QZBIDI_PRINT_HEAD_COLOR, 3, &err);
   EXPECT_EQ(err.code, 1006) << "a result in a reply too short to hold it is not believed";
+  qzbidi_close_printer(printer);
+}
+
+// Text the printer sends that is not UTF-8 (a job or host name from a foreign
+// host) does not fail a JSON result: each bad sequence becomes U+FFFD. Plain
+// text results hand the bytes on as they came.
+TEST(FlatJson, TextThatIsNotUtf8BecomesTheReplacementCharacter) {
+  EmulatedPrinter emulated("127.0.16.48");
+  emulated.emulator().core().editState([](vemra::emulator::PrinterState& s) { s.hostName = "ab\xFF" "cd"; });
+  qzbidi_printer_tag* printer = qzbidi_open_network_printer(emulated.address().c_str(), nullptr);
+  qzbidi_error_tag err{};
+  char* status = qzbidi_fetch_realtime_status_vemra(printer, &err);
+  ASSERT_NE(status, nullptr) << err.code;
+  EXPECT_NE(std::string(status).find("\"hostname\":\"ab\xEF\xBF\xBD" "cd\""), std::string::npos) << status;
+  qzbidi_free_string(status);
+  char* control = qzbidictrl_fetch_realtime_status_vemra(printer, &err);
+  ASSERT_NE(control, nullptr) << err.code;
+  EXPECT_NE(std::string(control).find("\"hostname\":\"ab\xEF\xBF\xBD" "cd\""), std::string::npos);
+  qzbidi_free_string(control);
+  char* hostname = qzbidi_fetch_hostname(printer, &err);
+  ASSERT_NE(hostname, nullptr) << err.code;
+  EXPECT_STREQ(hostname, "ab\xFF" "cd");
+  qzbidi_free_string(hostname);
   qzbidi_close_printer(printer);
 }
 
@@ -128,6 +158,10 @@ TEST(FlatArguments, ValuesTheCommandsRefuseSendNothing) {
       {"expiration before 2000", [&](auto e) { qzbidi_update_polyester_printing_expiration_time(printer, 0, 946684800, e); }},
       {"parts log before 2000",
        [&](auto e) { qzbidi_free_string(qzbidi_fetch_parts_log_vemra(printer, 100, 0, Keep, nullptr, e)); }},
+      {"parts log a second before 2000",
+       [&](auto e) { qzbidi_free_string(qzbidi_fetch_parts_log(printer, 946684799, 0, Keep, nullptr, e)); }},
+      {"control parts log before 2000",
+       [&](auto e) { qzbidi_free_string(qzbidictrl_fetch_parts_log(printer, 946684799, 0, Keep, nullptr, e)); }},
       {"serial of 9 bytes", [&](auto e) { qzbidi_update_print_head_serial_number(printer, 0, "123456789", e); }},
       {"V-rating 18", [&](auto e) { qzbidi_update_v_rating(printer, 0, 18, e); }},
       {"firmware type 9 second", [&](auto e) { qzbidi_update_firmware(printer, badType, 2, e); }},

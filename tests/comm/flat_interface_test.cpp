@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -84,18 +87,47 @@ TEST(FlatInterface, RefusedMaintenanceModeIsThePrintersCode) {
   EXPECT_EQ(err.code, 4);
 }
 
+bool Ignore(void*, const std::uint8_t*, std::size_t) { return true; }
+
+// Lookup, then arguments: on a queue that does not exist every call that talks
+// to the printer is 1001, whatever is wrong with its arguments, NULL pointers
+// and times the clock cannot count included.
 TEST(FlatInterface, UnknownQueueOpensAndFailsItsFirstCallWith1001) {
   qzbidi_error_tag err{77, "before"};
   qzbidi_printer_tag* printer = qzbidi_open_printer("NoSuchQueue-Vemra", &err);
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(err.code, 0);
-  EXPECT_EQ(qzbidi_fetch_identifiers(printer, &err), nullptr);
-  EXPECT_EQ(err.code, 1001);
-  qzbidi_update_v_rating(printer, QZBIDI_PRINT_HEAD_COLOR, 99, &err);
-  EXPECT_EQ(err.code, 1001) << "the lookup fails before the argument check";
-  qzbidi_update_hostname(printer, nullptr, &err);
-  EXPECT_EQ(err.code, 1000) << "a NULL text is refused before anything is looked up";
-  EXPECT_STREQ(err.what, "hostname");
+  constexpr time_t kUncountable = std::numeric_limits<time_t>::max();
+  struct {
+    const char* what;
+    std::function<void(qzbidi_error_tag*)> call;
+  } cases[] = {
+      {"good arguments", [&](auto e) { qzbidi_free_string(qzbidi_fetch_identifiers(printer, e)); }},
+      {"V-rating out of range", [&](auto e) { qzbidi_update_v_rating(printer, QZBIDI_PRINT_HEAD_COLOR, 99, e); }},
+      {"NULL host name", [&](auto e) { qzbidi_update_hostname(printer, nullptr, e); }},
+      {"NULL serial", [&](auto e) { qzbidi_update_print_head_serial_number(printer, 0, nullptr, e); }},
+      {"NULL serial, indexed", [&](auto e) { qzbidi_update_print_head_serial_number_with_index(printer, 0, 0, nullptr, e); }},
+      {"NULL record", [&](auto e) { qzbidi_store_eeprom_block_data(printer, nullptr, e); }},
+      {"NULL callback", [&](auto e) { qzbidi_fetch_log(printer, nullptr, nullptr, e); }},
+      {"NULL data", [&](auto e) { qzbidi_start_print(printer, nullptr, 4, e); }},
+      {"NULL components", [&](auto e) { qzbidi_update_firmware(printer, nullptr, 2, e); }},
+      {"expiration the clock cannot count",
+       [&](auto e) { qzbidi_update_polyester_printing_expiration_time(printer, kUncountable, 946684800, e); }},
+      {"parts log before 2000",
+       [&](auto e) { qzbidi_free_string(qzbidi_fetch_parts_log(printer, 100, 0, Ignore, nullptr, e)); }},
+      {"parts log start the clock cannot count",
+       [&](auto e) { qzbidi_free_string(qzbidi_fetch_parts_log_vemra(printer, kUncountable, 0, Ignore, nullptr, e)); }},
+      {"control parts log, NULL callback",
+       [&](auto e) { qzbidi_free_string(qzbidictrl_fetch_parts_log(printer, 946684800, 0, nullptr, nullptr, e)); }},
+      {"control parts log start the clock cannot count",
+       [&](auto e) { qzbidi_free_string(qzbidictrl_fetch_parts_log(printer, kUncountable, 0, Ignore, nullptr, e)); }},
+  };
+  for (const auto& c : cases) {
+    err = {77, "before"};
+    c.call(&err);
+    EXPECT_EQ(err.code, 1001) << c.what;
+    EXPECT_EQ(err.what, nullptr) << c.what;
+  }
   qzbidi_close_printer(printer);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/json_text.h"
@@ -111,9 +112,16 @@ CheckFn BytesAreBlock(StatusLayout layout, std::size_t size = 0) {
   };
 }
 
-// The JSON text is the record's JSON of the emulator's status block.
+// A value of a status record's JSON, at a JSON pointer, written by hand.
+using Pins = std::vector<std::pair<std::string, json>>;
+
+// The JSON text is the record's JSON of the emulator's status block. That
+// expected text comes from our own decoder (Record::From and its to_json), so
+// it shows that both facades hand the decoding on whole, not that the decoding
+// is right; the pins hold values written by hand from the emulator's default
+// state (printer_state.cpp), at least one per record, which the decoder must give.
 template <typename Record>
-CheckFn JsonOfBlock(StatusLayout layout, std::size_t size = 0) {
+CheckFn JsonOfBlock(StatusLayout layout, Pins pins, std::size_t size = 0) {
   return [=](const Outcome& o, const PrinterState& s, Transport) {
     ASSERT_TRUE(o.text.has_value());
     const Bytes block = StatusBlock(layout, s, size);
@@ -121,8 +129,29 @@ CheckFn JsonOfBlock(StatusLayout layout, std::size_t size = 0) {
     const Record record = Record::From(SequenceRef<std::uint8_t>(block), ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(*o.text, JsonText(json(record)));
+    const json text = json::parse(*o.text);
+    for (const auto& [pointer, value] : pins) EXPECT_EQ(text.value(json::json_pointer(pointer), json()), value) << pointer;
   };
 }
+
+// Per record: counts, levels of the layout's own, a printer-clock date, decoded
+// status bits, the identity texts and the sensors.
+const Pins kRealtimePins = {{"/total_prints", 1234},
+                            {"/ink_level_white_34", 88},
+                            {"/auto_cleaning/last_maintained_at", "2027-01-01T00:00:00Z"},
+                            {"/printer_status/ready", true}};
+const Pins kRealtimeExPins = {{"/ink_level_white_34", 88}, {"/platen_status/stopping", true}};
+const Pins kLivePins = {{"/serial_number", "VE0000001"}, {"/temperature", 23}, {"/humidity", 45}};
+const Pins kRealtimeVemraPins = {{"/ink_level_white", 90},
+                                 {"/cleaning_solution_level", 50},
+                                 {"/white_ink_circulation_time_until_next_run", 3600},
+                                 {"/long_time_maintenance_time_remaining", 86400}};
+const Pins kLiveVemraPins = {{"/digits_18_code", "QZX900000000000001"},
+                             {"/serial_number", "VE0000001"},
+                             {"/right_side/humidity", 44},
+                             {"/left_side/humidity", 46}};
+const Pins kRealtimeLumboPins = {{"/ink_level_special2", 45}, {"/long_time_maintenance_time_remaining", 86400}};
+const Pins kLiveLumboPins = {{"/ink_level_special1", 40}, {"/outside/temperature", 23}, {"/left_side/humidity", 46}};
 
 // ---- the rows ----
 
@@ -222,6 +251,8 @@ std::vector<Row> FacadeRows() {
          const Bytes block = StatusBlock(StatusLayout::Realtime, s);
          bool ok = false;
          EXPECT_EQ(j["realtime_status"], json(RealtimeStatus::From(SequenceRef<std::uint8_t>(block), ok)));
+         for (const auto& [pointer, value] : kRealtimePins)
+           EXPECT_EQ(j["realtime_status"].value(json::json_pointer(pointer), json()), value) << pointer;
        }},
       {"FetchIdentifiers", {"0x16", "0x6C"}, kZeros8, Text(qzbidi_fetch_identifiers),
        TextIs(R"({"digits_18_code":"QZX900000000000001","mac_address":"00:0a:1b:2c:3d:4e",)"
@@ -386,19 +417,19 @@ std::vector<Row> FacadeRows() {
 
       // ---- printer status ----
       {"FetchRealtimeStatus", {"0x87"}, kZeros8, Text(qzbidi_fetch_realtime_status),
-       JsonOfBlock<RealtimeStatus>(StatusLayout::Realtime)},
+       JsonOfBlock<RealtimeStatus>(StatusLayout::Realtime, kRealtimePins)},
       {"FetchRealtimeStatusEx", {"0x8F"}, kZeros8, Text(qzbidi_fetch_realtime_status_ex),
-       JsonOfBlock<RealtimeStatusEx>(StatusLayout::RealtimeEx)},
+       JsonOfBlock<RealtimeStatusEx>(StatusLayout::RealtimeEx, kRealtimeExPins)},
       {"FetchRealtimeStatusVemra", {"0xA4"}, kZeros8, Text(qzbidi_fetch_realtime_status_vemra),
-       JsonOfBlock<RealtimeStatusVemra>(StatusLayout::RealtimeVemra)},
+       JsonOfBlock<RealtimeStatusVemra>(StatusLayout::RealtimeVemra, kRealtimeVemraPins)},
       {"FetchRealtimeStatusLumbo", {"0xB8"}, kZeros8, Text(qzbidi_fetch_realtime_status_lumbo),
-       JsonOfBlock<RealtimeStatusLumbo>(StatusLayout::RealtimeLumbo)},
+       JsonOfBlock<RealtimeStatusLumbo>(StatusLayout::RealtimeLumbo, kRealtimeLumboPins)},
       {"FetchLiveStatus", {"0x98"}, kZeros8, Text(qzbidi_fetch_live_status),
-       JsonOfBlock<LiveStatus>(StatusLayout::Live)},
+       JsonOfBlock<LiveStatus>(StatusLayout::Live, kLivePins)},
       {"FetchLiveStatusVemra", {"0xA5"}, kZeros8, Text(qzbidi_fetch_live_status_vemra),
-       JsonOfBlock<LiveStatusVemra>(StatusLayout::LiveVemra)},
+       JsonOfBlock<LiveStatusVemra>(StatusLayout::LiveVemra, kLiveVemraPins)},
       {"FetchLiveStatusLumbo", {"0xB9"}, kZeros8, Text(qzbidi_fetch_live_status_lumbo),
-       JsonOfBlock<LiveStatusLumbo>(StatusLayout::LiveLumbo)},
+       JsonOfBlock<LiveStatusLumbo>(StatusLayout::LiveLumbo, kLiveLumboPins)},
       {"FetchRealtimeStatusRaw", {"0x87"}, kZeros8, Raw(qzbidi_fetch_realtime_status_raw),
        BytesAreBlock(StatusLayout::Realtime)},
       {"FetchRealtimeStatusExRaw", {"0x8F"}, kZeros8, Raw(qzbidi_fetch_realtime_status_ex_raw),
@@ -465,19 +496,19 @@ std::vector<Row> FacadeRows() {
 std::vector<Row> ControlRows() {
   return {
       {"FetchRealtimeStatus", {"0x07"}, "00000000", Text(qzbidictrl_fetch_realtime_status),
-       JsonOfBlock<RealtimeStatus>(StatusLayout::Realtime, 428)},
+       JsonOfBlock<RealtimeStatus>(StatusLayout::Realtime, kRealtimePins, 428)},
       {"FetchRealtimeStatusEx", {"0x0A"}, "00000000", Text(qzbidictrl_fetch_realtime_status_ex),
-       JsonOfBlock<RealtimeStatusEx>(StatusLayout::RealtimeEx, 696)},
+       JsonOfBlock<RealtimeStatusEx>(StatusLayout::RealtimeEx, kRealtimeExPins, 696)},
       {"FetchRealtimeStatusVemra", {"0x0D"}, "00000000", Text(qzbidictrl_fetch_realtime_status_vemra),
-       JsonOfBlock<RealtimeStatusVemra>(StatusLayout::RealtimeVemra, 720)},
+       JsonOfBlock<RealtimeStatusVemra>(StatusLayout::RealtimeVemra, kRealtimeVemraPins, 720)},
       {"FetchRealtimeStatusLumbo", {"0x13"}, "00000000", Text(qzbidictrl_fetch_realtime_status_lumbo),
-       JsonOfBlock<RealtimeStatusLumbo>(StatusLayout::RealtimeLumbo, 712)},
+       JsonOfBlock<RealtimeStatusLumbo>(StatusLayout::RealtimeLumbo, kRealtimeLumboPins, 712)},
       {"FetchLiveStatus", {"0x0C"}, "00000000", Text(qzbidictrl_fetch_live_status),
-       JsonOfBlock<LiveStatus>(StatusLayout::Live, 864)},
+       JsonOfBlock<LiveStatus>(StatusLayout::Live, kLivePins, 864)},
       {"FetchLiveStatusVemra", {"0x0E"}, "00000000", Text(qzbidictrl_fetch_live_status_vemra),
-       JsonOfBlock<LiveStatusVemra>(StatusLayout::LiveVemra, 760)},
+       JsonOfBlock<LiveStatusVemra>(StatusLayout::LiveVemra, kLiveVemraPins, 760)},
       {"FetchLiveStatusLumbo", {"0x14"}, "00000000", Text(qzbidictrl_fetch_live_status_lumbo),
-       JsonOfBlock<LiveStatusLumbo>(StatusLayout::LiveLumbo, 764)},
+       JsonOfBlock<LiveStatusLumbo>(StatusLayout::LiveLumbo, kLiveLumboPins, 764)},
       {"FetchRealtimeStatusRaw", {"0x07"}, "00000000", Raw(qzbidictrl_fetch_realtime_status_raw),
        BytesAreBlock(StatusLayout::Realtime, 428)},
       {"FetchRealtimeStatusExRaw", {"0x0A"}, "00000000", Raw(qzbidictrl_fetch_realtime_status_ex_raw),

@@ -29,11 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Journal journal(std::nullopt, false);
   EmulatorCore core(defaultPrinterState(static_cast<Model>(port / 3 % 3)), journal);
   FileDescriptor connection(fds[0]);
-  const std::chrono::milliseconds idle(200);
+  // A port's memory smaller than many inputs, so that running out of it is taken too.
+  const PortLimits limits(2048, std::chrono::milliseconds(200));
   switch (port % 3) {
-    case 0: serveJobConnection(core, std::move(connection), {}, idle); break;
-    case 1: serveControlConnection(core, std::move(connection), {}, idle); break;
-    default: serveRawPrintConnection(core, std::move(connection), {}, idle); break;
+    case 0: serveJobConnection(core, std::move(connection), {}, limits); break;
+    case 1: serveControlConnection(core, std::move(connection), {}, limits); break;
+    default: serveRawPrintConnection(core, std::move(connection), {}, limits); break;
   }
   return 0;
 }

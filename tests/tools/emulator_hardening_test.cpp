@@ -1,8 +1,10 @@
 // The emulator under load and misuse, and the parts the communication tests
 // lean on: frames read as they arrive (fifty garbled headers held in little
-// memory), the connection cap and idle time-out, the faults of the reply's
+// memory), one memory budget for all connections of a port, the connection
+// cap and idle time-out, the faults of the reply's
 // delivery, the restart that updates fitted boards only, a bad checksum in the
-// job's result, state from a JSON file and the USB device's descriptors.
+// job's result, state from a JSON file and the USB device's descriptors (UTF-16
+// beyond the basic plane, and no longer than a descriptor can be).
 // Addresses 127.0.0.200 to 127.0.0.229.
 #include <gtest/gtest.h>
 
@@ -97,6 +99,68 @@ TEST(EmulatorLoad, ConnectionsBeyondTheCapAreClosedAtOnce) {
   EXPECT_TRUE(third.closedWithin(2000));
   first.send(kRealtimeStatusRequest);
   EXPECT_EQ(first.readFrame().size(), 728u) << "those within the cap go on";
+}
+
+// Waits up to 3 s for what the port's connections hold to reach `bytes`.
+bool portHolds(const PrinterEmulator& emulator, std::uint16_t port, std::size_t bytes) {
+  const auto end = Clock::now() + std::chrono::seconds(3);
+  while (emulator.portMemoryHeld(port) != bytes) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(EmulatorLoad, ConnectionsOfAPortShareOneMemoryBudget) {
+  EmulatorOptions o = optionsAt("127.0.0.207");
+  o.portMemory = 1 << 20;
+  PrinterEmulator emulator(o);
+  emulator.start();
+  // The first announces a frame of 768 KiB and sends 600 KiB of it: its storage
+  // has grown to the whole frame by then.
+  const Bytes announce = hex("4040 0000 000C0000");
+  Client first("127.0.0.207", 48000);
+  first.send(cat({announce, Bytes(600 << 10, 0x5A)}));
+  ASSERT_TRUE(portHolds(emulator, 48000, 768u << 10)) << emulator.portMemoryHeld(48000);
+  // The second asks for more than the 256 KiB left and is dropped.
+  Client second("127.0.0.207", 48000);
+  try {
+    second.send(cat({announce, Bytes(300 << 10, 0x5A)}));
+  } catch (const std::runtime_error&) {
+    // dropped before it had sent everything
+  }
+  EXPECT_TRUE(second.closedWithin(2000));
+  const auto entries = emulator.journal().entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].dump().find("the port's memory of 1048576 bytes is taken"), std::string::npos)
+      << entries[0].dump();
+  // The first goes on; once its frame is read and answered its memory goes back.
+  first.send(Bytes((768 - 600) << 10, 0x5A));
+  EXPECT_TRUE(portHolds(emulator, 48000, 0)) << emulator.portMemoryHeld(48000);
+  Client third("127.0.0.207", 48000);
+  const std::uint32_t id = clockJobId();
+  third.send(jobFrame(requestJob(id, cat({kMaint, kHostNameRecord}), 5680)));
+  EXPECT_FALSE(third.readFrame().empty()) << "the port serves again";
+  EXPECT_EQ(emulator.portMemoryHeld(48001), 0u) << "the control port has a budget of its own";
+}
+
+TEST(EmulatorLoad, APrintStreamPastThePortsMemoryIsDropped) {
+  EmulatorOptions o = optionsAt("127.0.0.208");
+  o.rawPort = kRawPrintPort;
+  o.portMemory = 256 << 10;
+  PrinterEmulator emulator(o);
+  emulator.start();
+  Client printing("127.0.0.208", kRawPrintPort);
+  try {
+    printing.send(Bytes(400 << 10, 0x1B));
+  } catch (const std::runtime_error&) {
+    // dropped before it had sent everything
+  }
+  EXPECT_TRUE(printing.closedWithin(2000));
+  const auto entries = emulator.journal().entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].dump().find("print stream dropped after"), std::string::npos) << entries[0].dump().substr(0, 400);
+  EXPECT_TRUE(portHolds(emulator, kRawPrintPort, 0));
 }
 
 TEST(EmulatorRestart, UpdatesFittedBoardsOnlyAndIsGoneForItsWindow) {
@@ -289,6 +353,29 @@ TEST_F(UsbDevice, StringDescriptorsInUtf16) {
   EXPECT_FALSE(usb().stringDescriptor(9, 0x0409, 255));
   EXPECT_BYTES(*usb().stringDescriptor(UsbDeviceHook::kManufacturerIndex, 0x0409, 255),
                hex("10 03 5A00 6F00 7200 7600 6100 6E00 6500"));
+}
+
+TEST_F(UsbDevice, StringDescriptorsBeyondTheBasicPlaneAndAtTheirLengthLimit) {
+  const auto serialDescriptor = [&](std::string serial) {
+    emulator.core().editState([&](PrinterState& s) { s.serialNumber = serial; });
+    return *usb().stringDescriptor(UsbDeviceHook::kSerialNumberIndex, 0x0409, 1024);
+  };
+  // U+1F600 in four bytes of UTF-8 is the pair D83D DE00.
+  EXPECT_BYTES(serialDescriptor("A\xF0\x9F\x98\x80"), hex("08 03 4100 3DD8 00DE"));
+  // Bytes that are not UTF-8 (a lone continuation, an overlong form, a cut sequence) are U+FFFD each.
+  EXPECT_BYTES(serialDescriptor("\x80" "B" "\xC0\xAF" "\xE2\x82"), hex("0E 03 FDFF 4200 FDFF FDFF FDFF FDFF"));
+
+  // 255 bytes at the most: 126 units, and the length byte says what is there.
+  const Bytes longest = serialDescriptor(std::string(200, 'S'));
+  ASSERT_EQ(longest.size(), 254u);
+  EXPECT_EQ(longest[0], 254);
+  EXPECT_EQ(longest[2], 'S');
+  // A pair that would not fit whole is left out rather than cut in half.
+  const Bytes cut = serialDescriptor(std::string(125, 'S') + "\xF0\x9F\x98\x80");
+  ASSERT_EQ(cut.size(), 252u);
+  EXPECT_EQ(cut[0], 252);
+  EXPECT_EQ(cut[251], 0);
+  EXPECT_EQ(cut[250], 'S');
 }
 
 TEST_F(UsbDevice, BusyAndAbsentModes) {

@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -135,12 +136,14 @@ class Client {
     head.insert(head.end(), body.begin(), body.end());
     return head;
   }
-  // Whether the peer has closed (true) or is still holding the connection (false) after the wait.
+  // Whether the peer has closed (true; reset too, as a close with bytes of ours
+  // unread is) or is still holding the connection (false) after the wait.
   bool closedWithin(int ms) {
     timeval tv{ms / 1000, (ms % 1000) * 1000};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     std::uint8_t b;
-    return ::recv(fd_, &b, 1, 0) == 0;
+    const ssize_t r = ::recv(fd_, &b, 1, 0);
+    return r == 0 || (r < 0 && errno == ECONNRESET);
   }
 
  private:

@@ -1,7 +1,8 @@
 // qzbidi-cli as a user runs it, against the printer emulator in the test
 // process: JSON on standard output, the error record on standard error with
-// exit code 1, usage slips with exit code 2, and a subcommand for every
-// printer function the library exports. Addresses 127.0.16.50 to 127.0.16.59.
+// exit code 1, usage slips (values that do not fit their type among them) with
+// exit code 2, and a subcommand for every printer function the library
+// exports. Addresses 127.0.16.50 to 127.0.16.59.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -166,6 +167,61 @@ TEST(QzbidiCli, FailuresPrintTheErrorRecordAndExitWith1) {
   EXPECT_EQ(json::parse(run.err)["code"], 1000);
 }
 
+// Plain text results go out as JSON strings whatever they begin with; records
+// are JSON. The tool does not guess from the text.
+TEST(QzbidiCli, EachSubcommandKnowsWhetherItsTextIsJson) {
+  EmulatedPrinter printer("127.0.16.54");
+  const std::string net = printer.address();
+  CliRun run = Cli({"--net", net, "update-hostname", "{abc"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  run = Cli({"--net", net, "fetch-hostname"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "\"{abc\"\n");
+
+  printer.emulator().core().editState([](PrinterState& s) { s.serialNumber = "{\"VE1"; });
+  run = Cli({"--net", net, "fetch-serial-number"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "\"{\\\"VE1\"\n");
+  run = Cli({"--net", net, "fetch-identifiers"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(json::parse(run.out)["serial_number"], "{\"VE1");
+}
+
+// A value that does not fit its field's C type is a usage slip naming the
+// field, and nothing reaches the printer; one that fits goes to the library,
+// whose own checks answer with 1000.
+TEST(QzbidiCli, ValuesThatDoNotFitTheirFieldAreRefusedByName) {
+  EmulatedPrinter printer("127.0.16.55");
+  const std::string net = printer.address();
+  const struct {
+    std::vector<std::string> args;
+    const char* named;
+  } slips[] = {
+      {{"update-circulation-schedule", "[[265,0,1]]"}, "hour of entry 1"},
+      {{"update-circulation-schedule", "[[6,30,1],[6,-1,1]]"}, "minute of entry 2"},
+      {{"update-circulation-schedule", "[[6,0,4294967296]]"}, "kind of entry 1"},
+      {{"update-circulation-schedule", "[[6.5,0,1]]"}, "hour of entry 1"},
+      {{"update-circulation-schedule", "[[6,0]]"}, "entry 1 is not an array of 3"},
+      {{"update-humidify-schedule", "[[1,9,0,17,256]]"}, "stop minute of entry 1"},
+      {{"update-humidify-schedule", "[[-1,9,0,17,30]]"}, "weekday of entry 1"},
+      {{"update-firmware", R"([{"type":2,"flag":256,"version":1,"data":"01"}])"}, "flag of component 1"},
+      {{"update-firmware", R"([{"type":-2,"version":1,"data":"01"}])"}, "type of component 1"},
+      {{"store-eeprom-block-data", R"({"header":[-1,0],"data":""})"}, "header word 1"},
+  };
+  for (const auto& slip : slips) {
+    std::vector<std::string> args = {"--net", net};
+    args.insert(args.end(), slip.args.begin(), slip.args.end());
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.exitCode, 2) << slip.args.back();
+    EXPECT_NE(run.err.find(slip.named), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(printer.emulator().journal().entries().empty()) << "nothing was sent";
+
+  const CliRun refused = Cli({"--net", net, "update-circulation-schedule", "[[24,0,1]]"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(json::parse(refused.err)["code"], 1000);
+}
+
 TEST(QzbidiCli, UsageSlipsExitWith2) {
   const std::vector<std::vector<std::string>> slips = {
       {"fetch-identifiers"},                                       // no printer
@@ -184,6 +240,12 @@ TEST(QzbidiCli, UsageSlipsExitWith2) {
     EXPECT_EQ(run.exitCode, 2) << args.back();
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("qzbidi-cli: "), std::string::npos);
+  }
+  // An option without its value says so, rather than calling the option unknown.
+  for (const char* option : {"--net", "--queue"}) {
+    const CliRun run = Cli({option});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(std::string("qzbidi-cli: ") + option + " needs a"), std::string::npos) << run.err;
   }
 }
 

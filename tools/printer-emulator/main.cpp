@@ -38,6 +38,8 @@ constexpr std::string_view kUsage =
     "  --snmp-answer A     text (default), integer or none: what the SNMP agent answers for the device ID\n"
     "  --state FILE        printer state settings in JSON over the model's defaults\n"
     "  --max-connections N connections served at once per port (default 64)\n"
+    "  --port-memory BYTES what all connections of a port may hold at once of frames and print\n"
+    "                      streams as they arrive (default 268435456); one that asks for more is dropped\n"
     "  --idle-timeout MS   drop a connection that sends nothing for MS milliseconds (default 60000)\n"
     "  --restart-offline MS  after a restart (SIGHUP) the printer is gone for MS milliseconds\n";
 
@@ -97,6 +99,7 @@ Arguments parseArguments(int argc, char** argv) {
     else if (arg == "--snmp-answer") parsed.snmpAnswer = snmpAnswerArgument(value);
     else if (arg == "--state") options.stateFile = value;
     else if (arg == "--max-connections") options.maxConnections = std::stoul(value);
+    else if (arg == "--port-memory") options.portMemory = std::stoull(value);
     else if (arg == "--idle-timeout") options.idleTimeout = millisecondsArgument(value);
     else if (arg == "--restart-offline") options.restartOffline = millisecondsArgument(value);
     else throw std::invalid_argument("unknown option " + std::string(arg));

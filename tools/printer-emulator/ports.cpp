@@ -1,7 +1,8 @@
 // Connection handlers of the job, control and raw print ports. Frames are read
-// as their bytes arrive, and a connection that stays silent past the idle
-// time-out is dropped, so no peer can make the emulator hold memory or a
-// thread for what it only announced.
+// as their bytes arrive, out of one memory budget for all connections of the
+// port, and a connection that stays silent past the idle time-out is dropped,
+// so no peer, nor many together, can make the emulator hold memory or a
+// thread for what they only announced.
 #include "ports.h"
 
 #include <array>
@@ -49,9 +50,11 @@ FrameHead readHead(std::span<const std::uint8_t, kFrameHeaderSize> head) {
 // a whole frame into the reply plan.
 template <typename Answer>
 void serveFrames(EmulatorCore& core, const char* channel, bool reservedZero, int fd, std::stop_token stop,
-                 std::chrono::milliseconds idle, Answer answer) {
-  std::vector<std::uint8_t> body;
+                 const PortLimits& limits, Answer answer) {
+  const std::chrono::milliseconds idle = limits.idle;
   while (true) {
+    std::vector<std::uint8_t> body;
+    BudgetHold hold(limits.memory);  // given back once the frame is answered
     std::array<std::uint8_t, kFrameHeaderSize> header{};
     if (readExact(fd, header, stop, idle) != IoResult::Ok) return;
     const FrameHead head = readHead(header);
@@ -63,8 +66,14 @@ void serveFrames(EmulatorCore& core, const char* channel, bool reservedZero, int
       core.journalUnreadable(channel, header, framing);
       return;
     }
-    if (const IoResult r = readBody(fd, body, head.length, stop, idle); r != IoResult::Ok) {
-      if (r != IoResult::Stopped) {
+    if (const IoResult r = readBody(fd, body, head.length, stop, idle, hold); r != IoResult::Ok) {
+      if (r == IoResult::OverBudget) {
+        framing.check("port_memory", false,
+                      "frame of " + std::to_string(head.length) + " bytes dropped after " +
+                          std::to_string(body.size()) + ": the port's memory of " +
+                          std::to_string(limits.memoryBytes) + " bytes is taken");
+        core.journalUnreadable(channel, header, framing);
+      } else if (r != IoResult::Stopped) {
         framing.check("frame_complete", false,
                       std::string(r == IoResult::Idle ? "connection idle" : "connection ended") + " after " +
                           std::to_string(body.size()) + " of " + std::to_string(head.length) + " frame bytes");
@@ -79,37 +88,43 @@ void serveFrames(EmulatorCore& core, const char* channel, bool reservedZero, int
 }  // namespace
 
 void serveJobConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop,
-                        std::chrono::milliseconds idle) {
-  serveFrames(core, "job", true, connection.get(), stop, idle,
+                        const PortLimits& limits) {
+  serveFrames(core, "job", true, connection.get(), stop, limits,
               [&](std::uint16_t, std::span<const std::uint8_t> job, const RuleLog& framing) {
                 return core.handleJob(job, Transport::Tcp, framing);
               });
 }
 
 void serveControlConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop,
-                            std::chrono::milliseconds idle) {
-  serveFrames(core, "control", false, connection.get(), stop, idle,
+                            const PortLimits& limits) {
+  serveFrames(core, "control", false, connection.get(), stop, limits,
               [&](std::uint16_t code, std::span<const std::uint8_t> payload, const RuleLog& framing) {
                 return core.handleControl(code, payload, framing);
               });
 }
 
 void serveRawPrintConnection(EmulatorCore& core, FileDescriptor connection, std::stop_token stop,
-                             std::chrono::milliseconds idle) {
+                             const PortLimits& limits) {
   std::vector<std::uint8_t> stream;
+  BudgetHold hold(limits.memory);
   std::vector<std::uint8_t> chunk(1 << 16);
   while (true) {
     std::size_t got = 0;
-    const IoResult r = readSome(connection.get(), chunk, got, stop, idle);
+    const IoResult r = readSome(connection.get(), chunk, got, stop, limits.idle);
     if (r == IoResult::Stopped || r == IoResult::Idle) return;
     if (r == IoResult::Closed) break;
+    RuleLog rules;
     if (stream.size() + got > kMaxFrameBytes) {
-      RuleLog rules;
       rules.check("stream_length", false, "print stream longer than " + std::to_string(kMaxFrameBytes) + " bytes");
+    } else if (!appendWithin(stream, std::span(chunk.data(), got), kMaxFrameBytes, hold)) {
+      rules.check("port_memory", false,
+                  "print stream dropped after " + std::to_string(stream.size()) + " bytes: the port's memory of " +
+                      std::to_string(limits.memoryBytes) + " bytes is taken");
+    }
+    if (rules.anyViolation()) {
       core.journalUnreadable("print", stream, rules);
       return;
     }
-    stream.insert(stream.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
   }
   core.handlePrintData(stream);
 }

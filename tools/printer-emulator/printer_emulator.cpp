@@ -26,27 +26,38 @@ PrinterEmulator::PrinterEmulator(EmulatorOptions options) : options_(std::move(o
   core_ = std::make_unique<EmulatorCore>(std::move(state), *journal_);
   core_->setFaults(options_.faults);
   usb_ = std::make_unique<UsbDeviceHook>(*core_);
+  jobLimits_ = std::make_unique<PortLimits>(options_.portMemory, options_.idleTimeout);
+  controlLimits_ = std::make_unique<PortLimits>(options_.portMemory, options_.idleTimeout);
+  rawLimits_ = std::make_unique<PortLimits>(options_.portMemory, options_.idleTimeout);
 }
 
 PrinterEmulator::~PrinterEmulator() { stop(); }
 
 void PrinterEmulator::start() {
   EmulatorCore& core = *core_;
-  const auto idle = options_.idleTimeout;
-  using Serve = void (*)(EmulatorCore&, FileDescriptor, std::stop_token, std::chrono::milliseconds);
-  const auto open = [&](std::uint16_t port, Serve serve) {
+  using Serve = void (*)(EmulatorCore&, FileDescriptor, std::stop_token, const PortLimits&);
+  const auto open = [&](std::uint16_t port, Serve serve, const PortLimits& limits) {
     if (port == 0) return std::unique_ptr<TcpListener>();
     return std::make_unique<TcpListener>(
         options_.address, port,
-        [&core, serve, idle](FileDescriptor fd, std::stop_token s) { serve(core, std::move(fd), s, idle); },
+        [&core, serve, &limits](FileDescriptor fd, std::stop_token s) { serve(core, std::move(fd), s, limits); },
         options_.maxConnections, [&core] { return !core.offline(); });
   };
   // All three are bound before any serves, so a taken port leaves nothing half-open.
-  jobListener_ = open(options_.jobPort, serveJobConnection);
-  controlListener_ = open(options_.controlPort, serveControlConnection);
-  rawListener_ = open(options_.rawPort, serveRawPrintConnection);
+  jobListener_ = open(options_.jobPort, serveJobConnection, *jobLimits_);
+  controlListener_ = open(options_.controlPort, serveControlConnection, *controlLimits_);
+  rawListener_ = open(options_.rawPort, serveRawPrintConnection, *rawLimits_);
   for (auto* l : {jobListener_.get(), controlListener_.get(), rawListener_.get()})
     if (l) l->start();
+}
+
+std::size_t PrinterEmulator::portMemoryHeld(std::uint16_t port) const {
+  const PortLimits* limits = port == 0                      ? nullptr
+                             : port == options_.jobPort     ? jobLimits_.get()
+                             : port == options_.controlPort ? controlLimits_.get()
+                             : port == options_.rawPort     ? rawLimits_.get()
+                                                            : nullptr;
+  return limits == nullptr ? 0 : limits->memoryBytes - limits->memory.left();
 }
 
 void PrinterEmulator::stop() {

@@ -34,6 +34,7 @@ struct EmulatorOptions {
   std::optional<std::string> serialNumber;
   std::optional<std::filesystem::path> stateFile;  // JSON settings over the default state (state_file.h)
   std::size_t maxConnections = 64;                  // per port; more are closed at once
+  std::size_t portMemory = kDefaultPortMemory;      // per port, for all its connections together
   std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
   std::chrono::milliseconds restartOffline{0};      // how long a restart (SIGHUP) leaves the printer gone
 };
@@ -54,12 +55,19 @@ class PrinterEmulator {
   UsbDeviceHook& usb() { return *usb_; }
   Journal& journal() { return *journal_; }
   const EmulatorOptions& options() const { return options_; }
+  // Bytes that the connections of the job, control or raw port hold now of
+  // the port's memory (0 for any other port).
+  std::size_t portMemoryHeld(std::uint16_t port) const;
 
  private:
   EmulatorOptions options_;
   std::unique_ptr<Journal> journal_;
   std::unique_ptr<EmulatorCore> core_;
   std::unique_ptr<UsbDeviceHook> usb_;
+  // One per port, shared by its connections; they outlive the listeners.
+  std::unique_ptr<PortLimits> jobLimits_;
+  std::unique_ptr<PortLimits> controlLimits_;
+  std::unique_ptr<PortLimits> rawLimits_;
   std::unique_ptr<TcpListener> jobListener_;
   std::unique_ptr<TcpListener> controlListener_;
   std::unique_ptr<TcpListener> rawListener_;

@@ -98,16 +98,42 @@ IoResult readSome(int fd, std::span<std::uint8_t> out, std::size_t& got, std::st
   }
 }
 
+bool MemoryBudget::take(std::size_t bytes) {
+  std::size_t left = left_.load();
+  do {
+    if (left < bytes) return false;
+  } while (!left_.compare_exchange_weak(left, left - bytes));
+  return true;
+}
+
+bool BudgetHold::growTo(std::size_t bytes) {
+  if (bytes <= held_) return true;
+  if (!budget_.take(bytes - held_)) return false;
+  held_ = bytes;
+  return true;
+}
+
+bool appendWithin(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes, std::size_t expected,
+                  BudgetHold& hold) {
+  const std::size_t needed = out.size() + bytes.size();
+  if (needed > out.capacity()) {
+    const std::size_t grown = std::max(needed, std::min(expected, 2 * out.capacity()));
+    if (!hold.growTo(grown)) return false;
+    out.reserve(grown);
+  }
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return true;
+}
+
 IoResult readBody(int fd, std::vector<std::uint8_t>& out, std::size_t length, std::stop_token stop,
-                  std::chrono::milliseconds idle) {
+                  std::chrono::milliseconds idle, BudgetHold& hold) {
   constexpr std::size_t kChunk = 64 * 1024;
-  out.clear();
   std::vector<std::uint8_t> chunk(std::min(kChunk, length));
   while (out.size() < length) {
     std::size_t got = 0;
     const std::size_t want = std::min(chunk.size(), length - out.size());
     if (const IoResult r = readSome(fd, std::span(chunk.data(), want), got, stop, idle); r != IoResult::Ok) return r;
-    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    if (!appendWithin(out, std::span(chunk.data(), got), length, hold)) return IoResult::OverBudget;
   }
   return IoResult::Ok;
 }

@@ -2,8 +2,66 @@
 #include "usb_hook.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vemra::emulator {
+
+namespace {
+
+// Code units of UTF-16 that fit a string descriptor after its 2-byte head.
+constexpr std::size_t kMaxStringUnits = (255 - 2) / 2;
+constexpr std::uint16_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// The number of bytes of the UTF-8 sequence at `i` and its character, or 0
+// when the bytes there are not a whole sequence in its shortest form.
+std::size_t decodeUtf8(std::string_view text, std::size_t i, std::uint32_t& c) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i);
+  std::size_t n = 0;
+  if (b < 0x80) {
+    c = b;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) n = 2, c = b & 0x1Fu;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3, c = b & 0x0Fu;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4, c = b & 0x07u;
+  else return 0;
+  if (i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80) return 0;
+    c = c << 6 | (byte(i + k) & 0x3Fu);
+  }
+  const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+  return overlong || surrogate || c > 0x10FFFF ? 0 : n;
+}
+
+// UTF-8 text as UTF-16 code units: characters beyond the basic plane as a
+// surrogate pair, and U+FFFD for each byte that does not begin a whole sequence.
+std::vector<std::uint16_t> utf16Units(std::string_view text) {
+  std::vector<std::uint16_t> units;
+  for (std::size_t i = 0; i < text.size();) {
+    std::uint32_t c = 0;
+    const std::size_t n = decodeUtf8(text, i, c);
+    if (n == 0) {
+      units.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      units.push_back(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<std::uint16_t>(c));
+    }
+    i += n;
+  }
+  return units;
+}
+
+}  // namespace
 
 void UsbDeviceHook::bulkOut(std::span<const std::uint8_t> bytes) {
   if (!present()) return;  // nobody on the other end of the pipe
@@ -80,19 +138,18 @@ std::optional<std::vector<std::uint8_t>> UsbDeviceHook::stringDescriptor(std::ui
     else if (index == kProductIndex) text = state.modelName;
     else if (index == kSerialNumberIndex) text = state.serialNumber;
     else return std::nullopt;
-    // UTF-8 to UTF-16LE, one unit per character of the basic plane.
-    for (std::size_t i = 0; i < text.size();) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      std::uint32_t c = b;
-      std::size_t n = 1;
-      if (b >= 0xE0 && i + 2 < text.size()) c = (b & 0x0Fu) << 12 | (text[i + 1] & 0x3Fu) << 6 | (text[i + 2] & 0x3Fu), n = 3;
-      else if (b >= 0xC0 && i + 1 < text.size()) c = (b & 0x1Fu) << 6 | (text[i + 1] & 0x3Fu), n = 2;
-      out.push_back(static_cast<std::uint8_t>(c));
-      out.push_back(static_cast<std::uint8_t>(c >> 8));
-      i += n;
+    const std::vector<std::uint16_t> units = utf16Units(text);
+    // A descriptor holds at most 255 bytes, so 126 whole units; a pair that
+    // would not fit whole is left out with the rest.
+    std::size_t n = std::min(units.size(), kMaxStringUnits);
+    if (n < units.size() && n > 0 && isHighSurrogate(units[n - 1])) --n;
+    for (std::size_t i = 0; i < n; ++i) {
+      out.push_back(static_cast<std::uint8_t>(units[i]));
+      out.push_back(static_cast<std::uint8_t>(units[i] >> 8));
     }
   }
-  out[0] = static_cast<std::uint8_t>(std::min<std::size_t>(out.size(), 255));
+  out.resize(std::min<std::size_t>(out.size(), 2 + 2 * kMaxStringUnits));  // the language list too
+  out[0] = static_cast<std::uint8_t>(out.size());
   out.resize(std::min(out.size(), maxLength));
   return out;
 }

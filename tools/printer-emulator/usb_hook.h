@@ -46,8 +46,11 @@ class UsbDeviceHook {
   // big-endian length that counts itself, then the text; at most `maxLength` bytes.
   std::vector<std::uint8_t> deviceIdReply(std::size_t maxLength) const;
   // String descriptor `index` (0: the language list) as the device sends it:
-  // length, type 3, UTF-16LE text; at most `maxLength` bytes. Nothing (the
-  // request stalls) for an index or language the device does not have.
+  // length, type 3, UTF-16LE text (surrogate pairs beyond the basic plane,
+  // U+FFFD for bytes that are not UTF-8), cut to the 255 bytes a descriptor
+  // can hold and its length byte telling the truth; at most `maxLength` bytes
+  // of it. Nothing (the request stalls) for an index or language the device
+  // does not have.
   std::optional<std::vector<std::uint8_t>> stringDescriptor(std::uint8_t index, std::uint16_t language,
                                                             std::size_t maxLength) const;
 

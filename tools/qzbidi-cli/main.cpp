@@ -2,7 +2,8 @@
 // named by print queue or network address and prints what it gave back as
 // JSON on standard output; a failure prints the error record on standard
 // error and exits with 1. Each subcommand is one flat function, its arguments
-// read from the command line by their C types.
+// read from the command line by their C types; a value that does not fit its
+// type is a usage slip (exit 2), never a wrapped number sent to the printer.
 #include <qzbidi.h>
 
 #include <array>
@@ -64,9 +65,16 @@ Bytes FromHex(std::string_view hex) {
 struct HexData {
   Bytes bytes;
 };
-// Firmware components as JSON: [{"type": 1, "version": 16908292, "data": "0102"}, ...].
+// Firmware components as JSON: [{"type": 1, "version": 16908292, "data": "0102"}, ...],
+// each with an optional "flag" (0 when left out).
+struct FirmwareComponent {
+  std::uint32_t type;
+  std::uint8_t flag;
+  std::uint32_t version;
+  Bytes image;
+};
 struct FirmwareList {
-  json components;
+  std::vector<FirmwareComponent> components;
 };
 // An EEPROM block as load-eeprom-block-data prints it: {"data": "hex", "header": [id, word]}.
 struct EepromRecord {
@@ -103,15 +111,10 @@ std::uint32_t start_print(qzbidi_printer_tag* printer, HexData data, qzbidi_erro
 }
 
 void update_firmware(qzbidi_printer_tag* printer, FirmwareList list, qzbidi_error_tag* err) {
-  std::vector<Bytes> images;
   std::vector<qzbidi_firmware_tag> components;
-  images.reserve(list.components.size());
-  for (const json& c : list.components) {
-    images.push_back(FromHex(c.at("data").get<std::string>()));
-    components.push_back({c.at("type").get<std::uint32_t>(), c.value<std::uint8_t>("flag", 0),
-                          c.at("version").get<std::uint32_t>(), static_cast<std::uint32_t>(images.back().size()),
-                          images.back().data()});
-  }
+  for (const FirmwareComponent& c : list.components)
+    components.push_back(
+        {c.type, c.flag, c.version, static_cast<std::uint32_t>(c.image.size()), c.image.data()});
   qzbidi_update_firmware(printer, components.data(), components.size(), err);
 }
 
@@ -171,6 +174,32 @@ json ParseJson(const char* text) {
   }
 }
 
+// A whole number of a JSON argument that fits the field's C type T; anything
+// else is a usage slip that names the field.
+template <typename T>
+T Field(const json& value, const std::string& field) {
+  using Limits = std::numeric_limits<T>;
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v <= static_cast<std::uint64_t>(Limits::max())) return static_cast<T>(v);
+  } else if (value.is_number_integer()) {
+    const auto v = value.get<std::int64_t>();
+    if (v >= static_cast<std::int64_t>(Limits::min()) &&
+        (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(Limits::max())))
+      return static_cast<T>(v);
+  }
+  throw UsageError(field + " is not a whole number from " + std::to_string(+Limits::min()) + " to " +
+                   std::to_string(+Limits::max()) + ": " + value.dump());
+}
+
+// The entries of a schedule or the words of a record: a JSON array of `size`
+// elements, else a usage slip naming what it should have been.
+const json& ArrayOf(const json& value, std::size_t size, const std::string& what) {
+  if (!value.is_array() || value.size() != size)
+    throw UsageError(what + " is not an array of " + std::to_string(size) + " numbers: " + value.dump());
+  return value;
+}
+
 template <typename T>
 struct Argument;
 
@@ -200,13 +229,38 @@ struct Argument<HexData> {
   static constexpr const char* kHelp = "HEX";
   static HexData Parse(const char* text) { return {FromHex(text)}; }
 };
+// The hex text under `key` of a JSON object.
+Bytes HexMember(const json& object, const char* key, const std::string& what) {
+  const auto member = object.find(key);
+  if (member == object.end() || !member->is_string())
+    throw UsageError(what + " has no \"" + key + "\" of hex text: " + object.dump());
+  return FromHex(member->get<std::string>());
+}
+
+// The number under `key` of a JSON object, as Field checks it.
+template <typename T>
+T NumberMember(const json& object, const char* key, const std::string& what) {
+  const auto member = object.find(key);
+  if (member == object.end()) throw UsageError(what + " has no \"" + key + "\": " + object.dump());
+  return Field<T>(*member, std::string(key) + " of " + what);
+}
+
 template <>
 struct Argument<FirmwareList> {
   static constexpr const char* kHelp = R"('[{"type":T,"version":V,"data":"HEX"},...]')";
   static FirmwareList Parse(const char* text) {
-    json list = ParseJson(text);
+    const json list = ParseJson(text);
     if (!list.is_array()) throw UsageError("firmware components are a JSON array");
-    return {std::move(list)};
+    FirmwareList out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string what = "component " + std::to_string(i + 1);
+      const json& c = list[i];
+      if (!c.is_object()) throw UsageError(what + " is not a JSON object: " + c.dump());
+      out.components.push_back({NumberMember<std::uint32_t>(c, "type", what),
+                                c.contains("flag") ? NumberMember<std::uint8_t>(c, "flag", what) : std::uint8_t{0},
+                                NumberMember<std::uint32_t>(c, "version", what), HexMember(c, "data", what)});
+    }
+    return out;
   }
 };
 template <>
@@ -214,12 +268,11 @@ struct Argument<EepromRecord> {
   static constexpr const char* kHelp = R"('{"header":[ID,WORD],"data":"HEX"}')";
   static EepromRecord Parse(const char* text) {
     const json j = ParseJson(text);
-    try {
-      return {{j.at("header").at(0).get<std::uint32_t>(), j.at("header").at(1).get<std::uint32_t>()},
-              FromHex(j.at("data").get<std::string>())};
-    } catch (const json::exception&) {
-      throw UsageError(std::string("not an EEPROM block: ") + text);
-    }
+    if (!j.is_object()) throw UsageError(std::string("an EEPROM block is a JSON object: ") + text);
+    const json header = j.value("header", json());
+    const json& words = ArrayOf(header, 2, "the block's header");
+    return {{Field<std::uint32_t>(words[0], "header word 1"), Field<std::uint32_t>(words[1], "header word 2")},
+            HexMember(j, "data", "the block")};
   }
 };
 template <>
@@ -249,15 +302,23 @@ json ScheduleEntries(const char* text, std::size_t limit, std::uint8_t& count) {
   return entries;
 }
 
+// Entry i's field `f` of a schedule: "hour of entry 1" and so on.
+template <typename T>
+T EntryField(const json& entry, std::size_t f, const char* name, std::size_t i) {
+  return Field<T>(entry[f], std::string(name) + " of entry " + std::to_string(i + 1));
+}
+
 template <>
 struct Argument<qzbidi_circulation_schedule_tag> {
   static constexpr const char* kHelp = "'[[HOUR,MINUTE,KIND],...]'";
   static qzbidi_circulation_schedule_tag Parse(const char* text) {
     qzbidi_circulation_schedule_tag schedule{};
     const json j = ScheduleEntries(text, std::size(schedule.entries), schedule.count);
-    for (std::size_t i = 0; i < j.size(); ++i)
-      schedule.entries[i] = {j[i].at(0).get<std::uint8_t>(), j[i].at(1).get<std::uint8_t>(),
-                             j[i].at(2).get<std::uint32_t>()};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      const json& e = ArrayOf(j[i], 3, "entry " + std::to_string(i + 1));
+      schedule.entries[i] = {EntryField<std::uint8_t>(e, 0, "hour", i), EntryField<std::uint8_t>(e, 1, "minute", i),
+                             EntryField<std::uint32_t>(e, 2, "kind", i)};
+    }
     return schedule;
   }
 };
@@ -267,23 +328,30 @@ struct Argument<qzbidi_humidify_schedule_tag> {
   static qzbidi_humidify_schedule_tag Parse(const char* text) {
     qzbidi_humidify_schedule_tag schedule{};
     const json j = ScheduleEntries(text, std::size(schedule.weekdays), schedule.count);
-    for (std::size_t i = 0; i < j.size(); ++i)
-      schedule.weekdays[i] = {j[i].at(0).get<std::uint32_t>(), j[i].at(1).get<std::uint8_t>(),
-                              j[i].at(2).get<std::uint8_t>(), j[i].at(3).get<std::uint8_t>(),
-                              j[i].at(4).get<std::uint8_t>()};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      const json& e = ArrayOf(j[i], 5, "entry " + std::to_string(i + 1));
+      schedule.weekdays[i] = {EntryField<std::uint32_t>(e, 0, "weekday", i),
+                              EntryField<std::uint8_t>(e, 1, "start hour", i),
+                              EntryField<std::uint8_t>(e, 2, "start minute", i),
+                              EntryField<std::uint8_t>(e, 3, "stop hour", i),
+                              EntryField<std::uint8_t>(e, 4, "stop minute", i)};
+    }
     return schedule;
   }
 };
 
 // ---- results: JSON of each return type, heap results released ----
 
-json Result(char* text) {
+// What a function's text result is: JSON text of a record, or plain text (the
+// serial number, the host name, the device ID), which goes out as a JSON
+// string whatever it holds. Each subcommand knows which of the two it has.
+enum class TextForm { Json, Plain };
+
+json Result(char* text, TextForm form) {
   if (text == nullptr) return nullptr;
   const std::string s(text);
   qzbidi_free_string(text);
-  // Object texts are JSON already; the others (serial number, host name,
-  // device ID) are plain text.
-  return !s.empty() && s.front() == '{' ? json::parse(s) : json(s);
+  return form == TextForm::Json ? json::parse(s) : json(s);
 }
 json Result(qzbidi_bytes_tag bytes) {
   const json out = {{"hex", bytes.data ? ToHex(bytes.data, bytes.size) : ""}, {"size", bytes.size}};
@@ -316,9 +384,15 @@ json Result(const Streamed& log) {
   return {{"hex", ToHex(log.data.data(), log.data.size())}, {"size", log.data.size()}};
 }
 json Result(PartsLog parts) {
-  json summary = Result(parts.summary);
+  json summary = Result(parts.summary, TextForm::Json);
   return {{"log", {{"hex", ToHex(parts.log.data.data(), parts.log.data.size())}, {"records", parts.log.endMarks}}},
           {"summary", std::move(summary)}};
+}
+
+// Results that are not text need no form.
+template <typename T>
+json Result(T&& result, TextForm) {
+  return Result(std::forward<T>(result));
 }
 
 // Prints the result, or the error record; the process's exit code.
@@ -342,8 +416,8 @@ struct Operation {
 };
 
 template <typename R, typename... Args, std::size_t... I>
-int Call(R (*fn)(qzbidi_printer_tag*, Args...), qzbidi_printer_tag* printer, const std::vector<const char*>& words,
-         std::index_sequence<I...>) {
+int Call(R (*fn)(qzbidi_printer_tag*, Args...), TextForm form, qzbidi_printer_tag* printer,
+         const std::vector<const char*>& words, std::index_sequence<I...>) {
   using Types = std::tuple<Args...>;
   std::tuple<std::tuple_element_t<I, Types>...> args{
       Argument<std::tuple_element_t<I, Types>>::Parse(words[I])...};
@@ -352,13 +426,13 @@ int Call(R (*fn)(qzbidi_printer_tag*, Args...), qzbidi_printer_tag* printer, con
     std::apply([&](auto&... a) { fn(printer, a..., &err); }, args);
     return Finish(err, json::object());
   } else {
-    const json result = Result(std::apply([&](auto&... a) { return fn(printer, a..., &err); }, args));
+    const json result = Result(std::apply([&](auto&... a) { return fn(printer, a..., &err); }, args), form);
     return Finish(err, result);
   }
 }
 
 template <typename R, typename... Args>
-Operation Op(std::string name, R (*fn)(qzbidi_printer_tag*, Args...)) {
+Operation Op(std::string name, R (*fn)(qzbidi_printer_tag*, Args...), TextForm form = TextForm::Json) {
   constexpr std::size_t kWords = sizeof...(Args) - 1;
   static_assert(std::is_same_v<std::tuple_element_t<kWords, std::tuple<Args...>>, qzbidi_error_tag*>,
                 "a flat function takes its error record last");
@@ -368,28 +442,29 @@ Operation Op(std::string name, R (*fn)(qzbidi_printer_tag*, Args...)) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((help += std::string(" ") + Argument<std::tuple_element_t<I, std::tuple<Args...>>>::kHelp), ...);
   }(std::make_index_sequence<kWords>{});
-  Runner run = [fn, name](qzbidi_printer_tag* printer, const std::vector<const char*>& words) {
+  Runner run = [fn, form, name](qzbidi_printer_tag* printer, const std::vector<const char*>& words) {
     if (words.size() != kWords)
       throw UsageError(name + " takes " + std::to_string(kWords) + " argument(s), not " + std::to_string(words.size()));
-    return Call(fn, printer, words, std::make_index_sequence<kWords>{});
+    return Call(fn, form, printer, words, std::make_index_sequence<kWords>{});
   };
   return {std::move(name), std::move(help), std::move(run)};
 }
 
 // Every printer operation of the flat interface, in the header's order.
 #define FLAT(name) Op(#name, qzbidi_##name)
+#define FLAT_PLAIN_TEXT(name) Op(#name, qzbidi_##name, TextForm::Plain)
 #define CTRL(name) Op("ctrl_" #name, qzbidictrl_##name)
 #define ADAPTED(name) Op(#name, adapted::name)
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
-      FLAT(get_ieee1284_device_id), FLAT(get_connection_interface), FLAT(is_maintenance_mode_acceptable),
+      FLAT_PLAIN_TEXT(get_ieee1284_device_id), FLAT(get_connection_interface), FLAT(is_maintenance_mode_acceptable),
       FLAT(get_device_info), FLAT(fetch_printer_status), FLAT(fetch_firmware_version),
       FLAT(fetch_firmware_version_for_vemra), FLAT(fetch_status), FLAT(fetch_identifiers), FLAT(fetch_local_time),
       FLAT(fetch_circulation_schedule), FLAT(fetch_humidify_schedule), FLAT(fetch_realtime_status),
       FLAT(fetch_realtime_status_ex), FLAT(fetch_realtime_status_vemra), FLAT(fetch_realtime_status_lumbo),
       FLAT(fetch_live_status), FLAT(fetch_live_status_vemra), FLAT(fetch_live_status_lumbo),
-      FLAT(fetch_ink_cartridge_status), FLAT(fetch_polyester_printing_expiration_time), FLAT(fetch_serial_number),
-      FLAT(fetch_hostname), FLAT(fetch_realtime_status_raw), FLAT(fetch_realtime_status_ex_raw),
+      FLAT(fetch_ink_cartridge_status), FLAT(fetch_polyester_printing_expiration_time), FLAT_PLAIN_TEXT(fetch_serial_number),
+      FLAT_PLAIN_TEXT(fetch_hostname), FLAT(fetch_realtime_status_raw), FLAT(fetch_realtime_status_ex_raw),
       FLAT(fetch_realtime_status_vemra_raw), FLAT(fetch_realtime_status_lumbo_raw), FLAT(fetch_live_status_raw),
       FLAT(fetch_live_status_vemra_raw), FLAT(fetch_live_status_lumbo_raw), FLAT(fetch_ip_address_configuration),
       FLAT(fetch_humidify_extension), FLAT(fetch_ipv4_address), FLAT(update_ip_address_configuration),
@@ -423,13 +498,16 @@ const std::vector<Operation>& Operations() {
   return operations;
 }
 #undef FLAT
+#undef FLAT_PLAIN_TEXT
 #undef CTRL
 #undef ADAPTED
 
 void PrintHelp(std::ostream& out) {
   out << "usage: qzbidi-cli (--net ADDRESS | --queue NAME) SUBCOMMAND [ARGUMENT...]\n"
          "Runs one flat printer function (qzbidi_NAME, or qzbidictrl_NAME for ctrl-NAME) and prints its\n"
-         "result as JSON; on failure the error record goes to standard error and the exit code is 1.\n"
+         "result as JSON (the serial number, host name and device ID as JSON strings); on failure the\n"
+         "error record goes to standard error and the exit code is 1. A command line that does not fit,\n"
+         "a number outside its field's type among it, exits with 2 and sends nothing.\n"
          "Numbers may be decimal or 0x hex; times are seconds since 1970.\n\nsubcommands:\n";
   for (const Operation& op : Operations()) out << "  " << op.name << op.arguments << "\n";
 }
@@ -444,11 +522,10 @@ int Run(int argc, char** argv) {
       PrintHelp(std::cout);
       return 0;
     }
-    if ((option == "--net" || option == "--queue") && i + 1 < argc) {
-      (option == "--net" ? net : queue) = argv[++i];
-    } else {
-      throw UsageError("unknown option " + std::string(option));
-    }
+    if (option != "--net" && option != "--queue") throw UsageError("unknown option " + std::string(option));
+    if (i + 1 == argc)
+      throw UsageError(std::string(option) + (option == "--net" ? " needs an ADDRESS" : " needs a NAME"));
+    (option == "--net" ? net : queue) = argv[++i];
   }
   if ((net == nullptr) == (queue == nullptr)) throw UsageError("give exactly one of --net ADDRESS and --queue NAME");
   if (i == argc) throw UsageError("no subcommand");
