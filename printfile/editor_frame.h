@@ -26,6 +26,7 @@ enum EditCode : int {
   kMixedLayer = -305,        // a layer that is both (or neither) colour and white
   kLayerNotGraphic = -306,   // the merged layer does not begin with a graphic start
   kLinesFall = -307,         // the merged layer's line numbers fall
+  kConvertedPlanes = -308,   // planes converted before, which the conversion cannot carry
   kArgumentOutside = -409,   // the edit's argument lies outside its table
 };
 inline constexpr int kSecondInputOffset = 50;
