@@ -17,7 +17,7 @@ bool isSplittable(const TByteArray& b) {
 }
 
 // What one output has been given in the current layer.
-struct Given {
+struct Handed {
   int type = -1;
   std::int64_t line = -1;
   bool layer = false;  // this layer's graphic start
@@ -25,7 +25,7 @@ struct Given {
 
 // A raster record to one output, after the compression and line-number
 // records it needs there.
-int give(CQopCmd& out, Given& given, int type, std::int64_t line, const CQopCmd& raster) {
+int give(CQopCmd& out, Handed& given, int type, std::int64_t line, const CQopCmd& raster) {
   if (type != given.type) {
     if (const int r = out.WriteCompMode(type); r < 0) return r;
     given.type = type;
@@ -139,7 +139,7 @@ int CSplitQop::ProcessGraphic() {
   bool firstWhite = true, firstColour = true;
   for (int l = 0; l < layers_; ++l) {
     bool layerWhite = false, layerColour = false;
-    Given toWhite, toColour;  // nothing given yet in this layer
+    Handed toWhite, toColour;  // nothing given yet in this layer
     const int r = ReadLayer(in, 0, [&](CQopCmd& c) {
       const int kind = c.Kind();
       if (kind == record::kGraphicStart) {
