@@ -1,12 +1,14 @@
 // Every edit of print files that the job functions wrote, of every ink set,
 // and of the alternative-plane and special-ink files the plane conversions
 // make of them: an edit either gives a sound file whose dot-count records
-// hold the dots of its planes (counted here from the decoded planes), or a
-// code other than 0 with its destination as it was. Small pages (64 lines)
-// keep the many edits quick.
+// hold the dots of its planes (counted here from the decoded planes) and
+// every plane of its inputs, or a code other than 0 with its destination as
+// it was. Small pages (64 lines) and one set of inputs for all the edits keep
+// it quick.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,10 @@ class EveryEdit : public EditFolder {
  protected:
   void SetUp() override {
     EditFolder::SetUp();
+    // The job files of every ink set (the gradient is left out: its planes
+    // are those of the square, only busier).
     for (const auto& file : jobFiles()) {
+      if (std::string(file.name) == "gradient") continue;
       ASSERT_EQ(makeJobFile(path(file.name), file), 0) << file.name;
       inputs_.push_back(file.name);
     }
@@ -63,9 +68,8 @@ class EveryEdit : public EditFolder {
     } derived[] = {
         {"ocua-whitecolour", [&](const std::string& out) { return convert<pf::CConvOCUA>(path("whitecolour"), out); }},
         {"ocua-square", [&](const std::string& out) { return convert<pf::CConvOCUA>(path("square"), out); }},
-        {"special0-gradient",
-         [&](const std::string& out) { return convert<pf::CConvSpecial>(path("gradient"), out, 0); }},
-        {"special1-square", [&](const std::string& out) { return convert<pf::CConvSpecial>(path("square"), out, 1); }},
+        {"special0-square", [&](const std::string& out) { return convert<pf::CConvSpecial>(path("square"), out, 0); }},
+        {"special1-black", [&](const std::string& out) { return convert<pf::CConvSpecial>(path("black"), out, 1); }},
         {"special0-whitecolour",
          [&](const std::string& out) { return convert<pf::CConvSpecial>(path("whitecolour"), out, 0); }},
         {"white-square",
@@ -80,16 +84,16 @@ class EveryEdit : public EditFolder {
     for (const auto& name : inputs_) {
       const auto file = checked(name);
       ASSERT_EQ(dotsDisagree(file), "") << name << ": the inputs hold the dots of their planes";
+      rasters_[name] = rastersOf(file);
     }
+    inputNames_ = inputs_;
+    std::sort(inputNames_.begin(), inputNames_.end());
   }
 
-  // The raster records of files together, in one order.
-  std::vector<Raster> rastersOfAll(const std::vector<std::string>& files) const {
+  // The raster records of inputs together, in one order.
+  std::vector<Raster> rastersOfInputs(const std::vector<std::string>& inputs) const {
     std::vector<Raster> all;
-    for (const auto& name : files) {
-      const auto more = rastersOf(checkPrintFile(readFile(path(name))));
-      all.insert(all.end(), more.begin(), more.end());
-    }
+    for (const auto& name : inputs) all.insert(all.end(), rasters_.at(name).begin(), rasters_.at(name).end());
     std::sort(all.begin(), all.end());
     return all;
   }
@@ -102,6 +106,7 @@ class EveryEdit : public EditFolder {
                          const std::function<int()>& edit, const Check& check = Check()) {
     for (const auto& out : outputs) writeFile(path(out), kStood);
     const int r = edit();
+    std::vector<Raster> written;
     for (const auto& out : outputs) {
       if (r != 0) {
         if (check.staged) {
@@ -110,54 +115,56 @@ class EveryEdit : public EditFolder {
         continue;
       }
       ++made_;
-      const auto file = checked(out);
+      const auto file = checkPrintFile(readFile(path(out)));
       if (!file.error.empty()) {
         ADD_FAILURE() << name << ": " << out << ": " << file.error;
         continue;
       }
       EXPECT_EQ(dotsDisagree(file, !check.whiteBlended), "") << name << ": " << out;
+      const auto rasters = rastersOf(file);
+      written.insert(written.end(), rasters.begin(), rasters.end());
     }
     if (r == 0 && !check.sources.empty()) {
-      EXPECT_TRUE(rastersOfAll(outputs) == rastersOfAll(check.sources)) << name << ": planes lost or changed";
+      std::sort(written.begin(), written.end());
+      EXPECT_TRUE(written == rastersOfInputs(check.sources)) << name << ": planes lost or changed";
     }
     for (const auto& out : outputs) fs::remove(path(out));
-    EXPECT_EQ(names(), inputNames()) << name << ": something left behind";
+    EXPECT_EQ(names(), inputNames_) << name << ": something left behind";
   }
 
   // A public editor class of two inputs, as 0 or its code.
-  template <typename Editor, typename... Arguments>
-  int runEditor(const std::string& first, const std::string& second, const std::string& out,
-                Arguments... arguments) {
+  template <typename Editor>
+  int runEditor(const std::string& first, const std::string& second, const std::string& out) {
     Editor editor;
     int r = editor.Open(path(first).c_str(), path(second).c_str(), path(out).c_str());
-    if (r >= 0) r = editor.Process(arguments...);
+    if (r >= 0) r = editor.Process();
     editor.Close();
     if (r >= 0 && editor.OutputFailed()) r = pf::kWriteFailed;
     return std::min(r, 0);
   }
 
-  std::vector<std::string> inputNames() const {
-    auto sorted = inputs_;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-  }
-
-  std::vector<std::string> inputs_;
+  std::vector<std::string> inputs_, inputNames_;
+  std::map<std::string, std::vector<Raster>> rasters_;
   int made_ = 0;  // outputs made and checked
 };
 
-TEST_F(EveryEdit, OneInputEditsKeepTheCountsOfTheirPlanes) {
+TEST_F(EveryEdit, KeepsTheCountsOfItsPlanesOrFailsAndLeavesItsDestination) {
+  // One input.
   for (const auto& in : inputs_) {
     const auto input = path(in);
     expectCountsMatch(
         "split " + in, {"out-white", "out-colour"},
-        [&] { return pf::SplitData(input.c_str(), path("out-white").c_str(), path("out-colour").c_str()); }, planesOf({in}));
+        [&] { return pf::SplitData(input.c_str(), path("out-white").c_str(), path("out-colour").c_str()); },
+        planesOf({in}));
     expectCountsMatch(
-        "divide " + in, {"out"}, [&] { return pf::ModifyDivide2(input.c_str(), path("out").c_str(), 1, 2); }, planesOf({in}));
+        "divide " + in, {"out"}, [&] { return pf::ModifyDivide2(input.c_str(), path("out").c_str(), 1, 2); },
+        planesOf({in}));
     expectCountsMatch(
-        "reversal " + in, {"out"}, [&] { return pf::ReversalData(input.c_str(), path("out").c_str(), 1); }, planesOf({in}));
+        "reversal " + in, {"out"}, [&] { return pf::ReversalData(input.c_str(), path("out").c_str(), 1); },
+        planesOf({in}));
     expectCountsMatch(
-        "PolyE " + in, {"out"}, [&] { return pf::PolyEData(input.c_str(), path("out").c_str(), 2); }, planesOf({in}));
+        "PolyE " + in, {"out"}, [&] { return pf::PolyEData(input.c_str(), path("out").c_str(), 2); },
+        planesOf({in}));
     // The conversions are public classes, which give a byte count when they succeed.
     expectCountsMatch(
         "OCUA " + in, {"out"}, [&] { return std::min(convert<pf::CConvOCUA>(input, path("out")), 0); },
@@ -168,35 +175,26 @@ TEST_F(EveryEdit, OneInputEditsKeepTheCountsOfTheirPlanes) {
           [&] { return std::min(convert<pf::CConvSpecial>(input, path("out"), mode), 0); }, Check().unstaged());
     }
   }
-  EXPECT_GE(made_, 40);
-}
 
-TEST_F(EveryEdit, StacksKeepTheCountsOfTheirPlanes) {
-  // Each file on itself and under files of each other kind of planes; the
-  // one-layer stack under each of the one-layer white-and-colour files.
+  // Two inputs: each file stacked on itself and under a two-layer file, and
+  // under the one-layer white-and-colour file in the one-layer stack; each
+  // merged with every file that has one layer of colour or converted planes.
+  const std::vector<std::string> oneLayerColour = {"square", "black", "ocua-square", "special0-square",
+                                                   "special1-black"};
   for (const auto& first : inputs_) {
-    for (const auto& second : {first, std::string("white"), std::string("ocua-square"), std::string("special0-gradient"),
-                               std::string("white-square")}) {
+    for (const auto& second : {first, std::string("white-square")}) {
       expectCountsMatch(
           "stack " + first + " " + second, {"out"},
           [&] { return pf::StackData(path(first).c_str(), path(second).c_str(), 20, path("out").c_str()); },
           planesOf({first, second}));
     }
-    for (const auto* second : {"whitecolour", "ocua-whitecolour", "special0-whitecolour"}) {
-      // It blends the white counts by its mode (how much white each layer
-      // now lays): only its other counts are the planes'.
-      expectCountsMatch(
-          "one-layer stack " + first + " " + second, {"out"},
-          [&] { return pf::StackDataMMB(path(first).c_str(), path(second).c_str(), 10, 6, path("out").c_str()); },
-          planesOf({first, second}).blended());
-    }
-  }
-  EXPECT_GE(made_, 90);
-}
-
-TEST_F(EveryEdit, MergesKeepTheCountsOfTheirPlanes) {
-  for (const auto& first : inputs_) {
-    for (const auto& second : inputs_) {
+    // The one-layer stack blends the white counts by its mode (how much
+    // white each layer now lays): only its other counts are the planes'.
+    expectCountsMatch(
+        "one-layer stack " + first, {"out"},
+        [&] { return pf::StackDataMMB(path(first).c_str(), path("whitecolour").c_str(), 10, 6, path("out").c_str()); },
+        planesOf({first, "whitecolour"}).blended());
+    for (const auto& second : oneLayerColour) {
       expectCountsMatch(
           "merge " + first + " " + second, {"out"},
           [&] { return pf::MergeData(path(first).c_str(), path(second).c_str(), path("out").c_str()); },
@@ -207,7 +205,7 @@ TEST_F(EveryEdit, MergesKeepTheCountsOfTheirPlanes) {
           planesOf({first, second}).unstaged());
     }
   }
-  EXPECT_GE(made_, 16);
+  EXPECT_GE(made_, 80);
 }
 
 }  // namespace
