@@ -103,8 +103,9 @@ class CLogData {
   static constexpr std::size_t kRecordSize = 508;  // header after the magic and payload
   static constexpr std::size_t kHeaderSize = 12;
   // The largest log file read: far above any log a printer keeps (a working
-  // day of events is a few KiB, and a record at most 272 bytes), and small
-  // enough that the decoded lists stay within a few hundred MiB.
+  // day of events is about 2 KiB, a record at most 272 bytes), and small
+  // enough that a log of this size made of the smallest records, each an
+  // event, decodes within about 600 MiB (its lists and reports).
   static constexpr std::uint64_t kLargestLog = std::uint64_t{64} << 20;
 
  private:
