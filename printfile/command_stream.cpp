@@ -1,6 +1,9 @@
 // Cutting a print file into commands and writing commands back out.
 #include "printfile/command_stream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -35,9 +38,24 @@ int TFile::Open(const char* path, int flag) {
   return 1;
 }
 
-void TFile::Close() {
-  if (stream_ != nullptr) std::fclose(stream_);
+int TFile::OpenDescriptor(int fd) {
+  Close();
+  if (fd < 0) return 0;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return 0;
+  stream_ = ::fdopen(copy, "wb");
+  if (stream_ == nullptr) {
+    ::close(copy);
+    return 0;
+  }
+  std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
+  return 1;
+}
+
+bool TFile::Close() {
+  const bool closed = stream_ == nullptr || std::fclose(stream_) == 0;
   stream_ = nullptr;
+  return closed;
 }
 
 bool TFile::Flush() { return stream_ == nullptr || std::fflush(stream_) == 0; }
@@ -133,9 +151,16 @@ int CQopCmd::Open(const char* path, int write) {
   return file_.Open(path, write & 0xFF) ? 0 : kOpenFailed;
 }
 
+int CQopCmd::OpenDescriptor(int fd) {
+  Close();
+  written_ = 0;
+  writeFailed_ = false;
+  return file_.OpenDescriptor(fd) ? 0 : kOpenFailed;
+}
+
 int CQopCmd::Close() {
   if (file_.IsOpen() && !file_.Flush()) writeFailed_ = true;
-  file_.Close();
+  if (!file_.Close()) writeFailed_ = true;
   head_.RemoveAll();
   body_.RemoveAll();
   return 0;

@@ -19,7 +19,10 @@ class TFile {
 
   // "wb" when flag is non-zero, else "rb"; 1 on success, 0 on failure.
   int Open(const char* path, int flag);
-  void Close();
+  // Writes through a copy of a caller's descriptor; 1 on success, 0 on failure.
+  int OpenDescriptor(int fd);
+  // False when the stream could not be closed (its last bytes may be lost).
+  bool Close();
   // False when buffered writes could not be written out.
   bool Flush();
   bool IsOpen() const { return stream_ != nullptr; }
@@ -165,6 +168,8 @@ class CQopCmd {
   // "wb" when the low byte of write is non-zero, else "rb"; 0 or -101.
   // Writes return the byte count, or -105 when the output took fewer bytes.
   int Open(const char* path, int write);
+  // For writing, through a copy of the caller's descriptor; 0 or -101.
+  int OpenDescriptor(int fd);
   int Close();
   // Back to the start of the file with both buffers empty.
   int Reset();
@@ -222,7 +227,7 @@ class CQopCmd {
   // Position of the stream: bytes read, or bytes written.
   std::int64_t GetPosition() { return file_.GetPosition(); }
   std::uint64_t Written() const { return written_; }
-  // True once a write or the flush at Close came up short since Open.
+  // True once a write, or the flush and close at Close, came up short since Open.
   bool WriteFailed() const { return writeFailed_; }
   void SetWatcher(CommandWatcher* watcher) { watcher_ = watcher; }
 

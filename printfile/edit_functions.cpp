@@ -59,11 +59,10 @@ int runEditor(Editor& editor, Run&& run, Paths... paths) {
   return r;
 }
 
-// The result with the outputs put in place when it is a success.
+// The result with the outputs put in place, all of them or none, when it is
+// a success.
 int commit(int r, std::initializer_list<StagedOutput*> outputs) {
-  for (StagedOutput* output : outputs) {
-    if (r >= 0 && !output->Commit()) r = kWriteFailed;
-  }
+  if (r >= 0 && !StagedOutput::CommitAll(outputs)) r = kWriteFailed;
   return r;
 }
 
@@ -111,7 +110,7 @@ int StackData(const char* first, const char* second, int wait, const char* out) 
   StagedOutput output(out);
   CStackQop editor;
   const int r = runEditor(editor, [&] { return editor.Process(static_cast<unsigned>(wait)); }, first, second,
-                          output.Path());
+                          output.Descriptor());
   return ExportedCode(EditFunction::Stack, commit(r, {&output}));
 }
 
@@ -120,48 +119,45 @@ int StackDataMMB(const char* first, const char* second, int wait, int mode, cons
   CStackQop_MMB editor;
   const int r = runEditor(
       editor, [&] { return editor.Process(static_cast<unsigned>(wait), static_cast<unsigned char>(mode)); }, first,
-      second, output.Path());
+      second, output.Descriptor());
   return ExportedCode(EditFunction::StackMMB, commit(r, {&output}));
 }
 
 int MergeData(const char* white, const char* colour, const char* out) {
   StagedOutput output(out);
   CMergeQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(); }, white, colour, output.Path());
+  const int r = runEditor(editor, [&] { return editor.Process(); }, white, colour, output.Descriptor());
   return ExportedCode(EditFunction::Merge, commit(r, {&output}));
 }
 
 int SplitData(const char* input, const char* whiteOut, const char* colourOut) {
   StagedOutput white(whiteOut), colour(colourOut);
   CSplitQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(); }, input, white.Path(), colour.Path());
+  const int r = runEditor(editor, [&] { return editor.Process(); }, input, white.Descriptor(), colour.Descriptor());
   return ExportedCode(EditFunction::Split, commit(r, {&white, &colour}));
 }
 
 int ModifyDivide2(const char* input, const char* out, int first, int second) {
   StagedOutput output(out);
   CModifyDivide2 editor;
-  int r = runEditor(
+  const int r = runEditor(
       editor,
       [&] { return editor.Process(static_cast<unsigned char>(first), static_cast<unsigned char>(second)); }, input,
-      output.Path());
-  // This edit leaves what it wrote in place even when it fails; only an
-  // output that was never opened is not put there.
-  if (r != kOpenFailed && r != kOpenFailed - 1 && !output.Commit() && r >= 0) r = kWriteFailed;
-  return ExportedCode(EditFunction::ModifyDivide2, r);
+      output.Descriptor());
+  return ExportedCode(EditFunction::ModifyDivide2, commit(r, {&output}));
 }
 
 int PolyEData(const char* input, const char* out, int level) {
   StagedOutput output(out);
   CPolyEQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(level); }, input, output.Path());
+  const int r = runEditor(editor, [&] { return editor.Process(level); }, input, output.Descriptor());
   return ExportedCode(EditFunction::PolyE, commit(r, {&output}));
 }
 
 int ReversalData(const char* input, const char* out, int index) {
   StagedOutput output(out);
   CReversalQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(index); }, input, output.Path());
+  const int r = runEditor(editor, [&] { return editor.Process(index); }, input, output.Descriptor());
   return ExportedCode(EditFunction::Reversal, commit(r, {&output}));
 }
 

@@ -1,8 +1,7 @@
 // The edit operations as the library exports them: each runs one editor over
 // stored print files and gives its result in the function's own band of
 // codes. Outputs are written beside their paths and put in place when the
-// edit succeeds; a failed edit leaves no output (the divide rewrite excepted,
-// which leaves what it wrote).
+// edit succeeds; a failed edit leaves its output paths as they were.
 #pragma once
 
 namespace vemra::printfile {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "printfile/command_stream.h"
+#include "printfile/staged_output.h"
 
 namespace vemra::printfile {
 
@@ -25,6 +26,7 @@ enum EditCode : int {
   kMixedLayer = -305,        // a layer that is both (or neither) colour and white
   kLayerNotGraphic = -306,   // the merged layer does not begin with a graphic start
   kLinesFall = -307,         // the merged layer's line numbers fall
+  kConvertedPlanes = -308,   // planes converted before, which the conversion cannot carry
   kArgumentOutside = -409,   // the edit's argument lies outside its table
 };
 inline constexpr int kSecondInputOffset = 50;
@@ -186,6 +188,15 @@ int CopyFooter(CQopCmd& in, CQopCmd& out, const OutputLayers& layers, Rewrite&& 
   });
 }
 
+// A file of an editor: a path, or for an output the descriptor of a file
+// made for it (the exported functions' staged outputs).
+struct EditFile {
+  EditFile(const char* p) : path(p) {}  // NOLINT: paths and descriptors read alike at the call
+  EditFile(WriteDescriptor d) : descriptor(d.fd) {}  // NOLINT
+  const char* path = nullptr;
+  int descriptor = -1;
+};
+
 // The files of an editor: Inputs inputs, then Outputs outputs, opened in that
 // order; each output's layers are followed as they are written.
 template <int Inputs, int Outputs>
@@ -198,12 +209,15 @@ class CQopEditor {
 
   // Opens every file, stopping at the first that cannot be: -101, -102 or
   // -103 by its place; 0 when all are open.
-  template <typename... Paths>
-  int Open(Paths... paths) {
-    static_assert(sizeof...(Paths) == Inputs + Outputs);
-    const char* list[] = {paths...};
+  template <typename... Files>
+  int Open(Files... files) {
+    static_assert(sizeof...(Files) == Inputs + Outputs);
+    const EditFile list[] = {EditFile(files)...};
     for (int i = 0; i < Inputs + Outputs; ++i) {
-      if (files_[static_cast<std::size_t>(i)].Open(list[i], i >= Inputs ? 1 : 0) < 0) return kOpenFailed - i;
+      CQopCmd& file = files_[static_cast<std::size_t>(i)];
+      const EditFile& f = list[i];
+      const int r = i >= Inputs && f.descriptor >= 0 ? file.OpenDescriptor(f.descriptor) : file.Open(f.path, i >= Inputs);
+      if (r < 0) return kOpenFailed - i;
     }
     for (int o = 0; o < Outputs; ++o) {
       layers_[static_cast<std::size_t>(o)] = OutputLayers{};

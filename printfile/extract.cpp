@@ -3,6 +3,7 @@
 // preview at the size the caller allows.
 #include "printfile/extract.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
@@ -132,8 +133,11 @@ int extractData(const char* path, EXTRACT_INFO* info, const char* pngPath, std::
   const std::int64_t width = file.mWidth, height = file.mHeight;
   const std::int64_t base = twoBit ? width / 2 : width;
   if (base <= 0) return QZ_EXTRACT_NOTHING_TO_SHOW;
-  const std::int64_t limitW = static_cast<std::uint32_t>(maxSize) != 0 ? static_cast<std::uint32_t>(maxSize) : base;
-  const std::int64_t limitH = (maxSize >> 32) != 0 ? static_cast<std::int64_t>(maxSize >> 32) : height;
+  // The limits never ask for more than the picture has: a preview is never
+  // scaled up (a two-bit file is always scaled, to half its columns).
+  const std::int64_t givenW = static_cast<std::uint32_t>(maxSize), givenH = static_cast<std::int64_t>(maxSize >> 32);
+  const std::int64_t limitW = givenW != 0 ? std::min(givenW, base) : base;
+  const std::int64_t limitH = givenH != 0 ? std::min(givenH, height) : height;
   const PixelView source{file.mWidth, file.mHeight, 4, file.mBitmap.get()};
   PngImage image;
   image.channels = 4;

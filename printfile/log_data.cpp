@@ -3,10 +3,17 @@
 // 0x1690 (its settings lie 24 bytes further on).
 #include "printfile/log_data.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <new>
+
+#include "platform/bytes.h"
 
 namespace vemra::printfile {
 
@@ -62,14 +69,37 @@ bool Listed(const std::uint32_t (&codes)[N], std::uint32_t code) {
 
 bool CLogData::openFile(const char* path) {
   closeFile();
-  if (path == nullptr) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  log_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    log_.clear();
+  if (path == nullptr || path[0] == '\0') return false;
+  // Opened without waiting (a FIFO would wait for a writer), then taken only
+  // when it is a regular file of a log's size.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<std::uint64_t>(info.st_size) > kLargestLog) {
     return false;
   }
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // The size it has now; a file that grows meanwhile is read as far as that.
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  log_ = std::move(bytes);
   open_ = true;
   return true;
 }
@@ -130,21 +160,16 @@ bool CLogData::countEdge() {
   return any;
 }
 
-std::uint32_t CLogData::time() const {
-  return static_cast<std::uint32_t>(record_[0]) << 24 | static_cast<std::uint32_t>(record_[1]) << 16 |
-         static_cast<std::uint32_t>(record_[2]) << 8 | record_[3];
+std::uint32_t CLogData::field(std::size_t offset, Endian order) const {
+  if (offset + 4 > kRecordSize) return 0;
+  return ByteReader(std::span(record_).subspan(offset, 4)).read<std::uint32_t>(order);
 }
 
-std::uint32_t CLogData::code() const {
-  return static_cast<std::uint32_t>(record_[11]) << 24 | static_cast<std::uint32_t>(record_[10]) << 16 |
-         static_cast<std::uint32_t>(record_[9]) << 8 | record_[8];
-}
+std::uint32_t CLogData::time() const { return field(0, Endian::Big); }
 
-std::uint32_t CLogData::wordAt(std::size_t offset) const {
-  if (offset + 4 > kRecordSize - kHeaderSize) return 0;
-  return static_cast<std::uint32_t>(byte(offset)) << 24 | static_cast<std::uint32_t>(byte(offset + 1)) << 16 |
-         static_cast<std::uint32_t>(byte(offset + 2)) << 8 | byte(offset + 3);
-}
+std::uint32_t CLogData::code() const { return field(8, Endian::Little); }
+
+std::uint32_t CLogData::wordAt(std::size_t offset) const { return field(kHeaderSize + offset, Endian::Big); }
 
 std::uint32_t CLogData::word(std::size_t index) const { return wordAt(index * 4); }
 
@@ -153,9 +178,7 @@ void CLogData::startJob(bool newer) {
   TJOB job;
   job.id[0] = word(0);
   job.id[1] = word(1);
-  job.createTime = static_cast<std::uint32_t>(byte(at.createTime)) | static_cast<std::uint32_t>(byte(at.createTime + 1)) << 8 |
-                   static_cast<std::uint32_t>(byte(at.createTime + 2)) << 16 |
-                   static_cast<std::uint32_t>(byte(at.createTime + 3)) << 24;
+  job.createTime = field(kHeaderSize + at.createTime, Endian::Little);
   job.machine = byte(at.machine);
   const auto* platen = record_.data() + kHeaderSize + 52;
   job.platen.assign(reinterpret_cast<const char*>(platen), strnlen(reinterpret_cast<const char*>(platen), 8));
@@ -279,8 +302,7 @@ bool CLogData::caseEdgeOper() {
   } else if ((flags() & 0x04) == 0) {
     event.fault = true;
     event.code = flags() & 7u;
-    event.value1 = static_cast<std::uint32_t>(record_[8]) << 24 | static_cast<std::uint32_t>(record_[9]) << 16 |
-                   static_cast<std::uint32_t>(record_[10]) << 8 | record_[11];
+    event.value1 = field(8, Endian::Big);  // the code's bytes, read the other way round
   } else {
     return true;
   }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
+
 namespace vemra::printfile {
 
 // The settings of one job, from its job record (older or newer layout) and
@@ -59,7 +61,8 @@ class CLogData {
   CLogData() = default;
   explicit CLogData(const char* path) { openFile(path); }
 
-  // Reads the whole file; false when it cannot be read.
+  // Reads the whole of a regular file of at most kLargestLog bytes; false
+  // when it is no such file or cannot be read (a folder, a FIFO, a device).
   bool openFile(const char* path);
   bool closeFile();
   // Takes the log from memory instead of a file.
@@ -99,6 +102,11 @@ class CLogData {
 
   static constexpr std::size_t kRecordSize = 508;  // header after the magic and payload
   static constexpr std::size_t kHeaderSize = 12;
+  // The largest log file read: far above any log a printer keeps (a working
+  // day of events is about 2 KiB, a record at most 272 bytes), and small
+  // enough that a log of this size made of the smallest records, each an
+  // event, decodes within about 600 MiB (its lists and reports).
+  static constexpr std::uint64_t kLargestLog = std::uint64_t{64} << 20;
 
  private:
   std::uint32_t time() const;
@@ -108,6 +116,8 @@ class CLogData {
   std::uint8_t byte(std::size_t offset) const { return record_[kHeaderSize + offset]; }
   std::uint32_t word(std::size_t index) const;  // big-endian payload word
   std::uint32_t wordAt(std::size_t offset) const;
+  // A 32-bit field of the record buffer (0 past its end).
+  std::uint32_t field(std::size_t offset, Endian order) const;
   void startJob(bool newer);
 
   std::vector<std::uint8_t> log_;

@@ -49,6 +49,8 @@ double WhiteInk(const TJOB& job) {
 }
 
 std::string DurationText(std::int64_t seconds) {
+  // A print whose end is logged before its start has no duration to show.
+  if (seconds < 0) return "-";
   return Format("%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                 static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
 }
@@ -239,9 +241,10 @@ std::string MaintenanceText(const TEVENT& event) {
 
 bool WriteText(const char* path, const std::string& text) {
   if (path == nullptr || path[0] == '\0') return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "wt"), &std::fclose);
-  if (!file) return false;
-  return std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && std::fflush(file.get()) == 0;
+  FILE* file = std::fopen(path, "wt");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace

@@ -29,14 +29,6 @@ int readGraphicStart(CQopCmd& in, int input, int fault) {
 
 }  // namespace
 
-bool CMergeQop::TakesFromColour(int op) const {
-  return record::IsColourPlane(op) || record::IsWhitePlane(op) || (!special_ && record::IsSpecialPlane(op));
-}
-
-bool CMergeQop::TakesFromFirst(int op) const {
-  return special_ ? record::IsSpecialPlane(op) : record::IsColourPlane(op) || record::IsWhitePlane(op);
-}
-
 int CMergeQop::Process() {
   if (const int r = ProcessHeader(); r < 0) return r;
   if (const int r = ProcessGraphic(); r < 0) return r;
@@ -126,15 +118,19 @@ int CMergeQop::ProcessGraphic_CMYKW() {
                                               (colourStart.GetByte(graphic_start::kDotModes) & 0x03));
   if (!special_) start.SetByte(graphic_start::kPlaneKind, colourStart.GetByte(graphic_start::kPlaneKind));
   if (const int r = out.Write(first); r < 0) return r;
+  // The layer's coding stands right after its graphic start, as in any
+  // layer: PackBits, which both files start with.
+  int outType = 1;
+  if (const int r = out.WriteCompMode(outType); r < 0) return r;
 
   // g: the line being written; h, w: the next line of the colour and the
   // first file. The file whose next line is g is read on; when neither is,
-  // g moves to the smaller. A line-number record goes out before the first
-  // raster record of its line, after any compression record it needs.
+  // g moves to the smaller and its line-number record is written. Every
+  // plane of both files goes to the merged layer, after the line's number
+  // and the compression record it needs; so do the layers' ink-flag records.
   std::int64_t g = -1, h = -1, w = -1;
-  int colourType = 1, firstType = 1, outType = -1;
-  bool linePending = false;
-  auto readOn = [&](CQopCmd& in, int input, std::int64_t& next, int& type, bool fromColour) {
+  int colourType = 1, firstType = 1;
+  auto readOn = [&](CQopCmd& in, int input, std::int64_t& next, int& type) {
     const int r = ReadNext(in, input);
     if (r < 0) return r;
     const int kind = in.Kind();
@@ -146,15 +142,13 @@ int CMergeQop::ProcessGraphic_CMYKW() {
       next = line;
     } else if (kind == record::kGraphicEnd) {
       next = kEnded;
-    } else if (fromColour ? TakesFromColour(kind) : TakesFromFirst(kind)) {
+    } else if (kind == record::kLayerInk) {
+      return out.Write(in);
+    } else if (record::IsRaster(kind)) {
       if (g < 0) return FromInput(kLinesFall, input);  // raster data before any line number
       if (type != outType) {
         if (const int c = out.WriteCompMode(type); c < 0) return c;
         outType = type;
-      }
-      if (linePending) {
-        if (const int c = out.WriteLineNo(static_cast<int>(g)); c < 0) return c;
-        linePending = false;
       }
       return out.Write(in);
     }
@@ -164,11 +158,11 @@ int CMergeQop::ProcessGraphic_CMYKW() {
     int r = 0;
     if (g < h && g < w) {
       g = std::min(h, w);
-      linePending = true;
+      r = out.WriteLineNo(static_cast<int>(g));
     } else if (h == g) {
-      r = readOn(colour, 1, h, colourType, true);
+      r = readOn(colour, 1, h, colourType);
     } else {
-      r = readOn(first, 0, w, firstType, false);
+      r = readOn(first, 0, w, firstType);
     }
     if (r < 0) return r;
   }
@@ -176,40 +170,46 @@ int CMergeQop::ProcessGraphic_CMYKW() {
 }
 
 int CMergeQop::ProcessFooter() {
-  const int colour = ReadFooter(Input(1), 1, [&](CQopCmd& c) {
-    if (c.Is(record::kDotCounts)) ink_.GetParam(c);
-    if (!special_ && c.Is(record::kSpecialDotCounts)) ink_.GetParamSp(c);
+  // Both files' counts, as their planes now print in one file.
+  bool specialRecord = false;
+  auto take = [&](CQopCmd& c) {
+    if (c.Is(record::kDotCounts)) ink_.AddParam(c);
+    if (c.Is(record::kSpecialDotCounts)) {
+      ink_.AddParamSp(c);
+      specialRecord = true;
+    }
     return 0;
-  });
-  if (colour < 0) return colour;
+  };
+  if (const int r = ReadFooter(Input(1), 1, take); r < 0) return r;
+  CQopCmd& first = Input(0);
+  const std::int64_t footer = first.GetPosition();
+  if (const int r = ReadFooter(first, 0, take); r < 0) return r;
+  if (first.Seek(footer) < 0) return kEndsEarly;
 
+  // The counts go where the first file has its dot-count record, followed
+  // by one special-ink record (the merge of a white file always writes one).
   CQopCmd& out = Output(0);
-  return ReadFooter(Input(0), 0, [&](CQopCmd& c) {
+  bool countsWritten = false;
+  auto writeCounts = [&] {
+    countsWritten = true;
+    ink_.SetParam(out);
+    if (const int r = out.Write(); r < 0) return r;
+    if (special_ && !specialRecord && !ink_.hasParamSp()) return 0;
+    ink_.SetParamSp(out);
+    return out.Write();
+  };
+  return ReadFooter(first, 0, [&](CQopCmd& c) {
     switch (c.Kind()) {
       case record::kPreview:
+      case record::kSpecialDotCounts:
         return 0;
       case record::kJobLayout:
         return WriteLayout(out, Layers(0), c);
       case record::kDotCounts:
-        // The special-ink file's counts are of planes that the merge leaves
-        // out: the colour file's stand in their place. A white file's are
-        // added, and written with its special inks before the end block.
-        if (special_) {
-          ink_.SetParam(c);
-          return out.Write(c);
-        }
-        ink_.AddParam(c);
-        return 0;
-      case record::kSpecialDotCounts:
-        if (special_) return out.Write(c);
-        ink_.AddParamSp(c);
-        return 0;
+        return writeCounts();
       case kEndBlock:
-        if (!special_) {
-          ink_.SetParam(out);
-          if (const int r = out.Write(); r < 0) return r;
-          ink_.SetParamSp(out);
-          if (const int r = out.Write(); r < 0) return r;
+        if (!countsWritten) {
+          if (const int r = writeCounts(); r < 0) return r;
         }
         return EndOutput(out, Layers(0), c);
       default:

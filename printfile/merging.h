@@ -1,7 +1,8 @@
 // Merging a white (or special-ink) print file with a one-layer colour print
 // file, so that the last layer prints both in one pass: the raster bands of
-// the two are interleaved in line order. CMergeQop takes a white file of one
-// or more layers (the ones before its last are copied as they are);
+// the two are interleaved in line order, every plane of both files, and the
+// output's dot counts are both files' counts. CMergeQop takes a white file of
+// one or more layers (the ones before its last are copied as they are);
 // CMergeSpecialQop a one-layer special-ink file.
 #pragma once
 
@@ -41,9 +42,6 @@ class CMergeQop : public CQopEditor<2, 1> {
   int ProcessGraphic_WOnly();
   int ProcessGraphic_CMYKW();
   int ProcessFooter();
-  // Raster records that each file gives to the merged layer.
-  bool TakesFromColour(int op) const;
-  bool TakesFromFirst(int op) const;
 
   bool special_;
   tagSIZE platen_;

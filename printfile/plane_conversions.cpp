@@ -70,6 +70,11 @@ int CConvSpecial::Process(int mode) {
       c.Head().SetWord(2, kSpecial2);
     } else if (mode == 0 && (kind == kCyan || kind == kMagenta)) {
       return 0;
+    } else if (record::IsAlternativePlane(kind) || record::IsSpecialPlane(kind)) {
+      // Special-ink planes the file has already (or alternative ones whose
+      // counts stand as colour counts) would share the channels the moved
+      // planes take: their dots could not be told apart.
+      return static_cast<int>(kConvertedPlanes);
     }
     return out.Write(c);
   });

@@ -19,7 +19,8 @@ class CConvOCUA : public CQopEditor<1, 1> {
 class CConvSpecial : public CQopEditor<1, 1> {
  public:
   // mode 0: black and yellow become special inks 1 and 2, cyan and magenta
-  // are dropped; mode 1: black and cyan become special inks 1 and 2.
+  // are dropped; mode 1: black and cyan become special inks 1 and 2. A file
+  // with alternative or special-ink planes already is refused (-308).
   int Process(int mode);
 };
 

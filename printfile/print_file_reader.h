@@ -13,51 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "printfile/ink_plane.h"
 #include "printfile/preview_colour.h"
+#include "printfile/zeroed_array.h"
 
 namespace vemra::printfile {
-
-// Zeroed memory that is only paid for once written: big planes of which a
-// layer often touches a part (a white layer leaves its colour plane empty).
-template <typename T>
-class ZeroedArray {
- public:
-  ZeroedArray() = default;
-  // False when the memory cannot be had.
-  bool allocate(std::size_t count);
-  void reset() { values_.reset(); count_ = 0; }
-  T* get() const { return values_.get(); }
-  std::size_t size() const { return count_; }
-  explicit operator bool() const { return values_ != nullptr; }
-
- private:
-  struct Release {
-    std::size_t mappedBytes = 0;  // 0: from calloc
-    void operator()(T* p) const;
-  };
-  std::unique_ptr<T[], Release> values_;
-  std::size_t count_ = 0;
-};
-
-// One ink plane: width x height pixels of `channels` interleaved 16-bit
-// amounts (colour: cyan, magenta, yellow, black; white: one), row 0 at the
-// bottom of the picture. An absent plane has no values. Rows never drawn
-// are known as such, so that passes over the plane leave them (and their
-// memory) alone: most of a garment's platen is often bare.
-struct InkPlane {
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  ZeroedArray<std::uint16_t> values;
-  std::vector<std::uint8_t> inkedRows;  // 1: the row may hold ink
-
-  bool present() const { return static_cast<bool>(values); }
-  bool make(int w, int h, int c);
-  std::size_t rowValues() const { return static_cast<std::size_t>(width) * channels; }
-  std::uint16_t* row(int r) const { return values.get() + static_cast<std::size_t>(r) * rowValues(); }
-  bool inked(int r) const { return inkedRows[static_cast<std::size_t>(r)] != 0; }
-  void markInked(int r) { inkedRows[static_cast<std::size_t>(r)] = 1; }
-};
 
 // Parse state of one load.
 struct _QOP_LOAD_PARAM {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <functional>
+#include <system_error>
 #include <thread>
 
 #include "platform/bytes.h"
@@ -275,6 +278,19 @@ bool highlightScalesWhite(int whiteKind) {
   return whiteKind > 0 && whiteKind != '#' && whiteKind != ';' && whiteKind != '<';
 }
 
+namespace {
+
+// An estimate in hundredths, held in an int: a record's counts can ask for
+// more, which is given as the largest an int holds.
+int estimateOf(std::int64_t hundredths) {
+  return static_cast<int>(std::clamp<std::int64_t>(hundredths, 0, std::numeric_limits<int>::max()));
+}
+int estimateOf(double tenths) {
+  return estimateOf((static_cast<std::int64_t>(std::min(tenths, 1e15)) + 5) / 10);
+}
+
+}  // namespace
+
 InkEstimate estimateInk(std::span<const std::uint8_t> body, const InkSettings& s) {
   InkEstimate out;
   ByteReader r(body);
@@ -283,8 +299,8 @@ InkEstimate estimateInk(std::span<const std::uint8_t> body, const InkSettings& s
   const bool fine = s.dpiY == 1200;
   if (body.size() == 136) {
     r.seek(128);
-    out.white = static_cast<int>(r.be32());
-    out.colour = static_cast<int>(r.be32());
+    out.white = estimateOf(std::int64_t{r.be32()});
+    out.colour = estimateOf(std::int64_t{r.be32()});
     return out;
   }
   if (body.size() == 64) {
@@ -303,8 +319,8 @@ InkEstimate estimateInk(std::span<const std::uint8_t> body, const InkSettings& s
     const double wf = fine ? 2e-5 : 3.8e-5, cf = fine ? 1.6e-5 : 3.8e-5;
     const std::int64_t white = w2 + (w1 != 0 ? static_cast<std::int64_t>(f(w1) * wf + 200) : 0);
     const std::int64_t colour = c1 != 0 ? c2 + static_cast<std::int64_t>(f(c1) * cf + 60) : c2;
-    out.white = static_cast<int>((white + 5) / 10);
-    out.colour = static_cast<int>((colour + 5) / 10);
+    out.white = estimateOf((white + 5) / 10);
+    out.colour = estimateOf((colour + 5) / 10);
     return out;
   }
   // 128 bytes: three counts per entry, one per drop size.
@@ -348,8 +364,8 @@ InkEstimate estimateInk(std::span<const std::uint8_t> body, const InkSettings& s
     t = s.colourDotMode != 0 ? (a2 + b2 + c2 != 0 ? f(a2) * 3.8e-5 + f(b2) * 2e-5 + f(c2) * 9.92e-6 + 60 : 0)
                              : (a2 != 0 ? f(a2) * 3.8e-5 + 60 : 0);
   }
-  out.white = (static_cast<int>(u) + 5) / 10;
-  out.colour = (static_cast<int>(t) + 5) / 10;
+  out.white = estimateOf(u);
+  out.colour = estimateOf(t);
   return out;
 }
 
@@ -524,17 +540,24 @@ void CQopFile::MakeRGBBmp(int planeSet, bool showWhite, unsigned background, boo
   const int height = rowBytes == 0 ? 0 : static_cast<int>(std::min<std::size_t>(mHeight, mBitmap.size() / rowBytes));
 
   // A band of rows at a time keeps the 8-bit inputs small; the rows are
-  // shared out between the caller and a worker, each with its own bands.
+  // shared out between the caller and a worker, each with bands of its own,
+  // made here so that the worker needs no memory of its own.
   constexpr int kBandRows = 64;
-  const auto renderRows = [&](int from, int to) {
-    std::vector<std::uint8_t> ink(static_cast<std::size_t>(width) * kBandRows * 4);
-    std::vector<std::uint8_t> whiteAmounts(white ? static_cast<std::size_t>(width) * kBandRows : 0);
+  struct Band {
+    std::vector<std::uint8_t> ink, white;
+  };
+  Band bands[2];
+  for (Band& band : bands) {
+    band.ink.resize(static_cast<std::size_t>(width) * kBandRows * 4);
+    band.white.resize(white ? static_cast<std::size_t>(width) * kBandRows : 0);
+  }
+  const auto renderRows = [&](int from, int to, Band& band) {
     for (int first = from; first < to; first += kBandRows) {
       const int rows = std::min(kBandRows, to - first);
       // Each row of the inputs is written whole: its amounts, zeros past them, or zeros when bare.
       for (int r = 0; r < rows; ++r) {
         const int row = first + r;
-        std::uint8_t* inkRow = ink.data() + static_cast<std::size_t>(r) * width * 4;
+        std::uint8_t* inkRow = band.ink.data() + static_cast<std::size_t>(r) * width * 4;
         int n = 0;
         if (row < colour.height && colour.inked(row)) {
           const std::uint16_t* src = colour.row(row);
@@ -543,7 +566,7 @@ void CQopFile::MakeRGBBmp(int planeSet, bool showWhite, unsigned background, boo
         }
         std::fill(inkRow + n, inkRow + static_cast<std::size_t>(width) * 4, 0);
         if (white == nullptr) continue;
-        std::uint8_t* whiteRow = whiteAmounts.data() + static_cast<std::size_t>(r) * width;
+        std::uint8_t* whiteRow = band.white.data() + static_cast<std::size_t>(r) * width;
         n = 0;
         if (row < white->height && white->inked(row)) {
           const std::uint16_t* src = white->row(row);
@@ -552,16 +575,23 @@ void CQopFile::MakeRGBBmp(int planeSet, bool showWhite, unsigned background, boo
         }
         std::fill(whiteRow + n, whiteRow + width, 0);
       }
-      routine(mBitmap.get() + static_cast<std::size_t>(first) * rowBytes, ink.data(),
-              white ? whiteAmounts.data() : nullptr, rows * width, showWhite, background);
+      routine(mBitmap.get() + static_cast<std::size_t>(first) * rowBytes, band.ink.data(),
+              white ? band.white.data() : nullptr, rows * width, showWhite, background);
     }
   };
-  // Half the bands each, split on a band boundary; small pictures stay on the caller.
-  const int split = height >= 4 * kBandRows ? (height / 2 / kBandRows) * kBandRows : height;
+  // Half the bands each, split on a band boundary; small pictures stay on
+  // the caller, and so does everything when no thread can be started.
+  int split = height >= 4 * kBandRows ? (height / 2 / kBandRows) * kBandRows : height;
   {
     std::jthread worker;
-    if (split < height) worker = std::jthread(renderRows, split, height);
-    renderRows(0, split);
+    if (split < height) {
+      try {
+        worker = std::jthread(renderRows, split, height, std::ref(bands[1]));
+      } catch (const std::system_error&) {
+        split = height;
+      }
+    }
+    renderRows(0, split, bands[0]);
   }
 }
 

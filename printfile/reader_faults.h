@@ -59,6 +59,7 @@ inline constexpr ReaderFault kIncompletePlatenHeight{-56, "incomplete platen hei
 inline constexpr ReaderFault kIllegalHighlight{-57, "illegal highlight setting"};
 inline constexpr ReaderFault kIllegalWhiteDensity{-58, "illegal white density setting"};
 inline constexpr ReaderFault kIllegalPlatenSize{-59, "illegal platen size"};
+inline constexpr ReaderFault kGraphicsStartInsideGraphics{-60, "graphics start inside graphics"};
 inline constexpr ReaderFault kAllocWhite{-62, "alloc DIB memory"};
 inline constexpr ReaderFault kAllocColour{-71, "alloc DIB memory"};
 inline constexpr ReaderFault kIllegalDotCount{-86, "illegal dot count command"};

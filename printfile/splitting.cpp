@@ -2,6 +2,8 @@
 // output, with the layer settings, dot counts and layouts each output needs.
 #include "printfile/splitting.h"
 
+#include <algorithm>
+
 #include "printfile/dot_count_record.h"
 
 namespace vemra::printfile {
@@ -15,7 +17,7 @@ bool isSplittable(const TByteArray& b) {
 }
 
 // What one output has been given in the current layer.
-struct Given {
+struct Handed {
   int type = -1;
   std::int64_t line = -1;
   bool layer = false;  // this layer's graphic start
@@ -23,7 +25,7 @@ struct Given {
 
 // A raster record to one output, after the compression and line-number
 // records it needs there.
-int give(CQopCmd& out, Given& given, int type, std::int64_t line, const CQopCmd& raster) {
+int give(CQopCmd& out, Handed& given, int type, std::int64_t line, const CQopCmd& raster) {
   if (type != given.type) {
     if (const int r = out.WriteCompMode(type); r < 0) return r;
     given.type = type;
@@ -56,17 +58,27 @@ int CSplitQop::PreProcess() {
     return 0;
   });
   for (int l = 0; l < layers_ && r >= 0; ++l) {
+    LayerSides sides;
+    std::uint8_t layerDouble = 0;
     r = ReadLayer(in, 0, [&](CQopCmd& c) {
-      if (!c.Is(record::kGraphicStart)) return 0;
-      const bool colour = c.Body().GetByte(graphic_start::kColour) != 0;
-      const bool white = c.Body().GetByte(graphic_start::kWhite) != 0;
-      bothLayers_ += colour && white;
-      colourOnlyLayers_ += colour && !white;
-      colourLayers_ += colour;
-      whiteLayers_ += white;
-      if (colour) colourDouble_ = c.Body().GetByte(graphic_start::kDouble);
+      const int kind = c.Kind();
+      if (kind == record::kGraphicStart) {
+        sides.colour = c.Body().GetByte(graphic_start::kColour) != 0;
+        sides.white = c.Body().GetByte(graphic_start::kWhite) != 0;
+        layerDouble = c.Body().GetByte(graphic_start::kDouble);
+      } else if (record::IsWhitePlane(kind)) {
+        sides.white = true;
+      } else if (record::IsRaster(kind)) {
+        sides.colour = true;
+      }
       return 0;
     });
+    bothLayers_ += sides.colour && sides.white;
+    colourOnlyLayers_ += sides.colour && !sides.white;
+    colourLayers_ += sides.colour;
+    whiteLayers_ += sides.white;
+    if (sides.colour) colourDouble_ = layerDouble;
+    sides_.push_back(sides);
   }
   if (r >= 0) r = ReadFooter(in, 0, [](CQopCmd&) { return 0; });
   if (r < 0) return r;
@@ -95,15 +107,16 @@ int CSplitQop::ProcessHeader() {
         break;
       }
       case record::kDriverSettings: {
-        const unsigned shift = colourDouble_ ? 3 : 2;
-        k.SetByte(kPassTimeAt, static_cast<std::uint8_t>((bothLayers_ + colourOnlyLayers_) << shift));
+        // Print-time values of a byte: what the layers each file keeps take,
+        // kept within the byte (a file whose value is smaller than what its
+        // colour layers take gives 0, not a wrapped value).
+        const int shift = colourDouble_ ? 3 : 2;
+        const auto byteValue = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 0xFF)); };
+        k.SetByte(kPassTimeAt, byteValue((bothLayers_ + colourOnlyLayers_) << shift));
         k.SetWord(kWhitenessAt, 0);
-        auto passTime = static_cast<std::uint8_t>(w.GetByte(kPassTimeAt) -
-                                                  ((static_cast<unsigned>(colourOnlyLayers_) << shift) & 0xFF));
-        if (colourDouble_) {
-          passTime = static_cast<std::uint8_t>(reversal_ ? passTime * 2 : passTime - 4 * bothLayers_);
-        }
-        w.SetByte(kPassTimeAt, passTime);
+        int passTime = w.GetByte(kPassTimeAt) - ((colourOnlyLayers_ << shift) & 0xFF);
+        if (colourDouble_) passTime = reversal_ ? byteValue(passTime) * 2 : byteValue(passTime) - 4 * bothLayers_;
+        w.SetByte(kPassTimeAt, byteValue(passTime));
         break;
       }
       case record::kFastMode:
@@ -126,17 +139,18 @@ int CSplitQop::ProcessGraphic() {
   bool firstWhite = true, firstColour = true;
   for (int l = 0; l < layers_; ++l) {
     bool layerWhite = false, layerColour = false;
-    Given toWhite, toColour;  // nothing given yet in this layer
+    Handed toWhite, toColour;  // nothing given yet in this layer
     const int r = ReadLayer(in, 0, [&](CQopCmd& c) {
       const int kind = c.Kind();
       if (kind == record::kGraphicStart) {
-        layerColour = c.Body().GetByte(graphic_start::kColour) != 0;
-        layerWhite = c.Body().GetByte(graphic_start::kWhite) != 0;
+        layerColour = sides_[static_cast<std::size_t>(l)].colour;
+        layerWhite = sides_[static_cast<std::size_t>(l)].white;
         if (layerWhite) {
           white.Copy(c);
           TByteArray& b = white.Body();
           b.SetByte(graphic_start::kColour, 0);
-          b.SetByte(graphic_start::kDotModes, b.GetByte(graphic_start::kDotModes) & 0xF8);
+          // The white planes keep their dot mode (bits 2 and 3).
+          b.SetByte(graphic_start::kDotModes, b.GetByte(graphic_start::kDotModes) & 0xFC);
           b.SetByte(graphic_start::kPassValue, b.GetByte(graphic_start::kPassValue) & 0xFE);
           b.SetByte(graphic_start::kPlaneKind, 0);
           if (layerColour) {
@@ -174,9 +188,9 @@ int CSplitQop::ProcessGraphic() {
       } else if (kind == record::kLineNumber) {
         line = c.Body().GetWord(0);
       } else if (record::IsWhitePlane(kind)) {
-        if (layerWhite) return give(white, toWhite, type, line, c);
-      } else if (record::IsColourPlane(kind) || record::IsSpecialPlane(kind)) {
-        if (layerColour) return give(colour, toColour, type, line, c);
+        return give(white, toWhite, type, line, c);
+      } else if (record::IsRaster(kind)) {
+        return give(colour, toColour, type, line, c);
       } else if (kind == record::kGraphicEnd) {
         if (toWhite.layer) {
           if (const int w = EndLayer(white, Layers(0), c); w < 0) return w;

@@ -1,9 +1,12 @@
 // Splitting a print file that prints white and colour into a white file and
 // a colour (and special-ink) file: the inverse of the merge, and the way to
-// part white layers from the colour layer that follows them.
+// part white layers from the colour layer that follows them. Every plane goes
+// to one of the two: white planes to the white file, all others to the
+// colour file.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "printfile/editor_frame.h"
 
@@ -26,7 +29,16 @@ class CSplitQop : public CQopEditor<1, 2> {
   int ProcessGraphic();
   int ProcessFooter();
 
+  // What a layer gives each output: its white side (white flag, or white
+  // planes) to the white output; its colour side (colour flag, or planes of
+  // any other kind: colour, alternative, special ink) to the colour output.
+  struct LayerSides {
+    bool white = false;
+    bool colour = false;
+  };
+
   int layers_ = 0;
+  std::vector<LayerSides> sides_;  // by layer, from the first pass
   int bothLayers_ = 0;          // A: layers of colour and white
   int colourOnlyLayers_ = 0;    // B: layers of colour alone
   int whiteLayers_ = 0, colourLayers_ = 0;  // layers each output receives

@@ -229,6 +229,34 @@ TEST(CommandFiles, AFileThatCannotBeOpenedIsMinus101) {
   EXPECT_EQ(cmd.Close(), 0);
 }
 
+// The descriptor through which this process has the file at path open.
+int descriptorOf(const std::string& path) {
+  const auto target = fs::canonical(path);
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == target) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
+TEST_F(WrittenFiles, AStreamThatCannotBeClosedIsAFailedWrite) {
+  const auto p = path("unclosable");
+  CQopCmd out;
+  ASSERT_EQ(out.Open(p.c_str(), 1), 0);
+  // Whole blocks of the file go to it at once and leave the stream's buffer
+  // empty, so that closing is the one step left that can fail.
+  TByteArray blocks;
+  blocks.SetSize(8 * 4096);
+  blocks.Clear();
+  ASSERT_EQ(out.WriteBuff(blocks), 8 * 4096);
+  ASSERT_EQ(fs::file_size(p), 8u * 4096);
+  const int fd = descriptorOf(p);
+  ASSERT_GE(fd, 0);
+  ::close(fd);  // behind the stream's back: its close now fails
+  out.Close();
+  EXPECT_TRUE(out.WriteFailed());
+}
+
 TEST(CommandFiles, AWriteThatDoesNotFitIsReportedNotIgnored) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   CQopCmd out;

@@ -1,12 +1,17 @@
 // The exported edit functions' side of the frame: every editor code in each
 // function's band, and what a failed or successful edit leaves at its output
 // paths.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "printfile/edit_fixture.h"
 #include "printfile/edit_functions.h"
+#include "printfile/layer_rewrites.h"
+#include "printfile/staged_output.h"
 
 namespace {
 
@@ -104,6 +109,53 @@ TEST_F(EditOutputs, AnOutputThatCannotBeCreatedIsTheOutputsOpenCode) {
   EXPECT_EQ(pf::SplitData(good.c_str(), path("w").c_str(), nowhere.c_str()), -2903);
   EXPECT_EQ(pf::ReversalData(good.c_str(), nullptr, 0), -3402);
   EXPECT_EQ(names(), (std::vector<std::string>{"good"}));
+}
+
+TEST_F(EditOutputs, ASplitPutsBothOutputsInPlaceOrNeither) {
+  const auto in = write("in", whiteColour());
+  const Bytes before = {'o', 'l', 'd'};
+  writeFile(path("white"), before);
+  // The colour output cannot take the place of a folder.
+  std::filesystem::create_directory(path("colour"));
+  EXPECT_EQ(pf::SplitData(in.c_str(), path("white").c_str(), path("colour").c_str()), -2900);
+  EXPECT_EQ(readFile(path("white")), before) << "the white output was put back";
+  EXPECT_TRUE(std::filesystem::is_directory(path("colour")));
+  EXPECT_EQ(names(), (std::vector<std::string>{"colour", "in", "white"}));
+  std::filesystem::remove(path("white"));
+  EXPECT_EQ(pf::SplitData(in.c_str(), path("white").c_str(), path("colour").c_str()), -2900);
+  EXPECT_EQ(names(), (std::vector<std::string>{"colour", "in"})) << "no white output of its own either";
+}
+
+TEST_F(EditOutputs, AnOutputKeepsTheModeOfTheFileItReplaces) {
+  const auto in = write("in", whiteColour());
+  writeFile(path("out"), Bytes{'o', 'l', 'd'});
+  std::filesystem::permissions(path("out"), std::filesystem::perms(0640));
+  ASSERT_EQ(pf::ReversalData(in.c_str(), path("out").c_str(), 1), 0);
+  EXPECT_EQ(std::filesystem::status(path("out")).permissions(), std::filesystem::perms(0640));
+  // A new output has the mode of any new file.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_EQ(pf::ReversalData(in.c_str(), path("new").c_str(), 1), 0);
+  EXPECT_EQ(std::filesystem::status(path("new")).permissions(), std::filesystem::perms(0666 & ~mask));
+}
+
+TEST_F(EditOutputs, ALinkPutInPlaceOfTheTemporaryFileIsNeitherWrittenThroughNorPutInPlace) {
+  const auto in = write("in", whiteColour());
+  const Bytes precious = {'k', 'e', 'e', 'p'};
+  writeFile(path("victim"), precious);
+  pf::StagedOutput output(path("out").c_str());
+  ASSERT_FALSE(output.TemporaryPath().empty());
+  // Someone sharing the folder swaps the temporary file for a link.
+  std::filesystem::remove(output.TemporaryPath());
+  std::filesystem::create_symlink(path("victim"), output.TemporaryPath());
+  pf::CReversalQop editor;
+  ASSERT_EQ(editor.Open(in.c_str(), output.Descriptor()), 0);
+  EXPECT_GE(editor.Process(1), 0);
+  editor.Close();
+  EXPECT_FALSE(editor.OutputFailed());
+  EXPECT_EQ(readFile(path("victim")), precious);
+  EXPECT_FALSE(output.Commit());
+  EXPECT_FALSE(exists("out"));
 }
 
 TEST_F(EditOutputs, ASuccessfulEditReplacesTheFileAtItsPathEvenItsOwnInput) {

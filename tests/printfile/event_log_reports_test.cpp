@@ -4,11 +4,15 @@
 // short, misaligned or garbled.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "printfile/event_log_scenario.h"
 #include "printfile/log_data.h"
+#include "printfile/printer_reports.h"
 #include "printfile/report_environment.h"
 #include "printfile/report_files.h"
 
@@ -132,6 +136,18 @@ TEST(EventLogDecoder, OddRecordsAreFiledWithoutHarm) {
             "#clock,status,parameter1,parameter2\n01/01/2000 00:00:08,Firmware Update (USB),\"abc\",-\n");
 }
 
+TEST(EventLogDecoder, APrintThatEndsBeforeItStartsHasNoDuration) {
+  ReportEnvironment environment("UTC", nullptr);
+  EventLogBuilder log;
+  log.record(1, 0x1690, LogPayload(8).word(0, 1).word(1, 2));
+  log.words(1000, 0x0091, {1, 2});
+  log.record(500, 0x0191, LogPayload(136));  // logged 8 minutes 20 seconds before the start
+  EXPECT_EQ(pf::DecodeEventLog(log.bytes(), 0, kAll).print,
+            Header(Golden("event_log_print.csv")) +
+                "01/01/2000 00:08:20,\"\",-,0,0,0.000000,0.000000,0.000000,unknown,DTG,\"\",Color Only,0,0,0,ON,OFF,0,"
+                "OFF,0,OFF,0,0,0,0,0,OFF,OFF,0,0,01/01/1970 00:00:00\n");
+}
+
 TEST(EventLogDecoder, MaintenanceValuesAreWrittenAsEachLineSays) {
   ReportEnvironment environment("UTC", nullptr);
   const struct {
@@ -168,6 +184,27 @@ TEST(EventLogDecoder, MaintenanceValuesAreWrittenAsEachLineSays) {
   vRating.words(60, 0x6630, {0xAAAA, 7, 3});  // value 1 and value 2 are words 1 and 2
   EXPECT_EQ(pf::DecodeEventLog(vRating.bytes(), 0, kAll).maintenance,
             "#clock,status,parameter1,parameter2\n01/01/2000 00:01:00,V-rating assigned,unknown,3\n");
+}
+
+TEST_F(ReportFolder, OnlyARegularFileOfALogsSizeIsOpened) {
+  ReportEnvironment environment("UTC", nullptr);
+  std::filesystem::create_directory(path("folder"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  {
+    // One byte more than a log may have (a sparse file: nothing is written).
+    std::ofstream big(path("big.log"), std::ios::binary);
+    big.seekp(static_cast<std::streamoff>(pf::CLogData::kLargestLog));
+    big.put('\0');
+  }
+  for (const auto& file : {path("folder"), path("fifo"), std::string("/dev/zero"), path("big.log")}) {
+    pf::CLogData log;
+    bool opened = true;
+    EXPECT_NO_THROW(opened = log.openFile(file.c_str())) << file;
+    EXPECT_FALSE(opened) << file;
+    EXPECT_FALSE(log.countEdge()) << file;
+    EXPECT_EQ(pf::PickLog(file.c_str(), path("print.csv").c_str(), "", "", 0, 0), -2601) << file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("print.csv")));
 }
 
 TEST_F(ReportFolder, FilesThatCannotBeOpenedOrCreatedAreFalse) {

@@ -108,17 +108,29 @@ TEST_F(Extract, WritesThePreviewAtItsOwnSizeOrWithinTheLimits) {
   }
 }
 
-TEST(ExtractPreview, TwoBitFilesHaveTheirWidthHalved) {
+TEST(ExtractPreview, TwoBitFilesHaveTheirWidthHalvedAndAreNeverScaledUp) {
   GraphicStartFields g;
   g.dotModes = 1;
   ScratchFile file, png(".png");
   file.write(PrintFileBuilder().header(0x10, 1, 1).graphicStart(g).compression(0).graphicEnd().finish().bytes);
-  ASSERT_EQ(extractData(file.string().c_str(), nullptr, png.string().c_str(), 0), 0);
-  PngImage image;
-  ASSERT_TRUE(loadPng(png.string().c_str(), image));
-  EXPECT_EQ(image.width, 150);  // of a 300-column bitmap
-  EXPECT_EQ(image.height, 150);
-  EXPECT_EQ(image.dpiX, 150);
+  // A picture of 150 x 150 (of a 300-column bitmap), whatever room the
+  // limits leave past it; a smaller limit scales it down.
+  const struct {
+    std::uint64_t maxSize;
+    int width, height;
+  } rows[] = {{0, 150, 150},
+              {(std::uint64_t(600) << 32) | 600, 150, 150},
+              {1000, 150, 150},
+              {std::uint64_t(65535) << 32, 150, 150},
+              {75, 75, 75}};
+  for (const auto& r : rows) {
+    ASSERT_EQ(extractData(file.string().c_str(), nullptr, png.string().c_str(), r.maxSize), 0) << r.maxSize;
+    PngImage image;
+    ASSERT_TRUE(loadPng(png.string().c_str(), image));
+    EXPECT_EQ(image.width, r.width) << r.maxSize;
+    EXPECT_EQ(image.height, r.height) << r.maxSize;
+    EXPECT_EQ(image.dpiX, 150 * r.width / 150) << r.maxSize;
+  }
 }
 
 TEST(ExtractPreview, LowerResolutionsStillGiveTheirTrueSize) {

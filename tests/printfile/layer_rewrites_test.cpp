@@ -1,6 +1,12 @@
 // The per-layer rewrites: the divide values of a two-layer file, the PolyE
 // levels of a white-under-colour file, and the reversal that prints colour
 // before white; raster data passes through unchanged.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "printfile/edit_fixture.h"
@@ -32,13 +38,67 @@ TEST_F(LayerRewrites, TheDivideRewriteSetsOneValueInEachOfTwoLayers) {
   EXPECT_EQ(rastersOf(out), rastersOf(in));
 }
 
-TEST_F(LayerRewrites, TheDivideRewriteRefusesAFileWithoutTwoLayersAndLeavesWhatItWrote) {
+// A soft limit on the size of the files this process writes, for as long as
+// the object lives; a write past it fails (the signal it raises is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous_);
+    struct rlimit small = saved_;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::sigaction(SIGXFSZ, &previous_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit saved_ {};
+  struct sigaction previous_ {};
+};
+
+TEST_F(LayerRewrites, AFailedDivideRewriteLeavesTheDestinationAsItWas) {
   FileSpec three = whiteThenColour();
   three.layers.push_back(layerOf(true, false, 9, 2));
-  EXPECT_EQ(pf::ModifyDivide2(write("in", three).c_str(), path("out").c_str(), 1, 2), -3000);
-  EXPECT_TRUE(exists("out"));
-  EXPECT_EQ(pf::ModifyDivide2(path("missing").c_str(), path("out2").c_str(), 1, 2), -3001);
-  EXPECT_FALSE(exists("out2"));
+  const auto threeLayers = write("three", three);
+  FileSpec tall = whiteThenColour();
+  tall.layers = {layerOf(false, true, 0, 600, 1), layerOf(true, false, 0, 600, 2)};
+  const auto big = write("big", tall);
+  const auto bigSize = std::filesystem::file_size(big);
+  const auto out = path("out");
+  const struct {
+    const char* name;
+    std::function<int()> edit;
+    int code;
+  } cases[] = {
+      {"three layers", [&] { return pf::ModifyDivide2(threeLayers.c_str(), out.c_str(), 1, 2); }, -3000},
+      {"no input", [&] { return pf::ModifyDivide2(path("missing").c_str(), out.c_str(), 1, 2); }, -3001},
+      {"an output the file-size limit cuts",
+       [&] {
+         FileSizeLimit limit(bigSize / 2);
+         return pf::ModifyDivide2(big.c_str(), out.c_str(), 1, 2);
+       },
+       -3000},
+  };
+  const Bytes before = {'o', 'l', 'd'};
+  for (const auto& c : cases) {
+    writeFile(out, before);
+    EXPECT_EQ(c.edit(), c.code) << c.name;
+    EXPECT_EQ(readFile(out), before) << c.name;
+    EXPECT_EQ(names(), (std::vector<std::string>{"big", "out", "three"})) << c.name << ": nothing left behind";
+    std::filesystem::remove(out);
+    EXPECT_EQ(c.edit(), c.code) << c.name;
+    EXPECT_EQ(names(), (std::vector<std::string>{"big", "three"})) << c.name;
+  }
+  // Without the limit the big file divides.
+  EXPECT_EQ(pf::ModifyDivide2(big.c_str(), out.c_str(), 1, 2), 0);
+  EXPECT_EQ(checked("out").layers.size(), 2u);
 }
 
 TEST_F(LayerRewrites, PolyELevelTwoOnAWhiteOnlyFile) {

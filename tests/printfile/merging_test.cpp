@@ -64,15 +64,53 @@ TEST_F(Merging, OneLineNumberServesBothFilesOnTheSameLine) {
   ASSERT_EQ(pf::MergeData(write("w", white).c_str(), write("c", colour).c_str(), path("out").c_str()), 0);
   const auto out = checked("out");
   const auto codes = codesOf(out.layers[0]);
-  // Graphic start, the colour file's raw coding first, line 5 with the
-  // white plane, then black (raw) and cyan (PackBits).
-  const std::vector<int> head = {0x50, 0x0B, 0x56, 0x57, 0x0B, 0x59, 0x5B};
+  // Graphic start and the layer's PackBits coding; line 5, the colour
+  // file's raw coding for its black, PackBits again for its cyan, and the
+  // white plane.
+  const std::vector<int> head = {0x50, 0x0B, 0x56, 0x0B, 0x57, 0x0B, 0x59, 0x5B};
   ASSERT_GE(codes.size(), head.size());
-  EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 7), head);
+  EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 8), head);
+  const auto& records = out.layers[0].records;
+  EXPECT_EQ(records[1].body[0], 1);
+  EXPECT_EQ(checker_detail::be(records[2].body, 0, 2), 5u);
+  EXPECT_EQ(records[3].body[0], 0);
+  EXPECT_EQ(records[5].body[0], 1);
   EXPECT_EQ(out.layers[0].lineRecords, 5u);
   // Both files in PackBits on line 6: no compression record between them.
   const std::vector<int> line6 = {0x56, 0x57, 0x59, 0x5B, 0x56};
   EXPECT_NE(std::search(codes.begin(), codes.end(), line6.begin(), line6.end()), codes.end());
+}
+
+TEST_F(Merging, EveryPlaneAndInkFlagRecordOfBothFilesIsMerged) {
+  // A white file whose layer carries a special-ink plane and an ink-flag
+  // record; a colour file of alternative planes, with its own ink flags.
+  FileSpec white = whiteFile(1), colour = colourFile(5, 5);
+  auto& w = white.layers[0].bands;
+  w.insert(w.begin() + 1, bands(0xAB, 5, 1, 1, 40)[0]);
+  BandSpec whiteFlags = bands(0x73, 5, 1, 1, 41)[0];
+  w.insert(w.begin(), whiteFlags);
+  auto& c = colour.layers[0].bands;
+  for (auto& band : c) band.opcode = band.opcode == 0x57 ? 0x93 : 0x95;
+  c.insert(c.begin(), bands(0x73, 5, 1, 1, 42)[0]);
+  colour.layers[0].start[15] = 1;
+  ASSERT_EQ(pf::MergeData(write("w", white).c_str(), write("c", colour).c_str(), path("out").c_str()), 0);
+  const auto out = checked("out"), wf = checked("w"), cf = checked("c");
+  const auto& merged = out.layers[0];
+  auto fromWhite = [](int code) { return (code >= 0x5B && code <= 0x64) || code == 0xAB; };
+  auto fromColour = [](int code) { return code == 0x93 || code == 0x95; };
+  EXPECT_EQ(only(rastersOf(merged), fromWhite), rastersOf(wf.layers[0]));
+  EXPECT_EQ(only(rastersOf(merged), fromColour), rastersOf(cf.layers[0]));
+  std::vector<std::vector<std::uint8_t>> flags, expected;
+  for (const auto& r : merged.records) {
+    if (r.code == 0x73) flags.push_back(r.body);
+  }
+  for (const auto* file : {&cf, &wf}) {
+    for (const auto& r : file->layers[0].records) {
+      if (r.code == 0x73) expected.push_back(r.body);
+    }
+  }
+  EXPECT_EQ(flags, expected);
+  EXPECT_EQ(merged.start[15], 1);
 }
 
 TEST_F(Merging, LineNumbersThatFallOrAnInputThatEndsEndTheMergeWithAFault) {

@@ -4,6 +4,7 @@
 // dot-count forms.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -246,6 +247,20 @@ TEST(InkEstimates, TheThreeDotCountForms) {
   EXPECT_EQ(e.white, (240 + 5) / 10);
   EXPECT_EQ(estimateInk(b128, {.highlight = 14, .whiteKind = 11}).fault, &fault::kIllegalHighlight);
   EXPECT_EQ(estimateInk(dotCounts128({}, {}, 8), {}).fault, &fault::kUndefineDotCountMode);
+}
+
+TEST(InkEstimates, CountsPastAnIntGiveTheLargestEstimate) {
+  constexpr int kLargest = std::numeric_limits<int>::max();
+  const InkEstimate given = estimateInk(std::vector<std::uint8_t>(136, 0xFF), {});
+  EXPECT_EQ(given.white, kLargest);
+  EXPECT_EQ(given.colour, kLargest);
+  constexpr std::uint32_t kMost = 0xFFFFFFFF;
+  const auto white = dotCounts64({{256, kMost}, {257, kMost}, {258, kMost}, {259, kMost},
+                                  {256, kMost}, {257, kMost}, {258, kMost}, {259, kMost}});
+  const auto colour = dotCounts64({{260, kMost}, {261, kMost}, {262, kMost}, {263, kMost},
+                                   {260, kMost}, {261, kMost}, {262, kMost}, {263, kMost}});
+  EXPECT_EQ(estimateInk(white, {.dpiY = 1200}).white, kLargest);
+  EXPECT_EQ(estimateInk(colour, {.dpiY = 1200}).colour, kLargest);
 }
 
 // A one-graphic file on a 1-inch platen (a 300-byte line, 150 rows).

@@ -142,6 +142,15 @@ const std::vector<FaultCase>& cases() {
       {"graphic end without graphic start", [] { return header().graphicEnd().finish().bytes; }, -33,
        "graphics end without graphics start"},
       {"job end inside a graphic", [] { return inGraphic(0).finish().bytes; }, -36, "job end without graphics end"},
+      {"graphic start inside a graphic",
+       [] {
+         // The first graphic's end lost (its opcode flipped): two graphics
+         // would run into one plane set.
+         auto b = inGraphic(0).raster(0x57, 0, 0, {0xFF}).record(0x51 ^ 0x20, Bytes(16, 0));
+         b.graphicStart({}).compression(0).line(8).raster(0x57, 0, 0, {0xFF}).graphicEnd();
+         return b.finish().bytes;
+       },
+       -60, "graphics start inside graphics"},
       {"dot counts of 100 bytes", [] { return withRecord(0x53, 100); }, -86, "illegal dot count command"},
       {"dot counts cut short", [] { return shortRecord(0x53, 136); }, -87, "incomplete dot count command"},
       {"dot count entry of kind 9", [] { return header().sized(0x53, 64, {{8, 9}}).finish().bytes; }, -35,

@@ -1,9 +1,17 @@
 // What a load keeps of a sound file built by hand: every job setting read
 // from its byte, the layer registry with its layer codes, the plane sets and
 // the total layer, the print time, and the bounds on names.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "comm/scoped_time_zone.h"
 #include "printfile/hand_built_files.h"
@@ -194,6 +202,41 @@ TEST(ReaderMembers, ASecondLoadStartsAfresh) {
   EXPECT_EQ(reader.mLayerCount, 5);
   EXPECT_EQ(reader.mPlaneCount, 4);
   EXPECT_EQ(reader.mColorPlanes[3].row(reader.mHeight - 2)[0], 1024);
+}
+
+TEST(ReaderPreview, RendersOnTheCallersThreadWhenNoOtherCanBeStarted) {
+  const auto loaded = loadBytes(threeGraphics());
+  ASSERT_EQ(loaded.code, 0) << loaded.message;
+  CQopFile& f = *loaded.file;
+  const int total = f.GetLayerCount();
+  ASSERT_TRUE(f.ReShow(total, false, 0x808080));
+  ASSERT_GE(f.mHeight, 4 * 64) << "a picture whose rows a worker would share";
+  const std::vector<std::uint8_t> rendered(f.mBitmap.get(), f.mBitmap.get() + f.mBitmap.size());
+
+  // A child process that may start no thread (no process of its user may;
+  // root's processes pay no heed to that limit) renders it again.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+      ::_exit(3);
+    }
+    const struct rlimit none {};
+    ::setrlimit(RLIMIT_NPROC, &none);
+    try {
+      std::thread([] {}).join();
+      ::_exit(3);  // threads can still be had here
+    } catch (const std::system_error&) {
+    }
+    std::fill_n(f.mBitmap.get(), f.mBitmap.size(), std::uint8_t{0});
+    const bool shown = f.ReShow(total, false, 0x808080);
+    ::_exit(!shown ? 2 : std::equal(rendered.begin(), rendered.end(), f.mBitmap.get()) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the render ended with signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no process here is kept from starting threads";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another picture, 2: nothing rendered";
 }
 
 }  // namespace

@@ -107,6 +107,30 @@ TEST_F(Splitting, TheSettingsRecordIsDividedBetweenTheOutputs) {
   EXPECT_EQ(colour.layers.size(), 2u);
 }
 
+TEST_F(Splitting, ThePrintTimeOfTheWhiteFileStopsAtZero) {
+  // One layer of both with double printing: the white file's value loses
+  // four for it, from a value of 2.
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.passTime = 2;
+  spec.layers = {layerOf(true, true, 0, 2, 3)};
+  spec.layers[0].start[10] = 1;
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  EXPECT_EQ(checked("white").find(0x2D)->body[14], 0);
+  EXPECT_EQ(checked("colour").find(0x2D)->body[14], 1 << 3);
+}
+
+TEST_F(Splitting, EachOutputKeepsTheDotModeOfItsPlanes) {
+  // Two-bit colour and two-bit white (dot modes 1 and 1: byte 13 = 5).
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.layers = {layerOf(true, true, 0, 3, 3)};
+  spec.layers[0].start[13] = 5;
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  EXPECT_EQ(checked("white").layers[0].start[13], 4);
+  EXPECT_EQ(checked("colour").layers[0].start[13], 1);
+}
+
 TEST_F(Splitting, AFileWithoutWhiteAndColourIsRefused) {
   FileSpec colourOnly;
   colourOnly.layers = {layerOf(true, false, 0, 2)};

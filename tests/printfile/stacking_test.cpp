@@ -5,6 +5,7 @@
 
 #include "printfile/edit_fixture.h"
 #include "printfile/edit_functions.h"
+#include "printfile/plane_dots.h"
 #include "printfile/stacking.h"
 
 namespace {
@@ -168,6 +169,20 @@ TEST_F(Stacking, TheOneLayerStackSetsPassValuesByModeInEveryLayer) {
     EXPECT_EQ(checker_detail::be(dots, 128, 4), c.white) << c.mode;
     ASSERT_NE(out.find(0xA6), nullptr) << "the first file's special ink is kept";
   }
+}
+
+TEST_F(Stacking, TheOneLayerStackWritesOneSpecialInkRecordOfBothFiles) {
+  FileSpec a = colourFile(1), b = whiteColourLayer();
+  a.specialDotCounts = specialDotCountBody(12, {3, 3, 3}, 0, {}, 0, 6);
+  b.specialDotCounts = specialDotCountBody(11, {1, 2, 3}, 12, {1, 1, 1}, 0, 4);
+  b.previewPlacement = 2;  // the preview follows the special-ink record, and is left out
+  ASSERT_EQ(pf::StackDataMMB(write("a", a).c_str(), write("b", b).c_str(), 20, 0, path("out").c_str()), 0);
+  const auto out = checked("out");
+  std::vector<int> footer;
+  for (const auto& r : out.footer) footer.push_back(r.code);
+  EXPECT_EQ(footer, (std::vector<int>{0x54, 0x53, 0xA6}));
+  EXPECT_EQ(recordDots(out).special, (std::map<int, DropCounts>{{11, {1, 2, 3}}, {12, {4, 4, 4}}}));
+  EXPECT_EQ(checker_detail::be(out.find(0xA6)->body, 36, 4), 10u) << "both files' special ink volumes";
 }
 
 TEST_F(Stacking, TheOneLayerStackTakesOnlyAOneLayerWhiteAndColourSecondFile) {

@@ -108,6 +108,13 @@ void applyRecordFaults(std::vector<Reply>& replies, const FaultPlan& plan) {
           for (Reply& r : mine)
             if (r.record.code != kLogChunkReply || request != 0x23) setResult(r, *f.value);
           break;
+        case FaultKind::ResultWord:
+          for (Reply& r : mine) {
+            Reply word{r.request, r.record, false};
+            setResult(word, *f.value);
+            r.record = std::move(word.record);
+          }
+          break;
         case FaultKind::Truncate:
           for (Reply& r : mine)
             r.record.payload.resize(std::min<std::size_t>(r.record.payload.size(), static_cast<std::size_t>(*f.value)));
@@ -346,6 +353,12 @@ ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::u
         Reply r{code, reply, spec->answer == ControlAnswer::Status};
         setResult(r, *f.value);
         if (spec->answer == ControlAnswer::PartsLog && *f.value != 0) r.record.payload.resize(4);
+        reply = std::move(r.record);
+        break;
+      }
+      case FaultKind::ResultWord: {
+        Reply r{code, reply, false};
+        setResult(r, *f.value);
         reply = std::move(r.record);
         break;
       }

@@ -19,6 +19,7 @@ enum class Channel : std::uint8_t { Job, Control };
 
 enum class FaultKind : std::uint8_t {
   Result,             // reply with this printer result
+  ResultWord,         // the reply payload's first 32-bit word (big-endian) set to VALUE, status blocks too
   Truncate,           // cut the reply payload to VALUE bytes
   WrongCode,          // reply under another code (VALUE, or a code no client expects)
   ForeignJobId,       // send a reply job with another job id first
@@ -46,6 +47,7 @@ struct FaultName {
 
 inline constexpr std::array kFaultNames = {
     FaultName{"result", FaultKind::Result, true},
+    FaultName{"result-word", FaultKind::ResultWord, true},
     FaultName{"truncate", FaultKind::Truncate, true},
     FaultName{"wrong-code", FaultKind::WrongCode, false},
     FaultName{"foreign-job-id", FaultKind::ForeignJobId, false},

@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlReply{"WrongCode", "127.0.0.240", "control:0x0D:wrong-code", -2703},
                       ControlReply{"CutShort", "127.0.0.241", "control:0x0D:truncate=100", -2703},
                       ControlReply{"Closed", "127.0.0.242", "control:0x0D:close", -2703},
-                      ControlReply{"Junk", "127.0.0.243", "control:0x0D:junk=8", -2703}),
+                      ControlReply{"Junk", "127.0.0.243", "control:0x0D:junk=8", -2703},
+                      ControlReply{"ResultNotZero", "127.0.0.246", "control:0x0D:result-word=5", -2703}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NetworkStatus, APrinterThatDoesNotAnswerIsMinus2701) {
