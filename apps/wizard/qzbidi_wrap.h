@@ -66,7 +66,8 @@ class QzBidiWrap {
   int setVRate(std::uint32_t value, int head, int index);
   int resetColor();
   int adujstColor(int headA, int headB);
-  // Head 0 colour, 1 white, any other special; resolution 1 doubles the values.
+  // Head 0 colour, 1 white, any other special; resolution 1 doubles the
+  // values. The flat functions get the head index before the resolution.
   int resetFire(int resolution, int head, int index);
   int adjustFire(int resolution, int head, int index, int c, int m, int y, int k);
   int resetSameHead(int resolution, int head);

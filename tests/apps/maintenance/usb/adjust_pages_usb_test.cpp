@@ -235,13 +235,14 @@ TEST_F(AdjustUsbTest, FiringSendsTheDoubledPatchValuesOfTheFourHeads) {
   run(actions);
   EXPECT_TRUE(onMainPage());
   EXPECT_EQ(commands(), (std::vector<Command>{
-                            // resolution 1, head kind, index, reset flag, then the values
-                            {"0x30", "0100000100000000"},
-                            {"0x30", "0100000008000000"},  // colour 1, patch 1: +4 doubled
+                            // the head index, head kind, resolution 1 (the order printers in the
+                            // field receive), reset flag, then the values
+                            {"0x30", "0000010100000000"},
+                            {"0x30", "0000010008000000"},  // colour 1, patch 1: +4 doubled
                             {"0x30", "0100010100000000"},
                             {"0x30", "01000100f8000000"},  // colour 2, patch 9: -4 doubled
-                            {"0x30", "0101000100000000"},
-                            {"0x30", "0101000000000000"},  // white 1, patch 5: no change
+                            {"0x30", "0001010100000000"},
+                            {"0x30", "0001010000000000"},  // white 1, patch 5: no change
                             {"0x30", "0101010100000000"},
                             {"0x30", "0101010004000000"},  // white 2, patch 3: +2 doubled
                         }));
