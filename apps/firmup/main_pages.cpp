@@ -175,17 +175,7 @@ void MainPages::push1Browse() {
 
 void MainPages::push3Search(bool shiftAndControl) {
   if (shiftAndControl) ops_.setDemoMode(true);
-  if (popup3Printer) {
-    const int selected = popup3Printer->selectedIndex();
-    const std::string remembered = selected >= 0 ? popup3Printer->itemTitle(selected) : std::string();
-    popup3Printer->removeAllItems();
-    int reselect = 0;
-    for (const auto& [name, network] : ops_.getPrinterList()) {
-      if (selected >= 0 && name == remembered) reselect = popup3Printer->itemCount();
-      popup3Printer->addItem(name, network ? 1 : 0);
-    }
-    popup3Printer->selectItem(popup3Printer->itemCount() > 0 ? reselect : -1);
-  }
+  if (popup3Printer) wizard::refillPrinterPopup(*popup3Printer, ops_.getPrinterList());
   adjustWizardButton();
 }
 

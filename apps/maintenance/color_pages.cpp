@@ -11,8 +11,8 @@ constexpr int kColorNoChange = 4;
 
 }  // namespace
 
-const AdjustPagesSpec& ColorPages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& ColorPages::table() {
+  static const AdjustPagesTable table{
       "ColorPages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_COLOR1_1),
@@ -54,10 +54,10 @@ const AdjustPagesSpec& ColorPages::layout() {
                           .returnChecks = true,
                           .backRestarts = 1u << 1 | 1u << 2}),
       {}};
-  return spec;
+  return table;
 }
 
-ColorPages::ColorPages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+ColorPages::ColorPages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void ColorPages::startStep(int step) {
   if (step == 1) setOn("check2Reset", false);

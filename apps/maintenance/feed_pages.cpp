@@ -12,8 +12,8 @@ constexpr int kItems = 21;
 
 }  // namespace
 
-const AdjustPagesSpec& FeedPages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& FeedPages::table() {
+  static const AdjustPagesTable table{
       "FeedPages",
       {
           {heading("label1Step", Ids::IDS_STEP1), title("label1Title", Ids::IDS_IMPACT_PRECHECK1),
@@ -59,10 +59,10 @@ const AdjustPagesSpec& FeedPages::layout() {
                           .returnChecks = false,  // the print follows when step 1 is left again
                           .backRestarts = 1u << 1}),
       {}};
-  return spec;
+  return table;
 }
 
-FeedPages::FeedPages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+FeedPages::FeedPages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void FeedPages::startStep(int step) {
   if (step == 3) {

@@ -23,8 +23,8 @@ std::vector<ChoiceContent> head(Ids print, const char* printImage, Ids read, con
 
 }  // namespace
 
-const AdjustPagesSpec& FirePages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& FirePages::table() {
+  static const AdjustPagesTable table{
       "FirePages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_FIRE0_1),
@@ -84,10 +84,10 @@ const AdjustPagesSpec& FirePages::layout() {
           head(Ids::IDS_FIRE2_2_S, "FireS1.png", Ids::IDS_FIRE3_2_SPECIAL_2, "FireS2.png", "SP (1 - 9)",
                Ids::IDS_FIRE5_2_S),
       }};
-  return spec;
+  return table;
 }
 
-FirePages::FirePages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+FirePages::FirePages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void FirePages::startStep(int step) {
   if (step == 4) selectItem("popup4Number", kFireNoChange);

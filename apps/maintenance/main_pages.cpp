@@ -89,16 +89,7 @@ void MainPages::selectMenuIndex(int index) {
 void MainPages::pushSearch(bool shiftAndControl) {
   if (shiftAndControl) ops_.setDemoMode(true);
   if (!popupPrinter) return;
-  const int selected = popupPrinter->selectedIndex();
-  const std::string remembered = selected >= 0 ? popupPrinter->itemTitle(selected) : std::string();
-  popupPrinter->removeAllItems();
-  int reselect = -1;
-  for (const auto& [name, type] : ops_.getPrinterList()) {
-    if (selected >= 0 && name == remembered) reselect = popupPrinter->itemCount();
-    popupPrinter->addItem(name, static_cast<std::int64_t>(type));
-  }
-  if (reselect < 0 && popupPrinter->itemCount() > 0) reselect = 0;
-  popupPrinter->selectItem(reselect);
+  wizard::refillPrinterPopup(*popupPrinter, ops_.getPrinterList());
   adjustWizardButton();
 }
 
@@ -106,7 +97,7 @@ void MainPages::viewWillAppear() {
   pushSearch(false);
   if (!viewMenu) return;
   const int code = getWizPage();
-  if (code == -11 || code == -12) {
+  if (code == kMenus[kNetworkMenu].pageCode || code == kMenus[kLogMenu].pageCode) {
     viewMenu->scrollToBottom();
   } else {
     viewMenu->scrollToTop();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "apps/maintenance/error_messages.h"
+#include "apps/wizard/localize.h"
 #include "platform/folders.h"
 #include "platform/property_list.h"
 #include "platform/stdio_file.h"
@@ -57,15 +58,6 @@ MaintenanceOperations::MaintenanceOperations(MaintenanceState& state, const wiza
 
 void MaintenanceOperations::resetAllDone() {
   state_.posBack = state_.fireDone = state_.sameDone = state_.vrateDone = 0;
-}
-
-int MaintenanceOperations::withPrinter(const std::function<int(QzBidiWrap&)>& call, bool checkOpen) {
-  QzBidiWrap wrap(flat_);
-  const int opened = wrap.open(state_.printer);
-  int code = opened;
-  if (opened == 0 || !checkOpen) code = call(wrap);
-  wrap.close();
-  return code;
 }
 
 int MaintenanceOperations::send(const char* pattern) {
@@ -416,7 +408,7 @@ int MaintenanceOperations::adjustCRSpeed() {
 
 void MaintenanceOperations::showAlert(int code) {
   const auto key = getErrMsg(code);
-  alerts_.showCritical(key ? strings_.text(idsKey(*key)) : std::string(), "Error code : " + std::to_string(code));
+  wizard::showCodeAlert(alerts_, strings_, key ? std::optional(idsKey(*key)) : std::nullopt, code);
 }
 
 void MaintenanceOperations::showAlertIf(int code) {

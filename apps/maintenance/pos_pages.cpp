@@ -24,8 +24,8 @@ std::vector<ChoiceContent> medium(Ids print, Ids second, const char* printImage,
 
 }  // namespace
 
-const AdjustPagesSpec& PosPages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& PosPages::table() {
+  static const AdjustPagesTable table{
       "PosPages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_POS1_1),
@@ -74,10 +74,10 @@ const AdjustPagesSpec& PosPages::layout() {
           medium(Ids::IDS_POS2_2_A, Ids::IDS_POS5_2_A, "Pos1.png", "Pos2.png", "sample12.png", "sample13.png"),
           medium(Ids::IDS_POS2_2_B, Ids::IDS_POS5_2_B, "Pos3.png", "Pos4.png", "sample14.png", "sample15.png"),
       }};
-  return spec;
+  return table;
 }
 
-PosPages::PosPages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+PosPages::PosPages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void PosPages::setLanguage() {
   AdjustPages::setLanguage();

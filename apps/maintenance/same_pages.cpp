@@ -21,8 +21,8 @@ std::vector<ChoiceContent> group(Ids print, const char* printImage, Ids read, co
 
 }  // namespace
 
-const AdjustPagesSpec& SamePages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& SamePages::table() {
+  static const AdjustPagesTable table{
       "SamePages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_SAME0_1),
@@ -69,10 +69,10 @@ const AdjustPagesSpec& SamePages::layout() {
           group(Ids::IDS_FIRE2_2_W, "FireW1.png", Ids::IDS_SAME3_2_WHITE, "FireW2.png", Ids::IDS_FIRE5_2_W),
           group(Ids::IDS_FIRE2_2_S, "FireS1.png", Ids::IDS_SAME3_2_SPECIAL, "FireS2.png", Ids::IDS_FIRE5_2_S),
       }};
-  return spec;
+  return table;
 }
 
-SamePages::SamePages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+SamePages::SamePages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void SamePages::startStep(int step) {
   if (step == 2) setOn("check2Reset", false);

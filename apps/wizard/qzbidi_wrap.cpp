@@ -111,6 +111,16 @@ std::uint32_t scheduleTime(std::string_view text) {
   return static_cast<std::uint32_t>(*hours * 256 + *minutes);
 }
 
+int withPrinter(const QzBidiFunctions& functions, const std::string& printer,
+                const std::function<int(QzBidiWrap&)>& call, bool checkOpen) {
+  QzBidiWrap wrap(functions);
+  const int opened = wrap.open(printer);
+  int code = opened;
+  if (opened == 0 || !checkOpen) code = call(wrap);
+  wrap.close();
+  return code;
+}
+
 int QzBidiWrap::fail(int code) {
   err_ = {code, nullptr};
   return code;

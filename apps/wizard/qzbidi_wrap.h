@@ -123,6 +123,12 @@ class QzBidiWrap {
   qzbidi_error_tag err_{0, nullptr};
 };
 
+// Opens a wrapper on the printer, runs call, closes it: the open's code, or
+// the call's. With checkOpen false the call is made after a failed open too
+// (and meets the missing handle).
+int withPrinter(const QzBidiFunctions& functions, const std::string& printer,
+                const std::function<int(QzBidiWrap&)>& call, bool checkOpen = true);
+
 // "HH:MM" as hours x 256 + minutes; kNoTime for a text that is not a time of
 // day (hours 0 to 23, minutes 0 to 59).
 std::uint32_t scheduleTime(std::string_view text);

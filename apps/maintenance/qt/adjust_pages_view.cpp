@@ -183,16 +183,16 @@ void add(AdjustPages& pages, Outlets& outlets, Surface& s, const ControlSpec& c)
 }  // namespace
 
 QWidget* buildAdjustView(AdjustPages& pages, Outlets& outlets) {
-  const AdjustPagesSpec& spec = pages.spec();
+  const AdjustPagesTable& table = pages.table();
   auto* view = new QWidget;
-  view->setObjectName(spec.name);
+  view->setObjectName(table.name);
   auto* outer = new QVBoxLayout(view);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* stack = new QStackedWidget(view);
   stack->setObjectName("_tab");
   outer->addWidget(stack);
   std::map<std::string, Surface> panels;
-  for (const auto& step : spec.steps) {
+  for (const auto& step : table.steps) {
     auto* page = new QWidget(stack);
     stack->addWidget(page);
     Surface surface = makeSurface(page);

@@ -101,7 +101,7 @@ template <typename Pages>
 class FakeAdjustView : public Pages {
  public:
   using Pages::Pages;
-  FakeSteps steps{static_cast<int>(Pages::layout().steps.size())};
+  FakeSteps steps{static_cast<int>(this->mainte::AdjustPages::table().steps.size())};
 
   template <typename T>
   T& fake(std::string_view name) {
@@ -112,7 +112,7 @@ class FakeAdjustView : public Pages {
 
  protected:
   void loadView() override {
-    for (const auto& step : Pages::layout().steps) {
+    for (const auto& step : this->mainte::AdjustPages::table().steps) {
       for (const mainte::ControlSpec& c : step) this->bindOutlet(c.outlet, make(c.kind));
     }
     this->_tab = &steps;

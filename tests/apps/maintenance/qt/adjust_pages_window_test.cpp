@@ -93,12 +93,12 @@ class AdjustWindowTest : public ::testing::Test {
 
   // Walks the open page set: what each step needs, a screenshot, then Next,
   // until the main page shows again. The names of the steps shot, in order.
-  QStringList walk(const AdjustPagesSpec& spec, const QString& prefix) {
+  QStringList walk(const AdjustPagesTable& table, const QString& prefix) {
     QStringList shots;
     std::map<int, int> visits;
     for (int guard = 0; guard < 80 && !onMainPage(); ++guard) {
       const int s = step();
-      const AdjustFlow& f = spec.flow;
+      const AdjustFlow& f = table.flow;
       if (s == f.confirmStep) find<QAbstractButton>(f.confirmCheck)->click();
       if (s == f.resultStep) {
         auto* yes = pagesView()->findChild<QWidget*>(f.resultMatrix)->findChildren<QRadioButton*>().value(0);
@@ -132,7 +132,7 @@ TEST_F(AdjustWindowTest, ColourAdjustmentWalksEveryStepInDemoMode) {
   EXPECT_EQ(find<QLabel>("label0Title")->text(), QString::fromStdString(strings.text("IDS_COLOR1_1")));
   EXPECT_FALSE(button("btnNext")->isEnabled()) << "Next waits for the preparations";
   EXPECT_EQ(find<QComboBox>("popup4Number")->count(), 9);
-  const QStringList shots = walk(ColorPages::layout(), "color");
+  const QStringList shots = walk(ColorPages::table(), "color");
   EXPECT_EQ(shots.size(), 7);
   EXPECT_TRUE(print.sends.empty()) << "demo mode sends nothing";
 }
@@ -163,7 +163,7 @@ TEST_F(AdjustWindowTest, ColourResultStepOffersReadjustAfterNo) {
 TEST_F(AdjustWindowTest, FiringWalksTheFourColourAndWhiteHeadsInDemoMode) {
   openMenu("radioFire");
   ASSERT_EQ(pagesView()->objectName(), "FirePages");
-  const QStringList shots = walk(FirePages::layout(), "fire");
+  const QStringList shots = walk(FirePages::table(), "fire");
   // Steps 2 to 7 once per head, the confirmation and the end once.
   EXPECT_EQ(shots.size(), 2 + 4 * 6);
   EXPECT_EQ(app->operations().getFireDone(), 0b1111);
@@ -203,7 +203,7 @@ TEST_F(AdjustWindowTest, AlignmentWalksColourAndWhiteInDemoMode) {
   openMenu("radioSame");
   ASSERT_EQ(pagesView()->objectName(), "SamePages");
   EXPECT_EQ(find<QComboBox>("popup4Number")->count(), 17);
-  const QStringList shots = walk(SamePages::layout(), "same");
+  const QStringList shots = walk(SamePages::table(), "same");
   EXPECT_EQ(shots.size(), 2 + 2 * 6);
   EXPECT_EQ(app->operations().getSameDone(), 0b011);
   EXPECT_TRUE(print.sends.empty());
@@ -212,7 +212,7 @@ TEST_F(AdjustWindowTest, AlignmentWalksColourAndWhiteInDemoMode) {
 TEST_F(AdjustWindowTest, FeedingWalksBothAdjustmentsInDemoMode) {
   openMenu("radioFeed");
   ASSERT_EQ(pagesView()->objectName(), "FeedPages");
-  const QStringList shots = walk(FeedPages::layout(), "feed");
+  const QStringList shots = walk(FeedPages::table(), "feed");
   EXPECT_EQ(shots.size(), 10);
   EXPECT_TRUE(print.sends.empty());
 }
@@ -234,7 +234,7 @@ TEST_F(AdjustWindowTest, PositionWalksOnPaperInDemoMode) {
   ASSERT_EQ(pagesView()->objectName(), "PosPages");
   find<QRadioButton>("radio0Paper")->click();
   testing::settle();
-  const QStringList shots = walk(PosPages::layout(), "pos-paper");
+  const QStringList shots = walk(PosPages::table(), "pos-paper");
   EXPECT_EQ(shots.size(), 7);
   EXPECT_EQ(app->operations().getPosBack(), 1);
 }

@@ -151,9 +151,8 @@ TEST_F(MainteWindowTest, ErrorAlertIsACriticalSheetWithTheKeysTextAndTheCode) {
   box->accept();
 }
 
-TEST_F(MainteWindowTest, NextOnEachMenuShowsItsFirstPage) {
+TEST_F(MainteWindowTest, NextOnEachMenuShowsThePageSetTheMenuTableNames) {
   launch();
-  int shown = 0;
   for (const Menu& menu : kMenus) {
     app->delegate().setWizardPages(wizard::kMainPageCode);
     testing::settle();
@@ -161,14 +160,12 @@ TEST_F(MainteWindowTest, NextOnEachMenuShowsItsFirstPage) {
     testing::settle();  // the menu's click reports the buttons again
     find<QPushButton>("btnNext")->click();
     testing::settle();
-    // A menu shows when its page set is in the host view.
-    const auto pages = app->window().hostView()->findChildren<QStackedWidget*>("_tab", Qt::FindDirectChildrenOnly);
     QWidget* view = app->window().hostView()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!view || view->objectName() == "MainPages") continue;
+    ASSERT_TRUE(view) << menu.radio;
+    EXPECT_EQ(view->objectName().toStdString(), menu.pageSet) << menu.radio;
+    EXPECT_EQ(view->findChild<QStackedWidget*>("_tab")->currentIndex(), 0) << menu.radio;
     EXPECT_TRUE(testing::saveScreenshot(app->window(), QString("menu-") + menu.radio));
-    ++shown;
   }
-  if (shown == 0) GTEST_SKIP() << "no menu has its page set yet";
 }
 
 // Keeps every object text of the bus signal it hears.
