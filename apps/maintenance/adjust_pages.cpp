@@ -12,6 +12,13 @@ using wizard::kButtonBack;
 using wizard::kButtonClose;
 using wizard::kButtonNext;
 
+namespace {
+
+// A value as a signed scale shows it: "+3", "0", "-3".
+std::string signedText(int value) { return value > 0 ? "+" + std::to_string(value) : std::to_string(value); }
+
+}  // namespace
+
 AdjustPages::AdjustPages(AdjustOperations& operations, const AdjustPagesTable& table) : ops_(operations), table_(table) {}
 
 void AdjustPages::bindOutlet(std::string_view name, wizard::Control* control) {
@@ -31,7 +38,12 @@ void AdjustPages::requireOutlet(const char* name) const {
 void AdjustPages::viewDidLoad() {
   using wizard::Control;
   for (const auto& step : table_.steps) {
-    for (const ControlSpec& c : step) requireOutlet<Control>(c.outlet);
+    for (const ControlSpec& c : step) {
+      requireOutlet<Control>(c.outlet);
+      if (c.kind == ControlKind::Popup && !c.scale) {
+        throw std::logic_error(std::string(table_.name) + " has the pop-up " + c.outlet + " without a scale");
+      }
+    }
   }
   const AdjustFlow& f = table_.flow;
   requireOutlet<wizard::CheckControl>(f.confirmCheck);
@@ -97,12 +109,11 @@ void AdjustPages::setLanguage() {
       } else if (c.kind == ControlKind::Popup) {
         if (auto* popup = outlet<wizard::PopupControl>(c.outlet)) {
           popup->removeAllItems();
-          for (int i = 0; i < c.items; ++i) {
-            const int value = c.first + i;
-            // Signed scales show their sign; patch numbers stand as they are.
-            popup->addItem(c.first < 0 && value > 0 ? "+" + std::to_string(value) : std::to_string(value), value);
+          for (int i = 0; i < c.scale->items; ++i) {
+            const int value = c.scale->value(i);
+            popup->addItem(c.patchNumbers ? std::to_string(i + 1) : signedText(value), value);
           }
-          popup->selectItem(c.neutral);
+          popup->selectItem(c.scale->neutral);
         }
       } else if (c.key) {
         auto* text = outlet<wizard::TextControl>(c.outlet);
@@ -204,13 +215,22 @@ bool AdjustPages::passed(int code) const {
   return code == 0;
 }
 
-int AdjustPages::selectedItem(std::string_view popup) const {
-  const auto* p = outlet<wizard::PopupControl>(popup);
-  return p ? p->selectedIndex() : -1;
+const ValueScale& AdjustPages::scaleOf(std::string_view popup) const {
+  for (const auto& step : table_.steps) {
+    for (const ControlSpec& c : step) {
+      if (c.kind == ControlKind::Popup && c.scale && c.outlet == popup) return *c.scale;
+    }
+  }
+  throw std::logic_error(std::string(table_.name) + " has no value pop-up " + std::string(popup));
 }
 
-void AdjustPages::selectItem(std::string_view popup, int index) {
-  if (auto* p = outlet<wizard::PopupControl>(popup)) p->selectItem(index);
+int AdjustPages::selectedValue(std::string_view popup) const {
+  const auto* p = outlet<wizard::PopupControl>(popup);
+  return scaleOf(popup).value(p ? p->selectedIndex() : -1);
+}
+
+void AdjustPages::selectNoChange(std::string_view popup) {
+  if (auto* p = outlet<wizard::PopupControl>(popup)) p->selectItem(scaleOf(popup).neutral);
 }
 
 bool AdjustPages::isOn(std::string_view check) const {

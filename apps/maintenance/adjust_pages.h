@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/maintenance/ids_keys.h"
+#include "apps/maintenance/value_scales.h"
 #include "apps/maintenance/adjust_operations.h"
 #include "apps/wizard/controls.h"
 #include "apps/wizard/wizard_sheet.h"
@@ -48,9 +49,11 @@ struct ControlSpec {
   const char* in = nullptr;     // the panel it is on; none for the step itself
   const char* opens = nullptr;  // the panel an Example button shows
   int columns = 1;              // of a Matrix
-  int items = 0;                // of a Popup: item i is titled first + i
-  int first = 0;
-  int neutral = 0;                // the item of no change, selected when the items are loaded
+  // Of a Popup: item i stands for scale->value(i), its item data and, unless
+  // titled with patch numbers (1, 2, ...), its title; the scale's neutral item
+  // is selected when the items are loaded.
+  const ValueScale* scale = nullptr;
+  bool patchNumbers = false;
   const char* caption = nullptr;  // shown as it stands before a Popup (the scale's name on the print)
 };
 
@@ -65,13 +68,12 @@ inline ControlSpec text(const char* outlet, std::optional<Ids> key = std::nullop
 inline ControlSpec check(const char* outlet, Ids key, ControlAction action = ControlAction::None) {
   return {.kind = ControlKind::Check, .outlet = outlet, .key = key, .action = action};
 }
-inline ControlSpec popup(const char* outlet, int items, int first, int neutral, const char* caption = nullptr) {
-  return {.kind = ControlKind::Popup,
-          .outlet = outlet,
-          .items = items,
-          .first = first,
-          .neutral = neutral,
-          .caption = caption};
+inline ControlSpec popup(const char* outlet, const ValueScale& scale, const char* caption = nullptr) {
+  return {.kind = ControlKind::Popup, .outlet = outlet, .scale = &scale, .caption = caption};
+}
+// Titled with the patch numbers of a test pattern (1, 2, ...).
+inline ControlSpec patchPopup(const char* outlet, const ValueScale& scale) {
+  return {.kind = ControlKind::Popup, .outlet = outlet, .scale = &scale, .patchNumbers = true};
 }
 inline ControlSpec image(const char* outlet, const char* name = nullptr) {
   return {.kind = ControlKind::Image, .outlet = outlet, .image = name};
@@ -195,8 +197,10 @@ class AdjustPages : public wizard::NSWizardPages {
   const wizard::StringTable& strings() const { return _sheet->services().strings; }
   // The code goes to the alert; whether the step may be left.
   bool passed(int code) const;
-  int selectedItem(std::string_view popup) const;
-  void selectItem(std::string_view popup, int index);
+  // The value of the item selected in a value pop-up of the table.
+  int selectedValue(std::string_view popup) const;
+  // Selects the pop-up's item of no change.
+  void selectNoChange(std::string_view popup);
   bool isOn(std::string_view check) const;
   void setOn(std::string_view check, bool on);
   int selectedRow(std::string_view matrix) const;
@@ -204,6 +208,8 @@ class AdjustPages : public wizard::NSWizardPages {
  private:
   template <typename T>
   void requireOutlet(const char* name) const;
+  // The table's value pop-up of that outlet name (std::logic_error for none).
+  const ValueScale& scaleOf(std::string_view popup) const;
 
   AdjustOperations& ops_;
   const AdjustPagesTable& table_;

@@ -6,9 +6,6 @@ namespace {
 
 using namespace controls;
 
-// Item 4 of the value pop-up means no change.
-constexpr int kColorNoChange = 4;
-
 }  // namespace
 
 const AdjustPagesTable& ColorPages::table() {
@@ -26,7 +23,7 @@ const AdjustPagesTable& ColorPages::table() {
            image("image3", "Impact4.png")},
           {heading("label4Step", Ids::IDS_STEP4), title("label4Title", Ids::IDS_COLOR4_1),
            text("label4Message", Ids::IDS_COLOR4_2), text("label4Number", Ids::IDS_COLOR4_YOKO),
-           popup("popup4Number", 9, -4, kColorNoChange),
+           popup("popup4Number", kColorScale),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_COLOR_EXAM1_1)),
@@ -61,12 +58,12 @@ ColorPages::ColorPages(AdjustOperations& operations) : AdjustPages(operations, t
 
 void ColorPages::startStep(int step) {
   if (step == 1) setOn("check2Reset", false);
-  if (step == 3) selectItem("popup4Number", kColorNoChange);
+  if (step == 3) selectNoChange("popup4Number");
 }
 
 bool ColorPages::stopStep(int step) {
   if (step == 1) return passed(ops().resetColorAndSendCheckColor(isOn("check2Reset")));
-  if (step == 3) return passed(ops().adjustColor(selectedItem("popup4Number") - kColorNoChange));
+  if (step == 3) return passed(ops().adjustColor(selectedValue("popup4Number")));
   return true;
 }
 

@@ -6,9 +6,6 @@ namespace {
 
 using namespace controls;
 
-// Item i of the offset pop-up is sent as 8 - i: item 8 is no change.
-constexpr int kSameNoChange = 8;
-
 // What the steps show for one head group.
 std::vector<ChoiceContent> group(Ids print, const char* printImage, Ids read, const char* readImage, Ids second) {
   return {{"label2Message", print},
@@ -38,7 +35,7 @@ const AdjustPagesTable& SamePages::table() {
            text("label3Note", Ids::IDS_FIRE3_3), text("label3Message"), image("image3")},
           {heading("label4Step", Ids::IDS_STEP5), title("label4Title", Ids::IDS_POS4_1),
            text("label4Message", Ids::IDS_FIRE4_2), text("label4Number", Ids::IDS_SAME4_YOKO),
-           popup("popup4Number", 17, -8, kSameNoChange),
+           popup("popup4Number", kAlignmentScale),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_SAME_EXAM1_1, Ids::IDS_SAME_EXAM2_1)),
@@ -76,7 +73,7 @@ SamePages::SamePages(AdjustOperations& operations) : AdjustPages(operations, tab
 
 void SamePages::startStep(int step) {
   if (step == 2) setOn("check2Reset", false);
-  if (step == 4) selectItem("popup4Number", kSameNoChange);
+  if (step == 4) selectNoChange("popup4Number");
 }
 
 bool SamePages::stopStep(int step) {
@@ -89,7 +86,7 @@ bool SamePages::stopStep(int step) {
     if (reset) ops().setSameDone(ops().getSameDone() & ~(1 << g));
     return code == 0;
   }
-  if (step == 4) return passed(ops().adjustSameHead(choice(), kSameNoChange - selectedItem("popup4Number")));
+  if (step == 4) return passed(ops().adjustSameHead(choice(), selectedValue("popup4Number")));
   return true;
 }
 
