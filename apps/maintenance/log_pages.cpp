@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "apps/maintenance/error_messages.h"
 #include "apps/wizard/localize.h"
 #include "apps/wizard/text_categories.h"
 
@@ -81,7 +82,13 @@ void LogPages::transfer() {
   });
   transferring_ = false;
   if (result != 0) {
-    wizard::localizeControl(label2Message, strings(), idsKey(Ids::IDS_LOG2_FAILED));
+    // The failure, and its cause when the code has a text of its own (the
+    // file could not be written, the printer could not be reached); no code.
+    std::string failed = strings().text(idsKey(Ids::IDS_LOG2_FAILED));
+    if (const auto cause = getErrMsg(result); cause && *cause != Ids::IDS_ERR_BUG) {
+      failed += "\n" + strings().text(idsKey(*cause));
+    }
+    if (label2Message) label2Message->setText(failed);
     if (progress2Log) progress2Log->setValue(0);
   } else {
     if (label2Message) label2Message->setText(logPath_ + "\n" + strings().text(idsKey(Ids::IDS_LOG2_3)));

@@ -127,12 +127,27 @@ TEST_F(LogPagesTest, FailedTransferRemovesThePartialFileAndSaysSo) {
   sheet.actionNextButton();
   ASSERT_EQ(pages->page(), 1);
   EXPECT_FALSE(fs::exists(pages->logPath()));
-  EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_FAILED>");
+  EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_FAILED>\n<IDS_EER_COMMUNICATION>") << "why, without the code";
   EXPECT_EQ(pages->progress.value(), 0);
   EXPECT_TRUE(desktop.alerts.shown.empty());
   EXPECT_EQ(lastMask(), 7) << "the operator can go back and try again";
   sheet.actionBackButton();
   EXPECT_EQ(pages->page(), 0);
+}
+
+TEST_F(LogPagesTest, AFileThatCannotBeWrittenSaysSo) {
+  struct Case {
+    int code;
+    const char* text;
+  };
+  for (const Case c : {Case{1008, "<IDS_LOG2_FAILED>\n<IDS_ERR_OS>"}, Case{-1, "<IDS_LOG2_FAILED>"}}) {
+    flat.codes["fetch_log"] = c.code;
+    show();
+    sheet.actionNextButton();
+    ASSERT_EQ(pages->page(), 1);
+    EXPECT_EQ(pages->message2().text(), c.text) << c.code << ": a code without a text of its own adds nothing";
+    sheet.actionBackButton();
+  }
 }
 
 TEST_F(LogPagesTest, DemoModeRunsTheBarToItsEndAndLeavesAnEmptyFile) {
