@@ -37,6 +37,8 @@ class HumidPages : public wizard::NSWizardPages {
   bool isCheckedAnyDays() const;
   void textDidChange(wizard::FieldControl& field);
   void editText2(wizard::FieldControl& field);
+  // Action of matrix3Extension.
+  void selectExtension() { adjustWizardButton(); }
   bool clockRunning() const { return clock_ && clock_->running(); }
 
   void setLanguage() override;

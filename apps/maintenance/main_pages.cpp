@@ -61,6 +61,7 @@ void MainPages::notified(const std::string& object) {
           adjustWizardButton();
         } else if (key == "menu") {
           if (const auto index = leadingNumber(value)) selectMenuIndex(static_cast<int>(*index));
+          adjustWizardButton();
         }
       }
       if (amp == std::string_view::npos) break;
@@ -127,7 +128,8 @@ void MainPages::adjustWizardButton() {
     label->setDimmed(network);
   }
   if (network && radios[kNetworkMenu] && radios[kNetworkMenu]->isOn()) selectMenuIndex(0);
-  runCallback(selected >= 0 ? wizard::kButtonClose | wizard::kButtonNext : wizard::kButtonClose);
+  // Close always; Next once a printer and a menu are chosen.
+  runCallback(selected >= 0 && getWizPage() != 0 ? wizard::kButtonClose | wizard::kButtonNext : wizard::kButtonClose);
 }
 
 void MainPages::actionWizardButton(int button, int step) {
@@ -136,14 +138,14 @@ void MainPages::actionWizardButton(int button, int step) {
     return;
   }
   const int selected = popupPrinter ? popupPrinter->selectedIndex() : -1;
-  if (selected >= 0) {
-    const std::string title = popupPrinter->itemTitle(selected);
-    // The done flags belong to one printer: another printer starts afresh.
-    if (title != ops_.getPrinter()) {
-      ops_.setPrinter(title);
-      ops_.setMachineType(static_cast<QZX_PRINTER_TYPE>(popupPrinter->itemValue(selected)));
-      ops_.resetAllDone();
-    }
+  // Next is offered only with a printer and a menu chosen.
+  if (selected < 0 || getWizPage() == 0) return;
+  const std::string title = popupPrinter->itemTitle(selected);
+  // The done flags belong to one printer: another printer starts afresh.
+  if (title != ops_.getPrinter()) {
+    ops_.setPrinter(title);
+    ops_.setMachineType(static_cast<QZX_PRINTER_TYPE>(popupPrinter->itemValue(selected)));
+    ops_.resetAllDone();
   }
   runCallback(getWizPage());
 }

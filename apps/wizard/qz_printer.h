@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "apps/wizard/controls.h"
 #include "vemra/delivery.h"
@@ -21,12 +22,15 @@ struct PrintServices {
 
 // Queue types the wizard programs list: this model, network or USB/local.
 inline constexpr QZX_PRINTER_TYPE kListedPrinters = QZX_PRINTER_VEMRA | QZX_PRINTER_NETWORK | QZX_PRINTER_USB;
+// What the name of a queue that writes print files holds.
+inline constexpr std::string_view kFileOutputQueue = "FileOutput";
 // The one printer of demo mode.
 inline constexpr const char* kVirtualPrinter = "Virtual Printer";
 
 class QzPrinter {
  public:
-  // Queue name -> printer-type bits of every online queue of this model.
+  // Queue name -> printer-type bits of every online queue of this model,
+  // but the file-output queues.
   static std::map<std::string, QZX_PRINTER_TYPE> getList(const PrintServices& services = {});
   // Sends the stored print file `resource` to the queue as one raw job: the
   // send's result, with a failure r given as r - 1000.

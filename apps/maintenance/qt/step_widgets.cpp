@@ -92,6 +92,12 @@ wizard::CheckControl* StepWidgets::checkBox(const char* name, QGridLayout* grid,
   return outlets_.bind<CheckOutlet>(static_cast<QAbstractButton*>(box));
 }
 
+void StepWidgets::onChoice(const char* matrixName, std::function<void()> chosen) {
+  auto* matrix = view_->findChild<QWidget*>(matrixName);
+  auto* group = matrix ? matrix->findChild<QButtonGroup*>() : nullptr;
+  if (group) QObject::connect(group, &QButtonGroup::idClicked, view_, [chosen = std::move(chosen)] { chosen(); });
+}
+
 QLabel* StepWidgets::clockRow(const char* labelName, wizard::TextControl*& label, const char* clockName,
                               wizard::TextControl*& clock) {
   auto* row = new QHBoxLayout;

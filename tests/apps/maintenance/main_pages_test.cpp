@@ -45,7 +45,7 @@ TEST_F(MainPagesTest, ShowsTheTextsAndListsThePrintersWithTheFirstChosen) {
   EXPECT_EQ(page->popup.titles(), (std::vector<std::string>{"VemraNet", "VemraUsb"}));
   EXPECT_EQ(page->popup.selectedIndex(), 0);
   EXPECT_EQ(page->popup.itemValue(0), static_cast<std::int64_t>(kNetwork));
-  EXPECT_EQ(lastMask(), 5);
+  EXPECT_EQ(lastMask(), 1) << "Next waits for a menu";
   EXPECT_EQ(page->scroll.end, "top");
 }
 
@@ -130,10 +130,27 @@ TEST_F(MainPagesTest, NextWithAnotherPrinterStartsItsDoneFlagsAfresh) {
   EXPECT_EQ(ops.getMachineType(), kNetwork);
 }
 
-TEST_F(MainPagesTest, NextWithoutAMenuDisablesEveryButton) {
+TEST_F(MainPagesTest, NextOnlyWithAPrinterAndAMenuAndCloseAlways) {
+  EXPECT_EQ(lastMask(), 1);
   values.clear();
   sheet.actionNextButton();
-  EXPECT_EQ(values, std::vector<int>{0});
+  EXPECT_TRUE(values.empty()) << "no page code 0, which would turn every button off";
+  chooseMenu(4);
+  EXPECT_EQ(lastMask(), 5);
+  print.queues.clear();
+  page->pushSearch(false);
+  EXPECT_EQ(lastMask(), 1) << "a menu without a printer";
+  values.clear();
+  sheet.actionNextButton();
+  EXPECT_TRUE(values.empty());
+  // A remote menu choice offers Next too.
+  print.queues = {{"VemraUsb", kUsb}};
+  page->pushSearch(false);
+  for (auto& r : page->radioControls) r.setOn(false);
+  page->selectMenu();
+  EXPECT_EQ(lastMask(), 1);
+  notifications.deliver("menu=2");
+  EXPECT_EQ(lastMask(), 5);
 }
 
 TEST_F(MainPagesTest, RemoteVirtualPrinterEntersDemoModeAndChoosesTheMenu) {

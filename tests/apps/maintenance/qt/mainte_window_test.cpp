@@ -85,14 +85,18 @@ TEST_F(MainteWindowTest, MainPageListsThePrintersWithTheButtonsOfItsStep) {
     bool enabled;
   };
   for (const Button b : {Button{"btnClose", "Close", true}, Button{"btnBack", "< Back", false},
-                         Button{"btnNext", "Next >", true}, Button{"btnFinish", "Finish", false}}) {
+                         Button{"btnNext", "Next >", false}, Button{"btnFinish", "Finish", false}}) {
     auto* button = find<QPushButton>(b.name);
     EXPECT_EQ(button->text(), b.text);
     EXPECT_EQ(button->isEnabled(), b.enabled) << b.name;
     EXPECT_TRUE(button->isVisible()) << b.name;
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << b.name << " must not end a field's editing";
   }
+  EXPECT_TRUE(testing::saveScreenshot(app->window(), "main-page-no-menu"));
   find<QRadioButton>("radioVRate")->click();
+  testing::settle();
+  EXPECT_TRUE(find<QPushButton>("btnNext")->isEnabled()) << "a printer and a menu chosen";
+  EXPECT_TRUE(find<QPushButton>("btnClose")->isEnabled());
   EXPECT_TRUE(testing::saveScreenshot(app->window(), "main-page"));
 }
 
@@ -119,6 +123,9 @@ TEST_F(MainteWindowTest, ButtonMasksTakeEffectOnTheNextTurnOfTheLoop) {
   // ... and come on once the loop has run the queued mask.
   testing::settle();
   EXPECT_TRUE(find<QPushButton>("btnClose")->isEnabled());
+  find<QRadioButton>("radioColor")->click();
+  EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled());
+  testing::settle();
   EXPECT_TRUE(find<QPushButton>("btnNext")->isEnabled());
 }
 
