@@ -2,6 +2,9 @@
 // with their demo values.
 #include "apps/maintenance/maintenance_operations.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -39,7 +42,15 @@ const Head* headAt(int head) {
   return head >= 0 && head < static_cast<int>(kHeads.size()) ? &kHeads[static_cast<std::size_t>(head)] : nullptr;
 }
 
-using platform::FileCloser;
+// The log file for writing, emptied; a link at its name is not followed
+// (the page has just made the file there itself).
+platform::StdioFile openLogFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  platform::StdioFile file(::fdopen(fd, "wb"));
+  if (!file) ::close(fd);
+  return file;
+}
 
 }  // namespace
 
@@ -210,7 +221,7 @@ int MaintenanceOperations::getLog(const std::string& path, const std::function<b
     }
     return 0;
   }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  platform::StdioFile file = openLogFile(path);
   if (!file) return QZBIDI_ERROR_OS_ERROR;  // no log without its file, even if the page checked before
   bool written = true;
   int code = withPrinter(

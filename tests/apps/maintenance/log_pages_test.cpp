@@ -113,6 +113,50 @@ TEST_F(LogPagesTest, FolderWithoutWritePermissionStopsBeforeAnyTransfer) {
   EXPECT_EQ(flat.operations(), Calls{"fetch_identifiers"});
 }
 
+TEST_F(LogPagesTest, EmptyOrRelativeFolderIsRefused) {
+  // Run from inside the test's folder, so that a relative name would land there.
+  const fs::path working = fs::current_path();
+  fs::current_path(dir);
+  show();
+  for (const char* folder : {"", "logs", ".", "./logs/.."}) {
+    fs::create_directories(dir / "logs");
+    desktop.alerts.shown.clear();
+    pages->folder.setText(folder);
+    sheet.actionNextButton();
+    EXPECT_EQ(pages->page(), 0) << '"' << folder << '"';
+    ASSERT_EQ(desktop.alerts.shown.size(), 1u) << '"' << folder << '"';
+    EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_LOG1_FAILED>");
+  }
+  fs::current_path(working);
+  EXPECT_TRUE(fs::is_empty(dir / "logs")) << "no file made anywhere";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_EQ(flat.operations(), (Calls(4, "fetch_identifiers")));
+}
+
+TEST_F(LogPagesTest, NameTakenByALogOrALinkIsNeitherEmptiedNorFollowed) {
+  const fs::path file = dir / "Vemra_xxxx1234_231114_2213.log";
+  const fs::path elsewhere = dir / "elsewhere.txt";
+  std::ofstream(elsewhere) << "kept";
+  for (const bool link : {false, true}) {
+    fs::remove(file);
+    if (link) {
+      fs::create_symlink(elsewhere, file);
+    } else {
+      std::ofstream(file) << "the log saved a moment ago";
+    }
+    show();
+    desktop.alerts.shown.clear();
+    sheet.actionNextButton();
+    EXPECT_EQ(pages->page(), 0) << (link ? "link" : "log");
+    ASSERT_EQ(desktop.alerts.shown.size(), 1u);
+    EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_LOG1_FAILED>");
+  }
+  std::ifstream in(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(flat.operations(), (Calls(2, "fetch_identifiers"))) << "no transfer";
+}
+
 TEST_F(LogPagesTest, UnreadableSerialNumberIsShownWithItsCode) {
   flat.codes["fetch_identifiers"] = 1005;
   show();

@@ -267,6 +267,19 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   EXPECT_EQ(ops.getLog(path, [](int) { return true; }), 1006);
   EXPECT_FALSE(std::filesystem::exists(path));
 
+  // A link at the file's name is not followed: the save fails and what the
+  // link names stays as it was.
+  const auto elsewhere = folder / "elsewhere.txt";
+  std::ofstream(elsewhere) << "kept";
+  std::filesystem::create_symlink(elsewhere, path);
+  flat.codes.clear();
+  flat.calls.clear();
+  EXPECT_EQ(ops.getLog(path, [](int) { return true; }), QZBIDI_ERROR_OS_ERROR);
+  EXPECT_TRUE(flat.calls.empty()) << "nothing fetched";
+  std::ifstream kept(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link is not the program's to remove";
+
   // A file that cannot be created fails the save, with nothing fetched.
   EXPECT_EQ(ops.getLog((folder / "missing" / "log.bin").string(), [](int) { return true; }), QZBIDI_ERROR_OS_ERROR)
       << "a file that cannot be created is a failed save";
