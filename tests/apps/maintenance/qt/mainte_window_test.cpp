@@ -236,6 +236,22 @@ TEST_F(RemoteSelectionTest, RequestsThatChangeNothingAreAnsweredToo) {
   EXPECT_FALSE(app->operations().getDemoMode());
 }
 
+TEST_F(RemoteSelectionTest, AHandlerThatEndsAnotherRegistrationIsSafe) {
+  DbusNotifications channel;
+  ASSERT_TRUE(channel.connected());
+  QStringList heard;
+  std::unique_ptr<RemoteNotifications::Registration> second;
+  auto first = channel.observe([&](const std::string& object) {
+    heard << QString::fromStdString("first " + object);
+    second.reset();
+  });
+  second = channel.observe([&](const std::string& object) { heard << QString::fromStdString("second " + object); });
+  ASSERT_TRUE(send("menu=1"));
+  ASSERT_TRUE(testing::waitFor([&] { return !heard.isEmpty(); }));
+  testing::waitFor([] { return false; }, 200);
+  EXPECT_EQ(heard, QStringList{"first menu=1"}) << "the ended registration hears nothing";
+}
+
 }  // namespace
 }  // namespace vemra::mainte::qt
 
