@@ -2,6 +2,7 @@
 #include "apps/firmup/main_pages.h"
 
 #include "apps/firmup/version_text.h"
+#include "apps/wizard/background_work.h"
 #include "apps/wizard/localize.h"
 
 namespace vemra::firmup {
@@ -95,13 +96,31 @@ bool MainPages::leavePrinterStep() {
   return false;
 }
 
+UpdateResult MainPages::transfer() {
+  runCallback(0);
+  transferring_ = true;
+  UpdateResult result;
+  wizard::runWithWindowAlive(_sheet->services().mainQueue, [&] {
+    result = ops_.updateFirm();
+    return result.code;
+  });
+  transferring_ = false;
+  return result;
+}
+
 bool MainPages::leaveListStep() {
-  const UpdateResult result = ops_.updateFirm();
+  const bool passed = judgeUpdate(transfer());
+  transferEnded();
+  return passed;
+}
+
+bool MainPages::judgeUpdate(const UpdateResult& result) {
   if (result.code == 0) return true;
   // Before anything was sent, a refusal can be dealt with and tried again;
   // a transfer that failed ends the run with what went wrong.
   if (!result.transfer && getOperationErrorString(result.code)) {
     ops_.showAlert(result.code);
+    adjustWizardButton();  // the step's buttons again
     return false;
   }
   const auto key = result.transfer ? getErrorString(result.code) : getCommunicationErrorString(result.code);

@@ -48,9 +48,14 @@ QWidget* MainPagesView::pagesWidget() {
   return view_;
 }
 
+void MainPagesView::transferEnded() {
+  if (closeHold_) closeHold_->release();
+}
+
 void MainPagesView::loadView() {
   view_ = new QWidget;
   view_->setObjectName("MainPages");
+  closeHold_ = new CloseHold([this] { return transferring(); }, view_);
   auto* outer = new QVBoxLayout(view_);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* stack = new QStackedWidget(view_);
