@@ -2,7 +2,6 @@
 #include "apps/maintenance/qt/step_widgets.h"
 
 #include <QCheckBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QRadioButton>
 
@@ -39,16 +38,13 @@ QLabel* StepWidgets::rawLabel(const char* name, QLayout* into) {
 
 wizard::TextControl* StepWidgets::stepLabel(const char* name) {
   QLabel* label = rawLabel(name);
-  label->setStyleSheet("color: palette(mid);");
+  styleStepLabel(label);
   return outlets_.bind<TextOutlet>(static_cast<QWidget*>(label));
 }
 
 wizard::TextControl* StepWidgets::title(const char* name) {
   QLabel* label = rawLabel(name);
-  QFont font = label->font();
-  font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.2);
-  label->setFont(font);
+  styleStepTitle(label);
   return outlets_.bind<TextOutlet>(static_cast<QWidget*>(label));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -57,6 +58,8 @@ class AdjustWindowTest : public ::testing::Test {
     app->operations().setDemoMode(true);
     app->launch();
     testing::settle();
+    windowSize = app->window().size();
+    nextAt = button("btnNext")->geometry();
   }
   void TearDown() override { writeIndex(); }
 
@@ -111,6 +114,9 @@ class AdjustWindowTest : public ::testing::Test {
           QString("%1-step%2%3").arg(prefix).arg(s + 1).arg(visit > 1 ? QString("-%1").arg(visit) : "");
       shoot(name);
       shots << name;
+      // One window whatever the step shows: its buttons stay where they are.
+      EXPECT_EQ(app->window().size(), windowSize) << name.toStdString();
+      EXPECT_EQ(button("btnNext")->geometry(), nextAt) << name.toStdString();
       EXPECT_TRUE(button("btnNext")->isEnabled()) << name.toStdString();
       button("btnNext")->click();
       testing::settle();
@@ -121,10 +127,47 @@ class AdjustWindowTest : public ::testing::Test {
 
   FakeFlatInterface flat;
   FakePrintSystem print;
+  QSize windowSize;  // on the main page
+  QRect nextAt;
   std::string folder;
   wizard::StringFile strings;
   std::unique_ptr<MainteApplication> app;
 };
+
+TEST_F(AdjustWindowTest, TextsTakeTheWholeWidthUnlessAPictureStandsBeside) {
+  openMenu("radioColor");
+  const int page = pagesView()->width();
+  EXPECT_GT(find<QLabel>("label0Message")->width(), page * 9 / 10) << "no picture on the first step";
+  shoot("layout-color-step1-no-picture");
+  find<QAbstractButton>("check0Finish")->click();
+  testing::settle();
+  button("btnNext")->click();
+  testing::settle();
+  ASSERT_EQ(step(), 1);
+  auto* picture = find<QLabel>("image2");
+  EXPECT_LE(picture->width(), 300) << "the picture keeps to its column";
+  EXPECT_GT(picture->pixmap().width(), 0);
+  EXPECT_GT(find<QLabel>("label2Note")->width(), page / 3);
+  EXPECT_LT(find<QLabel>("label2Note")->width() + picture->width(), page + 1);
+  shoot("layout-color-step2-picture");
+}
+
+TEST_F(AdjustWindowTest, StepLabelsAndTitlesLookAsInEveryPageSet) {
+  openMenu("radioColor");
+  auto* step = find<QLabel>("label0Step");
+  auto* title = find<QLabel>("label0Title");
+  const QFont stepFont = step->font(), titleFont = title->font();
+  const QString stepStyle = step->styleSheet(), titleStyle = title->styleSheet();
+  button("btnBack")->click();  // back to the main page
+  testing::settle();
+  openMenu("radioTime");
+  ASSERT_EQ(pagesView()->objectName(), "TimePages");
+  EXPECT_EQ(find<QLabel>("label1Step")->font(), stepFont);
+  EXPECT_EQ(find<QLabel>("label1Step")->styleSheet(), stepStyle) << "grey, as the other page sets' step labels";
+  EXPECT_EQ(find<QLabel>("label1Title")->font(), titleFont);
+  EXPECT_EQ(find<QLabel>("label1Title")->styleSheet(), titleStyle);
+  EXPECT_FALSE(stepFont.bold());
+}
 
 TEST_F(AdjustWindowTest, ColourAdjustmentWalksEveryStepInDemoMode) {
   openMenu("radioColor");
