@@ -39,7 +39,6 @@ class HumidPages : public wizard::NSWizardPages {
   void editText2(wizard::FieldControl& field);
   // Action of matrix3Extension.
   void selectExtension() { adjustWizardButton(); }
-  bool clockRunning() const { return clock_ && clock_->running(); }
 
   void setLanguage() override;
   void startPage(int step) override;

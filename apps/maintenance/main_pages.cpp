@@ -1,7 +1,7 @@
 // The main page's logic: printer list, menus, remote selection.
 #include "apps/maintenance/main_pages.h"
 
-#include <cctype>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -10,18 +10,11 @@
 namespace vemra::mainte {
 namespace {
 
-// The leading whole number of a text (spaces, a sign, digits); none without digits.
-std::optional<long> leadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-  long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    if (value < 1000000) value = value * 10 + (text[i] - '0');  // anything this large is out of range anyway
-  }
-  return negative ? -value : value;
+// The menu index at the start of a remote value ("3", "3rd"); none without digits.
+std::optional<int> leadingNumber(std::string_view text) {
+  int value = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -60,7 +53,7 @@ void MainPages::notified(const std::string& object) {
           }
           adjustWizardButton();
         } else if (key == "menu") {
-          if (const auto index = leadingNumber(value)) selectMenuIndex(static_cast<int>(*index));
+          if (const auto index = leadingNumber(value)) selectMenuIndex(*index);
           adjustWizardButton();
         }
       }

@@ -167,13 +167,16 @@ TEST_F(MainPagesTest, RemoteVirtualPrinterEntersDemoModeAndChoosesTheMenu) {
 
 TEST_F(MainPagesTest, RemoteRequestsThatChangeNothingAreStillAnswered) {
   chooseMenu(1);
-  for (const char* request : {"menu=11", "menu=-1", "menu=abc", "menu", "colour=red", "", "printer=Nobody"}) {
+  for (const char* request : {"menu=11", "menu=-1", "menu=abc", "menu", "colour=red", "", "printer=Nobody",
+                              "menu=99999999999999999999"}) {
     notifications.posted.clear();
     notifications.deliver(request);
     EXPECT_EQ(page->getWizPage(), -3) << request;
     EXPECT_EQ(notifications.posted, std::vector<std::string>{"echo"}) << request;
   }
   EXPECT_EQ(page->popup.itemTitle(page->popup.selectedIndex()), "VemraNet") << "an unknown name keeps the choice";
+  notifications.deliver("menu=4th");
+  EXPECT_EQ(page->getWizPage(), -6) << "the number a value begins with";
   notifications.deliver("printer=VemraUsb&menu=9&junk");
   EXPECT_EQ(page->popup.itemTitle(page->popup.selectedIndex()), "VemraUsb");
   EXPECT_EQ(page->getWizPage(), -9);
