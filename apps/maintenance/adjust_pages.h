@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/maintenance/adjust_operations.h"
 #include "apps/maintenance/ids_keys.h"
 #include "apps/maintenance/value_scales.h"
-#include "apps/maintenance/adjust_operations.h"
 #include "apps/wizard/controls.h"
 #include "apps/wizard/wizard_sheet.h"
 
