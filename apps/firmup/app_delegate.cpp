@@ -9,16 +9,12 @@ ButtonStates buttonStates(int mask) {
           !finish && (mask & wizard::kButtonNext) != 0};
 }
 
-AppDelegate::AppDelegate(wizard::WizardHost& view, const wizard::WizardServices& services, ButtonPanel& buttons,
-                         PageSetMaker makeMainPages, std::function<void()> terminate)
-    : WizardDelegate(view, services, std::move(terminate)),
-      buttons_(buttons),
-      makeMainPages_(std::move(makeMainPages)) {}
+AppDelegate::AppDelegate(wizard::WizardHost& view, const wizard::WizardServices& services,
+                         wizard::ButtonPanel& buttons, PageSetMaker makeMainPages, std::function<void()> terminate)
+    : WizardDelegate(view, services, buttons, std::move(terminate)), makeMainPages_(std::move(makeMainPages)) {}
 
 void AppDelegate::setWizardPages(int code) {
   sheet()->setPages(code == wizard::kMainPageCode && makeMainPages_ ? makeMainPages_() : nullptr);
 }
-
-void AppDelegate::setWizardButton(int mask) { buttons_.setButtons(buttonStates(mask)); }
 
 }  // namespace vemra::firmup

@@ -20,25 +20,18 @@ struct ButtonStates {
 };
 ButtonStates buttonStates(int mask);
 
-class ButtonPanel {
- public:
-  virtual ~ButtonPanel() = default;
-  virtual void setButtons(const ButtonStates& states) = 0;
-};
-
 using PageSetMaker = std::function<std::shared_ptr<wizard::NSWizardPages>()>;
 
 class AppDelegate final : public wizard::WizardDelegate {
  public:
-  AppDelegate(wizard::WizardHost& view, const wizard::WizardServices& services, ButtonPanel& buttons,
+  // buttons shows a mask as buttonStates says.
+  AppDelegate(wizard::WizardHost& view, const wizard::WizardServices& services, wizard::ButtonPanel& buttons,
               PageSetMaker makeMainPages, std::function<void()> terminate);
 
   // -1 a new wizard; any other code clears the host view.
   void setWizardPages(int code) override;
-  void setWizardButton(int mask) override;
 
  private:
-  ButtonPanel& buttons_;
   PageSetMaker makeMainPages_;
 };
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "apps/firmup/version_text.h"
+#include "apps/wizard/localize.h"
 
 namespace vemra::firmup {
 namespace {
@@ -41,14 +42,6 @@ FirmUpOperations::FirmUpOperations(FirmUpState& state, const wizard::QzBidiFunct
                                    const wizard::PrintServices& print, const wizard::StringTable& strings,
                                    wizard::AlertPresenter& alerts)
     : state_(state), flat_(flat), print_(print), strings_(strings), alerts_(alerts) {}
-
-int FirmUpOperations::withPrinter(const std::function<int(QzBidiWrap&)>& call) {
-  QzBidiWrap wrap(flat_);
-  int code = wrap.open(state_.printer);
-  if (code == 0) code = call(wrap);
-  wrap.close();
-  return code;
-}
 
 std::map<std::string, bool> FirmUpOperations::getPrinterList() const {
   if (state_.demoMode) return {{kVirtualPrinter, false}};
@@ -147,7 +140,7 @@ UpdateResult FirmUpOperations::updateFirm() {
 
 void FirmUpOperations::showAlert(int code) {
   const auto key = getErrorString(code);
-  alerts_.showCritical(key ? text(*key) : std::string(), "Error code : " + std::to_string(code));
+  wizard::showCodeAlert(alerts_, strings_, key ? std::optional(idsKey(*key)) : std::nullopt, code);
 }
 
 }  // namespace vemra::firmup

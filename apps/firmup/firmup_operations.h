@@ -21,8 +21,7 @@
 
 namespace vemra::firmup {
 
-// The one printer of demo mode.
-inline constexpr const char* kVirtualPrinter = "Virtual Printer";
+using wizard::kVirtualPrinter;
 // Model codes of printers this program updates begin so (compared upper-cased).
 inline constexpr std::string_view kSupportedModel = "KQZ48TRW5000091";
 
@@ -90,9 +89,10 @@ class FirmUpOperations {
   std::string text(Ids key) const { return strings_.text(idsKey(key)); }
 
  private:
-  // Opens a wrapper on the chosen printer, runs the call when the open
-  // succeeded, closes it: the open's code or the call's.
-  int withPrinter(const std::function<int(wizard::QzBidiWrap&)>& call);
+  // The call on a wrapper opened on the chosen printer (wizard::withPrinter).
+  int withPrinter(const std::function<int(wizard::QzBidiWrap&)>& call) {
+    return wizard::withPrinter(flat_, state_.printer, call);
+  }
   std::vector<ComponentLine> lines(bool older) const;
 
   FirmUpState& state_;

@@ -1,14 +1,32 @@
 // Reading and checking firmware packages.
 #include "apps/firmup/firmware_package.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 
 #include "platform/bytes.h"
 
 namespace vemra::firmup {
+namespace {
+
+// Bytes read from the package file at a time.
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// An open file, closed when it goes.
+struct Descriptor {
+  explicit Descriptor(int descriptor) : fd(descriptor) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  const int fd;
+};
+
+}  // namespace
 
 std::uint16_t crc16(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return 0;
@@ -24,22 +42,29 @@ std::uint16_t crc16(std::span<const std::uint8_t> bytes) {
 
 std::pair<FirmwarePackage, PackageCheck> FirmwarePackage::read(const std::string& path) {
   if (path.empty()) return {FirmwarePackage(), PackageCheck::NoPath};
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  // Opened without waiting, so that a pipe or a device at the name answers
+  // at once, and judged by what was opened, not by a look at the name before.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd < 0) {
     return {FirmwarePackage(), errno == ENOENT || errno == ENOTDIR ? PackageCheck::Missing : PackageCheck::Unreadable};
   }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return {FirmwarePackage(), PackageCheck::Unreadable};
   // Only a regular file is read whole: a device or a pipe might never end.
   if (!S_ISREG(info.st_mode)) return {FirmwarePackage(), PackageCheck::NotAFile};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {FirmwarePackage(), PackageCheck::Unreadable};
+  if (info.st_size > static_cast<off_t>(kMaxPackageBytes)) return {FirmwarePackage(), PackageCheck::TooLarge};
   std::vector<std::uint8_t> bytes;
-  try {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::bad_alloc&) {
-    return {FirmwarePackage(), PackageCheck::Unreadable};
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::vector<std::uint8_t> block(kReadBlock);
+  while (true) {
+    const ssize_t n = ::read(file.fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {FirmwarePackage(std::move(bytes)), PackageCheck::Unreadable};
+    if (n == 0) break;
+    // A file that grows while it is read is still held to the limit.
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxPackageBytes) return {FirmwarePackage(), PackageCheck::TooLarge};
+    bytes.insert(bytes.end(), block.begin(), block.begin() + n);
   }
-  if (in.bad()) return {FirmwarePackage(std::move(bytes)), PackageCheck::Unreadable};
   FirmwarePackage package(std::move(bytes));
   const PackageCheck verdict = package.check();
   return {std::move(package), verdict};

@@ -46,6 +46,8 @@ using Versions = std::array<std::uint32_t, kComponentCount>;
 
 // Header bytes every package has: up to the end of the last size word.
 inline constexpr std::size_t kHeaderBytes = 960;
+// The largest package read: well above the firmware of every board together.
+inline constexpr std::size_t kMaxPackageBytes = 128u << 20;
 inline constexpr int kFormatWord = 57;  // 16-bit, byte 114
 inline constexpr std::uint16_t kFormat = 0x0400;
 inline constexpr std::size_t kMagicOffset = 116;
@@ -71,6 +73,7 @@ enum class PackageCheck {
   BadCrcRange,  // not inside the file
   CrcMismatch,
   ComponentOutside,  // a component's data runs past the end of the file
+  TooLarge,          // more than kMaxPackageBytes
 };
 
 class FirmwarePackage {

@@ -2,6 +2,7 @@
 #include "apps/firmup/main_pages.h"
 
 #include "apps/firmup/version_text.h"
+#include "apps/wizard/background_work.h"
 #include "apps/wizard/localize.h"
 
 namespace vemra::firmup {
@@ -95,13 +96,31 @@ bool MainPages::leavePrinterStep() {
   return false;
 }
 
+UpdateResult MainPages::transfer() {
+  runCallback(0);
+  transferring_ = true;
+  UpdateResult result;
+  wizard::runWithWindowAlive(_sheet->services().mainQueue, [&] {
+    result = ops_.updateFirm();
+    return result.code;
+  });
+  transferring_ = false;
+  return result;
+}
+
 bool MainPages::leaveListStep() {
-  const UpdateResult result = ops_.updateFirm();
+  const bool passed = judgeUpdate(transfer());
+  transferEnded();
+  return passed;
+}
+
+bool MainPages::judgeUpdate(const UpdateResult& result) {
   if (result.code == 0) return true;
   // Before anything was sent, a refusal can be dealt with and tried again;
   // a transfer that failed ends the run with what went wrong.
   if (!result.transfer && getOperationErrorString(result.code)) {
     ops_.showAlert(result.code);
+    adjustWizardButton();  // the step's buttons again
     return false;
   }
   const auto key = result.transfer ? getErrorString(result.code) : getCommunicationErrorString(result.code);
@@ -175,17 +194,7 @@ void MainPages::push1Browse() {
 
 void MainPages::push3Search(bool shiftAndControl) {
   if (shiftAndControl) ops_.setDemoMode(true);
-  if (popup3Printer) {
-    const int selected = popup3Printer->selectedIndex();
-    const std::string remembered = selected >= 0 ? popup3Printer->itemTitle(selected) : std::string();
-    popup3Printer->removeAllItems();
-    int reselect = 0;
-    for (const auto& [name, network] : ops_.getPrinterList()) {
-      if (selected >= 0 && name == remembered) reselect = popup3Printer->itemCount();
-      popup3Printer->addItem(name, network ? 1 : 0);
-    }
-    popup3Printer->selectItem(popup3Printer->itemCount() > 0 ? reselect : -1);
-  }
+  if (popup3Printer) wizard::refillPrinterPopup(*popup3Printer, ops_.getPrinterList());
   adjustWizardButton();
 }
 

@@ -40,6 +40,8 @@ class MainPages : public wizard::NSWizardPages {
   // Ends on the result step with the key's text; with next, Close and Next
   // let the operator start again, else only Finish is offered.
   void setFinishInfo(Ids key, bool next);
+  // True while the firmware goes to the printer: the window must not go meanwhile.
+  bool transferring() const { return transferring_; }
 
   // Outlets, by step.
   wizard::TextControl* label1A = nullptr;
@@ -66,14 +68,24 @@ class MainPages : public wizard::NSWizardPages {
   wizard::CheckControl* check5Confirm = nullptr;
   wizard::TextControl* label6A = nullptr;
 
+ protected:
+  // The transfer has ended: a window close asked for meanwhile can go ahead.
+  virtual void transferEnded() {}
+
  private:
+  // The update (maintenance-mode request and transfer) on a thread of its
+  // own, the window alive and every button off meanwhile.
+  UpdateResult transfer();
   bool leavePrinterStep();
   bool leaveListStep();
+  // Whether the wizard moves on after the update; else where it goes instead.
+  bool judgeUpdate(const UpdateResult& result);
   bool leaveRestartStep();
   void fillLists();
 
   FirmUpOperations& ops_;
   FileChooser& chooser_;
+  bool transferring_ = false;
 };
 
 }  // namespace vemra::firmup

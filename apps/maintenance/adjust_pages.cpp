@@ -1,6 +1,8 @@
 // The navigation of the adjustment page sets and the loading of their tables.
 #include "apps/maintenance/adjust_pages.h"
 
+#include <stdexcept>
+
 #include "apps/wizard/localize.h"
 
 namespace vemra::mainte {
@@ -10,10 +12,56 @@ using wizard::kButtonBack;
 using wizard::kButtonClose;
 using wizard::kButtonNext;
 
-AdjustPages::AdjustPages(AdjustOperations& operations, const AdjustPagesSpec& spec) : ops_(operations), spec_(spec) {}
+namespace {
+
+// A value as a signed scale shows it: "+3", "0", "-3".
+std::string signedText(int value) { return value > 0 ? "+" + std::to_string(value) : std::to_string(value); }
+
+}  // namespace
+
+AdjustPages::AdjustPages(AdjustOperations& operations, const AdjustPagesTable& table) : ops_(operations), table_(table) {}
 
 void AdjustPages::bindOutlet(std::string_view name, wizard::Control* control) {
   outlets_.insert_or_assign(std::string(name), control);
+}
+
+template <typename T>
+void AdjustPages::requireOutlet(const char* name) const {
+  if (!name) return;
+  const auto it = outlets_.find(std::string_view(name));
+  if (it == outlets_.end() || !dynamic_cast<T*>(it->second)) {
+    throw std::logic_error(std::string(table_.name) + " names the outlet " + name +
+                           (it == outlets_.end() ? ", which its view did not bind" : " as a control of another kind"));
+  }
+}
+
+void AdjustPages::viewDidLoad() {
+  using wizard::Control;
+  for (const auto& step : table_.steps) {
+    for (const ControlSpec& c : step) {
+      requireOutlet<Control>(c.outlet);
+      if (c.kind == ControlKind::Popup && !c.scale) {
+        throw std::logic_error(std::string(table_.name) + " has the pop-up " + c.outlet + " without a scale");
+      }
+    }
+  }
+  const AdjustFlow& f = table_.flow;
+  requireOutlet<wizard::CheckControl>(f.confirmCheck);
+  requireOutlet<wizard::MatrixControl>(f.resultMatrix);
+  requireOutlet<Control>(f.readjustButton);
+  requireOutlet<Control>(f.resultNote);
+  requireOutlet<wizard::MatrixControl>(f.choiceMatrix);
+  for (const char* status : f.choiceStatus) requireOutlet<wizard::TextControl>(status);
+  for (const auto& choice : table_.choices) {
+    for (const ChoiceContent& c : choice) {
+      if (c.image) {
+        requireOutlet<wizard::ImageControl>(c.outlet);
+      } else {
+        requireOutlet<wizard::TextControl>(c.outlet);
+      }
+    }
+  }
+  NSWizardPages::viewDidLoad();
 }
 
 void AdjustPages::pushExample(std::string_view panel) {
@@ -26,25 +74,25 @@ void AdjustPages::pushClose(std::string_view panel) {
 
 void AdjustPages::selectResult() {
   adjustWizardButton();
-  const auto* result = outlet<wizard::MatrixControl>(spec_.flow.resultMatrix);
+  const auto* result = outlet<wizard::MatrixControl>(table_.flow.resultMatrix);
   const int column = result && result->selectedRow() >= 0 ? result->selectedColumn() : -1;
-  if (auto* readjust = outlet<wizard::Control>(spec_.flow.readjustButton)) readjust->setHidden(column != 1);
-  if (auto* note = outlet<wizard::Control>(spec_.flow.resultNote)) note->setHidden(column != 0);
+  if (auto* readjust = outlet<wizard::Control>(table_.flow.readjustButton)) readjust->setHidden(column != 1);
+  if (auto* note = outlet<wizard::Control>(table_.flow.resultNote)) note->setHidden(column != 0);
 }
 
 void AdjustPages::pushReadjust() {
-  selectPage(spec_.flow.valueStep, true);
-  readjusting_ = page() == spec_.flow.valueStep;
+  selectPage(table_.flow.valueStep, true);
+  readjusting_ = page() == table_.flow.valueStep;
 }
 
 void AdjustPages::pushReturn() {
   readjusting_ = false;
-  selectPage(spec_.flow.returnStep, spec_.flow.returnChecks);
+  selectPage(table_.flow.returnStep, table_.flow.returnChecks);
 }
 
 void AdjustPages::setLanguageType(int choice) {
-  if (choice < 0 || choice >= static_cast<int>(spec_.choices.size())) return;
-  for (const ChoiceContent& c : spec_.choices[static_cast<std::size_t>(choice)]) {
+  if (choice < 0 || choice >= static_cast<int>(table_.choices.size())) return;
+  for (const ChoiceContent& c : table_.choices[static_cast<std::size_t>(choice)]) {
     if (c.image) {
       wizard::setControlImage(outlet<wizard::ImageControl>(c.outlet), _sheet->services(), c.image);
     } else if (auto* text = outlet<wizard::TextControl>(c.outlet)) {
@@ -54,19 +102,18 @@ void AdjustPages::setLanguageType(int choice) {
 }
 
 void AdjustPages::setLanguage() {
-  for (const auto& step : spec_.steps) {
+  for (const auto& step : table_.steps) {
     for (const ControlSpec& c : step) {
       if (c.kind == ControlKind::Image) {
         if (c.image) wizard::setControlImage(outlet<wizard::ImageControl>(c.outlet), _sheet->services(), c.image);
       } else if (c.kind == ControlKind::Popup) {
         if (auto* popup = outlet<wizard::PopupControl>(c.outlet)) {
           popup->removeAllItems();
-          for (int i = 0; i < c.items; ++i) {
-            const int value = c.first + i;
-            // Signed scales show their sign; patch numbers stand as they are.
-            popup->addItem(c.first < 0 && value > 0 ? "+" + std::to_string(value) : std::to_string(value), value);
+          for (int i = 0; i < c.scale->items; ++i) {
+            const int value = c.scale->value(i);
+            popup->addItem(c.patchNumbers ? std::to_string(i + 1) : signedText(value), value);
           }
-          popup->selectItem(c.neutral);
+          popup->selectItem(c.scale->neutral);
         }
       } else if (c.key) {
         auto* text = outlet<wizard::TextControl>(c.outlet);
@@ -81,36 +128,36 @@ void AdjustPages::setLanguage() {
 }
 
 void AdjustPages::startPage(int step) {
-  if (step == spec_.flow.resultStep) {
-    if (auto* result = outlet<wizard::MatrixControl>(spec_.flow.resultMatrix)) result->selectCell(-1, -1);
-    if (auto* readjust = outlet<wizard::Control>(spec_.flow.readjustButton)) readjust->setHidden(true);
-    if (auto* note = outlet<wizard::Control>(spec_.flow.resultNote)) note->setHidden(true);
+  if (step == table_.flow.resultStep) {
+    if (auto* result = outlet<wizard::MatrixControl>(table_.flow.resultMatrix)) result->selectCell(-1, -1);
+    if (auto* readjust = outlet<wizard::Control>(table_.flow.readjustButton)) readjust->setHidden(true);
+    if (auto* note = outlet<wizard::Control>(table_.flow.resultNote)) note->setHidden(true);
   }
-  if (step == spec_.flow.choiceStep) {
+  if (step == table_.flow.choiceStep) {
     const int done = doneSet();
-    for (std::size_t i = 0; i < spec_.flow.choiceStatus.size(); ++i) {
+    for (std::size_t i = 0; i < table_.flow.choiceStatus.size(); ++i) {
       const bool isDone = (done >> i) & 1;
-      wizard::localizeControl(outlet<wizard::TextControl>(spec_.flow.choiceStatus[i]), strings(),
+      wizard::localizeControl(outlet<wizard::TextControl>(table_.flow.choiceStatus[i]), strings(),
                               idsKey(isDone ? Ids::IDS_DONE : Ids::IDS_NOT_DONE));
     }
-    const int next = firstNotDone(done, spec_.flow.required);
-    if (auto* m = outlet<wizard::MatrixControl>(spec_.flow.choiceMatrix)) m->selectCell(next < 0 ? 0 : next, 0);
+    const int next = firstNotDone(done, table_.flow.required);
+    if (auto* m = outlet<wizard::MatrixControl>(table_.flow.choiceMatrix)) m->selectCell(next < 0 ? 0 : next, 0);
   }
   startStep(step);
 }
 
 bool AdjustPages::stopPage(int step) {
-  if (step == spec_.flow.choiceStep) setLanguageType(choice());
+  if (step == table_.flow.choiceStep) setLanguageType(choice());
   return stopStep(step);
 }
 
 int AdjustPages::choice() const {
-  const int row = spec_.flow.choiceMatrix ? selectedRow(spec_.flow.choiceMatrix) : -1;
+  const int row = table_.flow.choiceMatrix ? selectedRow(table_.flow.choiceMatrix) : -1;
   return row < 0 ? 0 : row;
 }
 
 void AdjustPages::nextFromResult(int step) {
-  const AdjustFlow& f = spec_.flow;
+  const AdjustFlow& f = table_.flow;
   if (f.choiceStep < 0) {
     actionWizardButtonEx(kButtonNext, step);
     return;
@@ -123,7 +170,7 @@ void AdjustPages::nextFromResult(int step) {
 
 void AdjustPages::adjustWizardButton() {
   const int p = page();
-  const AdjustFlow& f = spec_.flow;
+  const AdjustFlow& f = table_.flow;
   int mask = kButtonClose | kButtonBack | kButtonNext;
   if (p == f.confirmStep && !isOn(f.confirmCheck)) {
     mask = kButtonClose | kButtonBack;
@@ -138,7 +185,7 @@ void AdjustPages::adjustWizardButton() {
 }
 
 void AdjustPages::actionWizardButton(int button, int step) {
-  const AdjustFlow& f = spec_.flow;
+  const AdjustFlow& f = table_.flow;
   if (button == kButtonBack) {
     if (step == f.valueStep && readjusting_) {
       readjusting_ = false;
@@ -168,13 +215,22 @@ bool AdjustPages::passed(int code) const {
   return code == 0;
 }
 
-int AdjustPages::selectedItem(std::string_view popup) const {
-  const auto* p = outlet<wizard::PopupControl>(popup);
-  return p ? p->selectedIndex() : -1;
+const ValueScale& AdjustPages::scaleOf(std::string_view popup) const {
+  for (const auto& step : table_.steps) {
+    for (const ControlSpec& c : step) {
+      if (c.kind == ControlKind::Popup && c.scale && c.outlet == popup) return *c.scale;
+    }
+  }
+  throw std::logic_error(std::string(table_.name) + " has no value pop-up " + std::string(popup));
 }
 
-void AdjustPages::selectItem(std::string_view popup, int index) {
-  if (auto* p = outlet<wizard::PopupControl>(popup)) p->selectItem(index);
+int AdjustPages::selectedValue(std::string_view popup) const {
+  const auto* p = outlet<wizard::PopupControl>(popup);
+  return scaleOf(popup).value(p ? p->selectedIndex() : -1);
+}
+
+void AdjustPages::selectNoChange(std::string_view popup) {
+  if (auto* p = outlet<wizard::PopupControl>(popup)) p->selectItem(scaleOf(popup).neutral);
 }
 
 bool AdjustPages::isOn(std::string_view check) const {

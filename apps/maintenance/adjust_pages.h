@@ -12,68 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/maintenance/adjust_operations.h"
 #include "apps/maintenance/ids_keys.h"
-#include "apps/maintenance/maintenance_operations.h"
+#include "apps/maintenance/value_scales.h"
 #include "apps/wizard/controls.h"
 #include "apps/wizard/wizard_sheet.h"
 
 namespace vemra::mainte {
-
-// The printer operations the adjustment pages call, in the sheet's terms:
-// maintenance result codes, 0 for success.
-class AdjustOperations {
- public:
-  virtual ~AdjustOperations() = default;
-  virtual int resetColorAndSendCheckColor(bool reset) = 0;
-  virtual int adjustColor(int value) = 0;
-  virtual int resetFireAndSendCheckFire(int head) = 0;
-  virtual int adjustFire(int head, int value) = 0;
-  virtual int getFireDone() const = 0;
-  virtual void setFireDone(int done) = 0;
-  virtual int sendCheckSameHead(int group, bool reset) = 0;
-  virtual int adjustSameHead(int group, int value) = 0;
-  virtual int getSameDone() const = 0;
-  virtual void setSameDone(int done) = 0;
-  virtual int resetFeedAndSendCheckFeed1() = 0;
-  virtual int adjustFeed(int forward, int reverse) = 0;
-  virtual int sendCheckFeed2() = 0;
-  virtual int setBeltAndHead2(int param1, int param2, int param3, int param4) = 0;
-  virtual void setPosBack(int medium) = 0;
-  virtual int sendCheckPos(bool reset) = 0;
-  virtual int getPositionX(std::int8_t& x) = 0;
-  virtual int adjustPos(int x, int y) = 0;
-  virtual void showAlert(int code) = 0;
-  virtual void showAlertIf(int code) = 0;
-};
-
-// The operations of the program's sheet.
-class SheetAdjustOperations final : public AdjustOperations {
- public:
-  explicit SheetAdjustOperations(MaintenanceOperations& ops) : ops_(ops) {}
-  int resetColorAndSendCheckColor(bool reset) override { return ops_.resetColorAndSendCheckColor(reset); }
-  int adjustColor(int value) override { return ops_.adjustColor(value); }
-  int resetFireAndSendCheckFire(int head) override { return ops_.resetFireAndSendCheckFire(head); }
-  int adjustFire(int head, int value) override { return ops_.adjustFire(head, value); }
-  int getFireDone() const override { return ops_.getFireDone(); }
-  void setFireDone(int done) override { ops_.setFireDone(done); }
-  int sendCheckSameHead(int group, bool reset) override { return ops_.sendCheckSameHead(group, reset); }
-  int adjustSameHead(int group, int value) override { return ops_.adjustSameHead(group, value); }
-  int getSameDone() const override { return ops_.getSameDone(); }
-  void setSameDone(int done) override { ops_.setSameDone(done); }
-  int resetFeedAndSendCheckFeed1() override { return ops_.resetFeedAndSendCheckFeed1(); }
-  int adjustFeed(int forward, int reverse) override { return ops_.adjustFeed(forward, reverse); }
-  int sendCheckFeed2() override { return ops_.sendCheckFeed2(); }
-  int setBeltAndHead2(int p1, int p2, int p3, int p4) override { return ops_.setBeltAndHead2(p1, p2, p3, p4); }
-  void setPosBack(int medium) override { ops_.setPosBack(medium); }
-  int sendCheckPos(bool reset) override { return ops_.sendCheckPos(reset); }
-  int getPositionX(std::int8_t& x) override { return ops_.getPositionX(x); }
-  int adjustPos(int x, int y) override { return ops_.adjustPos(x, y); }
-  void showAlert(int code) override { ops_.showAlert(code); }
-  void showAlertIf(int code) override { ops_.showAlertIf(code); }
-
- private:
-  MaintenanceOperations& ops_;
-};
 
 // What a control of a step is; the view builds a widget of that kind and
 // binds it under its outlet name.
@@ -104,9 +49,11 @@ struct ControlSpec {
   const char* in = nullptr;     // the panel it is on; none for the step itself
   const char* opens = nullptr;  // the panel an Example button shows
   int columns = 1;              // of a Matrix
-  int items = 0;                // of a Popup: item i is titled first + i
-  int first = 0;
-  int neutral = 0;                // the item of no change, selected when the items are loaded
+  // Of a Popup: item i stands for scale->value(i), its item data and, unless
+  // titled with patch numbers (1, 2, ...), its title; the scale's neutral item
+  // is selected when the items are loaded.
+  const ValueScale* scale = nullptr;
+  bool patchNumbers = false;
   const char* caption = nullptr;  // shown as it stands before a Popup (the scale's name on the print)
 };
 
@@ -121,13 +68,12 @@ inline ControlSpec text(const char* outlet, std::optional<Ids> key = std::nullop
 inline ControlSpec check(const char* outlet, Ids key, ControlAction action = ControlAction::None) {
   return {.kind = ControlKind::Check, .outlet = outlet, .key = key, .action = action};
 }
-inline ControlSpec popup(const char* outlet, int items, int first, int neutral, const char* caption = nullptr) {
-  return {.kind = ControlKind::Popup,
-          .outlet = outlet,
-          .items = items,
-          .first = first,
-          .neutral = neutral,
-          .caption = caption};
+inline ControlSpec popup(const char* outlet, const ValueScale& scale, const char* caption = nullptr) {
+  return {.kind = ControlKind::Popup, .outlet = outlet, .scale = &scale, .caption = caption};
+}
+// Titled with the patch numbers of a test pattern (1, 2, ...).
+inline ControlSpec patchPopup(const char* outlet, const ValueScale& scale) {
+  return {.kind = ControlKind::Popup, .outlet = outlet, .scale = &scale, .patchNumbers = true};
 }
 inline ControlSpec image(const char* outlet, const char* name = nullptr) {
   return {.kind = ControlKind::Image, .outlet = outlet, .image = name};
@@ -195,7 +141,7 @@ inline AdjustFlow withResultQuestion(AdjustFlow flow) {
 }
 }  // namespace controls
 
-struct AdjustPagesSpec {
+struct AdjustPagesTable {
   const char* name;  // the page set's class name, the view's object name
   std::vector<std::vector<ControlSpec>> steps;
   AdjustFlow flow;
@@ -204,9 +150,9 @@ struct AdjustPagesSpec {
 
 class AdjustPages : public wizard::NSWizardPages {
  public:
-  AdjustPages(AdjustOperations& operations, const AdjustPagesSpec& spec);
+  AdjustPages(AdjustOperations& operations, const AdjustPagesTable& table);
 
-  const AdjustPagesSpec& spec() const { return spec_; }
+  const AdjustPagesTable& table() const { return table_; }
   // The view binds each control of the table under its outlet name.
   void bindOutlet(std::string_view name, wizard::Control* control);
   template <typename T>
@@ -232,6 +178,10 @@ class AdjustPages : public wizard::NSWizardPages {
   void actionWizardButton(int button, int step) override;
 
  protected:
+  // Every outlet the table names must have been bound by the view, as a
+  // control of its kind: a table that names one the view did not bind fails
+  // here (std::logic_error), when the view is loaded.
+  void viewDidLoad() override;
   // The page set's own hooks.
   virtual void startStep(int) {}
   virtual bool stopStep(int) { return true; }
@@ -247,15 +197,22 @@ class AdjustPages : public wizard::NSWizardPages {
   const wizard::StringTable& strings() const { return _sheet->services().strings; }
   // The code goes to the alert; whether the step may be left.
   bool passed(int code) const;
-  int selectedItem(std::string_view popup) const;
-  void selectItem(std::string_view popup, int index);
+  // The value of the item selected in a value pop-up of the table.
+  int selectedValue(std::string_view popup) const;
+  // Selects the pop-up's item of no change.
+  void selectNoChange(std::string_view popup);
   bool isOn(std::string_view check) const;
   void setOn(std::string_view check, bool on);
   int selectedRow(std::string_view matrix) const;
 
  private:
+  template <typename T>
+  void requireOutlet(const char* name) const;
+  // The table's value pop-up of that outlet name (std::logic_error for none).
+  const ValueScale& scaleOf(std::string_view popup) const;
+
   AdjustOperations& ops_;
-  const AdjustPagesSpec& spec_;
+  const AdjustPagesTable& table_;
   std::map<std::string, wizard::Control*, std::less<>> outlets_;
   // Set by Readjust, until the value step is left: only then does Back on
   // the value step return to the result question.

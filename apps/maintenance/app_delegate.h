@@ -1,6 +1,7 @@
-// The maintenance program's application logic: it creates the wizard sheet,
-// keeps the main page, turns page codes into page sets and button masks into
-// the states of the window's four buttons.
+// The maintenance program's application logic over the wizard programs'
+// shared delegate: it keeps the main page and turns page codes into the
+// menus' page sets, the network page set with the printer's setting read
+// first.
 #pragma once
 
 #include <cstdint>
@@ -8,59 +9,33 @@
 #include <map>
 #include <memory>
 
+#include "apps/maintenance/main_pages.h"
 #include "apps/maintenance/maintenance_operations.h"
-#include "apps/wizard/wizard_sheet.h"
+#include "apps/wizard/wizard_delegate.h"
 
 namespace vemra::mainte {
-
-// The window's Close, Back, Next and Finish buttons: each enabled by its bit.
-class ButtonPanel {
- public:
-  virtual ~ButtonPanel() = default;
-  virtual void setButtonMask(int mask) = 0;
-};
 
 // Makes the page set of a menu's page code; assign is the printer's IP
 // address assignment setting, read before the network page set is made.
 using PageSetMaker = std::function<std::shared_ptr<wizard::NSWizardPages>(std::uint8_t assign)>;
 using PageSetMakers = std::map<int, PageSetMaker>;
 
-// Page code of the network settings, whose page set needs the setting first.
-inline constexpr int kNetworkPageCode = -11;
-
-class AppDelegate {
+class AppDelegate final : public wizard::WizardDelegate {
  public:
-  AppDelegate(wizard::WizardHost& view, const wizard::WizardServices& services, ButtonPanel& buttons,
+  AppDelegate(wizard::WizardHost& view, const wizard::WizardServices& services, wizard::ButtonPanel& buttons,
               MaintenanceOperations& operations, std::shared_ptr<wizard::NSWizardPages> mainPages,
               PageSetMakers makers, std::function<void()> terminate);
 
-  // Creates the sheet and shows the main page.
-  void applicationDidFinishLaunching();
-  void applicationWillTerminate() {}
+  // -1 the kept main page; a menu's code a new page set of that menu; any
+  // other code clears the host view.
+  void setWizardPages(int code) override;
 
-  void pushClose();
-  void pushBack();
-  void pushNext();
-  void pushFinish();
-
-  // A page code shows its page set; a button mask disables every button at
-  // once and is applied later on the main queue, in the order reported.
-  void wizardCallback(int value);
-  void setWizardPages(int code);
-  void setWizardButton(int mask);
-
-  wizard::NSWizardSheet* sheet() const { return sheet_.get(); }
   wizard::NSWizardPages& mainPages() const { return *mainPages_; }
 
  private:
-  wizard::WizardHost& view_;
-  const wizard::WizardServices& services_;
-  ButtonPanel& buttons_;
   MaintenanceOperations& ops_;
   std::shared_ptr<wizard::NSWizardPages> mainPages_;
   PageSetMakers makers_;
-  std::function<void()> terminate_;
-  std::unique_ptr<wizard::NSWizardSheet> sheet_;
 };
 
 }  // namespace vemra::mainte

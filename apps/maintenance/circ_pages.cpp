@@ -123,14 +123,12 @@ void CircPages::bindTextDidChange() {
   for (auto* field : text2Sche) {
     if (field) field->onTextChanged([this, field] { textDidChange(*field); });
   }
-  observing_ = true;
 }
 
 void CircPages::unbindTextDidChange() {
   for (auto* field : text2Sche) {
     if (field) field->onTextChanged({});
   }
-  observing_ = false;
 }
 
 void CircPages::startClock() {

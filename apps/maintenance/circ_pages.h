@@ -36,8 +36,6 @@ class CircPages : public wizard::NSWizardPages {
   // While typing, and when a field's editing ends.
   void textDidChange(wizard::FieldControl& field);
   void editText2(wizard::FieldControl& field);
-  bool clockRunning() const { return clock_ && clock_->running(); }
-  bool observingFields() const { return observing_; }
 
   void setLanguage() override;
   void startPage(int step) override;
@@ -82,7 +80,6 @@ class CircPages : public wizard::NSWizardPages {
   std::array<std::uint32_t, kCircFields> table_{};
   std::array<std::uint8_t, kCircFields> long_{};
   std::unique_ptr<ClockDisplay> clock_;
-  bool observing_ = false;
 };
 
 }  // namespace vemra::mainte

@@ -6,13 +6,10 @@ namespace {
 
 using namespace controls;
 
-// Item 4 of the value pop-up means no change.
-constexpr int kColorNoChange = 4;
-
 }  // namespace
 
-const AdjustPagesSpec& ColorPages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& ColorPages::table() {
+  static const AdjustPagesTable table{
       "ColorPages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_COLOR1_1),
@@ -26,7 +23,7 @@ const AdjustPagesSpec& ColorPages::layout() {
            image("image3", "Impact4.png")},
           {heading("label4Step", Ids::IDS_STEP4), title("label4Title", Ids::IDS_COLOR4_1),
            text("label4Message", Ids::IDS_COLOR4_2), text("label4Number", Ids::IDS_COLOR4_YOKO),
-           popup("popup4Number", 9, -4, kColorNoChange),
+           popup("popup4Number", kColorScale),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_COLOR_EXAM1_1)),
@@ -54,19 +51,19 @@ const AdjustPagesSpec& ColorPages::layout() {
                           .returnChecks = true,
                           .backRestarts = 1u << 1 | 1u << 2}),
       {}};
-  return spec;
+  return table;
 }
 
-ColorPages::ColorPages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+ColorPages::ColorPages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void ColorPages::startStep(int step) {
   if (step == 1) setOn("check2Reset", false);
-  if (step == 3) selectItem("popup4Number", kColorNoChange);
+  if (step == 3) selectNoChange("popup4Number");
 }
 
 bool ColorPages::stopStep(int step) {
   if (step == 1) return passed(ops().resetColorAndSendCheckColor(isOn("check2Reset")));
-  if (step == 3) return passed(ops().adjustColor(selectedItem("popup4Number") - kColorNoChange));
+  if (step == 3) return passed(ops().adjustColor(selectedValue("popup4Number")));
   return true;
 }
 

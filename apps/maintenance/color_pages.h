@@ -10,7 +10,7 @@ namespace vemra::mainte {
 class ColorPages : public AdjustPages {
  public:
   explicit ColorPages(AdjustOperations& operations);
-  static const AdjustPagesSpec& layout();
+  static const AdjustPagesTable& table();
 
  protected:
   void startStep(int step) override;

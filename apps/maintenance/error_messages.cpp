@@ -16,6 +16,7 @@ std::optional<Ids> getErrMsg(int code) {
     case 1001: case 1003: case 1005: case 1006: case 1011: return Ids::IDS_EER_COMMUNICATION;
     case 1002: case 1004: case 1007: case 1010: return Ids::IDS_ERR_UNEXPECTED_ERROR;
     case 1009: return Ids::IDS_ERR_USB_BUSY;
+    case 1008: return Ids::IDS_ERR_OS;
     case -210: return Ids::IDS_IP_CHKVER;
     case -211: return Ids::IDS_IP1_2;
     case -220: return Ids::IDS_POS_ERR_1;

@@ -6,14 +6,10 @@ namespace {
 
 using namespace controls;
 
-// Every pop-up of the page stands for 10 - item: item 10 is no change.
-constexpr int kFeedNoChange = 10;
-constexpr int kItems = 21;
-
 }  // namespace
 
-const AdjustPagesSpec& FeedPages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& FeedPages::table() {
+  static const AdjustPagesTable table{
       "FeedPages",
       {
           {heading("label1Step", Ids::IDS_STEP1), title("label1Title", Ids::IDS_IMPACT_PRECHECK1),
@@ -25,8 +21,8 @@ const AdjustPagesSpec& FeedPages::layout() {
           {heading("label3Step", Ids::IDS_STEP3), title("label3Title", Ids::IDS_FIRE3_1),
            text("label3Message", Ids::IDS_IMPACT2_2), text("label3Note", Ids::IDS_FIRE3_3)},
           {heading("label4Step", Ids::IDS_STEP4), title("label4Title", Ids::IDS_IMPACT3_2),
-           text("label4Message", Ids::IDS_FIRE4_2), popup("popup4Forward", kItems, -10, kFeedNoChange, "F"),
-           popup("popup4Reverse", kItems, -10, kFeedNoChange, "R"), text("label4Note", Ids::IDS_NEXT),
+           text("label4Message", Ids::IDS_FIRE4_2), popup("popup4Forward", kFeedingScale, "F"),
+           popup("popup4Reverse", kFeedingScale, "R"), text("label4Note", Ids::IDS_NEXT),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_IMPACT_EXAM1_1)),
            on("panel4Example", button("label4Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
@@ -41,9 +37,9 @@ const AdjustPagesSpec& FeedPages::layout() {
           {heading("label8Step", Ids::IDS_STEP8), title("label8Title", Ids::IDS_FIRE3_1),
            text("label8Message", Ids::IDS_IMPACT7_1), text("label8Note", Ids::IDS_FIRE3_3)},
           {heading("label9Step", Ids::IDS_STEP9), title("label9Title", Ids::IDS_IMPACT8_1),
-           text("label9Message", Ids::IDS_FIRE4_2), popup("popup9A", kItems, -10, kFeedNoChange, "A"),
-           popup("popup9B", kItems, -10, kFeedNoChange, "B"), popup("popup9C", kItems, -10, kFeedNoChange, "C"),
-           popup("popup9D", kItems, -10, kFeedNoChange, "D"),
+           text("label9Message", Ids::IDS_FIRE4_2), popup("popup9A", kFeedingScale, "A"),
+           popup("popup9B", kFeedingScale, "B"), popup("popup9C", kFeedingScale, "C"),
+           popup("popup9D", kFeedingScale, "D"),
            button("button9Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel9Example"), panel("panel9Example"),
            on("panel9Example", text("label9Example", Ids::IDS_IMPACT_EXAM3_1)),
            on("panel9Example", button("button9Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
@@ -59,30 +55,29 @@ const AdjustPagesSpec& FeedPages::layout() {
                           .returnChecks = false,  // the print follows when step 1 is left again
                           .backRestarts = 1u << 1}),
       {}};
-  return spec;
+  return table;
 }
 
-FeedPages::FeedPages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+FeedPages::FeedPages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void FeedPages::startStep(int step) {
   if (step == 3) {
-    selectItem("popup4Forward", kFeedNoChange);
-    selectItem("popup4Reverse", kFeedNoChange);
+    selectNoChange("popup4Forward");
+    selectNoChange("popup4Reverse");
   }
 }
 
 bool FeedPages::stopStep(int step) {
-  const auto value = [this](const char* popup) { return kFeedNoChange - selectedItem(popup); };
   switch (step) {
     case 1:
       return passed(ops().resetFeedAndSendCheckFeed1());
     case 3:
-      return passed(ops().adjustFeed(value("popup4Forward"), value("popup4Reverse")));
+      return passed(ops().adjustFeed(selectedValue("popup4Forward"), selectedValue("popup4Reverse")));
     case 6:
       return passed(ops().sendCheckFeed2());
     case 8: {
       // Each value goes out as one two's-complement byte.
-      const auto byte = [&](const char* popup) { return value(popup) & 0xFF; };
+      const auto byte = [&](const char* popup) { return selectedValue(popup) & 0xFF; };
       return passed(ops().setBeltAndHead2(byte("popup9A"), byte("popup9B"), byte("popup9C"), byte("popup9D")));
     }
     default:

@@ -11,7 +11,7 @@ namespace vemra::mainte {
 class FeedPages : public AdjustPages {
  public:
   explicit FeedPages(AdjustOperations& operations);
-  static const AdjustPagesSpec& layout();
+  static const AdjustPagesTable& table();
 
  protected:
   void startStep(int step) override;

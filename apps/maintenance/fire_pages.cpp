@@ -6,9 +6,6 @@ namespace {
 
 using namespace controls;
 
-// Item i of the patch pop-up is patch i + 1, sent as 4 - i: patch 5 is no change.
-constexpr int kFireNoChange = 4;
-
 // What the steps show for one head.
 std::vector<ChoiceContent> head(Ids print, const char* printImage, Ids read, const char* readImage, const char* number,
                                 Ids second) {
@@ -23,8 +20,8 @@ std::vector<ChoiceContent> head(Ids print, const char* printImage, Ids read, con
 
 }  // namespace
 
-const AdjustPagesSpec& FirePages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& FirePages::table() {
+  static const AdjustPagesTable table{
       "FirePages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_FIRE0_1),
@@ -43,7 +40,7 @@ const AdjustPagesSpec& FirePages::layout() {
           {heading("label3Step", Ids::IDS_STEP4), title("label3Title", Ids::IDS_FIRE3_1),
            text("label3Note", Ids::IDS_FIRE3_3), text("label3Message"), image("image3")},
           {heading("label4Step", Ids::IDS_STEP5), title("label4Title", Ids::IDS_FIRE4_1),
-           text("label4Message", Ids::IDS_FIRE4_2), text("label4Number"), popup("popup4Number", 9, 1, kFireNoChange),
+           text("label4Message", Ids::IDS_FIRE4_2), text("label4Number"), patchPopup("popup4Number", kFiringScale),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_FIRE_EXAM1_1)),
@@ -84,13 +81,13 @@ const AdjustPagesSpec& FirePages::layout() {
           head(Ids::IDS_FIRE2_2_S, "FireS1.png", Ids::IDS_FIRE3_2_SPECIAL_2, "FireS2.png", "SP (1 - 9)",
                Ids::IDS_FIRE5_2_S),
       }};
-  return spec;
+  return table;
 }
 
-FirePages::FirePages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+FirePages::FirePages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void FirePages::startStep(int step) {
-  if (step == 4) selectItem("popup4Number", kFireNoChange);
+  if (step == 4) selectNoChange("popup4Number");
 }
 
 bool FirePages::stopStep(int step) {
@@ -102,7 +99,7 @@ bool FirePages::stopStep(int step) {
     ops().setFireDone(ops().getFireDone() & ~(1 << h));
     return code == 0;
   }
-  if (step == 4) return passed(ops().adjustFire(choice(), kFireNoChange - selectedItem("popup4Number")));
+  if (step == 4) return passed(ops().adjustFire(choice(), selectedValue("popup4Number")));
   return true;
 }
 

@@ -11,7 +11,7 @@ namespace vemra::mainte {
 class FirePages : public AdjustPages {
  public:
   explicit FirePages(AdjustOperations& operations);
-  static const AdjustPagesSpec& layout();
+  static const AdjustPagesTable& table();
 
  protected:
   void startStep(int step) override;

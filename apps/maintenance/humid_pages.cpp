@@ -155,7 +155,11 @@ void HumidPages::startPage(int step) {
       const auto& s = strings();
       wizard::localizeControl(label3Step, s, idsKey(scheduleOff() ? Ids::IDS_STEP2 : Ids::IDS_STEP3));
       wizard::localizeControl(label4Step, s, idsKey(scheduleOff() ? Ids::IDS_STEP3 : Ids::IDS_STEP4));
-      if (matrix3Extension) matrix3Extension->selectCell(extension_ - 1, extension_ >= 1 ? 0 : -1);
+      // Rows 0 to 2 are the settings 1 to 3; another (or none read) selects none.
+      if (matrix3Extension) {
+        const bool shown = extension_ >= 1 && extension_ <= 3;
+        matrix3Extension->selectCell(shown ? extension_ - 1 : -1, shown ? 0 : -1);
+      }
       break;
     }
     default:
@@ -194,8 +198,7 @@ bool HumidPages::stopPage(int step) {
     }
     case kHumidStepExtension: {
       const int row = matrix3Extension ? matrix3Extension->selectedRow() : -1;
-      // Nothing chosen (the setting could not be read): nothing to send.
-      if (row < 0) return false;
+      if (row < 0) return false;  // nothing chosen, nothing sent (Next is off)
       extension_ = static_cast<std::uint8_t>(row + 1);
       const int result = ops_.setHumidifyExtension(extension_);
       ops_.showAlertIf(result);
@@ -207,7 +210,12 @@ bool HumidPages::stopPage(int step) {
 }
 
 void HumidPages::adjustWizardButton() {
-  if (page() == kHumidStepDays && !isCheckedAnyDays()) {
+  // No Next without a weekday, nor without an extension row (the setting
+  // read could not be shown): the operator chooses first.
+  const bool noDay = page() == kHumidStepDays && !isCheckedAnyDays();
+  const bool noExtension =
+      page() == kHumidStepExtension && (!matrix3Extension || matrix3Extension->selectedRow() < 0);
+  if (noDay || noExtension) {
     runCallback(wizard::kButtonClose | wizard::kButtonBack);
     return;
   }

@@ -37,7 +37,8 @@ class HumidPages : public wizard::NSWizardPages {
   bool isCheckedAnyDays() const;
   void textDidChange(wizard::FieldControl& field);
   void editText2(wizard::FieldControl& field);
-  bool clockRunning() const { return clock_ && clock_->running(); }
+  // Action of matrix3Extension.
+  void selectExtension() { adjustWizardButton(); }
 
   void setLanguage() override;
   void startPage(int step) override;

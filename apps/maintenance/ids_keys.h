@@ -50,6 +50,7 @@
   X(IDS_EER_COMMUNICATION)                  \
   X(IDS_ERR_UNEXPECTED_ERROR)               \
   X(IDS_ERR_USB_BUSY)                       \
+  X(IDS_ERR_OS)                             \
   X(IDS_IP_CHKVER)                          \
   X(IDS_IP1_2)                              \
   X(IDS_POS_ERR_1)                          \

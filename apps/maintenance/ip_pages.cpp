@@ -94,7 +94,8 @@ void IpPages::setLanguage() {
 void IpPages::startPage(int step) {
   switch (step) {
     case kIpStepAssign:
-      if (matrix1Select) matrix1Select->selectCell(m_assign, 0);
+      // Rows 0 (by hand) and 1 (assigned): another setting selects neither.
+      if (matrix1Select) matrix1Select->selectCell(m_assign <= 1 ? m_assign : -1, 0);
       break;
     case kIpStepAddress:
       if (text2Address) text2Address->setText(addressString(m_address));
@@ -114,7 +115,8 @@ bool IpPages::stopPage(int step) {
   switch (step) {
     case kIpStepAssign: {
       const int row = matrix1Select ? matrix1Select->selectedRow() : -1;
-      m_assign = static_cast<std::uint8_t>(row < 0 ? 0 : row);
+      if (row < 0) return false;  // no choice, no change (Next is off)
+      m_assign = static_cast<std::uint8_t>(row);
       result = ops_.setAssign(m_assign);
       break;
     }
@@ -147,6 +149,14 @@ bool IpPages::stopPage(int step) {
   }
   ops_.showAlertIf(result);
   return result == 0;
+}
+
+void IpPages::adjustWizardButton() {
+  if (page() == kIpStepAssign && (!matrix1Select || matrix1Select->selectedRow() < 0)) {
+    runCallback(wizard::kButtonClose | wizard::kButtonBack);
+    return;
+  }
+  adjustWizardButtonEx();
 }
 
 void IpPages::loadDetail() {
@@ -183,6 +193,7 @@ void IpPages::actionWizardButton(int button, int step) {
     }
     selectPage(kIpStepAssign, false);
     startPage(kIpStepAssign);
+    adjustWizardButton();
     return;
   }
   if (button == wizard::kButtonBack && step == kIpStepDone) {

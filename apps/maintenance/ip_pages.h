@@ -31,11 +31,15 @@ class IpPages : public wizard::NSWizardPages {
   IpPages(MaintenanceOperations& operations, std::uint8_t assign) : ops_(operations), m_assign(assign) {}
 
   void textDidChange(wizard::FieldControl& field);
+  // Action of matrix1Select.
+  void selectAssign() { adjustWizardButton(); }
 
   void setLanguage() override;
   void startPage(int step) override;
   bool stopPage(int step) override;
-  void adjustWizardButton() override { adjustWizardButtonEx(); }
+  // Next waits for a row on step 0: a setting the printer reports other than
+  // the two rows' shows none, and is not changed without the operator's choice.
+  void adjustWizardButton() override;
   void actionWizardButton(int button, int step) override;
 
   // Outlets.

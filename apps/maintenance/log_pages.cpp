@@ -1,9 +1,12 @@
 // The printer log page set's logic.
 #include "apps/maintenance/log_pages.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "apps/maintenance/error_messages.h"
 #include "apps/wizard/localize.h"
 #include "apps/wizard/text_categories.h"
 
@@ -21,9 +24,10 @@ std::string logFileName(std::string_view serial, std::chrono::system_clock::time
 }
 
 bool isCreateFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  return std::fclose(file) == 0;
+  // A new file only: a log saved under the same name (in the same minute)
+  // stays, and a link at the name is not followed.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  return fd >= 0 && ::close(fd) == 0;
 }
 
 void LogPages::viewDidLoad() {
@@ -58,9 +62,11 @@ bool LogPages::stopPage(int step) {
     ops_.showAlert(code);
     return false;
   }
-  const std::string folder = text1File ? text1File->text() : std::string();
-  logPath_ = (std::filesystem::path(folder) / logFileName(serial, _sheet->services().clock.now())).string();
-  if (!isCreateFile(logPath_)) {
+  const std::filesystem::path folder = text1File ? text1File->text() : std::string();
+  logPath_ = (folder / logFileName(serial, _sheet->services().clock.now())).string();
+  // A folder that is not named from the root would be taken from wherever
+  // the program was started.
+  if (!folder.is_absolute() || !isCreateFile(logPath_)) {
     _sheet->services().alerts.showCritical(strings().text(idsKey(Ids::IDS_LOG1_FAILED)), "");
     return false;
   }
@@ -81,7 +87,13 @@ void LogPages::transfer() {
   });
   transferring_ = false;
   if (result != 0) {
-    wizard::localizeControl(label2Message, strings(), idsKey(Ids::IDS_LOG2_FAILED));
+    // The failure, and its cause when the code has a text of its own (the
+    // file could not be written, the printer could not be reached); no code.
+    std::string failed = strings().text(idsKey(Ids::IDS_LOG2_FAILED));
+    if (const auto cause = getErrMsg(result); cause && *cause != Ids::IDS_ERR_BUG) {
+      failed += "\n" + strings().text(idsKey(*cause));
+    }
+    if (label2Message) label2Message->setText(failed);
     if (progress2Log) progress2Log->setValue(0);
   } else {
     if (label2Message) label2Message->setText(logPath_ + "\n" + strings().text(idsKey(Ids::IDS_LOG2_3)));

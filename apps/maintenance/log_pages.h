@@ -21,7 +21,8 @@ inline constexpr int kLogProgressMaximum = 42001;
 // "Vemra_xxxx<serial part>_<yyMMdd_HHmm in UTC>.log": the serial part is
 // characters 5 to 8 of a serial number of at least 13 characters, else empty.
 std::string logFileName(std::string_view serial, std::chrono::system_clock::time_point now);
-// Creates (or empties) the file for writing and closes it: whether that worked.
+// Creates the file, new and empty, and closes it: whether that worked (not
+// for a name already taken, a link included).
 bool isCreateFile(const std::string& path);
 
 class LogPages : public wizard::NSWizardPages {

@@ -1,7 +1,7 @@
 // The main page's logic: printer list, menus, remote selection.
 #include "apps/maintenance/main_pages.h"
 
-#include <cctype>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -10,18 +10,11 @@
 namespace vemra::mainte {
 namespace {
 
-// The leading whole number of a text (spaces, a sign, digits); none without digits.
-std::optional<long> leadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-  long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    if (value < 1000000) value = value * 10 + (text[i] - '0');  // anything this large is out of range anyway
-  }
-  return negative ? -value : value;
+// The menu index at the start of a remote value ("3", "3rd"); none without digits.
+std::optional<int> leadingNumber(std::string_view text) {
+  int value = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -60,7 +53,8 @@ void MainPages::notified(const std::string& object) {
           }
           adjustWizardButton();
         } else if (key == "menu") {
-          if (const auto index = leadingNumber(value)) selectMenuIndex(static_cast<int>(*index));
+          if (const auto index = leadingNumber(value)) selectMenuIndex(*index);
+          adjustWizardButton();
         }
       }
       if (amp == std::string_view::npos) break;
@@ -89,16 +83,7 @@ void MainPages::selectMenuIndex(int index) {
 void MainPages::pushSearch(bool shiftAndControl) {
   if (shiftAndControl) ops_.setDemoMode(true);
   if (!popupPrinter) return;
-  const int selected = popupPrinter->selectedIndex();
-  const std::string remembered = selected >= 0 ? popupPrinter->itemTitle(selected) : std::string();
-  popupPrinter->removeAllItems();
-  int reselect = -1;
-  for (const auto& [name, type] : ops_.getPrinterList()) {
-    if (selected >= 0 && name == remembered) reselect = popupPrinter->itemCount();
-    popupPrinter->addItem(name, static_cast<std::int64_t>(type));
-  }
-  if (reselect < 0 && popupPrinter->itemCount() > 0) reselect = 0;
-  popupPrinter->selectItem(reselect);
+  wizard::refillPrinterPopup(*popupPrinter, ops_.getPrinterList());
   adjustWizardButton();
 }
 
@@ -106,7 +91,7 @@ void MainPages::viewWillAppear() {
   pushSearch(false);
   if (!viewMenu) return;
   const int code = getWizPage();
-  if (code == -11 || code == -12) {
+  if (code == kMenus[kNetworkMenu].pageCode || code == kMenus[kLogMenu].pageCode) {
     viewMenu->scrollToBottom();
   } else {
     viewMenu->scrollToTop();
@@ -136,7 +121,8 @@ void MainPages::adjustWizardButton() {
     label->setDimmed(network);
   }
   if (network && radios[kNetworkMenu] && radios[kNetworkMenu]->isOn()) selectMenuIndex(0);
-  runCallback(selected >= 0 ? wizard::kButtonClose | wizard::kButtonNext : wizard::kButtonClose);
+  // Close always; Next once a printer and a menu are chosen.
+  runCallback(selected >= 0 && getWizPage() != 0 ? wizard::kButtonClose | wizard::kButtonNext : wizard::kButtonClose);
 }
 
 void MainPages::actionWizardButton(int button, int step) {
@@ -145,14 +131,14 @@ void MainPages::actionWizardButton(int button, int step) {
     return;
   }
   const int selected = popupPrinter ? popupPrinter->selectedIndex() : -1;
-  if (selected >= 0) {
-    const std::string title = popupPrinter->itemTitle(selected);
-    // The done flags belong to one printer: another printer starts afresh.
-    if (title != ops_.getPrinter()) {
-      ops_.setPrinter(title);
-      ops_.setMachineType(static_cast<QZX_PRINTER_TYPE>(popupPrinter->itemValue(selected)));
-      ops_.resetAllDone();
-    }
+  // Next is offered only with a printer and a menu chosen.
+  if (selected < 0 || getWizPage() == 0) return;
+  const std::string title = popupPrinter->itemTitle(selected);
+  // The done flags belong to one printer: another printer starts afresh.
+  if (title != ops_.getPrinter()) {
+    ops_.setPrinter(title);
+    ops_.setMachineType(static_cast<QZX_PRINTER_TYPE>(popupPrinter->itemValue(selected)));
+    ops_.resetAllDone();
   }
   runCallback(getWizPage());
 }

@@ -16,30 +16,35 @@
 
 namespace vemra::mainte {
 
-// The menus in index order: page code, radio and description label with
-// their outlet names and text keys.
+// The menus in index order: page code, the page set it shows (its class
+// name, its view's name), radio and description label with their outlet
+// names and text keys.
 struct Menu {
   int pageCode;
+  const char* pageSet;
   const char* radio;
   Ids radioKey;
   const char* label;
   Ids labelKey;
 };
 inline constexpr std::size_t kMenuCount = 11;
-inline constexpr std::size_t kNetworkMenu = 6;
 inline constexpr std::array<Menu, kMenuCount> kMenus = {{
-    {-2, "radioVRate", Ids::IDS_RADIO_VRATING, "labelVRate", Ids::IDS_MAIN_8},
-    {-3, "radioColor", Ids::IDS_RADIO_COLOR, "labelColor", Ids::IDS_MAIN_14},
-    {-4, "radioFire", Ids::IDS_RADIO_FIRE, "labelFire", Ids::IDS_MAIN_4},
-    {-5, "radioSame", Ids::IDS_RADIO_SAME, "labelSame", Ids::IDS_MAIN_13},
-    {-6, "radioFeed", Ids::IDS_RADIO_IMPACT, "labelFeed", Ids::IDS_MAIN_9},
-    {-7, "radioPos", Ids::IDS_RADIO_POS, "labelPos", Ids::IDS_MAIN_5},
-    {-11, "radioIp", Ids::IDS_RADIO_IP, "labelIp", Ids::IDS_MAIN_6},
-    {-12, "radioLog", Ids::IDS_RADIO_LOG, "labelLog", Ids::IDS_MAIN_7},
-    {-8, "radioTime", Ids::IDS_RADIO_LOCAL_TIME_SETTING, "labelTime", Ids::IDS_MAIN_11},
-    {-9, "radioCirc", Ids::IDS_RADIO_CIRCULATION_SCHEDULE, "labelCirc", Ids::IDS_MAIN_12},
-    {-10, "radioHumid", Ids::IDS_RADIO_HUMID, "labelHumid", Ids::IDS_MAIN_10},
+    {-2, "VRatePages", "radioVRate", Ids::IDS_RADIO_VRATING, "labelVRate", Ids::IDS_MAIN_8},
+    {-3, "ColorPages", "radioColor", Ids::IDS_RADIO_COLOR, "labelColor", Ids::IDS_MAIN_14},
+    {-4, "FirePages", "radioFire", Ids::IDS_RADIO_FIRE, "labelFire", Ids::IDS_MAIN_4},
+    {-5, "SamePages", "radioSame", Ids::IDS_RADIO_SAME, "labelSame", Ids::IDS_MAIN_13},
+    {-6, "FeedPages", "radioFeed", Ids::IDS_RADIO_IMPACT, "labelFeed", Ids::IDS_MAIN_9},
+    {-7, "PosPages", "radioPos", Ids::IDS_RADIO_POS, "labelPos", Ids::IDS_MAIN_5},
+    {-11, "IpPages", "radioIp", Ids::IDS_RADIO_IP, "labelIp", Ids::IDS_MAIN_6},
+    {-12, "LogPages", "radioLog", Ids::IDS_RADIO_LOG, "labelLog", Ids::IDS_MAIN_7},
+    {-8, "TimePages", "radioTime", Ids::IDS_RADIO_LOCAL_TIME_SETTING, "labelTime", Ids::IDS_MAIN_11},
+    {-9, "CircPages", "radioCirc", Ids::IDS_RADIO_CIRCULATION_SCHEDULE, "labelCirc", Ids::IDS_MAIN_12},
+    {-10, "HumidPages", "radioHumid", Ids::IDS_RADIO_HUMID, "labelHumid", Ids::IDS_MAIN_10},
 }};
+inline constexpr std::size_t kNetworkMenu = 6;
+inline constexpr std::size_t kLogMenu = 7;
+// The network settings, whose page set needs the printer's setting first.
+inline constexpr int kNetworkPageCode = kMenus[kNetworkMenu].pageCode;
 
 class MainPages : public wizard::NSWizardPages {
  public:

@@ -2,10 +2,14 @@
 // with their demo values.
 #include "apps/maintenance/maintenance_operations.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
 #include "apps/maintenance/error_messages.h"
+#include "apps/wizard/localize.h"
 #include "platform/folders.h"
 #include "platform/property_list.h"
 #include "platform/stdio_file.h"
@@ -38,7 +42,15 @@ const Head* headAt(int head) {
   return head >= 0 && head < static_cast<int>(kHeads.size()) ? &kHeads[static_cast<std::size_t>(head)] : nullptr;
 }
 
-using platform::FileCloser;
+// The log file for writing, emptied; a link at its name is not followed
+// (the page has just made the file there itself).
+platform::StdioFile openLogFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  platform::StdioFile file(::fdopen(fd, "wb"));
+  if (!file) ::close(fd);
+  return file;
+}
 
 }  // namespace
 
@@ -57,15 +69,6 @@ MaintenanceOperations::MaintenanceOperations(MaintenanceState& state, const wiza
 
 void MaintenanceOperations::resetAllDone() {
   state_.posBack = state_.fireDone = state_.sameDone = state_.vrateDone = 0;
-}
-
-int MaintenanceOperations::withPrinter(const std::function<int(QzBidiWrap&)>& call, bool checkOpen) {
-  QzBidiWrap wrap(flat_);
-  const int opened = wrap.open(state_.printer);
-  int code = opened;
-  if (opened == 0 || !checkOpen) code = call(wrap);
-  wrap.close();
-  return code;
 }
 
 int MaintenanceOperations::send(const char* pattern) {
@@ -218,7 +221,7 @@ int MaintenanceOperations::getLog(const std::string& path, const std::function<b
     }
     return 0;
   }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  platform::StdioFile file = openLogFile(path);
   if (!file) return QZBIDI_ERROR_OS_ERROR;  // no log without its file, even if the page checked before
   bool written = true;
   int code = withPrinter(
@@ -416,7 +419,7 @@ int MaintenanceOperations::adjustCRSpeed() {
 
 void MaintenanceOperations::showAlert(int code) {
   const auto key = getErrMsg(code);
-  alerts_.showCritical(key ? strings_.text(idsKey(*key)) : std::string(), "Error code : " + std::to_string(code));
+  wizard::showCodeAlert(alerts_, strings_, key ? std::optional(idsKey(*key)) : std::nullopt, code);
 }
 
 void MaintenanceOperations::showAlertIf(int code) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "apps/maintenance/adjust_operations.h"
 #include "apps/wizard/qz_printer.h"
 #include "apps/wizard/qzbidi_wrap.h"
 #include "apps/wizard/services.h"
@@ -25,8 +26,8 @@ namespace vemra::mainte {
 
 // Application codes of the operations.
 inline constexpr int kFirmwareTooOld = -210;
-// The one printer of demo mode.
-inline constexpr const char* kVirtualPrinter = "Virtual Printer";
+// The one printer of demo mode, on a USB queue.
+using wizard::kVirtualPrinter;
 inline constexpr QZX_PRINTER_TYPE kVirtualPrinterType = QZX_PRINTER_USB | QZX_PRINTER_VEMRA;
 // Log blocks the demo transfer reports.
 inline constexpr int kDemoLogBlocks = 42002;
@@ -42,7 +43,7 @@ struct MaintenanceState {
   int vrateDone = 0;
 };
 
-class MaintenanceOperations {
+class MaintenanceOperations final : public AdjustOperations {
  public:
   // Waits between the demo log transfer's blocks.
   using Pause = std::function<void(std::chrono::microseconds)>;
@@ -57,12 +58,12 @@ class MaintenanceOperations {
   const std::string& getPrinter() const { return state_.printer; }
   void setMachineType(QZX_PRINTER_TYPE type) { state_.machineType = type; }
   QZX_PRINTER_TYPE getMachineType() const { return state_.machineType; }
-  void setPosBack(int value) { state_.posBack = value; }
+  void setPosBack(int value) override { state_.posBack = value; }
   int getPosBack() const { return state_.posBack; }
-  void setFireDone(int value) { state_.fireDone = value; }
-  int getFireDone() const { return state_.fireDone; }
-  void setSameDone(int value) { state_.sameDone = value; }
-  int getSameDone() const { return state_.sameDone; }
+  void setFireDone(int value) override { state_.fireDone = value; }
+  int getFireDone() const override { return state_.fireDone; }
+  void setSameDone(int value) override { state_.sameDone = value; }
+  int getSameDone() const override { return state_.sameDone; }
   void setVRateDone(int value) { state_.vrateDone = value; }
   int getVRateDone() const { return state_.vrateDone; }
   void resetAllDone();
@@ -76,18 +77,18 @@ class MaintenanceOperations {
   int isMainVersion(std::uint32_t minimum);
 
   // Colour adjustment: optional reset, then the "ColorAdjust" pattern.
-  int resetColorAndSendCheckColor(bool reset);
-  int adjustColor(int value);
+  int resetColorAndSendCheckColor(bool reset) override;
+  int adjustColor(int value) override;
   // Firing of head 0 to 5 (colour 1, 2, white 1, 2, special 1, 2).
-  int resetFireAndSendCheckFire(int head);
-  int adjustFire(int head, int value);
+  int resetFireAndSendCheckFire(int head) override;
+  int adjustFire(int head, int value) override;
   // Print position: optional reset, then "SetPos1" (T-shirt) or "SetPos2" (paper).
-  int sendCheckPos(bool reset);
-  int adjustPos(int x, int y);
-  int getPositionX(std::int8_t& x);
+  int sendCheckPos(bool reset) override;
+  int adjustPos(int x, int y) override;
+  int getPositionX(std::int8_t& x) override;
   // Heads alignment of group 0 colour, 1 white, 2 special.
-  int sendCheckSameHead(int group, bool reset);
-  int adjustSameHead(int group, int value);
+  int sendCheckSameHead(int group, bool reset) override;
+  int adjustSameHead(int group, int value) override;
   // Network settings; addresses with the first octet in the most significant byte.
   int getAssign(std::uint8_t& assign);
   int setAssign(std::uint8_t assign);
@@ -104,11 +105,11 @@ class MaintenanceOperations {
   int getVRate(int& color1, int& color2, int& white1, int& white2, int& special1, int& special2);
   int setVRate(int value, int head);
   // Platen feeding: reset and "PlatenFeeding1"; "PlatenFeeding2"; the correction.
-  int resetFeedAndSendCheckFeed1();
-  int sendCheckFeed2();
-  int adjustFeed(int forward, int reverse);
+  int resetFeedAndSendCheckFeed1() override;
+  int sendCheckFeed2() override;
+  int adjustFeed(int forward, int reverse) override;
   int setBeltAndHead(int slope, int intercept);
-  int setBeltAndHead2(int param1, int param2, int param3, int param4);
+  int setBeltAndHead2(int param1, int param2, int param3, int param4) override;
   int getLocalTime(int& first, long long& utc, long long& elapsed);
   int setLocalTime(std::time_t seconds);
   // Schedules in HHMM times (hours x 100 + minutes, kNoTime for none). The
@@ -128,13 +129,14 @@ class MaintenanceOperations {
   int adjustCRSpeed();
 
   // The error alert of a result code: its key's text and "Error code : %d".
-  void showAlert(int code);
-  void showAlertIf(int code);
+  void showAlert(int code) override;
+  void showAlertIf(int code) override;
 
  private:
-  // Opens a wrapper on the printer, runs call, closes it. With checkOpen a
-  // failed open returns its code without the call.
-  int withPrinter(const std::function<int(wizard::QzBidiWrap&)>& call, bool checkOpen = true);
+  // The call on a wrapper opened on the chosen printer (wizard::withPrinter).
+  int withPrinter(const std::function<int(wizard::QzBidiWrap&)>& call, bool checkOpen = true) {
+    return wizard::withPrinter(flat_, state_.printer, call, checkOpen);
+  }
   // Sends the named test pattern to the printer.
   int send(const char* pattern);
 

@@ -6,10 +6,6 @@ namespace {
 
 using namespace controls;
 
-// Item 6 of both pop-ups is no correction; X item i corrects by 6 - i, Y item i by i - 6.
-constexpr int kPosNoChange = 6;
-constexpr int kItems = 13;
-
 std::vector<ChoiceContent> medium(Ids print, Ids second, const char* printImage, const char* readImage, const char* bad,
                                   const char* good) {
   return {{"label1Message", print},
@@ -24,8 +20,8 @@ std::vector<ChoiceContent> medium(Ids print, Ids second, const char* printImage,
 
 }  // namespace
 
-const AdjustPagesSpec& PosPages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& PosPages::table() {
+  static const AdjustPagesTable table{
       "PosPages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_POS1_1),
@@ -38,8 +34,8 @@ const AdjustPagesSpec& PosPages::layout() {
            text("label2Message", Ids::IDS_POS3_2), text("label2Note", Ids::IDS_FIRE3_3), image("image2")},
           {heading("label3Step", Ids::IDS_STEP4), title("label3Title", Ids::IDS_POS4_1),
            text("label3Message", Ids::IDS_POS4_2), text("label3X", Ids::IDS_POS4_YOKO),
-           popup("popup3X", kItems, -6, kPosNoChange), text("label3Y", Ids::IDS_POS4_TATE),
-           popup("popup3Y", kItems, -6, kPosNoChange), text("label3Note", Ids::IDS_NEXT),
+           popup("popup3X", kPositionXScale), text("label3Y", Ids::IDS_POS4_TATE),
+           popup("popup3Y", kPositionYScale), text("label3Note", Ids::IDS_NEXT),
            button("button3Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel3Example"), panel("panel3Example"),
            on("panel3Example", text("label3Print", Ids::IDS_POS_EXAM1_1)), on("panel3Example", image("image3")),
            on("panel3Example", button("label3Close", Ids::IDS_CLOSE, ControlAction::ClosePanel))},
@@ -74,10 +70,10 @@ const AdjustPagesSpec& PosPages::layout() {
           medium(Ids::IDS_POS2_2_A, Ids::IDS_POS5_2_A, "Pos1.png", "Pos2.png", "sample12.png", "sample13.png"),
           medium(Ids::IDS_POS2_2_B, Ids::IDS_POS5_2_B, "Pos3.png", "Pos4.png", "sample14.png", "sample15.png"),
       }};
-  return spec;
+  return table;
 }
 
-PosPages::PosPages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+PosPages::PosPages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void PosPages::setLanguage() {
   AdjustPages::setLanguage();
@@ -89,8 +85,8 @@ void PosPages::setLanguage() {
 void PosPages::startStep(int step) {
   if (step == 1) setOn("check1Reset", false);
   if (step == 3) {
-    selectItem("popup3X", kPosNoChange);
-    selectItem("popup3Y", kPosNoChange);
+    selectNoChange("popup3X");
+    selectNoChange("popup3Y");
   }
 }
 
@@ -111,8 +107,8 @@ bool PosPages::stopStep(int step) {
         ops().showAlert(code);
         return false;
       }
-      const int x = kPosNoChange - selectedItem("popup3X");
-      const int y = selectedItem("popup3Y") - kPosNoChange;
+      const int x = selectedValue("popup3X");
+      const int y = selectedValue("popup3Y");
       // Only the horizontal position has a range the printer can hold.
       if (const int after = current + x; after < kPositionMin || after > kPositionMax) {
         ops().showAlert(kPositionOutOfRange);

@@ -17,7 +17,7 @@ inline constexpr int kPositionOutOfRange = -220;
 class PosPages : public AdjustPages {
  public:
   explicit PosPages(AdjustOperations& operations);
-  static const AdjustPagesSpec& layout();
+  static const AdjustPagesTable& table();
 
   void setLanguage() override;
 

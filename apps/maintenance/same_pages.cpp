@@ -6,9 +6,6 @@ namespace {
 
 using namespace controls;
 
-// Item i of the offset pop-up is sent as 8 - i: item 8 is no change.
-constexpr int kSameNoChange = 8;
-
 // What the steps show for one head group.
 std::vector<ChoiceContent> group(Ids print, const char* printImage, Ids read, const char* readImage, Ids second) {
   return {{"label2Message", print},
@@ -21,8 +18,8 @@ std::vector<ChoiceContent> group(Ids print, const char* printImage, Ids read, co
 
 }  // namespace
 
-const AdjustPagesSpec& SamePages::layout() {
-  static const AdjustPagesSpec spec{
+const AdjustPagesTable& SamePages::table() {
+  static const AdjustPagesTable table{
       "SamePages",
       {
           {heading("label0Step", Ids::IDS_STEP1), title("label0Title", Ids::IDS_SAME0_1),
@@ -38,7 +35,7 @@ const AdjustPagesSpec& SamePages::layout() {
            text("label3Note", Ids::IDS_FIRE3_3), text("label3Message"), image("image3")},
           {heading("label4Step", Ids::IDS_STEP5), title("label4Title", Ids::IDS_POS4_1),
            text("label4Message", Ids::IDS_FIRE4_2), text("label4Number", Ids::IDS_SAME4_YOKO),
-           popup("popup4Number", 17, -8, kSameNoChange),
+           popup("popup4Number", kAlignmentScale),
            button("button4Example", Ids::IDS_EXAMPLE, ControlAction::Example, "panel4Example"),
            text("label4Note", Ids::IDS_NEXT), panel("panel4Example"),
            on("panel4Example", text("label4Print", Ids::IDS_SAME_EXAM1_1, Ids::IDS_SAME_EXAM2_1)),
@@ -69,14 +66,14 @@ const AdjustPagesSpec& SamePages::layout() {
           group(Ids::IDS_FIRE2_2_W, "FireW1.png", Ids::IDS_SAME3_2_WHITE, "FireW2.png", Ids::IDS_FIRE5_2_W),
           group(Ids::IDS_FIRE2_2_S, "FireS1.png", Ids::IDS_SAME3_2_SPECIAL, "FireS2.png", Ids::IDS_FIRE5_2_S),
       }};
-  return spec;
+  return table;
 }
 
-SamePages::SamePages(AdjustOperations& operations) : AdjustPages(operations, layout()) {}
+SamePages::SamePages(AdjustOperations& operations) : AdjustPages(operations, table()) {}
 
 void SamePages::startStep(int step) {
   if (step == 2) setOn("check2Reset", false);
-  if (step == 4) selectItem("popup4Number", kSameNoChange);
+  if (step == 4) selectNoChange("popup4Number");
 }
 
 bool SamePages::stopStep(int step) {
@@ -89,7 +86,7 @@ bool SamePages::stopStep(int step) {
     if (reset) ops().setSameDone(ops().getSameDone() & ~(1 << g));
     return code == 0;
   }
-  if (step == 4) return passed(ops().adjustSameHead(choice(), kSameNoChange - selectedItem("popup4Number")));
+  if (step == 4) return passed(ops().adjustSameHead(choice(), selectedValue("popup4Number")));
   return true;
 }
 

@@ -11,7 +11,7 @@ namespace vemra::mainte {
 class SamePages : public AdjustPages {
  public:
   explicit SamePages(AdjustOperations& operations);
-  static const AdjustPagesSpec& layout();
+  static const AdjustPagesTable& table();
 
  protected:
   void startStep(int step) override;

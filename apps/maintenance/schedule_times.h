@@ -40,7 +40,6 @@ class ClockDisplay {
   explicit ClockDisplay(const wizard::WizardServices& services) : services_(services) {}
   void start(wizard::TextControl* display);
   void stop() { timer_.reset(); }
-  bool running() const { return timer_ != nullptr; }
   // Shows the time now.
   void tick();
 

@@ -16,7 +16,6 @@ class TimePages : public wizard::NSWizardPages {
  public:
   explicit TimePages(MaintenanceOperations& operations) : ops_(operations) {}
 
-  bool clockRunning() const { return clock_ && clock_->running(); }
 
   void setLanguage() override;
   void startPage(int step) override;

@@ -17,6 +17,10 @@ void localizeControlTriple(TextControl* control, const StringTable& strings, std
   if (control) control->setText(strings.text(key1) + "\n\n" + strings.text(key2) + "\n\n" + strings.text(key3));
 }
 
+void showCodeAlert(AlertPresenter& alerts, const StringTable& strings, std::optional<std::string_view> key, int code) {
+  alerts.showCritical(key ? strings.text(*key) : std::string(), "Error code : " + std::to_string(code));
+}
+
 void setControlImage(ImageControl* image, const WizardServices& services, std::string_view name) {
   if (image) image->setImageFile(services.imageFolder + std::string(name));
 }

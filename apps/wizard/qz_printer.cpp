@@ -8,7 +8,11 @@ std::map<std::string, QZX_PRINTER_TYPE> QzPrinter::getList(const PrintServices& 
   services.enumPrinter(
       kListedPrinters,
       [](QZX_PRINTER_TYPE type, const char* queue, void* user) {
-        if (queue) (*static_cast<std::map<std::string, QZX_PRINTER_TYPE>*>(user))[queue] = type;
+        // A queue that writes print files for the viewer is no printer to
+        // maintain or update: every operation on it would fail.
+        if (queue && std::string_view(queue).find(kFileOutputQueue) == std::string_view::npos) {
+          (*static_cast<std::map<std::string, QZX_PRINTER_TYPE>*>(user))[queue] = type;
+        }
         return true;
       },
       &list);

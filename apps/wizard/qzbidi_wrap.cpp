@@ -111,6 +111,16 @@ std::uint32_t scheduleTime(std::string_view text) {
   return static_cast<std::uint32_t>(*hours * 256 + *minutes);
 }
 
+int withPrinter(const QzBidiFunctions& functions, const std::string& printer,
+                const std::function<int(QzBidiWrap&)>& call, bool checkOpen) {
+  QzBidiWrap wrap(functions);
+  const int opened = wrap.open(printer);
+  int code = opened;
+  if (opened == 0 || !checkOpen) code = call(wrap);
+  wrap.close();
+  return code;
+}
+
 int QzBidiWrap::fail(int code) {
   err_ = {code, nullptr};
   return code;
@@ -232,19 +242,23 @@ int QzBidiWrap::resetFire(int resolution, int head, int index) {
   const auto reset = head == 0   ? fns_.reset_color_firing_adjustment_with_index
                      : head == 1 ? fns_.reset_white_firing_adjustment_with_index
                                  : fns_.reset_special_firing_adjustment_with_index;
-  reset(printer_, resolution, index, &err_);
+  // The head index goes first and the resolution second: the order printers
+  // in the field receive.
+  reset(printer_, index, resolution, &err_);
   return err_.code;
 }
 
 int QzBidiWrap::adjustFire(int resolution, int head, int index, int c, int m, int y, int k) {
   if (resolution == 1) c *= 2, m *= 2, y *= 2, k *= 2;
+  // The head index goes first and the resolution second, as for the reset:
+  // the order printers in the field receive.
   if (head == 0) {
-    fns_.update_color_firing_adjustment_with_index(printer_, resolution, index, c, m, y, k, &err_);
+    fns_.update_color_firing_adjustment_with_index(printer_, index, resolution, c, m, y, k, &err_);
   } else {
     // The white and special heads take the values in the order k, y, c, m.
     const auto update = head == 1 ? fns_.update_white_firing_adjustment_with_index
                                   : fns_.update_special_firing_adjustment_with_index;
-    update(printer_, resolution, index, k, y, c, m, &err_);
+    update(printer_, index, resolution, k, y, c, m, &err_);
   }
   return err_.code;
 }

@@ -66,7 +66,8 @@ class QzBidiWrap {
   int setVRate(std::uint32_t value, int head, int index);
   int resetColor();
   int adujstColor(int headA, int headB);
-  // Head 0 colour, 1 white, any other special; resolution 1 doubles the values.
+  // Head 0 colour, 1 white, any other special; resolution 1 doubles the
+  // values. The flat functions get the head index before the resolution.
   int resetFire(int resolution, int head, int index);
   int adjustFire(int resolution, int head, int index, int c, int m, int y, int k);
   int resetSameHead(int resolution, int head);
@@ -121,6 +122,12 @@ class QzBidiWrap {
   qzbidi_printer_tag* printer_ = nullptr;
   qzbidi_error_tag err_{0, nullptr};
 };
+
+// Opens a wrapper on the printer, runs call, closes it: the open's code, or
+// the call's. With checkOpen false the call is made after a failed open too
+// (and meets the missing handle).
+int withPrinter(const QzBidiFunctions& functions, const std::string& printer,
+                const std::function<int(QzBidiWrap&)>& call, bool checkOpen = true);
 
 // "HH:MM" as hours x 256 + minutes; kNoTime for a text that is not a time of
 // day (hours 0 to 23, minutes 0 to 59).

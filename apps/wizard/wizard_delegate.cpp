@@ -3,8 +3,9 @@
 
 namespace vemra::wizard {
 
-WizardDelegate::WizardDelegate(WizardHost& view, const WizardServices& services, std::function<void()> terminate)
-    : view_(view), services_(services), terminate_(std::move(terminate)) {}
+WizardDelegate::WizardDelegate(WizardHost& view, const WizardServices& services, ButtonPanel& buttons,
+                               std::function<void()> terminate)
+    : view_(view), services_(services), buttons_(buttons), terminate_(std::move(terminate)) {}
 
 void WizardDelegate::applicationDidFinishLaunching() {
   sheet_ = std::make_unique<NSWizardSheet>(view_, services_, [this](int value) { wizardCallback(value); }, terminate_);

@@ -14,7 +14,8 @@ namespace vemra::wizard {
 
 class WizardDelegate {
  public:
-  WizardDelegate(WizardHost& view, const WizardServices& services, std::function<void()> terminate);
+  WizardDelegate(WizardHost& view, const WizardServices& services, ButtonPanel& buttons,
+                 std::function<void()> terminate);
   virtual ~WizardDelegate() = default;
   WizardDelegate(const WizardDelegate&) = delete;
   WizardDelegate& operator=(const WizardDelegate&) = delete;
@@ -34,7 +35,7 @@ class WizardDelegate {
   // once and is applied later on the main queue, in the order reported.
   void wizardCallback(int value);
   virtual void setWizardPages(int code) = 0;
-  virtual void setWizardButton(int mask) = 0;
+  void setWizardButton(int mask) { buttons_.setButtonMask(mask); }
 
   NSWizardSheet* sheet() const { return sheet_.get(); }
 
@@ -44,6 +45,7 @@ class WizardDelegate {
  private:
   WizardHost& view_;
   const WizardServices& services_;
+  ButtonPanel& buttons_;
   std::function<void()> terminate_;
   std::unique_ptr<NSWizardSheet> sheet_;
 };

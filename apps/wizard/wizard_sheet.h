@@ -27,6 +27,14 @@ class WizardHost {
   virtual void removePages(NSWizardPages& pages) = 0;
 };
 
+// The window's Close, Back, Next and Finish buttons; what a button mask
+// makes of them is the program's.
+class ButtonPanel {
+ public:
+  virtual ~ButtonPanel() = default;
+  virtual void setButtonMask(int mask) = 0;
+};
+
 // The steps of a page set, one page each, shown one at a time and without tabs.
 class WizardSteps {
  public:

@@ -87,6 +87,11 @@ class FakePopup : public wizard::PopupControl, public FakeControlBase {
     for (const auto& item : items_) out.push_back(item.first);
     return out;
   }
+  std::vector<std::int64_t> values() const {
+    std::vector<std::int64_t> out;
+    for (const auto& item : items_) out.push_back(item.second);
+    return out;
+  }
 
  private:
   std::vector<std::pair<std::string, std::int64_t>> items_;

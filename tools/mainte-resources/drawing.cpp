@@ -2,6 +2,7 @@
 #include "drawing.h"
 
 #include <QFont>
+#include <algorithm>
 
 namespace vemra::resources {
 
@@ -23,9 +24,21 @@ void drawLabel(QPainter& p, const QRectF& box, const QString& text, double pixel
   p.restore();
 }
 
-void drawNumberedPatches(QPainter& p, const QRectF& box, const std::vector<QColor>& colours, int first,
-                         const QColor& text, int framed) {
-  const int count = static_cast<int>(colours.size());
+namespace {
+
+// A number of a scale as the pages' pop-ups title it: on a scale that has
+// negative numbers the positive ones show their sign ("+3"), patch numbers
+// (1 to 9) stand as they are.
+QString scaleText(const std::vector<int>& numbers, std::size_t i) {
+  const bool signedScale = std::any_of(numbers.begin(), numbers.end(), [](int n) { return n < 0; });
+  return (signedScale && numbers[i] > 0 ? "+" : "") + QString::number(numbers[i]);
+}
+
+}  // namespace
+
+void drawNumberedPatches(QPainter& p, const QRectF& box, const std::vector<QColor>& colours,
+                         const std::vector<int>& numbers, const QColor& text, int framed) {
+  const int count = static_cast<int>(std::min(colours.size(), numbers.size()));
   const double pitch = box.width() / count;
   const double side = std::min(pitch * 0.8, box.height() * 0.7);
   for (int i = 0; i < count; ++i) {
@@ -40,12 +53,15 @@ void drawNumberedPatches(QPainter& p, const QRectF& box, const std::vector<QColo
     }
     const QRectF number(patch.left() - pitch * 0.1, patch.bottom() + side * 0.1, side + pitch * 0.2,
                         box.bottom() - patch.bottom() - side * 0.1);
-    drawLabel(p, number, QString::number(first + i), std::min(side * 0.45, number.height() * 0.8), text);
+    drawLabel(p, number, scaleText(numbers, static_cast<std::size_t>(i)), std::min(side * 0.45, number.height() * 0.8),
+              text);
   }
 }
 
-void drawVernier(QPainter& p, const QRectF& box, int count, int first, double step, const QColor& upper,
+void drawVernier(QPainter& p, const QRectF& box, const std::vector<int>& numbers, double step, const QColor& upper,
                  const QColor& lower, const QColor& text, bool vertical) {
+  const int count = static_cast<int>(numbers.size());
+  if (count == 0) return;
   p.save();
   if (vertical) {
     // Draw the same scale turned a quarter: its length runs down the box.
@@ -63,7 +79,7 @@ void drawVernier(QPainter& p, const QRectF& box, int count, int first, double st
     const double x = (i + 0.5) * pitch;
     p.fillRect(QRectF(x - lineWidth / 2 + (i - centre) * step, 0, lineWidth, depth * 0.35), upper);
     p.fillRect(QRectF(x - lineWidth / 2, depth * 0.38, lineWidth, depth * 0.35), lower);
-    drawLabel(p, QRectF(x - pitch / 2, depth * 0.75, pitch, depth * 0.25), QString::number(first + i),
+    drawLabel(p, QRectF(x - pitch / 2, depth * 0.75, pitch, depth * 0.25), scaleText(numbers, static_cast<std::size_t>(i)),
               std::min(pitch * 0.45, depth * 0.2), text);
   }
   p.restore();

@@ -7,10 +7,16 @@
 #include <functional>
 #include <map>
 
+#include "apps/maintenance/value_scales.h"
 #include "drawing.h"
 
 namespace vemra::resources {
 namespace {
+
+using mainte::kColorScale;
+using mainte::kFiringScale;
+using mainte::kPositionXScale;
+using mainte::kPositionYScale;
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
@@ -92,7 +98,7 @@ void firingPrint(QPainter& p, const std::vector<QColor>& inks, bool garment) {
   const double rowHeight = print.height() / (inks.size() + 1);
   for (std::size_t r = 0; r < inks.size(); ++r) {
     drawNumberedPatches(p, QRectF(print.left() + 8, print.top() + 10 + r * rowHeight, print.width() - 16, rowHeight),
-                        std::vector<QColor>(9, inks[r]), 1, garment ? kWhiteInk : kBlack);
+                        std::vector<QColor>(9, inks[r]), kFiringScale.patchNumbers(), garment ? kWhiteInk : kBlack);
   }
 }
 
@@ -105,7 +111,8 @@ void firingCloseUp(QPainter& p, const QColor& ink, const QColor& ground) {
     c.setAlpha(120 + 135 * (4 - std::abs(i - 4)) / 4);  // the middle patch is the even one
     patches.push_back(c);
   }
-  drawNumberedPatches(p, QRectF(20, 120, 360, 120), patches, 1, ground.lightness() < 128 ? kWhiteInk : kBlack, 4);
+  drawNumberedPatches(p, QRectF(20, 120, 360, 120), patches, kFiringScale.patchNumbers(),
+                      ground.lightness() < 128 ? kWhiteInk : kBlack, 4);
   magnifier(p, QPointF(200, 138), 34);
 }
 
@@ -120,17 +127,19 @@ void positionPrint(QPainter& p, bool paper, double dx, double dy) {
   p.drawLine(QPointF(centre.x(), area.top()), QPointF(centre.x(), area.bottom()));
   p.drawLine(QPointF(area.left(), centre.y()), QPointF(area.right(), centre.y()));
   cross(p, centre + QPointF(dx, dy), 40, ink);
-  drawVernier(p, QRectF(print.left() + 10, print.bottom() - 40, print.width() - 20, 36), 13, -6, 0, ink, ink, ink);
+  drawVernier(p, QRectF(print.left() + 10, print.bottom() - 40, print.width() - 20, 36), kPositionXScale.values(), 0,
+              ink, ink, ink);
 }
 
 void positionCloseUp(QPainter& p, bool paper) {
   const QColor ground = paper ? kPaper : kShirt, ink = paper ? kBlack : kWhiteInk;
   p.fillRect(QRectF(0, 0, kWidth, kHeight), ground);
-  drawVernier(p, QRectF(20, 40, 360, 110), 13, -6, 0, ink, ink, ink);
-  drawVernier(p, QRectF(20, 170, 360, 110), 13, -6, 0, ink, ink, ink);
+  // The horizontal scale above, the vertical one (turned to lie flat) below.
+  drawVernier(p, QRectF(20, 40, 360, 110), kPositionXScale.values(), 0, ink, ink, ink);
+  drawVernier(p, QRectF(20, 170, 360, 110), kPositionYScale.values(), 0, ink, ink, ink);
   // The mark that meets the platen's centre line is the one to read.
   p.setPen(QPen(kMark, 3));
-  const double x = 20 + 9.5 * 360.0 / 13;  // mark 3
+  const double x = 20 + 9.5 * 360.0 / 13;  // the tenth marks: -3 across, +3 up
   p.drawLine(QPointF(x, 30), QPointF(x, 128));
   p.drawLine(QPointF(x, 160), QPointF(x, 258));
 }
@@ -169,15 +178,15 @@ const std::map<std::string, std::function<void(QPainter&)>>& pictures() {
          background(p);
          const QRectF print = sheet(p, platen(p));
          std::vector<QColor> greys;
-         for (int i = -4; i <= 4; ++i) greys.emplace_back(128 + 12 * i, 128, 128 - 12 * i);
-         drawNumberedPatches(p, print.adjusted(8, 40, -8, -90), greys, -4, kBlack);
+         for (int v : kColorScale.values()) greys.emplace_back(128 + 12 * v, 128, 128 - 12 * v);
+         drawNumberedPatches(p, print.adjusted(8, 40, -8, -90), greys, kColorScale.values(), kBlack);
        }},
       {"Impact4.png",
        [](QPainter& p) {
          p.fillRect(QRectF(0, 0, kWidth, kHeight), kPaper);
          std::vector<QColor> greys;
-         for (int i = -4; i <= 4; ++i) greys.emplace_back(128 + 12 * i, 128, 128 - 12 * i);
-         drawNumberedPatches(p, QRectF(20, 120, 360, 120), greys, -4, kBlack, 4);
+         for (int v : kColorScale.values()) greys.emplace_back(128 + 12 * v, 128, 128 - 12 * v);
+         drawNumberedPatches(p, QRectF(20, 120, 360, 120), greys, kColorScale.values(), kBlack, 4);
          magnifier(p, QPointF(200, 138), 34);
        }},
       {"FireC1.png", [](QPainter& p) { firingPrint(p, {kCyan, kMagenta, kYellow, kBlack}, false); }},

@@ -8,10 +8,12 @@
 namespace vemra::firmup::qt {
 namespace {
 
-class WindowButtons final : public ButtonPanel {
+// Finish in the place of Next.
+class WindowButtons final : public wizard::ButtonPanel {
  public:
   explicit WindowButtons(wizard::qt::WizardWindow& window) : window_(window) {}
-  void setButtons(const ButtonStates& states) override {
+  void setButtonMask(int mask) override {
+    const ButtonStates states = buttonStates(mask);
     window_.button(wizard::kButtonClose)->setEnabled(states.closeEnabled);
     window_.button(wizard::kButtonBack)->setEnabled(states.backEnabled);
     QPushButton* next = window_.button(wizard::kButtonNext);

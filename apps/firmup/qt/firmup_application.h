@@ -55,7 +55,7 @@ class FirmUpApplication {
   FirmUpState state_;
   FirmUpOperations operations_;
   PackageFileDialog fileDialog_{&window_};
-  std::unique_ptr<ButtonPanel> buttons_;
+  std::unique_ptr<wizard::ButtonPanel> buttons_;
   std::unique_ptr<AppDelegate> delegate_;
   std::weak_ptr<MainPagesView> pages_;
 };

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,12 +21,7 @@ QLabel* label(QWidget* parent, const char* name, bool title = false) {
   l->setObjectName(name);
   l->setWordWrap(true);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  if (title) {
-    QFont font = l->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    l->setFont(font);
-  }
+  if (title) styleStepTitle(l);
   return l;
 }
 
@@ -48,9 +42,14 @@ QWidget* MainPagesView::pagesWidget() {
   return view_;
 }
 
+void MainPagesView::transferEnded() {
+  if (closeHold_) closeHold_->release();
+}
+
 void MainPagesView::loadView() {
   view_ = new QWidget;
   view_->setObjectName("MainPages");
+  closeHold_ = new CloseHold([this] { return transferring(); }, view_);
   auto* outer = new QVBoxLayout(view_);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* stack = new QStackedWidget(view_);

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace vemra::mainte::qt {
 namespace {
@@ -29,26 +29,42 @@ QLabel* newLabel(QWidget* parent, const char* name) {
   return l;
 }
 
+// The widest a picture is shown beside a step's texts: the pictures are
+// drawn larger, and would otherwise widen the window.
+constexpr int kPictureWidth = 260;
+
 // One step page or one panel: where its controls go.
 struct Surface {
   QWidget* widget = nullptr;
   QVBoxLayout* texts = nullptr;
-  QVBoxLayout* pictures = nullptr;
-  QGridLayout* cells = nullptr;  // of the last matrix
+  QVBoxLayout* pictures = nullptr;  // none where nothing shows a picture
+  QGridLayout* cells = nullptr;     // of the last matrix
   QButtonGroup* group = nullptr;
   int columns = 1;
   int cellCount = 0;
 };
 
-Surface makeSurface(QWidget* widget) {
+// Texts take the whole width; a column of pictures stands at the right only
+// when there are pictures to show.
+Surface makeSurface(QWidget* widget, bool pictures) {
   Surface s;
   s.widget = widget;
   auto* row = new QHBoxLayout(widget);
   s.texts = new QVBoxLayout;
-  s.pictures = new QVBoxLayout;
-  row->addLayout(s.texts, 3);
-  row->addLayout(s.pictures, 2);
+  row->addLayout(s.texts, 1);
+  if (pictures) {
+    s.pictures = new QVBoxLayout;
+    row->addLayout(s.pictures);
+  }
   return s;
+}
+
+// Whether a step (or, with a panel's name, that panel) shows a picture.
+bool showsPicture(const std::vector<ControlSpec>& controls, const char* panel) {
+  for (const ControlSpec& c : controls) {
+    if (c.kind == ControlKind::Image && (panel ? c.in && std::string_view(c.in) == panel : !c.in)) return true;
+  }
+  return false;
 }
 
 void wire(AdjustPages& pages, const ControlSpec& c, QAbstractButton* button) {
@@ -83,12 +99,9 @@ void add(AdjustPages& pages, Outlets& outlets, Surface& s, const ControlSpec& c)
     case ControlKind::Title:
     case ControlKind::Text: {
       auto* l = newLabel(parent, c.outlet);
-      if (c.kind != ControlKind::Text) {
-        QFont f = l->font();
-        f.setBold(true);
-        if (c.kind == ControlKind::Title) f.setPointSizeF(f.pointSizeF() * 1.2);
-        l->setFont(f);
-      }
+      // The look of every page set's steps; on a panel a title heads its text.
+      if (c.kind == ControlKind::Heading) styleStepLabel(l);
+      if (c.kind == ControlKind::Title) styleStepTitle(l);
       s.texts->addWidget(l);
       pages.bindOutlet(c.outlet, outlets.bind<TextOutlet>(static_cast<QWidget*>(l)));
       break;
@@ -122,6 +135,7 @@ void add(AdjustPages& pages, Outlets& outlets, Surface& s, const ControlSpec& c)
       auto* picture = new QLabel(parent);
       picture->setObjectName(c.outlet);
       picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+      picture->setMaximumWidth(kPictureWidth);
       s.pictures->addWidget(picture);
       pages.bindOutlet(c.outlet, outlets.bind<ImageOutlet>(picture));
       break;
@@ -183,25 +197,25 @@ void add(AdjustPages& pages, Outlets& outlets, Surface& s, const ControlSpec& c)
 }  // namespace
 
 QWidget* buildAdjustView(AdjustPages& pages, Outlets& outlets) {
-  const AdjustPagesSpec& spec = pages.spec();
+  const AdjustPagesTable& table = pages.table();
   auto* view = new QWidget;
-  view->setObjectName(spec.name);
+  view->setObjectName(table.name);
   auto* outer = new QVBoxLayout(view);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* stack = new QStackedWidget(view);
   stack->setObjectName("_tab");
   outer->addWidget(stack);
   std::map<std::string, Surface> panels;
-  for (const auto& step : spec.steps) {
+  for (const auto& step : table.steps) {
     auto* page = new QWidget(stack);
     stack->addWidget(page);
-    Surface surface = makeSurface(page);
+    Surface surface = makeSurface(page, showsPicture(step, nullptr));
     for (const ControlSpec& c : step) {
       if (c.kind == ControlKind::Panel) {
         auto* dialog = new QDialog(view);
         dialog->setObjectName(c.outlet);
         dialog->setMinimumWidth(420);
-        panels.emplace(c.outlet, makeSurface(dialog));
+        panels.emplace(c.outlet, makeSurface(dialog, showsPicture(step, c.outlet)));
         pages.bindOutlet(c.outlet, outlets.bind<PanelOutlet>(dialog));
       } else if (c.in) {
         if (auto it = panels.find(c.in); it != panels.end()) add(pages, outlets, it->second, c);
@@ -210,11 +224,11 @@ QWidget* buildAdjustView(AdjustPages& pages, Outlets& outlets) {
       }
     }
     surface.texts->addStretch(1);
-    surface.pictures->addStretch(1);
+    if (surface.pictures) surface.pictures->addStretch(1);
   }
   for (auto& [name, panel] : panels) {
     panel.texts->addStretch(1);
-    panel.pictures->addStretch(1);
+    if (panel.pictures) panel.pictures->addStretch(1);
   }
   pages._tab = outlets.bind<StepsOutlet>(stack);
   return view;

@@ -2,7 +2,6 @@
 #include "apps/maintenance/qt/dbus_notifications.h"
 
 #include <QDBusMessage>
-#include <QPointer>
 
 namespace vemra::mainte::qt {
 
@@ -14,16 +13,7 @@ DbusNotifications::DbusNotifications(QDBusConnection connection) : connection_(s
 }
 
 std::unique_ptr<RemoteNotifications::Registration> DbusNotifications::observe(Handler handler) {
-  struct Token final : Registration {
-    Token(DbusNotifications* owner, std::list<Handler>::iterator it) : owner_(owner), it_(it) {}
-    ~Token() override {
-      if (owner_) owner_->handlers_.erase(it_);
-    }
-    QPointer<DbusNotifications> owner_;
-    std::list<Handler>::iterator it_;
-  };
-  handlers_.push_back(std::move(handler));
-  return std::make_unique<Token>(this, std::prev(handlers_.end()));
+  return handlers_.add(std::move(handler));
 }
 
 void DbusNotifications::post(const std::string& object) {
@@ -33,13 +23,6 @@ void DbusNotifications::post(const std::string& object) {
   connection_.send(signal);
 }
 
-void DbusNotifications::onNotify(const QString& object) {
-  const std::string text = object.toStdString();
-  // A handler may end its own registration while it runs.
-  for (auto it = handlers_.begin(); it != handlers_.end();) {
-    auto current = it++;
-    (*current)(text);
-  }
-}
+void DbusNotifications::onNotify(const QString& object) { handlers_.deliver(object.toStdString()); }
 
 }  // namespace vemra::mainte::qt

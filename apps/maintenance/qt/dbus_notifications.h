@@ -6,8 +6,8 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <list>
 
+#include "apps/maintenance/notification_handlers.h"
 #include "apps/maintenance/remote_notifications.h"
 
 namespace vemra::mainte::qt {
@@ -32,7 +32,7 @@ class DbusNotifications final : public QObject, public RemoteNotifications {
  private:
   QDBusConnection connection_;
   bool connected_ = false;
-  std::list<Handler> handlers_;
+  NotificationHandlers handlers_;
 };
 
 }  // namespace vemra::mainte::qt

@@ -56,6 +56,7 @@ void HumidPagesView::loadView() {
   label3Message = w.message("label3Message");
   matrix3Extension = w.radioColumn("matrix3Extension", {"radio3Extension1", "radio3Extension2", "radio3Extension3"},
                                    {&radio3Extension[0], &radio3Extension[1], &radio3Extension[2]});
+  w.onChoice("matrix3Extension", [this] { selectExtension(); });
   label3Note = w.message("label3Note");
   w.stretch();
 

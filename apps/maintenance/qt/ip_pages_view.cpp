@@ -13,6 +13,7 @@ void IpPagesView::loadView() {
   label1Step = w.stepLabel("label1Step");
   label1Title = w.title("label1Title");
   matrix1Select = w.radioColumn("matrix1Select", {"radio1Manual", "radio1Auto"}, {&radio1Manual, &radio1Auto});
+  w.onChoice("matrix1Select", [this] { selectAssign(); });
   w.stretch();
 
   w.addStep();

@@ -2,8 +2,6 @@
 // holds a window close back while the log is fetched.
 #include "apps/maintenance/qt/log_pages_view.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -13,29 +11,6 @@
 namespace vemra::mainte::qt {
 
 using namespace wizard::qt;
-
-// Watches every window's close while the page fetches: the close is held
-// back and made again once the transfer has ended.
-class LogPagesView::CloseGuard final : public QObject {
- public:
-  CloseGuard(LogPagesView& pages, QObject* parent) : QObject(parent), pages_(pages) {
-    qApp->installEventFilter(this);
-  }
-  ~CloseGuard() override { qApp->removeEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Close || !pages_.transferring()) return false;
-    auto* window = qobject_cast<QWidget*>(watched);
-    if (!window || !window->isWindow()) return false;
-    event->ignore();
-    pages_.closeAsked_ = window;
-    return true;
-  }
-
- private:
-  LogPagesView& pages_;
-};
 
 LogPagesView::LogPagesView(MaintenanceOperations& operations)
     : StepPagesView(operations, toStd(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))) {}
@@ -47,16 +22,13 @@ void LogPagesView::pushBrowse() {
 }
 
 void LogPagesView::transferEnded() {
-  if (QWidget* window = closeAsked_) {
-    closeAsked_ = nullptr;
-    window->close();
-  }
+  if (closeHold_) closeHold_->release();
 }
 
 void LogPagesView::loadView() {
   StepWidgets w("LogPages", outlets_, _tab);
   view_ = w.view();
-  new CloseGuard(*this, view_);
+  closeHold_ = new CloseHold([this] { return transferring(); }, view_);
 
   w.addStep();
   label1Step = w.stepLabel("label1Step");

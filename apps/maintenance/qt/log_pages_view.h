@@ -8,6 +8,7 @@
 
 #include "apps/maintenance/log_pages.h"
 #include "apps/maintenance/qt/step_widgets.h"
+#include "apps/wizard/qt/close_hold.h"
 
 namespace vemra::mainte::qt {
 
@@ -23,8 +24,7 @@ class LogPagesView final : public StepPagesView<LogPages> {
   void transferEnded() override;
 
  private:
-  class CloseGuard;
-  QPointer<QWidget> closeAsked_;
+  QPointer<wizard::qt::CloseHold> closeHold_;
 };
 
 }  // namespace vemra::mainte::qt

@@ -48,10 +48,7 @@ void MainPagesView::loadView() {
 
   auto* layout = new QVBoxLayout(step);
   auto* connect = label(step, "labelConnect", false);
-  QFont title = connect->font();
-  title.setBold(true);
-  title.setPointSizeF(title.pointSizeF() * 1.2);
-  connect->setFont(title);
+  styleStepTitle(connect);
   layout->addWidget(connect);
   auto* select = label(step, "labelSelect");
   layout->addWidget(select);

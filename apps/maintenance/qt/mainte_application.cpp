@@ -5,38 +5,35 @@
 #include <QIcon>
 #include <thread>
 
-#include "apps/maintenance/qt/adjust_pages_view.h"
-// colour adjustment
 #include "apps/maintenance/color_pages.h"
-// head firing adjustment
-#include "apps/maintenance/fire_pages.h"
-// heads alignment
-#include "apps/maintenance/same_pages.h"
-// platen feeding adjustment
 #include "apps/maintenance/feed_pages.h"
-// print position adjustment
+#include "apps/maintenance/fire_pages.h"
 #include "apps/maintenance/pos_pages.h"
-// page sets of the menus
+#include "apps/maintenance/qt/adjust_pages_view.h"
 #include "apps/maintenance/qt/circ_pages_view.h"
 #include "apps/maintenance/qt/humid_pages_view.h"
-#include "apps/maintenance/qt/time_pages_view.h"
 #include "apps/maintenance/qt/ip_pages_view.h"
-#include "apps/maintenance/qt/vrate_pages_view.h"
 #include "apps/maintenance/qt/log_pages_view.h"
+#include "apps/maintenance/qt/time_pages_view.h"
+#include "apps/maintenance/qt/vrate_pages_view.h"
+#include "apps/maintenance/same_pages.h"
 
 namespace vemra::mainte::qt {
-namespace {
 
-class WindowButtons final : public ButtonPanel {
- public:
-  explicit WindowButtons(wizard::qt::WizardWindow& window) : window_(window) {}
-  void setButtonMask(int mask) override { window_.setButtonMask(mask); }
-
- private:
-  wizard::qt::WizardWindow& window_;
-};
-
-}  // namespace
+std::shared_ptr<wizard::NSWizardPages> MainteApplication::makePageSet(std::string_view name, std::uint8_t assign) {
+  if (name == "VRatePages") return std::make_shared<VRatePagesView>(operations_);
+  if (name == "ColorPages") return std::make_shared<AdjustPagesView<ColorPages>>(operations_);
+  if (name == "FirePages") return std::make_shared<AdjustPagesView<FirePages>>(operations_);
+  if (name == "SamePages") return std::make_shared<AdjustPagesView<SamePages>>(operations_);
+  if (name == "FeedPages") return std::make_shared<AdjustPagesView<FeedPages>>(operations_);
+  if (name == "PosPages") return std::make_shared<AdjustPagesView<PosPages>>(operations_);
+  if (name == "IpPages") return std::make_shared<IpPagesView>(operations_, assign);
+  if (name == "LogPages") return std::make_shared<LogPagesView>(operations_);
+  if (name == "TimePages") return std::make_shared<TimePagesView>(operations_);
+  if (name == "CircPages") return std::make_shared<CircPagesView>(operations_);
+  if (name == "HumidPages") return std::make_shared<HumidPagesView>(operations_);
+  return nullptr;
+}
 
 MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteSetup setup)
     : strings_(strings),
@@ -54,45 +51,15 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   window_.button(wizard::kButtonFinish)->setText(text(Ids::IDS_BTN_FINISH));
   window_.resize(720, 600);
 
-  buttons_ = std::make_unique<WindowButtons>(window_);
   auto terminate = setup_.terminate ? setup_.terminate : [] { QApplication::quit(); };
   // Each menu's page set, by its page code.
   PageSetMakers makers;
-  // The adjustment page sets call the sheet's operations through one adapter.
-  auto adjust = std::make_shared<SheetAdjustOperations>(operations_);
-  // colour adjustment
-  makers[-3] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<ColorPages>>(*adjust); };
-  // head firing adjustment
-  makers[-4] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FirePages>>(*adjust); };
-  // heads alignment
-  makers[-5] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<SamePages>>(*adjust); };
-  // platen feeding adjustment
-  makers[-6] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<FeedPages>>(*adjust); };
-  // print position adjustment
-  makers[-7] = [adjust](std::uint8_t) { return std::make_shared<AdjustPagesView<PosPages>>(*adjust); };
-  // ink circulation schedule page set
-  makers[-9] = [this](std::uint8_t) { return std::make_shared<CircPagesView>(operations_); };
-  // humidifier schedule page set
-  makers[-10] = [this](std::uint8_t) { return std::make_shared<HumidPagesView>(operations_); };
-  // printer clock page set
-  makers[-8] = [this](std::uint8_t) { return std::make_shared<TimePagesView>(operations_); };
-  // network settings page set
-  makers[-11] = [this](std::uint8_t assign) { return std::make_shared<IpPagesView>(operations_, assign); };
-  // V-rating and serial number page set
-  makers[-2] = [this](std::uint8_t) { return std::make_shared<VRatePagesView>(operations_); };
-  // printer log page set
-  makers[-12] = [this](std::uint8_t) { return std::make_shared<LogPagesView>(operations_); };
-  delegate_ = std::make_unique<AppDelegate>(window_, services_, *buttons_, operations_, mainPages_,
-                                            std::move(makers), terminate);
-  window_.onButton([this](int bit) {
-    switch (bit) {
-      case wizard::kButtonClose: delegate_->pushClose(); break;
-      case wizard::kButtonBack: delegate_->pushBack(); break;
-      case wizard::kButtonNext: delegate_->pushNext(); break;
-      case wizard::kButtonFinish: delegate_->pushFinish(); break;
-      default: break;
-    }
-  });
+  for (const Menu& menu : kMenus) {
+    makers[menu.pageCode] = [this, name = menu.pageSet](std::uint8_t assign) { return makePageSet(name, assign); };
+  }
+  delegate_ = std::make_unique<AppDelegate>(window_, services_, window_, operations_, mainPages_, std::move(makers),
+                                            terminate);
+  window_.onButton([this](int bit) { delegate_->pushButton(bit); });
 }
 
 MainteApplication::~MainteApplication() {

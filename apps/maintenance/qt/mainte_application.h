@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "apps/maintenance/app_delegate.h"
 #include "apps/maintenance/maintenance_operations.h"
@@ -42,6 +44,9 @@ class MainteApplication {
   DbusNotifications& notifications() { return notifications_; }
 
  private:
+  // The page set of a menu (kMenus), by its name; none for a name it does not know.
+  std::shared_ptr<wizard::NSWizardPages> makePageSet(std::string_view name, std::uint8_t assign);
+
   const wizard::StringTable& strings_;
   MainteSetup setup_;
   wizard::qt::WizardWindow window_;
@@ -54,7 +59,6 @@ class MainteApplication {
   MaintenanceOperations operations_;
   DbusNotifications notifications_;
   std::shared_ptr<MainPagesView> mainPages_;
-  std::unique_ptr<ButtonPanel> buttons_;
   std::unique_ptr<AppDelegate> delegate_;
 };
 

@@ -2,7 +2,6 @@
 #include "apps/maintenance/qt/step_widgets.h"
 
 #include <QCheckBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QRadioButton>
 
@@ -39,16 +38,13 @@ QLabel* StepWidgets::rawLabel(const char* name, QLayout* into) {
 
 wizard::TextControl* StepWidgets::stepLabel(const char* name) {
   QLabel* label = rawLabel(name);
-  label->setStyleSheet("color: palette(mid);");
+  styleStepLabel(label);
   return outlets_.bind<TextOutlet>(static_cast<QWidget*>(label));
 }
 
 wizard::TextControl* StepWidgets::title(const char* name) {
   QLabel* label = rawLabel(name);
-  QFont font = label->font();
-  font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.2);
-  label->setFont(font);
+  styleStepTitle(label);
   return outlets_.bind<TextOutlet>(static_cast<QWidget*>(label));
 }
 
@@ -90,6 +86,12 @@ wizard::CheckControl* StepWidgets::checkBox(const char* name, QGridLayout* grid,
   box->setObjectName(name);
   grid->addWidget(box, row, column);
   return outlets_.bind<CheckOutlet>(static_cast<QAbstractButton*>(box));
+}
+
+void StepWidgets::onChoice(const char* matrixName, std::function<void()> chosen) {
+  auto* matrix = view_->findChild<QWidget*>(matrixName);
+  auto* group = matrix ? matrix->findChild<QButtonGroup*>() : nullptr;
+  if (group) QObject::connect(group, &QButtonGroup::idClicked, view_, [chosen = std::move(chosen)] { chosen(); });
 }
 
 QLabel* StepWidgets::clockRow(const char* labelName, wizard::TextControl*& label, const char* clockName,

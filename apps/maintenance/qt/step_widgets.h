@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 #include <initializer_list>
 
 #include "apps/wizard/qt/qt_controls.h"
@@ -46,6 +47,8 @@ class StepWidgets {
   wizard::MatrixControl* radioColumn(const char* name, std::initializer_list<const char*> rowNames,
                                      std::initializer_list<wizard::TextControl**> rowOutlets,
                                      QLayout* into = nullptr);
+  // Calls chosen when the operator clicks a cell of the matrix of that name.
+  void onChoice(const char* matrixName, std::function<void()> chosen);
   // A label and the computer's clock beside it, on a line of their own;
   // answers the clock's label widget.
   QLabel* clockRow(const char* labelName, wizard::TextControl*& label, const char* clockName,

@@ -1,6 +1,7 @@
 // Qt widgets behind the wizard's controls.
 #include "apps/wizard/qt/qt_controls.h"
 
+#include <QFont>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
@@ -11,6 +12,15 @@ namespace vemra::wizard::qt {
 
 std::string toStd(const QString& text) { return text.toStdString(); }
 QString toQt(const std::string& text) { return QString::fromStdString(text); }
+
+void styleStepLabel(QLabel* label) { label->setStyleSheet("color: palette(mid);"); }
+
+void styleStepTitle(QLabel* label) {
+  QFont font = label->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  label->setFont(font);
+}
 
 void WidgetControl::setEnabled(bool enabled) {
   if (widget_) widget_->setEnabled(enabled);
@@ -143,7 +153,13 @@ void MatrixOutlet::selectCell(int row, int column) {
 }
 
 void ImageOutlet::setImageFile(const std::string& path) {
-  if (label_) label_->setPixmap(QPixmap(toQt(path)));
+  if (!label_) return;
+  // A picture wider than its place is shown smaller, not widening the window.
+  QPixmap picture(toQt(path));
+  if (picture.width() > label_->maximumWidth()) {
+    picture = picture.scaledToWidth(label_->maximumWidth(), Qt::SmoothTransformation);
+  }
+  label_->setPixmap(picture);
 }
 
 void ProgressOutlet::setMaximum(int maximum) {

@@ -179,4 +179,9 @@ class Outlets {
 std::string toStd(const QString& text);
 QString toQt(const std::string& text);
 
+// The one look of every page set's steps: the step label ("Step 2") small
+// and grey, the step's title bold and larger.
+void styleStepLabel(QLabel* label);
+void styleStepTitle(QLabel* label);
+
 }  // namespace vemra::wizard::qt

@@ -21,7 +21,7 @@ class QtPagesView {
   virtual QWidget* pagesWidget() = 0;
 };
 
-class WizardWindow : public QWidget, public WizardHost {
+class WizardWindow : public QWidget, public WizardHost, public ButtonPanel {
  public:
   explicit WizardWindow(QWidget* parent = nullptr);
 
@@ -30,7 +30,7 @@ class WizardWindow : public QWidget, public WizardHost {
 
   // Enables each button by its bit (Close 1, Back 2, Next 4, Finish 8); all
   // four stay visible.
-  void setButtonMask(int mask);
+  void setButtonMask(int mask) override;
   // Calls action with the button's bit when it is pressed.
   void onButton(std::function<void(int)> action) { action_ = std::move(action); }
   QPushButton* button(int bit) const;

@@ -4,7 +4,11 @@
 // printer's answers written as the flat interface gives them (JSON texts).
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,14 +34,20 @@ struct SentComponent {
 };
 
 // The fake flat interface with update_firmware kept whole before the fake
-// records it and answers with its scripted code.
+// records it and answers with its scripted code; during() runs first, on the
+// transfer's own thread.
 struct FirmwareTransfers {
+  static std::function<void()>& during() {
+    static std::function<void()> work;
+    return work;
+  }
   static std::vector<std::vector<SentComponent>>& sent() {
     static std::vector<std::vector<SentComponent>> transfers;
     return transfers;
   }
   static void update(qzbidi_printer_tag* printer, const qzbidi_firmware_tag* components, std::size_t count,
                      qzbidi_error_tag* err) {
+    if (during()) during()();
     std::vector<SentComponent> transfer;
     for (std::size_t i = 0; i < count; ++i) {
       const auto& c = components[i];
@@ -54,7 +64,18 @@ struct FirmwareTransfers {
     }();
     return table;
   }
-  FirmwareTransfers() { sent().clear(); }
+  FirmwareTransfers() {
+    sent().clear();
+    during() = nullptr;
+  }
+  ~FirmwareTransfers() { during() = nullptr; }
+  // Waits for the flag (set on the window's thread), a few seconds at the most:
+  // whether it came.
+  static bool waitFor(const std::atomic<bool>& flag) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!flag && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+  }
 };
 
 // The print system's queues of this model.

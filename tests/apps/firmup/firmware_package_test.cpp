@@ -3,13 +3,42 @@
 // package that passed (versions, component data, CRC golden values).
 #include "apps/firmup/firmware_package.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
 #include "firmup/firmware_package_builder.h"
 #include "pipeline/colour/table_files.h"
+
+namespace vemra::firmup {
+namespace {
+
+// The name whose next look (stat) puts a pipe in the file's place right
+// after the answer: the moment between a look at a name and its opening.
+std::string& swappedAtLook() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+}  // namespace vemra::firmup
+
+// Every look at a name in this program, answered as the C library answers it.
+extern "C" int stat(const char* __restrict path, struct stat* __restrict info) noexcept {
+  const int answer = ::fstatat(AT_FDCWD, path, info, 0);
+  std::string& swapped = vemra::firmup::swappedAtLook();
+  if (!swapped.empty() && swapped == path) {
+    swapped.clear();
+    ::unlink(path);
+    ::mkfifo(path, 0600);
+  }
+  return answer;
+}
 
 namespace vemra::firmup {
 namespace {
@@ -124,6 +153,21 @@ TEST_P(PackageTableTest, GetsItsVerdict) {
 INSTANTIATE_TEST_SUITE_P(Packages, PackageTableTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A user without the power to read every file.
+constexpr uid_t kNobody = 65534;
+
+// Runs what in a child process that a deadline ends: whether it answered
+// true by itself in time.
+bool inChild(const std::function<bool()>& what, unsigned seconds = 5) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(seconds);
+    ::_exit(what() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class PackageFileTest : public ::testing::Test {
  protected:
   pipeline::testing::TempFolder folder{"firmup-package-file"};
@@ -149,10 +193,32 @@ TEST_F(PackageFileTest, ExtensionIsNotLookedAtAndALinkIsFollowed) {
 }
 
 TEST_F(PackageFileTest, UnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = folder.write("locked.zwf", PackageBuilder().build());
-  ::chmod(path.c_str(), 0);
-  EXPECT_EQ(FirmwarePackage::read(path).second, PackageCheck::Unreadable);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  // Root reads every file: the read is made by a user without that power.
+  EXPECT_TRUE(inChild([&] {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      return false;
+    }
+    return FirmwarePackage::read(path).second == PackageCheck::Unreadable;
+  }));
+}
+
+TEST_F(PackageFileTest, AFileSwappedForAPipeAfterALookCannotHoldTheRead) {
+  const std::string path = folder.write("swapped.zwf", PackageBuilder().build());
+  EXPECT_TRUE(inChild([&] {
+    swappedAtLook() = path;
+    const PackageCheck verdict = FirmwarePackage::read(path).second;
+    return verdict == PackageCheck::Valid || verdict == PackageCheck::NotAFile;
+  })) << "the read waited for a writer that never comes";
+}
+
+TEST_F(PackageFileTest, FileLargerThanAnyPackageIsRefusedUnread) {
+  const std::string path = folder.write("huge.zwf", PackageBuilder().build());
+  std::filesystem::resize_file(path, kMaxPackageBytes + 1);  // sparse: nothing is written
+  const auto [package, verdict] = FirmwarePackage::read(path);
+  EXPECT_EQ(verdict, PackageCheck::TooLarge);
+  EXPECT_TRUE(package.bytes().empty());
 }
 
 TEST(PackageReads, VersionsAndComponentsOfAValidPackage) {

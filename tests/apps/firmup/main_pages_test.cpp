@@ -90,6 +90,35 @@ class FirmUpWizardTest : public ::testing::Test, public testing::FirmUpFixture {
 // The buttons a mask stands for.
 ButtonStates offered(int mask) { return buttonStates(mask); }
 
+TEST_F(FirmUpWizardTest, TransferLeavesTheWindowAliveWithEveryButtonOff) {
+  toListStep(testing::PackageBuilder().build());
+  // The transfer waits for work the window handles meanwhile: made on the
+  // window's own thread, it would wait in vain.
+  std::atomic<bool> handled{false};
+  std::optional<ButtonStates> meanwhile;
+  desktop.queue.post([&] {
+    meanwhile = buttons.shown.back();
+    handled = true;
+  });
+  bool waited = false;
+  transfers.during() = [&] { waited = testing::FirmwareTransfers::waitFor(handled); };
+  next();
+  EXPECT_TRUE(waited) << "the window's events waited for the transfer";
+  EXPECT_EQ(meanwhile, offered(0)) << "every button off during the transfer";
+  EXPECT_EQ(step(), kStepRestart);
+  EXPECT_EQ(transfers.sent().size(), 1u);
+  EXPECT_FALSE(pages().transferring());
+}
+
+TEST_F(FirmUpWizardTest, RefusalBeforeTheTransferGivesTheButtonsBack) {
+  toListStep(testing::PackageBuilder().build());
+  flat.codes["is_maintenance_mode_acceptable"] = 14;
+  next();
+  EXPECT_EQ(step(), kStepList);
+  EXPECT_EQ(onlyAlert().second, "Error code : 14");
+  EXPECT_EQ(settle(), offered(kButtonClose | kButtonBack | kButtonNext)) << "the step's buttons again";
+}
+
 TEST_F(FirmUpWizardTest, FullUpdateSendsExactlyTheOlderComponentsInOneTransfer) {
   testing::PackageBuilder builder;  // main, actuator, head and panel newer than 1.02.0003
   const auto package = builder.build();

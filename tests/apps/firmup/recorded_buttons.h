@@ -8,9 +8,9 @@
 
 namespace vemra::firmup::testing {
 
-class RecordedButtons : public ButtonPanel {
+class RecordedButtons : public wizard::ButtonPanel {
  public:
-  void setButtons(const ButtonStates& states) override { shown.push_back(states); }
+  void setButtonMask(int mask) override { shown.push_back(buttonStates(mask)); }
   std::vector<ButtonStates> shown;
 };
 

@@ -1,12 +1,18 @@
 // The maintenance program's resources as the build makes them: every test
 // pattern the program sends is a sound print file named for its pattern, with
-// the layers of its ink set; every picture the pages show is a PNG.
+// the layers of its ink set, and its scales are numbered as the pages' pop-ups
+// send their values; every picture the pages show is a PNG.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <fstream>
 #include <iterator>
 
+#include "apps/maintenance/value_scales.h"
+#include "patterns.h"
 #include "pipeline/stream_walker.h"
 
 namespace {
@@ -47,6 +53,56 @@ TEST(MainteResources, EveryTestPatternIsASoundPrintFileOfItsInks) {
     EXPECT_EQ(colour, p.colour) << p.name;
     EXPECT_EQ(white, p.white) << p.name;
   }
+}
+
+// Drawing text needs an application for its fonts; no display is used.
+void drawingApplication() {
+  static int argc = 1;
+  static char name[] = "mainte_resources_tests";
+  static char* argv[] = {name, nullptr};
+  if (QGuiApplication::instance()) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(argc, argv);
+}
+
+TEST(MainteResources, PrintedScalesReadAsThePopUpsSendTheirValues) {
+  drawingApplication();
+  // Mark i of a printed scale is item i of the page's pop-up, numbered with
+  // the value that item sends: the operator picks the number read off the
+  // print, and the printer gets it.
+  const std::vector<int> alignment = {8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, -7, -8};
+  const std::vector<int> feeding = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10};
+  const std::vector<int> across = {6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6};
+  const std::vector<int> up = {-6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6};
+  const std::vector<int> patches = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  using Scales = std::vector<std::vector<int>>;
+  const std::vector<std::pair<const char*, Scales>> expected = {
+      {"ColorAdjust", {{-4, -3, -2, -1, 0, 1, 2, 3, 4}}},
+      {"FireColor1", Scales(4, patches)},
+      {"FireWhite2", Scales(1, patches)},
+      {"FireSpecial1", Scales(1, patches)},
+      {"SameColor", {alignment, alignment}},
+      {"SameWhite", {alignment, alignment}},
+      {"SameSpecial", {alignment, alignment}},
+      {"SetPos1", {across, up}},
+      {"SetPos2", {across, up}},
+      {"PlatenFeeding1", {feeding, feeding}},
+      {"PlatenFeeding2", {feeding, feeding, feeding, feeding}},
+  };
+  for (const auto& [name, scales] : expected) EXPECT_EQ(vemra::resources::patternScales(name), scales) << name;
+  // To look at: the patterns with scales, a sixth of their size, over white.
+  const QString artifacts = QString(VEMRA_BINARY_DIR) + "/test-artifacts/mainte-resources/";
+  QDir().mkpath(artifacts);
+  for (const char* name : {"SameColor", "PlatenFeeding1", "SetPos1"}) {
+    QImage page(700, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(page.rect(), vemra::resources::patternImage(name));
+    EXPECT_TRUE(page.save(artifacts + name + ".png")) << name;
+  }
+  EXPECT_EQ(vemra::mainte::kAlignmentScale.values(), alignment);
+  EXPECT_EQ(vemra::mainte::kFeedingScale.values(), feeding);
+  EXPECT_EQ(vemra::mainte::kPositionXScale.values(), across);
+  EXPECT_EQ(vemra::mainte::kPositionYScale.values(), up);
 }
 
 TEST(MainteResources, EveryPictureOfThePagesIsAPng) {

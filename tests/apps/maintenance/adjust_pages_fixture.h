@@ -101,7 +101,7 @@ template <typename Pages>
 class FakeAdjustView : public Pages {
  public:
   using Pages::Pages;
-  FakeSteps steps{static_cast<int>(Pages::layout().steps.size())};
+  FakeSteps steps{static_cast<int>(this->mainte::AdjustPages::table().steps.size())};
 
   template <typename T>
   T& fake(std::string_view name) {
@@ -112,7 +112,7 @@ class FakeAdjustView : public Pages {
 
  protected:
   void loadView() override {
-    for (const auto& step : Pages::layout().steps) {
+    for (const auto& step : this->mainte::AdjustPages::table().steps) {
       for (const mainte::ControlSpec& c : step) this->bindOutlet(c.outlet, make(c.kind));
     }
     this->_tab = &steps;
@@ -145,6 +145,22 @@ class FakeAdjustView : public Pages {
   }
   std::vector<std::shared_ptr<wizard::Control>> controls_;
 };
+
+// The titles of a signed value pop-up from +top down to -top ("+2", "+1",
+// "0", "-1", "-2"), or from -top up to +top, and their values.
+inline std::vector<std::string> signedTitles(int top, bool descending) {
+  std::vector<std::string> out;
+  for (int i = 0; i <= 2 * top; ++i) {
+    const int v = descending ? top - i : i - top;
+    out.push_back(v > 0 ? "+" + std::to_string(v) : std::to_string(v));
+  }
+  return out;
+}
+inline std::vector<std::int64_t> signedValues(int top, bool descending) {
+  std::vector<std::int64_t> out;
+  for (int i = 0; i <= 2 * top; ++i) out.push_back(descending ? top - i : i - top);
+  return out;
+}
 
 // A page set shown by a sheet of its own: the sheet's callback values
 // (button masks, page codes) are recorded.

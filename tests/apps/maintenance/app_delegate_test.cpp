@@ -43,7 +43,7 @@ TEST_F(AppDelegateTest, StartsOnTheMainPageWithItsButtons) {
   EXPECT_EQ(host.shown, std::vector<wizard::NSWizardPages*>{mainPages.get()});
   EXPECT_EQ(buttons.masks, (std::vector<int>{0, 0})) << "all off until the loop runs";
   settle();
-  EXPECT_EQ(buttons.masks.back(), 5);
+  EXPECT_EQ(buttons.masks.back(), 1) << "Close; Next once a menu is chosen";
 }
 
 TEST_F(AppDelegateTest, MasksAreAppliedInTheOrderReported) {

@@ -39,6 +39,7 @@ TEST_F(ColorPagesTest, TextsAndPicturesComeFromTheirKeys) {
   EXPECT_EQ(fake<FakeImage>("image5").file, "/images/Impact4.png");
   EXPECT_EQ(fake<FakePopup>("popup4Number").titles(),
             (std::vector<std::string>{"-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4"}));
+  EXPECT_EQ(fake<FakePopup>("popup4Number").values(), testing::signedValues(4, false)) << "the values they send";
 }
 
 TEST_F(ColorPagesTest, NextWaitsForThePreparationsToBeConfirmed) {

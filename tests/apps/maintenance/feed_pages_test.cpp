@@ -28,6 +28,15 @@ class FeedPagesTest : public ::testing::Test, protected AdjustFixture<FeedPages>
   }
 };
 
+TEST_F(FeedPagesTest, EveryItemIsTitledWithTheValueItSends) {
+  for (const char* name : {"popup4Forward", "popup4Reverse", "popup9A", "popup9B", "popup9C", "popup9D"}) {
+    const auto& popup = fake<FakePopup>(name);
+    EXPECT_EQ(popup.titles(), testing::signedTitles(10, true)) << name << ": +10 first, -10 last";
+    EXPECT_EQ(popup.values(), testing::signedValues(10, true)) << name;
+  }
+  EXPECT_EQ(fake<FakePopup>("popup9A").itemTitle(13), "-3") << "a belt value of -3 is item 13";
+}
+
 TEST_F(FeedPagesTest, RoundTripItemsSendTenMinusTheItem) {
   struct Case {
     int forward, reverse;

@@ -75,6 +75,8 @@ TEST_F(FirePagesTest, EachHeadShowsItsOwnTextsPicturesAndPatchLabel) {
   EXPECT_EQ(fake<FakeText>("label2Note").text(), "IDS_FIRE2_4\n\nIDS_FIRE2_5");
   EXPECT_EQ(fake<FakePopup>("popup4Number").titles(),
             (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(fake<FakePopup>("popup4Number").values(), (std::vector<std::int64_t>{4, 3, 2, 1, 0, -1, -2, -3, -4}))
+      << "the patch numbers carry the values they send";
 }
 
 TEST_F(FirePagesTest, PatchItemsSendFourMinusTheItem) {

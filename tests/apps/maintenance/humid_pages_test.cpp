@@ -195,6 +195,16 @@ TEST_F(HumidPagesTest, OffRowSkipsTheDaysAndLabelsTheLaterSteps) {
   EXPECT_TRUE(flat.calls.empty()) << "Back sends nothing and runs no hook";
 }
 
+TEST_F(HumidPagesTest, ASettingOfNoRowSelectsNone) {
+  flat.values["fetch_humidify_extension"] = 7;
+  show();
+  pages->schedule.selectCell(1, 0);
+  next();
+  ASSERT_EQ(pages->page(), 2);
+  EXPECT_EQ(pages->extension.selectedRow(), -1);
+  EXPECT_EQ(lastMask(), 3);
+}
+
 TEST_F(HumidPagesTest, FailuresStayOnTheStepWithTheirCodes) {
   show();
   next();
@@ -213,11 +223,14 @@ TEST_F(HumidPagesTest, FailuresStayOnTheStepWithTheirCodes) {
   next();
   EXPECT_EQ(pages->page(), 2) << "an unread extension is not reported";
   EXPECT_EQ(pages->extension.selectedRow(), -1);
+  EXPECT_EQ(lastMask(), 3) << "Next waits for a row";
   flat.calls.clear();
   next();
   EXPECT_EQ(pages->page(), 2) << "nothing is chosen, nothing is sent";
   EXPECT_TRUE(flat.calls.empty());
   pages->extension.selectCell(2, 0);
+  pages->selectExtension();
+  EXPECT_EQ(lastMask(), 7);
   flat.codes["update_humidify_extension"] = 19;
   next();
   EXPECT_EQ(pages->page(), 2);

@@ -151,6 +151,27 @@ TEST_F(IpPagesTest, AutomaticRoadGoesToTheHostNameFilteredAsTyped) {
   EXPECT_EQ(pageCodes(), std::vector<int>{-1});
 }
 
+TEST_F(IpPagesTest, ASettingOfNeitherRowIsNotChangedWithoutAChoice) {
+  show(2);
+  EXPECT_EQ(pages->select.selectedRow(), -1);
+  EXPECT_EQ(lastMask(), 3) << "Close and Back: Next waits for a row";
+  next();
+  EXPECT_EQ(pages->page(), 0);
+  EXPECT_TRUE(flat.calls.empty()) << "nothing is sent for a row not chosen";
+  pages->select.selectCell(0, 0);
+  pages->selectAssign();
+  EXPECT_EQ(lastMask(), 7);
+  next();
+  ASSERT_EQ(pages->page(), 1);
+  EXPECT_EQ(flat.operations(), (Calls{"update_ip_address_configuration(0)", "load_eeprom_block_data(32785)"}));
+  // Back shows the printer's setting again, and Next waits for a row again.
+  flat.values["fetch_ip_address_configuration"] = 5;
+  back();
+  EXPECT_EQ(pages->page(), 0);
+  EXPECT_EQ(pages->select.selectedRow(), -1);
+  EXPECT_EQ(lastMask(), 3);
+}
+
 TEST_F(IpPagesTest, EmptyHostNameIsRefusedWithThePagesMessage) {
   show(1);
   next();

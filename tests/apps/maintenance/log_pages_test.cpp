@@ -113,6 +113,50 @@ TEST_F(LogPagesTest, FolderWithoutWritePermissionStopsBeforeAnyTransfer) {
   EXPECT_EQ(flat.operations(), Calls{"fetch_identifiers"});
 }
 
+TEST_F(LogPagesTest, EmptyOrRelativeFolderIsRefused) {
+  // Run from inside the test's folder, so that a relative name would land there.
+  const fs::path working = fs::current_path();
+  fs::current_path(dir);
+  show();
+  for (const char* folder : {"", "logs", ".", "./logs/.."}) {
+    fs::create_directories(dir / "logs");
+    desktop.alerts.shown.clear();
+    pages->folder.setText(folder);
+    sheet.actionNextButton();
+    EXPECT_EQ(pages->page(), 0) << '"' << folder << '"';
+    ASSERT_EQ(desktop.alerts.shown.size(), 1u) << '"' << folder << '"';
+    EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_LOG1_FAILED>");
+  }
+  fs::current_path(working);
+  EXPECT_TRUE(fs::is_empty(dir / "logs")) << "no file made anywhere";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_EQ(flat.operations(), (Calls(4, "fetch_identifiers")));
+}
+
+TEST_F(LogPagesTest, NameTakenByALogOrALinkIsNeitherEmptiedNorFollowed) {
+  const fs::path file = dir / "Vemra_xxxx1234_231114_2213.log";
+  const fs::path elsewhere = dir / "elsewhere.txt";
+  std::ofstream(elsewhere) << "kept";
+  for (const bool link : {false, true}) {
+    fs::remove(file);
+    if (link) {
+      fs::create_symlink(elsewhere, file);
+    } else {
+      std::ofstream(file) << "the log saved a moment ago";
+    }
+    show();
+    desktop.alerts.shown.clear();
+    sheet.actionNextButton();
+    EXPECT_EQ(pages->page(), 0) << (link ? "link" : "log");
+    ASSERT_EQ(desktop.alerts.shown.size(), 1u);
+    EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_LOG1_FAILED>");
+  }
+  std::ifstream in(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(flat.operations(), (Calls(2, "fetch_identifiers"))) << "no transfer";
+}
+
 TEST_F(LogPagesTest, UnreadableSerialNumberIsShownWithItsCode) {
   flat.codes["fetch_identifiers"] = 1005;
   show();
@@ -127,12 +171,27 @@ TEST_F(LogPagesTest, FailedTransferRemovesThePartialFileAndSaysSo) {
   sheet.actionNextButton();
   ASSERT_EQ(pages->page(), 1);
   EXPECT_FALSE(fs::exists(pages->logPath()));
-  EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_FAILED>");
+  EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_FAILED>\n<IDS_EER_COMMUNICATION>") << "why, without the code";
   EXPECT_EQ(pages->progress.value(), 0);
   EXPECT_TRUE(desktop.alerts.shown.empty());
   EXPECT_EQ(lastMask(), 7) << "the operator can go back and try again";
   sheet.actionBackButton();
   EXPECT_EQ(pages->page(), 0);
+}
+
+TEST_F(LogPagesTest, AFileThatCannotBeWrittenSaysSo) {
+  struct Case {
+    int code;
+    const char* text;
+  };
+  for (const Case c : {Case{1008, "<IDS_LOG2_FAILED>\n<IDS_ERR_OS>"}, Case{-1, "<IDS_LOG2_FAILED>"}}) {
+    flat.codes["fetch_log"] = c.code;
+    show();
+    sheet.actionNextButton();
+    ASSERT_EQ(pages->page(), 1);
+    EXPECT_EQ(pages->message2().text(), c.text) << c.code << ": a code without a text of its own adds nothing";
+    sheet.actionBackButton();
+  }
 }
 
 TEST_F(LogPagesTest, DemoModeRunsTheBarToItsEndAndLeavesAnEmptyFile) {

@@ -69,7 +69,7 @@ class FakeMainPages : public mainte::MainPages {
   }
 };
 
-class FakeButtons : public mainte::ButtonPanel {
+class FakeButtons : public wizard::ButtonPanel {
  public:
   void setButtonMask(int mask) override { masks.push_back(mask); }
   std::vector<int> masks;

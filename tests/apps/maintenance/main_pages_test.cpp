@@ -45,7 +45,7 @@ TEST_F(MainPagesTest, ShowsTheTextsAndListsThePrintersWithTheFirstChosen) {
   EXPECT_EQ(page->popup.titles(), (std::vector<std::string>{"VemraNet", "VemraUsb"}));
   EXPECT_EQ(page->popup.selectedIndex(), 0);
   EXPECT_EQ(page->popup.itemValue(0), static_cast<std::int64_t>(kNetwork));
-  EXPECT_EQ(lastMask(), 5);
+  EXPECT_EQ(lastMask(), 1) << "Next waits for a menu";
   EXPECT_EQ(page->scroll.end, "top");
 }
 
@@ -130,10 +130,27 @@ TEST_F(MainPagesTest, NextWithAnotherPrinterStartsItsDoneFlagsAfresh) {
   EXPECT_EQ(ops.getMachineType(), kNetwork);
 }
 
-TEST_F(MainPagesTest, NextWithoutAMenuDisablesEveryButton) {
+TEST_F(MainPagesTest, NextOnlyWithAPrinterAndAMenuAndCloseAlways) {
+  EXPECT_EQ(lastMask(), 1);
   values.clear();
   sheet.actionNextButton();
-  EXPECT_EQ(values, std::vector<int>{0});
+  EXPECT_TRUE(values.empty()) << "no page code 0, which would turn every button off";
+  chooseMenu(4);
+  EXPECT_EQ(lastMask(), 5);
+  print.queues.clear();
+  page->pushSearch(false);
+  EXPECT_EQ(lastMask(), 1) << "a menu without a printer";
+  values.clear();
+  sheet.actionNextButton();
+  EXPECT_TRUE(values.empty());
+  // A remote menu choice offers Next too.
+  print.queues = {{"VemraUsb", kUsb}};
+  page->pushSearch(false);
+  for (auto& r : page->radioControls) r.setOn(false);
+  page->selectMenu();
+  EXPECT_EQ(lastMask(), 1);
+  notifications.deliver("menu=2");
+  EXPECT_EQ(lastMask(), 5);
 }
 
 TEST_F(MainPagesTest, RemoteVirtualPrinterEntersDemoModeAndChoosesTheMenu) {
@@ -150,13 +167,16 @@ TEST_F(MainPagesTest, RemoteVirtualPrinterEntersDemoModeAndChoosesTheMenu) {
 
 TEST_F(MainPagesTest, RemoteRequestsThatChangeNothingAreStillAnswered) {
   chooseMenu(1);
-  for (const char* request : {"menu=11", "menu=-1", "menu=abc", "menu", "colour=red", "", "printer=Nobody"}) {
+  for (const char* request : {"menu=11", "menu=-1", "menu=abc", "menu", "colour=red", "", "printer=Nobody",
+                              "menu=99999999999999999999"}) {
     notifications.posted.clear();
     notifications.deliver(request);
     EXPECT_EQ(page->getWizPage(), -3) << request;
     EXPECT_EQ(notifications.posted, std::vector<std::string>{"echo"}) << request;
   }
   EXPECT_EQ(page->popup.itemTitle(page->popup.selectedIndex()), "VemraNet") << "an unknown name keeps the choice";
+  notifications.deliver("menu=4th");
+  EXPECT_EQ(page->getWizPage(), -6) << "the number a value begins with";
   notifications.deliver("printer=VemraUsb&menu=9&junk");
   EXPECT_EQ(page->popup.itemTitle(page->popup.selectedIndex()), "VemraUsb");
   EXPECT_EQ(page->getWizPage(), -9);

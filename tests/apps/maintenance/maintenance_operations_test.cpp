@@ -47,12 +47,13 @@ TEST_F(MaintenanceOperationsTest, EachOperationOpensCallsAndCloses) {
   const std::vector<Case> cases = {
       {"isOnline", [](auto& o) { return o.isOnline(); }, {"is_maintenance_mode_acceptable"}},
       {"adjustColor", [](auto& o) { return o.adjustColor(3); }, {"update_v_rating_adjustment(0, 3, -3)"}},
-      {"adjustFire colour 2", [](auto& o) { return o.adjustFire(1, -2); },
-       {"update_color_firing_adjustment_with_index(1, 1, 0, 0, 0, -4)"}},
+      // Firing: the head index before the resolution.
+      {"adjustFire colour 1", [](auto& o) { return o.adjustFire(0, -2); },
+       {"update_color_firing_adjustment_with_index(0, 1, 0, 0, 0, -4)"}},
       {"adjustFire white 2", [](auto& o) { return o.adjustFire(3, 4); },
        {"update_white_firing_adjustment_with_index(1, 1, 8, 0, 0, 0)"}},
       {"adjustFire special 1", [](auto& o) { return o.adjustFire(4, 1); },
-       {"update_special_firing_adjustment_with_index(1, 0, 2, 0, 0, 0)"}},
+       {"update_special_firing_adjustment_with_index(0, 1, 2, 0, 0, 0)"}},
       {"adjustPos", [](auto& o) { return o.adjustPos(6, -6); }, {"update_white_color_alignment(1, 12, -12)"}},
       {"adjustSameHead", [](auto& o) { return o.adjustSameHead(1, -8); }, {"update_white_heads_alignment(1, -8)"}},
       {"setAssign", [](auto& o) { return o.setAssign(1); }, {"update_ip_address_configuration(1)"}},
@@ -109,9 +110,9 @@ TEST_F(MaintenanceOperationsTest, TestPatternsFollowTheirResetOnlyWhenItWorks) {
       {"colour", [](auto& o) { return o.resetColorAndSendCheckColor(true); }, "reset_v_rating_adjustment(0)",
        "ColorAdjust"},
       {"fire colour 1", [](auto& o) { return o.resetFireAndSendCheckFire(0); },
-       "reset_color_firing_adjustment_with_index(1, 0)", "FireColor1"},
+       "reset_color_firing_adjustment_with_index(0, 1)", "FireColor1"},
       {"fire white 1", [](auto& o) { return o.resetFireAndSendCheckFire(2); },
-       "reset_white_firing_adjustment_with_index(1, 0)", "FireWhite1"},
+       "reset_white_firing_adjustment_with_index(0, 1)", "FireWhite1"},
       {"fire special 2", [](auto& o) { return o.resetFireAndSendCheckFire(5); },
        "reset_special_firing_adjustment_with_index(1, 1)", "FireSpecial2"},
       {"position", [](auto& o) { return o.sendCheckPos(true); }, "reset_white_color_alignment(1)", "SetPos1"},
@@ -265,6 +266,19 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   flat.codes["fetch_log"] = 1006;
   EXPECT_EQ(ops.getLog(path, [](int) { return true; }), 1006);
   EXPECT_FALSE(std::filesystem::exists(path));
+
+  // A link at the file's name is not followed: the save fails and what the
+  // link names stays as it was.
+  const auto elsewhere = folder / "elsewhere.txt";
+  std::ofstream(elsewhere) << "kept";
+  std::filesystem::create_symlink(elsewhere, path);
+  flat.codes.clear();
+  flat.calls.clear();
+  EXPECT_EQ(ops.getLog(path, [](int) { return true; }), QZBIDI_ERROR_OS_ERROR);
+  EXPECT_TRUE(flat.calls.empty()) << "nothing fetched";
+  std::ifstream kept(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link is not the program's to remove";
 
   // A file that cannot be created fails the save, with nothing fetched.
   EXPECT_EQ(ops.getLog((folder / "missing" / "log.bin").string(), [](int) { return true; }), QZBIDI_ERROR_OS_ERROR)

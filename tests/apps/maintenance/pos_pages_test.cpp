@@ -27,6 +27,22 @@ class PosPagesTest : public ::testing::Test, protected AdjustFixture<PosPages> {
   }
 };
 
+TEST_F(PosPagesTest, ItemsAreTitledWithTheCorrectionTheySend) {
+  EXPECT_EQ(fake<FakePopup>("popup3X").titles(), (std::vector<std::string>{"+6", "+5", "+4", "+3", "+2", "+1", "0",
+                                                                           "-1", "-2", "-3", "-4", "-5", "-6"}));
+  EXPECT_EQ(fake<FakePopup>("popup3X").values(), testing::signedValues(6, true));
+  EXPECT_EQ(fake<FakePopup>("popup3Y").titles(), (std::vector<std::string>{"-6", "-5", "-4", "-3", "-2", "-1", "0",
+                                                                           "+1", "+2", "+3", "+4", "+5", "+6"}));
+  EXPECT_EQ(fake<FakePopup>("popup3Y").values(), testing::signedValues(6, false));
+  toValueStep();
+  fake<FakePopup>("popup3X").selectItem(2);  // "+4"
+  fake<FakePopup>("popup3Y").selectItem(3);  // "-3"
+  ops.expect("getPositionX()", 0, 0);
+  ops.expect("adjustPos(4,-3)");
+  next();
+  EXPECT_EQ(step(), 4);
+}
+
 TEST_F(PosPagesTest, HorizontalPositionMustStayWithinItsRange) {
   struct Case {
     std::int8_t current;

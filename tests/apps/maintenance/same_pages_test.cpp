@@ -54,18 +54,28 @@ TEST_F(SamePagesTest, ChoicePreselectsWhiteAfterColourAndColourAgainAfterBoth) {
   EXPECT_EQ(fake<FakeMatrix>("matrix1Head").selectedRow(), 0);
 }
 
-TEST_F(SamePagesTest, OffsetItemsSendEightMinusTheItem) {
-  for (const auto& [item, sent] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{16, -8}}) {
+TEST_F(SamePagesTest, OffsetItemsAreTitledWithTheOffsetTheySend) {
+  const auto& popup = fake<FakePopup>("popup4Number");
+  EXPECT_EQ(popup.titles(), (std::vector<std::string>{"+8", "+7", "+6", "+5", "+4", "+3", "+2", "+1", "0", "-1", "-2",
+                                                      "-3", "-4", "-5", "-6", "-7", "-8"}));
+  EXPECT_EQ(popup.values(), testing::signedValues(8, true));
+  struct Case {
+    int item;
+    const char* title;
+    int sent;
+  };
+  for (const Case c : {Case{0, "+8", 8}, Case{8, "0", 0}, Case{16, "-8", -8}, Case{5, "+3", 3}}) {
     AdjustFixture<SamePages> f;
     f.show();
     f.fake<FakeCheck>("check0Finish").setOn(true);
     f.ops.expect("sendCheckSameHead(0,NO)");
     f.nextTo(4);
     EXPECT_EQ(f.fake<FakePopup>("popup4Number").selectedIndex(), 8);
-    f.fake<FakePopup>("popup4Number").selectItem(item);
-    f.ops.expect("adjustSameHead(0," + std::to_string(sent) + ")");
+    f.fake<FakePopup>("popup4Number").selectItem(c.item);
+    EXPECT_EQ(f.fake<FakePopup>("popup4Number").itemTitle(c.item), c.title);
+    f.ops.expect("adjustSameHead(0," + std::to_string(c.sent) + ")");
     f.next();
-    EXPECT_EQ(f.step(), 5) << "item " << item;
+    EXPECT_EQ(f.step(), 5) << "item " << c.item;
   }
 }
 

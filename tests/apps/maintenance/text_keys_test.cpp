@@ -46,6 +46,16 @@ TEST(TextKeys, EveryKeyIsUsedByTheProgram) {
   }
 }
 
+TEST(TextKeys, RefusedSettingTextFitsEveryPage) {
+  // Code 19 is any setting the printer refused: colour, firing, alignment,
+  // feeding, position, clock, schedules.
+  const auto table = wizard::StringFile::load(kSources + "/resources/Localizable.strings");
+  ASSERT_TRUE(table);
+  const std::string text = table->text("IDS_ERR_TIME");
+  EXPECT_EQ(text.find("time"), std::string::npos) << text;
+  EXPECT_NE(text.find("setting"), std::string::npos) << text;
+}
+
 TEST(TextKeys, NamesSpellTheirKeys) {
   EXPECT_EQ(idsKey(Ids::IDS_MAIN_1), "IDS_MAIN_1");
   EXPECT_EQ(idsKey(Ids::IDS_ERR_BUG), "IDS_ERR_BUG");
@@ -65,7 +75,7 @@ TEST(ErrorMessages, EveryResultCodeFindsItsKey) {
       {1006, Ids::IDS_EER_COMMUNICATION}, {1011, Ids::IDS_EER_COMMUNICATION},
       {1002, Ids::IDS_ERR_UNEXPECTED_ERROR}, {1004, Ids::IDS_ERR_UNEXPECTED_ERROR},
       {1007, Ids::IDS_ERR_UNEXPECTED_ERROR}, {1010, Ids::IDS_ERR_UNEXPECTED_ERROR},
-      {1009, Ids::IDS_ERR_USB_BUSY},
+      {1009, Ids::IDS_ERR_USB_BUSY}, {1008, Ids::IDS_ERR_OS},
       {-210, Ids::IDS_IP_CHKVER}, {-211, Ids::IDS_IP1_2}, {-220, Ids::IDS_POS_ERR_1},
       {-221, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX1}, {-222, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX3},
       {-223, Ids::IDS_ERR_HEADNO}, {-224, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX4},
@@ -73,7 +83,7 @@ TEST(ErrorMessages, EveryResultCodeFindsItsKey) {
       {-227, Ids::IDS_HUMID2_MESSAGE1}, {-228, Ids::IDS_HUMID2_MESSAGE2},
   };
   for (const auto& c : cases) EXPECT_EQ(getErrMsg(c.code), c.key) << c.code;
-  for (int code : {2, 5, 8, 11, 20, 1000, 1008, 1012, -1, -209, -212, -219, -229, -1001, -1099}) {
+  for (int code : {2, 5, 8, 11, 20, 1000, 1012, -1, -209, -212, -219, -229, -1001, -1099}) {
     EXPECT_EQ(getErrMsg(code), Ids::IDS_ERR_BUG) << code;
   }
 }

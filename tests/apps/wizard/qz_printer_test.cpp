@@ -21,6 +21,9 @@ Recorded recorded;
 int enumTwo(QZX_PRINTER_TYPE mask, QZX_EnumPrinterCallback callback, void* user) {
   recorded.mask = mask;
   if (!callback(QZX_PRINTER_NETWORK | QZX_PRINTER_VEMRA, "VemraNet", user)) return -4;
+  // File-output queues come with a connection bit of their device address.
+  if (!callback(QZX_PRINTER_FILE_OUTPUT | QZX_PRINTER_USB | QZX_PRINTER_VEMRA, "Vemra_FileOutput", user)) return -4;
+  if (!callback(QZX_PRINTER_NETWORK | QZX_PRINTER_VEMRA, "FileOutputVemra", user)) return -4;
   if (!callback(QZX_PRINTER_USB | QZX_PRINTER_VEMRA, "VemraUsb", user)) return -4;
   return 0;
 }
@@ -30,7 +33,7 @@ int sendRecorded(const char* queue, const char* resource) {
   return recorded.sendResult;
 }
 
-TEST(QzPrinter, ListsThisModelsNetworkAndUsbQueuesWithTheirTypes) {
+TEST(QzPrinter, ListsThisModelsNetworkAndUsbQueuesWithTheirTypesButNotTheFileOutputOnes) {
   recorded = {};
   const PrintServices services{&enumTwo, &sendRecorded};
   const auto list = QzPrinter::getList(services);

@@ -222,12 +222,13 @@ TEST_F(QzBidiWrapTest, BlockTooShortIsRefusedAndNothingIsRead) {
 }
 
 TEST_F(QzBidiWrapTest, ArgumentsReachTheInterfaceConverted) {
-  EXPECT_EQ(wrap.adjustFire(1, 0, 1, 1, 2, 3, 4), 0);   // colour: c m y k, doubled
+  // Firing: the head index before the resolution.
+  EXPECT_EQ(wrap.adjustFire(1, 0, 0, 1, 2, 3, 4), 0);   // colour: c m y k, doubled
   EXPECT_EQ(wrap.adjustFire(1, 1, 0, 1, 2, 3, 4), 0);   // white: k y c m
   EXPECT_EQ(wrap.adjustFire(0, 2, 1, 1, 2, 3, 4), 0);   // special, not doubled
-  EXPECT_EQ(wrap.resetFire(1, 0, 1), 0);
+  EXPECT_EQ(wrap.resetFire(1, 0, 0), 0);
   EXPECT_EQ(wrap.resetFire(1, 1, 0), 0);
-  EXPECT_EQ(wrap.resetFire(1, 7, 1), 0);
+  EXPECT_EQ(wrap.resetFire(0, 7, 1), 0);
   EXPECT_EQ(wrap.adjustSameHead(1, 2, -3), 0);
   EXPECT_EQ(wrap.resetSameHead(1, 1), 0);
   EXPECT_EQ(wrap.adjustPosition(1, 3, -2), 0);
@@ -242,12 +243,12 @@ TEST_F(QzBidiWrapTest, ArgumentsReachTheInterfaceConverted) {
   EXPECT_EQ(wrap.executeCarriageSpeedAdjustment(true), 0);
   EXPECT_EQ(fake.operations(),
             (std::vector<std::string>{
-                "update_color_firing_adjustment_with_index(1, 1, 2, 4, 6, 8)",
-                "update_white_firing_adjustment_with_index(1, 0, 8, 6, 2, 4)",
-                "update_special_firing_adjustment_with_index(0, 1, 4, 3, 1, 2)",
-                "reset_color_firing_adjustment_with_index(1, 1)",
-                "reset_white_firing_adjustment_with_index(1, 0)",
-                "reset_special_firing_adjustment_with_index(1, 1)",
+                "update_color_firing_adjustment_with_index(0, 1, 2, 4, 6, 8)",
+                "update_white_firing_adjustment_with_index(0, 1, 8, 6, 2, 4)",
+                "update_special_firing_adjustment_with_index(1, 0, 4, 3, 1, 2)",
+                "reset_color_firing_adjustment_with_index(0, 1)",
+                "reset_white_firing_adjustment_with_index(0, 1)",
+                "reset_special_firing_adjustment_with_index(1, 0)",
                 "update_special_heads_alignment(1, -3)",
                 "reset_white_heads_alignment(1)",
                 "update_white_color_alignment(1, 6, -4)",

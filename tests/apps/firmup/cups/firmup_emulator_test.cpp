@@ -75,6 +75,7 @@ TEST_F(FirmUpEmulatorTest, UpdateSendsTheOlderComponentsAndTheRestartedPrinterRe
   auto* popup = find<QComboBox>("popup3Printer");
   const int index = popup->findText(kQueue);
   ASSERT_GE(index, 0) << "the emulator's queue is listed";
+  EXPECT_EQ(popup->findText("Vemra_FileOutput"), -1) << "not the queue that writes print files";
   popup->setCurrentIndex(index);
   EXPECT_TRUE(screenshot("emulator-3-printer"));
 

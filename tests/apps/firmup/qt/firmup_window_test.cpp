@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 
 #include "apps/firmup/qt/firmup_application.h"
 #include "apps/wizard/string_table.h"
@@ -58,6 +60,37 @@ class FirmUpWindowTest : public ::testing::Test, protected testing::FirmUpWindow
   wizard::StringFile strings = vemra::testing::programTexts(folder);
   int quit = 0;
 };
+
+TEST_F(FirmUpWindowTest, TransferKeepsTheWindowAliveAndItsCloseWaitsForTheEnd) {
+  launch();
+  typePackage(testing::PackageBuilder().build());
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_EQ(step(), kStepList);
+  // While the firmware goes, the window repaints and takes a close, which
+  // waits for the end of the transfer.
+  std::atomic<bool> closeAsked{false};
+  bool buttonsOff = false, shownAfterClose = false;
+  FirmwareTransfers::during() = [&] { testing::FirmwareTransfers::waitFor(closeAsked); };
+  QTimer::singleShot(20, &app->window(), [&] {
+    buttonsOff = !button("btnClose")->isEnabled() && !button("btnBack")->isEnabled() &&
+                 !button("btnNext")->isEnabled();
+    const QString dir = QStringLiteral(VEMRA_BINARY_DIR "/test-artifacts/firmup");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(app->window().grab().save(dir + "/4-transfer-running.png"));
+    app->window().close();
+    shownAfterClose = app->window().isVisible();
+    closeAsked = true;
+  });
+  button("btnNext")->click();
+  EXPECT_TRUE(closeAsked) << "the window handled nothing during the transfer";
+  EXPECT_TRUE(buttonsOff) << "every button off during the transfer";
+  EXPECT_TRUE(shownAfterClose) << "the close waits for the transfer";
+  EXPECT_FALSE(app->window().isVisible()) << "and is made after it";
+  EXPECT_EQ(transfers.sent().size(), 1u);
+  EXPECT_EQ(step(), kStepRestart);
+}
 
 TEST_F(FirmUpWindowTest, WholeUpdateStepByStep) {
   testing::PackageBuilder builder;

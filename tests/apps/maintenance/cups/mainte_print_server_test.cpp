@@ -71,10 +71,10 @@ TEST_F(PrintServerTest, MainPageListsTheServersQueuesOfThisModel) {
   QStringList titles;
   for (int i = 0; i < popup->count(); ++i) titles << popup->itemText(i);
   // This model's online USB and network queues; not the paused one, the
-  // sibling model or other makers.
+  // sibling model, other makers, or the queue that writes print files.
   EXPECT_TRUE(titles.contains("VemraUsb")) << titles.join(",").toStdString();
   EXPECT_TRUE(titles.contains("VemraNet")) << titles.join(",").toStdString();
-  for (const char* absent : {"VemraUsbPaused", "KolariNet", "OtherUsb", "RawJobs"}) {
+  for (const char* absent : {"VemraUsbPaused", "KolariNet", "OtherUsb", "RawJobs", "Vemra_FileOutput"}) {
     EXPECT_FALSE(titles.contains(absent)) << absent;
   }
   popup->setCurrentIndex(popup->findText("VemraNet"));

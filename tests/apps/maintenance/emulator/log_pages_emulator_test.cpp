@@ -47,7 +47,11 @@ TEST_F(LogPagesOnPrinter, BrokenTransferLeavesNoFile) {
   injectFault("0x23:truncate=15");
   press("btnNext");
   ASSERT_EQ(step(), 1);
-  EXPECT_EQ(find<QLabel>("label2Message")->text(), "The log could not be saved. Go back and try again.");
+  EXPECT_EQ(find<QLabel>("label2Message")->text(),
+            "The log could not be saved. Go back and try again.\n"
+            "Cannot communicate with the printer. Check that it is switched on and connected.")
+      << "an incomplete reply, said as the alerts say it";
+  shot("emulator", "log-broken-transfer");
   EXPECT_FALSE(fs::exists(logPath()));
   EXPECT_TRUE(fs::is_empty(dir));
 }

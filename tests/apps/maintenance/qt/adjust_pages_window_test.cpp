@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -57,6 +58,8 @@ class AdjustWindowTest : public ::testing::Test {
     app->operations().setDemoMode(true);
     app->launch();
     testing::settle();
+    windowSize = app->window().size();
+    nextAt = button("btnNext")->geometry();
   }
   void TearDown() override { writeIndex(); }
 
@@ -93,12 +96,12 @@ class AdjustWindowTest : public ::testing::Test {
 
   // Walks the open page set: what each step needs, a screenshot, then Next,
   // until the main page shows again. The names of the steps shot, in order.
-  QStringList walk(const AdjustPagesSpec& spec, const QString& prefix) {
+  QStringList walk(const AdjustPagesTable& table, const QString& prefix) {
     QStringList shots;
     std::map<int, int> visits;
     for (int guard = 0; guard < 80 && !onMainPage(); ++guard) {
       const int s = step();
-      const AdjustFlow& f = spec.flow;
+      const AdjustFlow& f = table.flow;
       if (s == f.confirmStep) find<QAbstractButton>(f.confirmCheck)->click();
       if (s == f.resultStep) {
         auto* yes = pagesView()->findChild<QWidget*>(f.resultMatrix)->findChildren<QRadioButton*>().value(0);
@@ -111,6 +114,9 @@ class AdjustWindowTest : public ::testing::Test {
           QString("%1-step%2%3").arg(prefix).arg(s + 1).arg(visit > 1 ? QString("-%1").arg(visit) : "");
       shoot(name);
       shots << name;
+      // One window whatever the step shows: its buttons stay where they are.
+      EXPECT_EQ(app->window().size(), windowSize) << name.toStdString();
+      EXPECT_EQ(button("btnNext")->geometry(), nextAt) << name.toStdString();
       EXPECT_TRUE(button("btnNext")->isEnabled()) << name.toStdString();
       button("btnNext")->click();
       testing::settle();
@@ -121,10 +127,47 @@ class AdjustWindowTest : public ::testing::Test {
 
   FakeFlatInterface flat;
   FakePrintSystem print;
+  QSize windowSize;  // on the main page
+  QRect nextAt;
   std::string folder;
   wizard::StringFile strings;
   std::unique_ptr<MainteApplication> app;
 };
+
+TEST_F(AdjustWindowTest, TextsTakeTheWholeWidthUnlessAPictureStandsBeside) {
+  openMenu("radioColor");
+  const int page = pagesView()->width();
+  EXPECT_GT(find<QLabel>("label0Message")->width(), page * 9 / 10) << "no picture on the first step";
+  shoot("layout-color-step1-no-picture");
+  find<QAbstractButton>("check0Finish")->click();
+  testing::settle();
+  button("btnNext")->click();
+  testing::settle();
+  ASSERT_EQ(step(), 1);
+  auto* picture = find<QLabel>("image2");
+  EXPECT_LE(picture->width(), 300) << "the picture keeps to its column";
+  EXPECT_GT(picture->pixmap().width(), 0);
+  EXPECT_GT(find<QLabel>("label2Note")->width(), page / 3);
+  EXPECT_LT(find<QLabel>("label2Note")->width() + picture->width(), page + 1);
+  shoot("layout-color-step2-picture");
+}
+
+TEST_F(AdjustWindowTest, StepLabelsAndTitlesLookAsInEveryPageSet) {
+  openMenu("radioColor");
+  auto* step = find<QLabel>("label0Step");
+  auto* title = find<QLabel>("label0Title");
+  const QFont stepFont = step->font(), titleFont = title->font();
+  const QString stepStyle = step->styleSheet(), titleStyle = title->styleSheet();
+  button("btnBack")->click();  // back to the main page
+  testing::settle();
+  openMenu("radioTime");
+  ASSERT_EQ(pagesView()->objectName(), "TimePages");
+  EXPECT_EQ(find<QLabel>("label1Step")->font(), stepFont);
+  EXPECT_EQ(find<QLabel>("label1Step")->styleSheet(), stepStyle) << "grey, as the other page sets' step labels";
+  EXPECT_EQ(find<QLabel>("label1Title")->font(), titleFont);
+  EXPECT_EQ(find<QLabel>("label1Title")->styleSheet(), titleStyle);
+  EXPECT_FALSE(stepFont.bold());
+}
 
 TEST_F(AdjustWindowTest, ColourAdjustmentWalksEveryStepInDemoMode) {
   openMenu("radioColor");
@@ -132,7 +175,7 @@ TEST_F(AdjustWindowTest, ColourAdjustmentWalksEveryStepInDemoMode) {
   EXPECT_EQ(find<QLabel>("label0Title")->text(), QString::fromStdString(strings.text("IDS_COLOR1_1")));
   EXPECT_FALSE(button("btnNext")->isEnabled()) << "Next waits for the preparations";
   EXPECT_EQ(find<QComboBox>("popup4Number")->count(), 9);
-  const QStringList shots = walk(ColorPages::layout(), "color");
+  const QStringList shots = walk(ColorPages::table(), "color");
   EXPECT_EQ(shots.size(), 7);
   EXPECT_TRUE(print.sends.empty()) << "demo mode sends nothing";
 }
@@ -163,7 +206,7 @@ TEST_F(AdjustWindowTest, ColourResultStepOffersReadjustAfterNo) {
 TEST_F(AdjustWindowTest, FiringWalksTheFourColourAndWhiteHeadsInDemoMode) {
   openMenu("radioFire");
   ASSERT_EQ(pagesView()->objectName(), "FirePages");
-  const QStringList shots = walk(FirePages::layout(), "fire");
+  const QStringList shots = walk(FirePages::table(), "fire");
   // Steps 2 to 7 once per head, the confirmation and the end once.
   EXPECT_EQ(shots.size(), 2 + 4 * 6);
   EXPECT_EQ(app->operations().getFireDone(), 0b1111);
@@ -203,7 +246,7 @@ TEST_F(AdjustWindowTest, AlignmentWalksColourAndWhiteInDemoMode) {
   openMenu("radioSame");
   ASSERT_EQ(pagesView()->objectName(), "SamePages");
   EXPECT_EQ(find<QComboBox>("popup4Number")->count(), 17);
-  const QStringList shots = walk(SamePages::layout(), "same");
+  const QStringList shots = walk(SamePages::table(), "same");
   EXPECT_EQ(shots.size(), 2 + 2 * 6);
   EXPECT_EQ(app->operations().getSameDone(), 0b011);
   EXPECT_TRUE(print.sends.empty());
@@ -212,7 +255,7 @@ TEST_F(AdjustWindowTest, AlignmentWalksColourAndWhiteInDemoMode) {
 TEST_F(AdjustWindowTest, FeedingWalksBothAdjustmentsInDemoMode) {
   openMenu("radioFeed");
   ASSERT_EQ(pagesView()->objectName(), "FeedPages");
-  const QStringList shots = walk(FeedPages::layout(), "feed");
+  const QStringList shots = walk(FeedPages::table(), "feed");
   EXPECT_EQ(shots.size(), 10);
   EXPECT_TRUE(print.sends.empty());
 }
@@ -234,7 +277,7 @@ TEST_F(AdjustWindowTest, PositionWalksOnPaperInDemoMode) {
   ASSERT_EQ(pagesView()->objectName(), "PosPages");
   find<QRadioButton>("radio0Paper")->click();
   testing::settle();
-  const QStringList shots = walk(PosPages::layout(), "pos-paper");
+  const QStringList shots = walk(PosPages::table(), "pos-paper");
   EXPECT_EQ(shots.size(), 7);
   EXPECT_EQ(app->operations().getPosBack(), 1);
 }

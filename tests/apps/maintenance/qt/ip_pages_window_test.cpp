@@ -40,6 +40,24 @@ TEST_F(IpWindow, DemoWalkThroughBothRoads) {
   EXPECT_EQ(step(), -1);
 }
 
+TEST_F(IpWindow, ASettingOfNeitherRowWaitsForTheOperatorsChoice) {
+  flat.values["fetch_ip_address_configuration"] = 2;
+  flat.texts["fetch_hostname"] = "VEMRA-2";
+  open("radioIp", false);
+  ASSERT_EQ(step(), 0);
+  EXPECT_FALSE(find<QRadioButton>("radio1Manual")->isChecked());
+  EXPECT_FALSE(find<QRadioButton>("radio1Auto")->isChecked());
+  testing::settle();
+  EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled()) << "no Next without a row";
+  EXPECT_TRUE(find<QPushButton>("btnBack")->isEnabled());
+  shot("ip", "step0-setting-2-none-chosen");
+  flat.calls.clear();
+  find<QRadioButton>("radio1Auto")->click();
+  press("btnNext");
+  ASSERT_EQ(step(), 2);
+  EXPECT_EQ(flat.operations(), (std::vector<std::string>{"update_ip_address_configuration(1)", "fetch_hostname"}));
+}
+
 TEST_F(IpWindow, BadAddressShowsTheAlert) {
   open("radioIp", true);
   press("btnNext");

@@ -45,7 +45,7 @@ TEST_F(LogWindow, FolderThatCannotTakeTheFileShowsTheAlert) {
   press("btnNext");
   QMessageBox* box = alert();
   ASSERT_TRUE(box);
-  EXPECT_EQ(box->text(), "The log file cannot be created in this folder. Choose another folder.");
+  EXPECT_EQ(box->text(), QString::fromStdString(strings.text("IDS_LOG1_FAILED")));
   EXPECT_EQ(step(), 0);
   shotAlert("log", "alert-folder-box", box);
   box->accept();

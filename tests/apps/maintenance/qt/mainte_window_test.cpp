@@ -85,14 +85,18 @@ TEST_F(MainteWindowTest, MainPageListsThePrintersWithTheButtonsOfItsStep) {
     bool enabled;
   };
   for (const Button b : {Button{"btnClose", "Close", true}, Button{"btnBack", "< Back", false},
-                         Button{"btnNext", "Next >", true}, Button{"btnFinish", "Finish", false}}) {
+                         Button{"btnNext", "Next >", false}, Button{"btnFinish", "Finish", false}}) {
     auto* button = find<QPushButton>(b.name);
     EXPECT_EQ(button->text(), b.text);
     EXPECT_EQ(button->isEnabled(), b.enabled) << b.name;
     EXPECT_TRUE(button->isVisible()) << b.name;
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << b.name << " must not end a field's editing";
   }
+  EXPECT_TRUE(testing::saveScreenshot(app->window(), "main-page-no-menu"));
   find<QRadioButton>("radioVRate")->click();
+  testing::settle();
+  EXPECT_TRUE(find<QPushButton>("btnNext")->isEnabled()) << "a printer and a menu chosen";
+  EXPECT_TRUE(find<QPushButton>("btnClose")->isEnabled());
   EXPECT_TRUE(testing::saveScreenshot(app->window(), "main-page"));
 }
 
@@ -119,6 +123,9 @@ TEST_F(MainteWindowTest, ButtonMasksTakeEffectOnTheNextTurnOfTheLoop) {
   // ... and come on once the loop has run the queued mask.
   testing::settle();
   EXPECT_TRUE(find<QPushButton>("btnClose")->isEnabled());
+  find<QRadioButton>("radioColor")->click();
+  EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled());
+  testing::settle();
   EXPECT_TRUE(find<QPushButton>("btnNext")->isEnabled());
 }
 
@@ -151,9 +158,8 @@ TEST_F(MainteWindowTest, ErrorAlertIsACriticalSheetWithTheKeysTextAndTheCode) {
   box->accept();
 }
 
-TEST_F(MainteWindowTest, NextOnEachMenuShowsItsFirstPage) {
+TEST_F(MainteWindowTest, NextOnEachMenuShowsThePageSetTheMenuTableNames) {
   launch();
-  int shown = 0;
   for (const Menu& menu : kMenus) {
     app->delegate().setWizardPages(wizard::kMainPageCode);
     testing::settle();
@@ -161,14 +167,12 @@ TEST_F(MainteWindowTest, NextOnEachMenuShowsItsFirstPage) {
     testing::settle();  // the menu's click reports the buttons again
     find<QPushButton>("btnNext")->click();
     testing::settle();
-    // A menu shows when its page set is in the host view.
-    const auto pages = app->window().hostView()->findChildren<QStackedWidget*>("_tab", Qt::FindDirectChildrenOnly);
     QWidget* view = app->window().hostView()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!view || view->objectName() == "MainPages") continue;
+    ASSERT_TRUE(view) << menu.radio;
+    EXPECT_EQ(view->objectName().toStdString(), menu.pageSet) << menu.radio;
+    EXPECT_EQ(view->findChild<QStackedWidget*>("_tab")->currentIndex(), 0) << menu.radio;
     EXPECT_TRUE(testing::saveScreenshot(app->window(), QString("menu-") + menu.radio));
-    ++shown;
   }
-  if (shown == 0) GTEST_SKIP() << "no menu has its page set yet";
 }
 
 // Keeps every object text of the bus signal it hears.
@@ -230,6 +234,22 @@ TEST_F(RemoteSelectionTest, RequestsThatChangeNothingAreAnsweredToo) {
   EXPECT_EQ(received.objects.count("echo"), 2) << "the sent echo, and one answer to the request";
   EXPECT_TRUE(find<QRadioButton>("radioColor")->isChecked());
   EXPECT_FALSE(app->operations().getDemoMode());
+}
+
+TEST_F(RemoteSelectionTest, AHandlerThatEndsAnotherRegistrationIsSafe) {
+  DbusNotifications channel;
+  ASSERT_TRUE(channel.connected());
+  QStringList heard;
+  std::unique_ptr<RemoteNotifications::Registration> second;
+  auto first = channel.observe([&](const std::string& object) {
+    heard << QString::fromStdString("first " + object);
+    second.reset();
+  });
+  second = channel.observe([&](const std::string& object) { heard << QString::fromStdString("second " + object); });
+  ASSERT_TRUE(send("menu=1"));
+  ASSERT_TRUE(testing::waitFor([&] { return !heard.isEmpty(); }));
+  testing::waitFor([] { return false; }, 200);
+  EXPECT_EQ(heard, QStringList{"first menu=1"}) << "the ended registration hears nothing";
 }
 
 }  // namespace

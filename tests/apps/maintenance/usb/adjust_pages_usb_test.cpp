@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -138,7 +139,10 @@ class AdjustUsbTest : public ::testing::Test {
     return stack ? stack->currentIndex() : -1;
   }
   // What an operator does, one action a line: "menu:<radio>", "click:<button
-  // or box>", "item:<pop-up>=<index>", "next", "back".
+  // or box>", "item:<pop-up>=<index>", "next", "back"; and what the test
+  // keeps of it: "title:<pop-up>" the title of its chosen item (in titles),
+  // "shot:<name>" a screenshot of the window, "list:<pop-up>" one of the
+  // pop-up's list opened.
   void run(const std::vector<std::string>& actions) {
     for (const std::string& a : actions) {
       const auto colon = a.find(':');
@@ -152,6 +156,17 @@ class AdjustUsbTest : public ::testing::Test {
       } else if (verb == "item") {
         const auto eq = what.find('=');
         find<QComboBox>(what.substr(0, eq))->setCurrentIndex(std::stoi(what.substr(eq + 1)));
+      } else if (verb == "title") {
+        titles.push_back(find<QComboBox>(what)->currentText().toStdString());
+      } else if (verb == "shot") {
+        EXPECT_TRUE(testing::saveScreenshot(app->window(), QString::fromStdString("usb-" + what)));
+      } else if (verb == "list") {
+        auto* box = find<QComboBox>(what);
+        box->showPopup();
+        testing::settle();
+        const QString file = testing::artifactFolder() + "/usb-" + QString::fromStdString(what) + "-list.png";
+        EXPECT_TRUE(box->view()->window()->grab().save(file));
+        box->hidePopup();
       } else if (verb == "next" || verb == "back") {
         auto* button = find<QPushButton>(verb == "next" ? "btnNext" : "btnBack");
         EXPECT_TRUE(button->isEnabled()) << verb << " on step " << step();
@@ -205,6 +220,13 @@ class AdjustUsbTest : public ::testing::Test {
     return "127.0.21." + std::to_string(2 + (it - tests.begin()));
   }
 
+  // A signed byte of a payload in hex, by its index.
+  static int payloadByte(const Command& c, std::size_t index) {
+    return static_cast<std::int8_t>(std::stoi(c.payload.substr(2 * index, 2), nullptr, 16));
+  }
+  static int titleValue(const std::string& title) { return std::stoi(title); }
+
+  std::vector<std::string> titles;
   UsbPrinter usb{address()};
   wizard::QzBidiFunctions flat;
   std::string folder;
@@ -235,13 +257,14 @@ TEST_F(AdjustUsbTest, FiringSendsTheDoubledPatchValuesOfTheFourHeads) {
   run(actions);
   EXPECT_TRUE(onMainPage());
   EXPECT_EQ(commands(), (std::vector<Command>{
-                            // resolution 1, head kind, index, reset flag, then the values
-                            {"0x30", "0100000100000000"},
-                            {"0x30", "0100000008000000"},  // colour 1, patch 1: +4 doubled
+                            // the head index, head kind, resolution 1 (the order printers in the
+                            // field receive), reset flag, then the values
+                            {"0x30", "0000010100000000"},
+                            {"0x30", "0000010008000000"},  // colour 1, patch 1: +4 doubled
                             {"0x30", "0100010100000000"},
                             {"0x30", "01000100f8000000"},  // colour 2, patch 9: -4 doubled
-                            {"0x30", "0101000100000000"},
-                            {"0x30", "0101000000000000"},  // white 1, patch 5: no change
+                            {"0x30", "0001010100000000"},
+                            {"0x30", "0001010000000000"},  // white 1, patch 5: no change
                             {"0x30", "0101010100000000"},
                             {"0x30", "0101010004000000"},  // white 2, patch 3: +2 doubled
                         }));
@@ -258,6 +281,9 @@ TEST_F(AdjustUsbTest, AlignmentResetsOnlyWhenAskedAndSendsTheOffsets) {
        "next",
        "next",
        "item:popup4Number=0",
+       "title:popup4Number",
+       "shot:same-value-colour",
+       "list:popup4Number",
        "next",
        "next",
        "click:radio6Yes",
@@ -265,36 +291,59 @@ TEST_F(AdjustUsbTest, AlignmentResetsOnlyWhenAskedAndSendsTheOffsets) {
        "next",
        "next",
        "next",
-       "item:popup4Number=16",
+       "item:popup4Number=13",
+       "title:popup4Number",
+       "shot:same-value-white",
        "next",
        "next",
        "click:radio6Yes",
-       "next",  // white, -8
+       "next",  // white, -5
        "next"});
   EXPECT_TRUE(onMainPage());
-  EXPECT_EQ(commands(), (std::vector<Command>{
-                            {"0x9D", "0100010000000000"}, {"0x9D", "0100000800000000"}, {"0x9D", "010100f800000000"}}));
+  const auto sent = commands();
+  EXPECT_EQ(sent, (std::vector<Command>{
+                      {"0x9D", "0100010000000000"}, {"0x9D", "0100000800000000"}, {"0x9D", "010100fb00000000"}}));
+  // resolution, head group, reset flag, offset: the offset is the title the operator chose.
+  EXPECT_EQ(titles, (std::vector<std::string>{"+8", "-5"}));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(payloadByte(sent[1], 3), titleValue(titles[0]));
+  EXPECT_EQ(payloadByte(sent[2], 3), titleValue(titles[1]));
   EXPECT_EQ(printed(2), (std::vector<std::string>{"SameColor", "SameWhite"}));
 }
 
 TEST_F(AdjustUsbTest, FeedingSendsTheRoundTripThenTheBeltAndHeadBytes) {
   run({"menu:radioFeed", "click:check1Finish", "next", "next", "next", "item:popup4Forward=0", "item:popup4Reverse=13",
-       "next", "next", "click:radio6Yes", "next", "next", "next", "item:popup9A=13", "item:popup9B=0",
-       "item:popup9C=20", "next", "next"});
+       "title:popup4Forward", "title:popup4Reverse", "shot:feed-value-round-trip", "list:popup4Reverse", "next", "next",
+       "click:radio6Yes", "next", "next", "next", "item:popup9A=13", "item:popup9B=0", "item:popup9C=20",
+       "item:popup9D=8", "title:popup9A", "title:popup9B", "title:popup9C", "title:popup9D", "shot:feed-value-belt",
+       "next", "next"});
   EXPECT_TRUE(onMainPage());
-  EXPECT_EQ(commands(), (std::vector<Command>{{"0x6D", "0100000000000000"},     // reset
-                                              {"0x6D", "00fd0a0000000000"},     // reverse -3, forward +10
-                                              {"0x72", "fd0af60000000000"}}));  // -3, +10, -10, 0
+  const auto sent = commands();
+  EXPECT_EQ(sent, (std::vector<Command>{{"0x6D", "0100000000000000"},     // reset
+                                        {"0x6D", "00fd0a0000000000"},     // reverse -3, forward +10
+                                        {"0x72", "fd0af60200000000"}}));  // -3, +10, -10, +2
+  EXPECT_EQ(titles, (std::vector<std::string>{"+10", "-3", "-3", "+10", "-10", "+2"}));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(payloadByte(sent[1], 2), titleValue(titles[0])) << "forward";
+  EXPECT_EQ(payloadByte(sent[1], 1), titleValue(titles[1])) << "reverse";
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(payloadByte(sent[2], i), titleValue(titles[2 + i])) << "belt " << i;
   EXPECT_EQ(printed(2), (std::vector<std::string>{"PlatenFeeding1", "PlatenFeeding2"}));
 }
 
 TEST_F(AdjustUsbTest, PositionOnPaperReadsTheCurrentPositionAndSendsTheDoubledCorrection) {
-  run({"menu:radioPos", "click:radio0Paper", "next", "click:check1Reset", "next", "next", "item:popup3X=0",
-       "item:popup3Y=12", "next", "next", "click:radio5Yes", "next", "next"});
+  run({"menu:radioPos", "click:radio0Paper", "next", "click:check1Reset", "next", "next", "item:popup3X=2",
+       "item:popup3Y=12", "title:popup3X", "title:popup3Y", "shot:pos-value", "list:popup3X", "next", "next",
+       "click:radio5Yes", "next", "next"});
   EXPECT_TRUE(onMainPage());
-  EXPECT_EQ(commands(), (std::vector<Command>{{"0x3F", "0101000000000000"},     // reset
-                                              {"0x1C", "0000801300000000"},     // the current position
-                                              {"0x3F", "01000c0c00000000"}}));  // +6 and +6, doubled
+  const auto sent = commands();
+  EXPECT_EQ(sent, (std::vector<Command>{{"0x3F", "0101000000000000"},     // reset
+                                        {"0x1C", "0000801300000000"},     // the current position
+                                        {"0x3F", "0100080c00000000"}}));  // +4 and +6, doubled
+  EXPECT_EQ(titles, (std::vector<std::string>{"+4", "+6"}));
+  ASSERT_EQ(sent.size(), 3u);
+  // The printer gets the corrections doubled (resolution 1).
+  EXPECT_EQ(payloadByte(sent[2], 2), 2 * titleValue(titles[0])) << "horizontal";
+  EXPECT_EQ(payloadByte(sent[2], 3), 2 * titleValue(titles[1])) << "vertical";
   EXPECT_EQ(printed(1), std::vector<std::string>{"SetPos2"});
 }
 
