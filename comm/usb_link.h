@@ -59,13 +59,12 @@ class UsbStream final : public Stream {
   std::size_t RecieveData(std::vector<std::uint8_t>& buffer, bool& ok) override {
     return port_.Read(buffer.data(), buffer.size(), ok);
   }
-  // Gives up a search for a job's start that has run past the read bound.
-  void SearchingForJobStart(std::uint64_t skipped) override;
+  // The USB backend's clock, which times the port's reads.
+  Clock::time_point Now() override { return port_.Clock().now(); }
   std::size_t MaxPacketSize() const { return port_.MaxPacketSize(); }
 
  private:
   UsbPort port_;
-  std::chrono::steady_clock::time_point search_started_{};
 };
 
 class UsbConnector final : public Connector {

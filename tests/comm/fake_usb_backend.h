@@ -31,6 +31,17 @@ class VirtualClock final : public UsbClock {
   TimePoint now_ = start_;
 };
 
+// A bulk IN pipe that never completes a reply: `lead` first, then `fill`
+// bytes without end, at most `perTransfer` in one transfer (0: as many as
+// asked for), each transfer taking `pause` of virtual time.
+struct EndlessReply {
+  std::vector<std::uint8_t> lead;
+  std::uint8_t fill = 0;
+  std::uint32_t perTransfer = 0;
+  std::chrono::milliseconds pause{0};
+  std::size_t sent = 0;  // bytes handed out so far
+};
+
 // How one emulated printer appears on the fake bus.
 struct FakeUsbDevice {
   vemra::emulator::UsbDeviceHook* printer = nullptr;
@@ -43,8 +54,8 @@ struct FakeUsbDevice {
   std::optional<UsbClock::TimePoint> busyUntil;
   // A bulk IN pipe that fails with this code instead of delivering.
   std::optional<UsbResult> readFailure;
-  // A bulk IN pipe that sends zero bytes without end.
-  bool endlessZeros = false;
+  // A bulk IN pipe that sends this instead of the printer's replies.
+  std::optional<EndlessReply> endlessReply;
   // Interfaces listed before the printer's interface 0: (number, class).
   std::vector<std::pair<std::uint8_t, std::uint8_t>> otherInterfaces;
   // Claimed now (a second claim is refused as another client's would be).
@@ -137,9 +148,12 @@ class Interface final : public UsbInterface {
       return partial ? timeOut() : usb_result::kSuccess;
     }
     if (device_->readFailure) return *device_->readFailure;
-    if (device_->endlessZeros) {
-      std::memset(data, 0, length);
-      transferred = length;
+    if (auto& endless = device_->endlessReply) {
+      clock.sleepFor(endless->pause);
+      const std::uint32_t n = endless->perTransfer == 0 ? length : std::min(length, endless->perTransfer);
+      for (std::uint32_t i = 0; i < n; ++i, ++endless->sent)
+        data[i] = endless->sent < endless->lead.size() ? endless->lead[endless->sent] : endless->fill;
+      transferred = n;
       return usb_result::kSuccess;
     }
     const std::vector<std::uint8_t> bytes = device_->printer->bulkIn(length);

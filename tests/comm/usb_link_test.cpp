@@ -18,6 +18,7 @@
 #include "error_code_of.h"
 #include "fake_usb_backend.h"
 #include "printer_emulator.h"
+#include "wire_bytes.h"
 
 namespace QzBidi::test {
 namespace {
@@ -222,14 +223,37 @@ TEST(UsbLink, PipeFailureEndsTheReplyAtOnce) {
   EXPECT_LT(bus->virtualClock().elapsed(), std::chrono::seconds(1));
 }
 
-TEST(UsbLink, SearchForAJobStartIsBoundedByTheReadBound) {
-  UsbPrinter printer("VE0000001");
-  // Small packets: the bound is reached after fewer bytes to scan.
-  printer.emulator.core().editState([](PrinterState& s) { s.usb.packetSize = 64; });
-  auto bus = std::make_shared<FakeUsbBackend>();
-  bus->add(printer.usb()).endlessZeros = true;
-  EXPECT_EQ(CodeOverUsb(bus), 1005);
-  EXPECT_LT(bus->virtualClock().elapsed(), std::chrono::seconds(4));
+// A device that never completes its reply: each form of the exchange ends
+// with 1005 at its deadline, or one read's bound after it. Zero bytes at full
+// speed, zero bytes after a start block (where records are awaited), and one
+// junk byte every 200 ms.
+TEST(UsbLink, EndlessRepliesEndAtTheExchangeDeadline) {
+  using std::chrono::milliseconds;
+  constexpr auto kDeadline = std::chrono::seconds(2);
+  const std::pair<const char*, EndlessReply> replies[] = {
+      {"zeros", {{}, 0, 64, milliseconds(0)}},
+      {"zeros after a start block", {StartBlock(0, 0, 0, 1), 0, 64, milliseconds(0)}},
+      {"trickled junk", {{}, 'x', 1, milliseconds(200)}},
+  };
+  for (const auto& [name, reply] : replies) {
+    for (int form = 0; form < 3; ++form) {
+      UsbPrinter printer("VE0000001");
+      auto bus = std::make_shared<FakeUsbBackend>();
+      bus->add(printer.usb()).endlessReply = reply;
+      QzxJobClient client(std::make_unique<UsbConnector>("Zorvane", "Vemra", "VE0000001", bus), kDeadline);
+      const RundoRequestJob job = kHostName.CreateRequest(ClockJobId());
+      const auto before = bus->virtualClock().elapsed();
+      const std::int32_t code = CodeOf([&] {
+        if (form == 0) client.Request(job);
+        if (form == 1) client.Request(job, CommandCallback([](const Command&) {}));
+        if (form == 2) client.Request(job, PieceCallback([](unsigned, const std::uint8_t*, std::size_t) {}));
+      });
+      const auto took = bus->virtualClock().elapsed() - before;
+      EXPECT_EQ(code, 1005) << name << ", form " << form;
+      EXPECT_GE(took, kDeadline) << name << ", form " << form;
+      EXPECT_LT(took, kDeadline + communications::mac::kUsbReadBound) << name << ", form " << form;
+    }
+  }
 }
 
 struct UsbFaultCase {
@@ -240,7 +264,9 @@ struct UsbFaultCase {
 TEST(UsbLink, EmulatorFaultsOverUsb) {
   const UsbFaultCase cases[] = {
       {"0x4B:zero-fill=3000", 0},    {"0x4B:junk=100", 0},          {"0x4B:foreign-job-id", 0},
-      {"0x4B:split-jobs", 0},        {"0x4B:half-frame", 1005},     {"0x4B:garble-length", 1005},
+      {"0x4B:split-jobs", 0},        {"0x4B:half-frame", 1005},
+      // A record length past any reply is refused before its bytes are awaited.
+      {"0x4B:garble-length", 1006},
   };
   for (const UsbFaultCase& c : cases) {
     UsbPrinter printer("VE0000001", {c.fault});
