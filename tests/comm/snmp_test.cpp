@@ -62,7 +62,20 @@ TEST(NetworkDeviceId, AgentWithoutTheObjectGivesEmptyText) {
 
 // The one wait for the SNMP bound: each try 500 ms, with the library's retries.
 TEST(NetworkDeviceId, NoAgentIsTheTimeOutCode) {
+  // Each try waits 500 ms; the SNMP library's default of five retries makes
+  // six tries, 3.0 s in all.
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(CodeOf([] { NetworkConnector("127.0.0.163", kAgentPort).GetIEEE1284DeviceID(); }), 1005);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(3000));
+  EXPECT_LT(took, std::chrono::milliseconds(4000));
+}
+
+TEST(NetworkDeviceId, HostNameIsResolvedBeforeTheRequest) {
+  // "localhost" is 127.0.0.1 in the hosts file; the agent listens there alone.
+  SnmpDeviceIdAgent agent("127.0.0.1", kAgentPort + 1, kDeviceId);
+  EXPECT_EQ(NetworkConnector("localhost", kAgentPort + 1).GetIEEE1284DeviceID(), kDeviceId);
+  EXPECT_EQ(CodeOf([] { NetworkConnector("no-such-printer.invalid", kAgentPort + 1).GetIEEE1284DeviceID(); }), 1008);
 }
 
 TEST(NetworkDeviceId, RequestsThatCannotBeMadeGiveTheirCodes) {
