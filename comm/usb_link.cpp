@@ -26,6 +26,7 @@ UsbPort::UsbPort(const char* vendor, const char* model, const char* serial,
                                                            std::move(backend))) {
   const vemra::platform::UsbResult r = communicator_->openUSBDevice();
   if (r == kExclusiveAccess) throw UsbPortBusyException();
+  if (r == kNotPermitted) throw Error::PrinterNotConnected(kUsbPrinterNotPermitted);
   if (r != kSuccess) throw Error::PrinterNotConnected(nullptr);
 }
 

@@ -109,6 +109,26 @@ bool endpointsOf(libusb_device* device, std::uint8_t number, std::uint8_t settin
   return false;
 }
 
+// Every interface of the active configuration with its settings.
+std::vector<UsbInterfaceInfo> interfacesOf(libusb_device* device) {
+  std::vector<UsbInterfaceInfo> out;
+  const ConfigDescriptor d(device);
+  if (!d.config) return out;
+  for (int i = 0; i < d.config->bNumInterfaces; ++i) {
+    const libusb_interface& interface = d.config->interface[i];
+    if (interface.num_altsetting < 1) continue;
+    UsbInterfaceInfo info;
+    info.number = interface.altsetting[0].bInterfaceNumber;
+    for (int a = 0; a < interface.num_altsetting; ++a) {
+      const libusb_interface_descriptor& s = interface.altsetting[a];
+      info.settings.push_back({s.bAlternateSetting, s.bInterfaceClass, s.bInterfaceSubClass, s.bInterfaceProtocol,
+                               s.bNumEndpoints});
+    }
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
 UsbResult control(libusb_device_handle* handle, UsbControlRequest& r, std::uint32_t& transferred) {
   transferred = 0;
   const int n = libusb_control_transfer(handle, r.requestType, r.request, r.value, r.index, r.data.data(),
@@ -198,25 +218,6 @@ class LibusbDeviceHandle final : public UsbDeviceHandle {
     return control(device_->handle, request, transferred);
   }
 
-  std::vector<UsbInterfaceInfo> interfaces() override {
-    std::vector<UsbInterfaceInfo> out;
-    const ConfigDescriptor d(libusb_get_device(device_->handle));
-    if (!d.config) return out;
-    for (int i = 0; i < d.config->bNumInterfaces; ++i) {
-      const libusb_interface& interface = d.config->interface[i];
-      if (interface.num_altsetting < 1) continue;
-      UsbInterfaceInfo info;
-      info.number = interface.altsetting[0].bInterfaceNumber;
-      for (int a = 0; a < interface.num_altsetting; ++a) {
-        const libusb_interface_descriptor& s = interface.altsetting[a];
-        info.settings.push_back({s.bAlternateSetting, s.bInterfaceClass, s.bInterfaceSubClass, s.bInterfaceProtocol,
-                                 s.bNumEndpoints});
-      }
-      out.push_back(std::move(info));
-    }
-    return out;
-  }
-
   UsbResult openInterface(std::uint8_t number, std::unique_ptr<UsbInterface>& out) override {
     // The kernel's printer driver holds the interface of a printer: it is
     // detached for the claim and attached again when the claim is released.
@@ -248,6 +249,7 @@ class LibusbDevice final : public UsbDevice {
   std::uint16_t productId() const override { return descriptor_.idProduct; }
   std::uint32_t locationId() const override { return location_; }
   std::uint8_t serialNumberIndex() const override { return descriptor_.iSerialNumber; }
+  std::vector<UsbInterfaceInfo> interfaces() const override { return interfacesOf(device_); }
 
   UsbResult open(std::unique_ptr<UsbDeviceHandle>& out) override {
     libusb_device_handle* handle = nullptr;

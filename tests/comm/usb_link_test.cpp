@@ -87,8 +87,10 @@ TEST(UsbLink, ScannerSearchTakesAVendorClassInterfaceTwo) {
   UsbPrinter printer("VE0000001");
   auto bus = std::make_shared<FakeUsbBackend>();
   const std::uint16_t vendor = printer.usb().identity().vendorId;
-  bus->add(printer.usb()).otherInterfaces = {{2, 0xFF}};
+  FakeUsbDevice& device = bus->add(printer.usb());
+  device.otherInterfaces = {{2, 0xFF}};
   EXPECT_FALSE(usb::ZVUSBController::initScannerWithVendorID(bus, vendor + 1)->deviceIsValid());
+  EXPECT_EQ(device.opens, 0u) << "another vendor's device is not opened";
   const auto scanner = usb::ZVUSBController::initScannerWithVendorID(bus, vendor);
   EXPECT_TRUE(scanner->deviceIsValid());
   EXPECT_EQ(scanner->deviceName(), "Zorvane Vemra");
@@ -131,12 +133,42 @@ TEST(UsbLink, DevicesOfTheSkippedVendorAreNeverOpened) {
   UsbPrinter impostor("VE0000001");
   UsbPrinter printer("VE0000001");
   auto bus = std::make_shared<FakeUsbBackend>();
-  bus->add(impostor.usb()).vendorId = 0x05AC;
+  FakeUsbDevice& skipped = bus->add(impostor.usb());
+  skipped.vendorId = 0x05AC;
   EXPECT_EQ(CodeOverUsb(bus), 1003);
   bus->add(printer.usb());
   EXPECT_EQ(HostNameOver(bus), "vemra-emulator");
+  EXPECT_EQ(skipped.opens, 0u) << "not even opened to be looked at";
   EXPECT_EQ(impostor.requests(), 0u);
   EXPECT_EQ(printer.requests(), 1u);
+}
+
+TEST(UsbLink, PrinterRefusedForLackOfPermissionIsNamed) {
+  const auto messageOf = [](const std::shared_ptr<FakeUsbBackend>& bus) -> std::string {
+    try {
+      HostNameOver(bus);
+    } catch (const Error& e) {
+      EXPECT_EQ(static_cast<int>(e.Code()), 1003);
+      return e.Message() ? e.Message() : "(none)";
+    }
+    return "(opened)";
+  };
+  UsbPrinter printer("VE0000001");
+  auto bus = std::make_shared<FakeUsbBackend>();
+  FakeUsbDevice& refused = bus->add(printer.usb());
+  refused.openFailure = vemra::platform::usb_result::kNotPermitted;
+  EXPECT_EQ(messageOf(bus), communications::mac::kUsbPrinterNotPermitted);
+  refused.openFailure = vemra::platform::usb_result::kError;
+  EXPECT_EQ(messageOf(bus), "(none)") << "another failure to open says nothing of permission";
+  // A device that is no printer, refused: nothing to say about the printer.
+  refused.openFailure = vemra::platform::usb_result::kNotPermitted;
+  refused.firstInterfaceClass = 3;
+  EXPECT_EQ(messageOf(bus), "(none)");
+  // A printer that opens is taken whatever was refused before it.
+  refused.firstInterfaceClass = 7;
+  UsbPrinter other("VE0000001");
+  bus->add(other.usb());
+  EXPECT_EQ(messageOf(bus), "(opened)");
 }
 
 TEST(UsbLink, SerialNumberAndModelChooseThePrinter) {
@@ -204,6 +236,38 @@ TEST(UsbLink, WriteThatTakesNothingFails) {
   auto bus = std::make_shared<FakeUsbBackend>();
   bus->add(printer.usb()).partialWrites = std::deque<std::uint32_t>(8, 0);
   EXPECT_EQ(CodeOverUsb(bus), 1011);
+}
+
+TEST(UsbLink, WriteEndsAtOnceWhenTheDeviceIsGoneOrNotPermitted) {
+  for (const UsbResult failure : {vemra::platform::usb_result::kNoDevice, vemra::platform::usb_result::kNotPermitted}) {
+    UsbPrinter printer("VE0000001");
+    auto bus = std::make_shared<FakeUsbBackend>();
+    bus->add(printer.usb()).writeFailures = std::deque<UsbResult>(100, failure);
+    EXPECT_EQ(CodeOverUsb(bus), 1011) << failure;
+    EXPECT_EQ(bus->log().writeTransfers, 1u) << failure << ": not tried again";
+    EXPECT_LT(bus->virtualClock().elapsed(), std::chrono::milliseconds(10)) << failure;
+  }
+}
+
+TEST(UsbLink, StalledWriteIsClearedAndGoesOn) {
+  UsbPrinter printer("VE0000001");
+  auto bus = std::make_shared<FakeUsbBackend>();
+  bus->add(printer.usb()).writeFailures = {vemra::platform::usb_result::kPipeStalled};
+  EXPECT_EQ(HostNameOver(bus), "vemra-emulator");
+  // The write cleared the bulk OUT pipe, the device's side and the host's;
+  // closing the port then cleared both pipes, as it always does.
+  EXPECT_EQ(bus->log().haltsCleared,
+            (std::vector<std::uint16_t>{fake_usb::kOutEndpoint, fake_usb::kInEndpoint, fake_usb::kOutEndpoint}));
+  EXPECT_EQ(bus->log().stallsCleared, (std::vector<std::uint8_t>{1, 2, 1}));
+}
+
+TEST(UsbLink, FailingWriteIsTriedAgainAfterAPause) {
+  UsbPrinter printer("VE0000001");
+  auto bus = std::make_shared<FakeUsbBackend>();
+  bus->add(printer.usb()).writeFailures = std::deque<UsbResult>(100'000, vemra::platform::usb_result::kError);
+  EXPECT_EQ(CodeOverUsb(bus), 1011);
+  EXPECT_GT(bus->virtualClock().elapsed(), usb::kWriteRetryWindow);
+  EXPECT_LE(bus->log().writeTransfers, usb::kWriteRetryWindow / usb::kWriteRetryPause + 2) << "one try a pause";
 }
 
 TEST(UsbLink, SilentPrinterTimesOutAfterSixTries) {
