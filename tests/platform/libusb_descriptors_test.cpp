@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/libusb_descriptors.h"
+#include "printer_pipes.h"
 
 namespace vemra::platform {
 namespace {
@@ -97,26 +98,7 @@ TEST(LibusbDescriptors, PipesOfOneSettingInDescriptorOrder) {
   ASSERT_TRUE(libusb::endpointsOf(printer.config, 0, 1, endpoints));
   ASSERT_EQ(endpoints.size(), 3u);
 
-  struct Pipe {
-    bool in;
-    std::uint8_t number;
-    UsbTransferType type;
-    std::uint16_t packet;
-    std::uint8_t interval;
-  };
-  const Pipe expected[] = {
-      {false, 1, UsbTransferType::Bulk, 512, 0},
-      {true, 2, UsbTransferType::Bulk, 512, 0},
-      {true, 3, UsbTransferType::Interrupt, 8, 10},
-  };
-  for (std::size_t i = 0; i < 3; ++i) {
-    const UsbPipeProperties p = libusb::pipePropertiesOf(endpoints[i]);
-    EXPECT_EQ(p.in, expected[i].in) << "pipe " << i + 1;
-    EXPECT_EQ(p.number, expected[i].number) << "pipe " << i + 1;
-    EXPECT_EQ(p.type, expected[i].type) << "pipe " << i + 1;
-    EXPECT_EQ(p.maxPacketSize, expected[i].packet) << "pipe " << i + 1;
-    EXPECT_EQ(p.interval, expected[i].interval) << "pipe " << i + 1;
-  }
+  for (int pipe = 1; pipe <= 3; ++pipe) ExpectPipe(libusb::pipePropertiesOf(endpoints[pipe - 1]), pipe);
 
   ASSERT_TRUE(libusb::endpointsOf(printer.config, 1, 0, endpoints));
   ASSERT_EQ(endpoints.size(), 1u);

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/usb_backend.h"
+#include "printer_pipes.h"
 
 namespace vemra::platform {
 namespace {
@@ -58,26 +59,10 @@ TEST(LibusbUnderUmockdev, DescribedPrinterIsListedOpenedAndClaimed) {
   EXPECT_EQ(claimed->endpointCount(count), kSuccess);
   EXPECT_EQ(count, 3);
 
-  struct Pipe {
-    bool in;
-    std::uint8_t number;
-    UsbTransferType type;
-    std::uint16_t packet;
-    std::uint8_t interval;
-  };
-  const Pipe expected[] = {
-      {false, 1, UsbTransferType::Bulk, 512, 0},
-      {true, 2, UsbTransferType::Bulk, 512, 0},
-      {true, 3, UsbTransferType::Interrupt, 8, 10},
-  };
   for (std::uint8_t pipe = 1; pipe <= 3; ++pipe) {
     UsbPipeProperties p;
     ASSERT_EQ(claimed->pipeProperties(pipe, p), kSuccess) << int(pipe);
-    EXPECT_EQ(p.in, expected[pipe - 1].in) << int(pipe);
-    EXPECT_EQ(p.number, expected[pipe - 1].number) << int(pipe);
-    EXPECT_EQ(p.type, expected[pipe - 1].type) << int(pipe);
-    EXPECT_EQ(p.maxPacketSize, expected[pipe - 1].packet) << int(pipe);
-    EXPECT_EQ(p.interval, expected[pipe - 1].interval) << int(pipe);
+    ExpectPipe(p, pipe);
   }
   UsbPipeProperties none;
   EXPECT_EQ(claimed->pipeProperties(4, none), kBadArgument);
