@@ -1,7 +1,9 @@
 // A printer port on loopback that takes one request frame ("@@", code,
 // length, body) and then misbehaves: it says nothing, trickles zero bytes or
 // junk, announces a reply of about 4 GiB and floods zero bytes as fast as the
-// client takes them, or resets the connection. Each ends when the client goes.
+// client takes them, or resets the connection. Trickling and flooding peers
+// first send the bytes they are given (a reply's head). Each ends when the
+// client goes.
 #pragma once
 
 #include <sys/socket.h>
@@ -23,7 +25,7 @@ class MisbehavingPeer {
   // How often a trickling peer sends its one byte.
   static constexpr std::chrono::milliseconds kTrickle{50};
 
-  // `announcement`: what the announcing peer sends before its flood.
+  // `announcement`: what a trickling or flooding peer sends first.
   MisbehavingPeer(const std::string& address, std::uint16_t port, Misbehaviour what,
                   std::vector<std::uint8_t> announcement = {})
       : what_(what),
@@ -67,6 +69,7 @@ class MisbehavingPeer {
       case Misbehaviour::TrickleZeros:
       case Misbehaviour::TrickleJunk: {
         const std::uint8_t byte = what_ == Misbehaviour::TrickleZeros ? 0 : 'x';
+        if (!sendAll(fd, announcement_.data(), announcement_.size())) return;
         while (::send(fd, &byte, 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(kTrickle);
         return;
       }
