@@ -127,7 +127,11 @@ void QzxJobClient::Request(const RundoRequestJob& job, const PieceCallback& call
 }
 
 std::vector<RundoJob> QzxJobClient::RequestViaUsb(const RundoRequestJob& job) {
-  return Collect(true, job, [](std::istream& in) { return std::vector<RundoJob>{ParseRundoJob(in)}; });
+  return Collect(true, job, [](std::istream& in) {
+    std::vector<RundoJob> one;
+    one.push_back(ParseRundoJob(in));  // moved in: a list initialiser would copy the payloads
+    return one;
+  });
 }
 
 void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback) {
