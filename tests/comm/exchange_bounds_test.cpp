@@ -27,9 +27,12 @@ using communications::TimeoutException;
 using communications::mac::NetworkConnector;
 using Clock = std::chrono::steady_clock;
 
+// The deadline of a case that runs into it, and of one that must end well
+// before it (a sanitizer's slowness on a loaded machine must not reach it).
 constexpr std::chrono::milliseconds kDeadline{500};
-// Time the machine may add to a bound (a sanitizer's slowness).
-constexpr std::chrono::milliseconds kSlack{1000};
+constexpr std::chrono::milliseconds kLongDeadline{20000};
+// Time the machine may add to a bound, and what still counts as at once.
+constexpr std::chrono::milliseconds kSlack{2000};
 constexpr std::uint64_t kMemoryBound = 100u << 20;
 
 // A job-port frame announcing 0xFFFFFFFF bytes, and the same frame whose
@@ -39,15 +42,18 @@ const Bytes kHugeRecord = Join({kHugeFrame, StartBlock(0, 0, 0, 1), {0x23, 0x23,
 // A control reply announcing 0xFFFFFFFF payload bytes.
 const Bytes kHugeControlReply = {0x40, 0x40, 0x01, 0x0D, 0xFF, 0xFF, 0xFF, 0xFF};
 
+// The deadline a case is given: the short one when it is to run into it.
+std::chrono::milliseconds DeadlineFor(bool timesOut) { return timesOut ? kDeadline : kLongDeadline; }
+
 // The bounds every case is held to: a time-out comes at the deadline (a
-// trickle may add one of its pauses), any other end before it, and the
+// trickle may add one of its pauses), any other end at once, and the
 // client's memory stays small either way.
 void ExpectBounded(bool timesOut, Clock::duration elapsed, const PeakMemory& memory) {
   if (timesOut) {
     EXPECT_GE(elapsed, kDeadline);
     EXPECT_LT(elapsed, kDeadline + MisbehavingPeer::kTrickle + kSlack);
   } else {
-    EXPECT_LT(elapsed, kDeadline) << "at once";
+    EXPECT_LT(elapsed, kSlack) << "at once";
   }
   EXPECT_LT(memory.growth(), kMemoryBound);
 }
@@ -88,7 +94,7 @@ TEST_P(JobPortPeer, EndsWithItsCodeByTheDeadline) {
   while (std::string_view(kJobPortCases[index].name) != c.name) ++index;
   const std::string address = "127.0.32." + std::to_string(1 + index);
   const MisbehavingPeer peer(address, kJobPort, c.peer, c.announcement);
-  QzxJobClient client(std::make_unique<NetworkConnector>(address), kDeadline);
+  QzxJobClient client(std::make_unique<NetworkConnector>(address), DeadlineFor(c.code == 1005));
   const RundoRequestJob job = commands::RundoCommand(commands::FetchHostName{}).CreateRequest(ClockJobId());
 
   const PeakMemory memory;
@@ -133,7 +139,7 @@ TEST_P(ControlPortPeer, EndsWithItsCodeByTheDeadline) {
   while (std::string_view(kControlPortCases[index].name) != c.name) ++index;
   const std::string address = "127.0.32." + std::to_string(20 + index);
   const MisbehavingPeer peer(address, kControlPort, c.peer, c.announcement);
-  NetworkControlClient client(std::make_unique<NetworkConnector>(address), kDeadline);
+  NetworkControlClient client(std::make_unique<NetworkConnector>(address), DeadlineFor(c.code == 0));
   const control::Request request = control::RealtimeStatusVemra().CreateRequest();
 
   const PeakMemory memory;

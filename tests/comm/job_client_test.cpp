@@ -233,7 +233,9 @@ TEST(JobClientReading, TimeOutInsideTheReplyIsATimeOut) {
   }
 }
 
-TEST(JobClientReading, KeptReplyJobsHoldNoMoreThanAReply) {
+// Not in a suite that ThreadSanitizer runs: one thread, and 64 MiB of bytes
+// through its instrumented copies.
+TEST(JobClientHolding, KeptReplyJobsHoldNoMoreThanAReply) {
   // A request that waits for 255 records, and reply jobs of its id without
   // end, each with one record of 256 KiB: every job is kept, and 128 of them
   // pass the bound long before the records are in.

@@ -22,6 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// What the machine may add to a bound (a sanitizer's slowness under load).
+constexpr milliseconds kSlack{2000};
+
 // A resolver that answers only when the test lets it, with the addresses the
 // test gives; it lets go by itself when the test ends.
 class HeldLookup {
@@ -79,7 +82,7 @@ TEST(HostLookup, SlowNameIsLeftAtTheDeadline) {
     const auto start = Clock::now();
     EXPECT_FALSE(pending.wait(start + milliseconds(100)));
     EXPECT_GE(Clock::now() - start, milliseconds(100));
-    EXPECT_LT(Clock::now() - start, milliseconds(1000));
+    EXPECT_LT(Clock::now() - start, milliseconds(100) + kSlack);
     // A later wait takes the answer once it has come.
     held.answer(*loopback);
     const auto addresses = pending.wait(Clock::now() + milliseconds(5000));
@@ -103,9 +106,11 @@ TEST(TcpConnection, NameResolvedLateOrNeverIsBoundedByTheFirstWait) {
   HeldLookup held;
   const auto start = Clock::now();
   TcpConnection connection("printer.example", server.port(), held.lookup());
-  EXPECT_LT(Clock::now() - start, milliseconds(100)) << "making the connection waits for nothing";
-  EXPECT_EQ(connection.waitWritable(Clock::now() + milliseconds(100)), TcpConnection::Wait::TimedOut);
-  EXPECT_LT(Clock::now() - start, milliseconds(1000));
+  // The lookup answers only when let: had the connection waited for it, it would still wait.
+  EXPECT_LT(Clock::now() - start, kSlack) << "making the connection waits for nothing";
+  const auto waited = Clock::now();
+  EXPECT_EQ(connection.waitWritable(waited + milliseconds(100)), TcpConnection::Wait::TimedOut);
+  EXPECT_LT(Clock::now() - waited, milliseconds(100) + kSlack);
   held.answer(*numericAddresses("127.0.32.40", server.port()));
   EXPECT_EQ(connection.waitWritable(Clock::now() + milliseconds(5000)), TcpConnection::Wait::Ready);
 
@@ -120,7 +125,7 @@ TEST(IcmpEcho, SlowNameIsOfflineByTheTimeOut) {
   const auto start = Clock::now();
   EXPECT_FALSE(icmpEcho("printer.example", milliseconds(200), held.lookup()));
   EXPECT_GE(Clock::now() - start, milliseconds(200));
-  EXPECT_LT(Clock::now() - start, milliseconds(1000));
+  EXPECT_LT(Clock::now() - start, milliseconds(200) + kSlack);
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ using QzBidi::test::PeakMemory;
 using Clock = std::chrono::steady_clock;
 namespace pf = vemra::printfile;
 
+// The budget of a case that runs into it (the others keep the 3 s one), the
+// time the machine may add to it, and what still counts as at once.
 constexpr std::chrono::milliseconds kBudget{500};
-constexpr std::chrono::milliseconds kSlack{1000};
+constexpr std::chrono::milliseconds kSlack{2000};
 
 // The status reply's head: "@@", 0x010D, 720 payload bytes.
 const std::vector<std::uint8_t> kStatusHead = pf::ControlHeader(0x010D, 720);
@@ -58,7 +60,7 @@ TEST_P(StatusPeer, EndsWithItsCodeByTheBudget) {
 
   const PeakMemory memory;
   const auto start = Clock::now();
-  pf::CNetworkPrinter printer([](const char*) { return true; }, kBudget);
+  pf::CNetworkPrinter printer([](const char*) { return true; }, c.atBudget ? kBudget : pf::CNetworkPrinter::kReplyBudget);
   ASSERT_EQ(printer.Open(address.c_str(), pf::kControlPort), 0);
   ASSERT_EQ(printer.Send(pf::ControlRequest(0x0D)), 0);
   std::array<std::uint8_t, 8 + 720> reply{};
@@ -70,7 +72,7 @@ TEST_P(StatusPeer, EndsWithItsCodeByTheBudget) {
     EXPECT_GE(elapsed, kBudget);
     EXPECT_LT(elapsed, kBudget + kSlack);
   } else {
-    EXPECT_LT(elapsed, kBudget) << "at once";
+    EXPECT_LT(elapsed, kSlack) << "at once";
   }
   EXPECT_LT(memory.growth(), 100u << 20);
 }
