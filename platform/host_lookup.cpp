@@ -79,8 +79,9 @@ PendingLookup& PendingLookup::operator=(PendingLookup&&) noexcept = default;
 std::optional<std::vector<SocketAddress>> PendingLookup::wait(Deadline deadline) {
   if (!answer_) return std::nullopt;
   std::unique_lock lock(answer_->mutex);
-  if (!answer_->arrived.wait_until(lock, deadline, [&] { return answer_->addresses.has_value(); }))
-    return std::nullopt;
+  // A deadline already past only looks: no wait on a time that has gone.
+  if (!answer_->addresses && deadline > std::chrono::steady_clock::now())
+    answer_->arrived.wait_until(lock, deadline, [&] { return answer_->addresses.has_value(); });
   return answer_->addresses;
 }
 
