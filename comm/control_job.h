@@ -90,7 +90,7 @@ using PieceCallback = std::function<void(unsigned int code, const std::uint8_t* 
 
 // Every job in the buffer, in order. Zero fill after a job is allowed; any
 // other byte must start another job. Malformed input: IncorrectResponse (1006).
-// The stream forms refuse a record or job above kMaxCollectedReply (1006).
+// A record or job above kMaxCollectedReply is refused (1006), in every form.
 std::vector<RundoJob> ParseRundoJob(const std::vector<std::uint8_t>& bytes);
 // The next job of the stream, which is left right after its end block.
 RundoJob ParseRundoJob(std::istream& in);
