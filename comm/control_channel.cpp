@@ -61,7 +61,7 @@ Response Response::Parse(std::istream& in) {
     // Waiting for a byte after an empty payload could only stall the caller:
     // on a stream such a reply is refused at once.
     const frames::FrameHead head = frames::ParseFrameHead(r);
-    Error::VerifyResponse(head.length != 0);
+    Error::VerifyResponse(head.length != 0 && head.length <= kMaxCollectedReply);
     Response response{head.code, {}};
     r.appendTo(response.payload, head.length);
     return response;
@@ -103,8 +103,9 @@ Request PartsLog::CreateRequest(std::uint32_t printerTime, std::uint32_t count) 
 
 }  // namespace control
 
-NetworkControlClient::NetworkControlClient(std::unique_ptr<communications::Connector> connector)
-    : connector_(std::move(connector)) {}
+NetworkControlClient::NetworkControlClient(std::unique_ptr<communications::Connector> connector,
+                                           std::chrono::milliseconds exchangeDeadline)
+    : connector_(std::move(connector)), exchange_deadline_(exchangeDeadline) {}
 
 std::unique_ptr<communications::Stream> NetworkControlClient::Send(const control::Request& request) {
   if (!connector_->IsConnected()) throw Error::PrinterNotConnected(nullptr);
@@ -117,13 +118,13 @@ std::unique_ptr<communications::Stream> NetworkControlClient::Send(const control
 
 control::Response NetworkControlClient::Request(const control::Request& request) {
   const auto stream = Send(request);
-  BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer);
+  BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer, stream->Now() + exchange_deadline_);
   return control::Response::Parse(in);
 }
 
 void NetworkControlClient::Request(const control::Request& request, const PieceCallback& f) {
   const auto stream = Send(request);
-  BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer);
+  BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer, stream->Now() + exchange_deadline_);
   control::Response::Parse(in, f);
 }
 

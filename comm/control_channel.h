@@ -4,6 +4,7 @@
 // the client that runs an exchange over a printer's connector.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "comm/control_job.h"
 #include "comm/ink_cartridge_records.h"
+#include "comm/job_client.h"
 #include "comm/link.h"
 #include "comm/sequence_ref.h"
 
@@ -33,7 +35,8 @@ struct Request {
 
 // A reply frame. Every parse skips what comes before the first "@@" and
 // refuses a frame whose header or payload is cut short (IncorrectResponse,
-// 1006), as it does an empty payload at the very end of the data.
+// 1006), as it does an empty payload at the very end of the data. The whole
+// form of a stream refuses a payload above kMaxCollectedReply before reading it.
 struct Response {
   std::uint16_t code = 0;
   std::vector<std::uint8_t> payload;
@@ -85,11 +88,15 @@ class PartsLog {
 
 class NetworkControlClient {
  public:
-  explicit NetworkControlClient(std::unique_ptr<communications::Connector> connector);
+  // `exchangeDeadline` bounds each exchange's reply (kExchangeDeadline unless
+  // a test wants it short).
+  explicit NetworkControlClient(std::unique_ptr<communications::Connector> connector,
+                                std::chrono::milliseconds exchangeDeadline = kExchangeDeadline);
 
   // One exchange on a connection of its own. Not connected: 1003; not a
-  // network printer: 1002; request refused: 1011; reply malformed: 1006. A
-  // link time-out leaves as the link's TimeoutException.
+  // network printer: 1002; request refused: 1011; reply malformed or above
+  // kMaxCollectedReply: 1006. A link time-out, or a reply still incomplete at
+  // the exchange's deadline, leaves as the link's TimeoutException.
   control::Response Request(const control::Request& request);
   // The same, the reply's payload handed to f in pieces.
   void Request(const control::Request& request, const PieceCallback& f);
@@ -97,6 +104,7 @@ class NetworkControlClient {
  private:
   std::unique_ptr<communications::Stream> Send(const control::Request& request);
   std::unique_ptr<communications::Connector> connector_;
+  std::chrono::milliseconds exchange_deadline_;
 };
 
 }  // namespace QzBidi

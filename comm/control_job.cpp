@@ -86,20 +86,14 @@ std::vector<std::uint8_t> serializeJob(const JobStart& start, const Commands& co
 
 // ---- parsing, over either form of the reader ----
 
-// How often a watched search for the start marker reports its progress.
-constexpr std::uint64_t kSearchReportEvery = 256;
-
 // Scans for the start marker; everything before it is consumed unread. A
 // failed candidate resumes at the failing byte (only an escape restarts one,
-// since the marker holds no other escape). The watch, when given, sees the
-// search begin and then its progress, and may end it by throwing.
+// since the marker holds no other escape). On a link the scan is bounded by
+// the exchange's deadline, which the link's stream buffer keeps.
 template <typename Reader>
-JobStart parseJobStart(Reader& r, const StartSearchWatch* watch = nullptr) {
+JobStart parseJobStart(Reader& r) {
   std::size_t matched = 0;
-  std::uint64_t skipped = 0;
-  if (watch) (*watch)(0);
   while (matched < kStartMarker.size()) {
-    if (watch && ++skipped % kSearchReportEvery == 0) (*watch)(skipped);
     const std::uint8_t b = r.u8();
     if (b == kStartMarker[matched]) {
       ++matched;
@@ -147,8 +141,8 @@ std::pair<std::uint16_t, std::uint64_t> parseRecordHead(Reader& r) {
 // Walks one job: start, records (handed to on_record with the reader placed at
 // the payload, which on_record must consume), end. Returns the end block.
 template <typename Reader, typename OnStart, typename OnRecord>
-JobEnd traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record, const StartSearchWatch* watch = nullptr) {
-  on_start(parseJobStart(r, watch));
+JobEnd traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record) {
+  on_start(parseJobStart(r));
   skipNull(r);
   while (r.peek() == kRecordMark) {
     r.u8();
@@ -160,42 +154,53 @@ JobEnd traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record, const S
   return parseJobEnd(r);
 }
 
+// What a collected job costs beyond its payloads: the job and each record.
+constexpr std::uint64_t kJobHolding = sizeof(RundoJob);
+constexpr std::uint64_t kRecordHolding = sizeof(Command);
+
+// A whole job, its records collected; the payloads and their holding
+// together may not pass kMaxCollectedReply, checked at each record's length
+// before its bytes are read.
 template <typename Reader>
-RundoJob parseWholeJob(Reader& r, const StartSearchWatch* watch = nullptr) {
+RundoJob parseWholeJob(Reader& r) {
   RundoJob job;
+  std::uint64_t held = kJobHolding;
   job.end = traverseRundoJob(
       r, [&](const JobStart& s) { job.start = s; },
       [&](std::uint16_t code, std::uint64_t length) {
+        held += kRecordHolding;
+        Error::VerifyResponse(length <= kMaxCollectedReply && held + length <= kMaxCollectedReply);
+        held += length;
         Command c{code, {}};
         r.appendTo(c.payload, length);
         job.commands.push_back(std::move(c));
-      },
-      watch);
+      });
   return job;
 }
 
+// Each record is collected for the callback and let go after it.
 template <typename Reader>
-std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f, const StartSearchWatch* watch = nullptr) {
+std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f) {
   bool wanted = false;
   std::size_t calls = 0;
   traverseRundoJob(
       r, [&](const JobStart& s) { wanted = s.id == id; },
       [&](std::uint16_t code, std::uint64_t length) {
+        Error::VerifyResponse(length <= kMaxCollectedReply);
         Command c{code, {}};
         r.appendTo(c.payload, length);
         if (wanted) {
           f(c);
           ++calls;
         }
-      },
-      watch);
+      });
   return calls;
 }
 
 // Payloads pass through one fixed buffer (frames::ReadInPieces); a record
 // counts once its end mark is given.
 template <typename Reader>
-std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f, const StartSearchWatch* watch = nullptr) {
+std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f) {
   bool wanted = false;
   std::size_t records = 0;
   traverseRundoJob(
@@ -203,8 +208,7 @@ std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f, const S
       [&](std::uint16_t code, std::uint64_t length) {
         frames::ReadInPieces(r, code, length, f, wanted);
         if (wanted) ++records;
-      },
-      watch);
+      });
   return records;
 }
 
@@ -302,27 +306,6 @@ std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback
   });
 }
 
-RundoJob ParseRundoJob(std::istream& in, const StartSearchWatch& watch) {
-  return AsReply([&] {
-    StreamByteReader r(in);
-    return parseWholeJob(r, &watch);
-  });
-}
-
-std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, const StartSearchWatch& watch) {
-  return AsReply([&] {
-    StreamByteReader r(in);
-    return walkJob(r, id, f, &watch);
-  });
-}
-
-std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f, const StartSearchWatch& watch) {
-  return AsReply([&] {
-    StreamByteReader r(in);
-    return walkJob(r, id, f, &watch);
-  });
-}
-
 std::vector<std::uint8_t> SerializeAsRundoNetworkBidi(const std::vector<std::uint8_t>& job) {
   Error::VerifyArgument(job.size() <= kMaxLengthField);
   std::vector<std::uint8_t> out;
@@ -348,14 +331,19 @@ std::vector<std::uint8_t> ParseRundoNetworkBidi(const std::vector<std::uint8_t>&
 }
 
 std::vector<RundoJob> ParseRundoNetworkBidi(std::istream& in) {
-  const auto contents = AsReply([&] {
+  return AsReply([&] {
     StreamByteReader r(in);
     const std::uint64_t length = frames::ParseFrameHead(r).length;
-    std::vector<std::uint8_t> bytes;
-    r.appendTo(bytes, length);
-    return bytes;
+    // Everything in the frame is collected, so the frame bounds it all.
+    Error::VerifyResponse(length <= kMaxCollectedReply);
+    r.limit(length);
+    std::vector<RundoJob> jobs;
+    while (!r.atEnd()) {
+      jobs.push_back(parseWholeJob(r));
+      skipNull(r);  // the zero fill of a padded job
+    }
+    return jobs;
   });
-  return ParseRundoJob(contents);
 }
 
 std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const CommandCallback& f) {

@@ -71,6 +71,17 @@ inline constexpr std::size_t kJobTrailingZeros = 2048;
 inline constexpr std::size_t kJobFillUnit = 10240;
 // Payload pieces of the walking form never exceed this.
 inline constexpr std::size_t kPieceSize = 1024;
+// The most that a collecting form holds of one reply: one record, one job,
+// one job-port frame, one control reply, or all the reply jobs the job client
+// keeps for one request. A longer length is refused (IncorrectResponse) before
+// anything is read into memory, so a garbled or hostile length costs the host
+// nothing, and no framing lets a peer make the host hold more. Real replies
+// are far smaller: the status records are under a KiB (the 1 MiB reply buffer
+// is larger than any of them), and the event log and the parts log, the only
+// replies that grow with the printer's use, come as many records that the
+// walking forms take one at a time or in pieces. The bound leaves room for a
+// whole log held as one reply, and stays small beside the host's memory.
+inline constexpr std::uint64_t kMaxCollectedReply = 32 * 1024 * 1024;
 
 // Callback forms of the walkers: a whole record, or a record's payload in
 // pieces of at most kPieceSize bytes ended by (code, nullptr, 0).
@@ -79,6 +90,7 @@ using PieceCallback = std::function<void(unsigned int code, const std::uint8_t* 
 
 // Every job in the buffer, in order. Zero fill after a job is allowed; any
 // other byte must start another job. Malformed input: IncorrectResponse (1006).
+// A record or job above kMaxCollectedReply is refused (1006), in every form.
 std::vector<RundoJob> ParseRundoJob(const std::vector<std::uint8_t>& bytes);
 // The next job of the stream, which is left right after its end block.
 RundoJob ParseRundoJob(std::istream& in);
@@ -88,20 +100,13 @@ RundoJob ParseRundoJob(std::istream& in);
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f);
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f);
 
-// Watches the search for a job's start on a stream without framing: called
-// with 0 as the search begins and then, every few hundred bytes, with the bytes
-// skipped so far. It ends the search by throwing (a link's time-out).
-using StartSearchWatch = std::function<void(std::uint64_t skipped)>;
-// The stream forms above with the search for each job's start watched.
-RundoJob ParseRundoJob(std::istream& in, const StartSearchWatch& watch);
-std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, const StartSearchWatch& watch);
-std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f, const StartSearchWatch& watch);
-
 // The job-port frame: "@@", two zero bytes, the length (32 bits), the job.
 std::vector<std::uint8_t> SerializeAsRundoNetworkBidi(const std::vector<std::uint8_t>& job);
 // The contents of the first frame in the buffer.
 std::vector<std::uint8_t> ParseRundoNetworkBidi(const std::vector<std::uint8_t>& bytes);
-// Reads one frame from the stream and returns every job it holds.
+// Reads one frame from the stream and returns every job it holds, parsed as
+// the frame's bytes arrive and never past its declared length; a frame above
+// kMaxCollectedReply is refused (1006) before its contents are read.
 std::vector<RundoJob> ParseRundoNetworkBidi(std::istream& in);
 // Reads one frame from the stream and walks the jobs it holds, reading no byte
 // past the frame's declared length.

@@ -1,7 +1,9 @@
 // The job client's two paths. The request is serialised once, straight into
 // the bytes that go on the wire; replies are read through the link's stream
 // buffer and reading stops as soon as the expected records are in, so the zero
-// fill a printer sends after its last reply is never waited for.
+// fill a printer sends after its last reply is never waited for. The reply of
+// each request has one deadline, kept by the stream buffer, for every scan and
+// read on either link.
 #include "comm/job_client.h"
 
 #include <stdexcept>
@@ -18,57 +20,29 @@ using communications::UsbPortBusyException;
 
 namespace {
 
-// Sends the bytes, or fails the request with 1011.
-void send(Stream& stream, const std::vector<std::uint8_t>& bytes) {
-  if (!stream.SendData(bytes.data(), bytes.size())) throw Error::CommunicationError(nullptr);
+// What the kept reply jobs of one request hold: their payloads and the jobs
+// and records themselves.
+std::uint64_t holding(const RundoJob& job) {
+  std::uint64_t bytes = sizeof(RundoJob);
+  for (const Command& c : job.commands) bytes += sizeof(Command) + c.payload.size();
+  return bytes;
 }
 
-std::unique_ptr<Stream> sendOverUsb(Connector& connector, const RundoRequestJob& job) {
-  auto stream = connector.OpenUsb();
-  send(*stream, job.Serialize());
-  return stream;
-}
-
-std::unique_ptr<Stream> sendOverNetwork(Connector& connector, const RundoRequestJob& job) {
-  auto stream = connector.OpenNetwork(kJobPort);
-  send(*stream, job.SerializeForJobPort());
-  return stream;
-}
-
-// USB carries no frame: a printer that keeps sending bytes without a job start
-// is cut off by the link's bound on that search.
-StartSearchWatch searchWatch(Stream& stream) {
-  return [&stream](std::uint64_t skipped) { stream.SearchingForJobStart(skipped); };
-}
-
-// The walking forms: each reply job is walked as it arrives, records of other
-// ids passed over, until the expected records have been handed on.
-template <typename Callback>
-void walkOverUsb(Connector& connector, std::size_t packetSize, const RundoRequestJob& job, const Callback& callback) {
-  const auto stream = sendOverUsb(connector, job);
-  BasicInputStream<char> in(stream.get(), packetSize);
-  const std::size_t count = job.RequiredResponseCount();
-  const StartSearchWatch watch = searchWatch(*stream);
-  for (std::size_t total = 0; total < count;) total += WalkRundoJob(job.start.id, in, callback, watch);
-}
-
-template <typename Callback>
-void walkOverNetwork(Connector& connector, const RundoRequestJob& job, const Callback& callback) {
-  const auto stream = sendOverNetwork(connector, job);
-  BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer);
-  const std::size_t count = job.RequiredResponseCount();
-  for (std::size_t total = 0; total < count;) total += WalkRundoNetworkBidi(job.start.id, in, callback);
-}
-
-void keepMatching(std::vector<RundoJob>& result, std::size_t& total, RundoJob job, std::uint32_t id) {
+// Keeps a reply job of the request's id; all kept jobs together may not pass
+// the bound of a collected reply.
+void keepMatching(std::vector<RundoJob>& result, std::size_t& total, std::uint64_t& held, RundoJob job,
+                  std::uint32_t id) {
   if (job.start.id != id) return;
+  held += holding(job);
+  Error::VerifyResponse(held <= kMaxCollectedReply);
   total += job.commands.size();
   result.push_back(std::move(job));
 }
 
 }  // namespace
 
-QzxJobClient::QzxJobClient(std::unique_ptr<Connector> connector) : connector_(std::move(connector)) {}
+QzxJobClient::QzxJobClient(std::unique_ptr<Connector> connector, std::chrono::milliseconds exchangeDeadline)
+    : connector_(std::move(connector)), exchange_deadline_(exchangeDeadline) {}
 
 std::size_t QzxJobClient::MaxPacketSize() {
   const std::size_t size = connector_->MaxPacketSize();
@@ -98,6 +72,44 @@ auto QzxJobClient::Dispatch(Path path) {
   throw std::domain_error("Invalid protocol type.");
 }
 
+// Opens the link and sends the request (bare over USB, framed on the job
+// port), or fails the request with 1011 when the link refuses the bytes.
+std::unique_ptr<Stream> QzxJobClient::Send(bool usb, const RundoRequestJob& job) {
+  auto stream = usb ? connector_->OpenUsb() : connector_->OpenNetwork(kJobPort);
+  const std::vector<std::uint8_t> bytes = usb ? job.Serialize() : job.SerializeForJobPort();
+  if (!stream->SendData(bytes.data(), bytes.size())) throw Error::CommunicationError(nullptr);
+  return stream;
+}
+
+// The walking forms: each reply job is walked as it arrives, records of other
+// ids passed over, until the expected records have been handed on.
+template <typename Callback>
+void QzxJobClient::Walk(bool usb, const RundoRequestJob& job, const Callback& callback) {
+  const auto stream = Send(usb, job);
+  BasicInputStream<char> in(stream.get(), usb ? MaxPacketSize() : kNetworkReplyBuffer,
+                            stream->Now() + exchange_deadline_);
+  const std::size_t count = job.RequiredResponseCount();
+  for (std::size_t total = 0; total < count;) {
+    total += usb ? WalkRundoJob(job.start.id, in, callback) : WalkRundoNetworkBidi(job.start.id, in, callback);
+  }
+}
+
+// The collecting forms: `parse` reads the next reply jobs (one job over USB,
+// one frame's jobs on the network) until they hold the expected records.
+template <typename Parse>
+std::vector<RundoJob> QzxJobClient::Collect(bool usb, const RundoRequestJob& job, Parse parse) {
+  const auto stream = Send(usb, job);
+  BasicInputStream<char> in(stream.get(), usb ? MaxPacketSize() : kNetworkReplyBuffer,
+                            stream->Now() + exchange_deadline_);
+  const std::size_t count = job.RequiredResponseCount();
+  std::vector<RundoJob> result;
+  std::uint64_t held = 0;
+  for (std::size_t total = 0; total < count;) {
+    for (RundoJob& reply : parse(in)) keepMatching(result, total, held, std::move(reply), job.start.id);
+  }
+  return result;
+}
+
 std::vector<RundoJob> QzxJobClient::Request(const RundoRequestJob& job) {
   return Dispatch([&](bool usb) { return usb ? RequestViaUsb(job) : RequestViaRundoNetworkBidi(job); });
 }
@@ -115,40 +127,31 @@ void QzxJobClient::Request(const RundoRequestJob& job, const PieceCallback& call
 }
 
 std::vector<RundoJob> QzxJobClient::RequestViaUsb(const RundoRequestJob& job) {
-  const auto stream = sendOverUsb(*connector_, job);
-  BasicInputStream<char> in(stream.get(), MaxPacketSize());
-  const std::size_t count = job.RequiredResponseCount();
-  std::vector<RundoJob> result;
-  const StartSearchWatch watch = searchWatch(*stream);
-  for (std::size_t total = 0; total < count;) keepMatching(result, total, ParseRundoJob(in, watch), job.start.id);
-  return result;
+  return Collect(true, job, [](std::istream& in) {
+    std::vector<RundoJob> one;
+    one.push_back(ParseRundoJob(in));  // moved in: a list initialiser would copy the payloads
+    return one;
+  });
 }
 
 void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback) {
-  walkOverUsb(*connector_, MaxPacketSize(), job, callback);
+  Walk(true, job, callback);
 }
 
 void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback) {
-  walkOverUsb(*connector_, MaxPacketSize(), job, callback);
+  Walk(true, job, callback);
 }
 
 std::vector<RundoJob> QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job) {
-  const auto stream = sendOverNetwork(*connector_, job);
-  BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer);
-  const std::size_t count = job.RequiredResponseCount();
-  std::vector<RundoJob> result;
-  for (std::size_t total = 0; total < count;) {
-    for (RundoJob& reply : ParseRundoNetworkBidi(in)) keepMatching(result, total, std::move(reply), job.start.id);
-  }
-  return result;
+  return Collect(false, job, [](std::istream& in) { return ParseRundoNetworkBidi(in); });
 }
 
 void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback) {
-  walkOverNetwork(*connector_, job, callback);
+  Walk(false, job, callback);
 }
 
 void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback) {
-  walkOverNetwork(*connector_, job, callback);
+  Walk(false, job, callback);
 }
 
 }  // namespace QzBidi

@@ -4,6 +4,7 @@
 // input stream over a link that the reply parsers read from.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "comm/control_job.h"
+#include "comm/error.h"
 #include "comm/link.h"
 
 namespace QzBidi {
@@ -22,22 +24,37 @@ inline constexpr std::uint16_t kJobPort = 48000;
 inline constexpr std::size_t kDefaultUsbPacketSize = 512;
 inline constexpr std::size_t kNetworkReplyBuffer = 0x100000;
 
+// How long the reply to one request may take, from the moment the request has
+// gone out until the reply is complete, on the job channel and on the control
+// channel alike. Each read of a link has its own time-out for a printer that
+// says nothing; this bounds one that keeps sending bytes which never complete
+// a reply (zero fill without end, junk, a byte now and then), so an exchange
+// ends at the latest one read's time-out after it. It is meant to stay well
+// above what the longest real reply, a whole event log, takes on a slow link.
+inline constexpr std::chrono::seconds kExchangeDeadline{30};
+
 // A read-only stream buffer over a link: each underflow asks the link for at
 // most the buffer's size. The link's exceptions (a time-out) pass through to
 // the reader; only a link reporting the end of its data reads as end of file.
+// Past its deadline (on the link's clock) it asks the link for nothing more
+// and throws the link's time-out instead.
 template <typename CharT>
 class BasicStreamBuf : public std::basic_streambuf<CharT> {
  public:
   using traits_type = typename std::basic_streambuf<CharT>::traits_type;
   using int_type = typename traits_type::int_type;
+  using TimePoint = communications::Stream::Clock::time_point;
 
-  BasicStreamBuf(communications::Stream* stream, std::size_t size) : stream_(stream), buffer_(size, 0) {
+  BasicStreamBuf(communications::Stream* stream, std::size_t size, TimePoint deadline = TimePoint::max())
+      : stream_(stream), buffer_(size, 0), deadline_(deadline) {
     static_assert(sizeof(CharT) == 1, "the buffer holds bytes");
   }
 
  protected:
   int_type underflow() override {
     if (this->gptr() < this->egptr()) return traits_type::to_int_type(*this->gptr());
+    if (deadline_ != TimePoint::max() && stream_->Now() >= deadline_)
+      throw communications::TimeoutException(communications::kTimeoutNoDataToRead);
     bool ok = false;
     const std::size_t n = stream_->RecieveData(buffer_, ok);
     if (!ok || n == 0) return traits_type::eof();
@@ -49,6 +66,7 @@ class BasicStreamBuf : public std::basic_streambuf<CharT> {
  private:
   communications::Stream* stream_;  // not owned
   std::vector<std::uint8_t> buffer_;
+  TimePoint deadline_;
 };
 
 // An input stream that owns its BasicStreamBuf. A failure of the link inside
@@ -56,8 +74,9 @@ class BasicStreamBuf : public std::basic_streambuf<CharT> {
 template <typename CharT>
 class BasicInputStream : public std::basic_istream<CharT> {
  public:
-  BasicInputStream(communications::Stream* stream, std::size_t size)
-      : std::basic_istream<CharT>(nullptr), buffer_(stream, size) {
+  BasicInputStream(communications::Stream* stream, std::size_t size,
+                   typename BasicStreamBuf<CharT>::TimePoint deadline = BasicStreamBuf<CharT>::TimePoint::max())
+      : std::basic_istream<CharT>(nullptr), buffer_(stream, size, deadline) {
     this->init(&buffer_);
     this->exceptions(std::ios_base::badbit);
   }
@@ -68,14 +87,18 @@ class BasicInputStream : public std::basic_istream<CharT> {
 
 class QzxJobClient {
  public:
-  explicit QzxJobClient(std::unique_ptr<communications::Connector> connector);
+  // `exchangeDeadline` bounds each request's reply (kExchangeDeadline unless a
+  // test wants it short).
+  explicit QzxJobClient(std::unique_ptr<communications::Connector> connector,
+                        std::chrono::milliseconds exchangeDeadline = kExchangeDeadline);
   QzxJobClient(const QzxJobClient&) = delete;
   QzxJobClient& operator=(const QzxJobClient&) = delete;
 
   // The reply jobs carrying the request's id, in arrival order, once they hold
-  // RequiredResponseCount() records. Not connected: 1003; a link time-out:
-  // 1005; a busy USB device: 1009; request bytes refused: 1011; a reply that
-  // ends or is malformed too early: 1006.
+  // RequiredResponseCount() records. Not connected: 1003; a link time-out, or
+  // a reply still incomplete at the exchange's deadline: 1005; a busy USB
+  // device: 1009; request bytes refused: 1011; a reply that ends or is
+  // malformed too early, or holds more than kMaxCollectedReply: 1006.
   std::vector<RundoJob> Request(const RundoRequestJob& job);
   // The same exchange, each reply record handed to the callback.
   void Request(const RundoRequestJob& job, const CommandCallback& callback);
@@ -95,7 +118,14 @@ class QzxJobClient {
  private:
   template <typename Path>
   auto Dispatch(Path path);
+  template <typename Callback>
+  void Walk(bool usb, const RundoRequestJob& job, const Callback& callback);
+  template <typename Parse>
+  std::vector<RundoJob> Collect(bool usb, const RundoRequestJob& job, Parse parse);
+  std::unique_ptr<communications::Stream> Send(bool usb, const RundoRequestJob& job);
+
   std::unique_ptr<communications::Connector> connector_;
+  std::chrono::milliseconds exchange_deadline_;
 };
 
 }  // namespace QzBidi

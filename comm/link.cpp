@@ -5,7 +5,7 @@
 namespace QzBidi::communications {
 
 Stream::~Stream() = default;
-void Stream::SearchingForJobStart(std::uint64_t) {}
+Stream::Clock::time_point Stream::Now() { return Clock::now(); }
 Connector::~Connector() = default;
 
 }  // namespace QzBidi::communications

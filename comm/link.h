@@ -4,6 +4,7 @@
 // client and the control-channel client see nothing else of a link.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,8 @@ inline constexpr int kNetworkInterface = 1;
 
 class Stream {
  public:
+  using Clock = std::chrono::steady_clock;
+
   virtual ~Stream();
   // Sends all `size` bytes; true when every one was accepted.
   virtual bool SendData(const std::uint8_t* data, std::size_t size) = 0;
@@ -25,12 +28,10 @@ class Stream {
   // not changed) and returns how many arrived; `ok` is false at the end of the
   // data. A link that gives up waiting throws TimeoutException.
   virtual std::size_t RecieveData(std::vector<std::uint8_t>& buffer, bool& ok) = 0;
-  // Called by a reply reader that searches this stream for the start of a job
-  // and has skipped `skipped` bytes so far (0 when the search begins). A link
-  // without framing throws TimeoutException once one search has run past its
-  // read bound, so that a printer sending bytes that never hold a job cannot
-  // hold the caller forever. Framed links need no bound here.
-  virtual void SearchingForJobStart(std::uint64_t skipped);
+  // The time on the clock this link's waits run on: the steady clock, or the
+  // USB backend's (a virtual one in tests). A reply reader measures the
+  // deadline of a whole exchange on it.
+  virtual Clock::time_point Now();
 };
 
 class Connector {

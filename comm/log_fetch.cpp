@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::size_t kChunkHeadSize = JobRecordOf("FetchLog").min_reply;
 constexpr std::size_t kPartsLogSerialNumberSize = 12;
+// What a chunk waiting in the cache holds besides its data.
+constexpr std::uint64_t kCachedChunkHolding = sizeof(FetchLogResponse) + 4 * sizeof(void*);
 
 std::string textField(std::span<const std::uint8_t> field) {
   const auto end = std::find(field.begin(), field.end(), 0);
@@ -56,6 +58,7 @@ void FetchLogResponseParser::OnCommand(const Command& command) {
   if (!ConsumeFetchLog(chunk) || !ConsumeCache()) {
     complete_ = true;
     cache_.clear();
+    cached_ = 0;
   }
 }
 
@@ -72,6 +75,7 @@ bool FetchLogResponseParser::ConsumeCache() {
   while (!cache_.empty() && cache_.begin()->first == next_) {
     const FetchLogResponse chunk = std::move(cache_.begin()->second);
     cache_.erase(cache_.begin());
+    cached_ -= kCachedChunkHolding + chunk.data.size();
     if (!ConsumeFetchLog(chunk)) return false;
   }
   return true;
@@ -79,7 +83,12 @@ bool FetchLogResponseParser::ConsumeCache() {
 
 void FetchLogResponseParser::UpdateCache(FetchLogResponse chunk) {
   const std::uint32_t sequence = chunk.sequence;
-  cache_.try_emplace(sequence, std::move(chunk));  // a chunk already waiting is kept
+  if (cache_.contains(sequence)) return;  // a chunk already waiting is kept
+  // Chunks that never come due (their predecessor never arrives) would
+  // otherwise pile up for as long as the printer sends them.
+  cached_ += kCachedChunkHolding + chunk.data.size();
+  Error::VerifyResponse(cached_ <= kMaxCollectedReply);
+  cache_.emplace(sequence, std::move(chunk));
 }
 
 void to_json(nlohmann::json& j, const PartsLog& log) {

@@ -55,7 +55,8 @@ FetchLogResponse ParsePayload(const SequenceRef<std::uint8_t>& payload);
 
 // Hands the chunks' data to the callback in sequence order, each once, however
 // the printer ordered them. Chunks that repeat one already handed over, and
-// chunks after the final one, are dropped.
+// chunks after the final one, are dropped. Chunks waiting for their turn hold
+// at most kMaxCollectedReply; more is IncorrectResponse (1006).
 class FetchLogResponseParser {
  public:
   explicit FetchLogResponseParser(DataCallback callback) : callback_(std::move(callback)) {}
@@ -75,6 +76,8 @@ class FetchLogResponseParser {
   // Chunks waiting for their turn, by sequence: a map, so a log sent in reverse
   // order costs a logarithmic step per chunk rather than a shift of them all.
   std::map<std::uint32_t, FetchLogResponse> cache_;
+  // What the cache holds, kept within kMaxCollectedReply (beyond: 1006).
+  std::uint64_t cached_ = 0;
   bool complete_ = false;
   bool stopped_ = false;
 };

@@ -4,11 +4,17 @@
 // connection reads as the end of the data.
 #include "comm/network_link.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <variant>
 
 #include "comm/error.h"
 #include "comm/snmp.h"
+#include "platform/host_lookup.h"
 #include "platform/tcp_connection.h"
 
 namespace QzBidi::communications::mac {
@@ -23,6 +29,26 @@ struct NetworkPort::Impl {
 namespace {
 
 TcpConnection::Deadline after(std::chrono::milliseconds span) { return std::chrono::steady_clock::now() + span; }
+
+// The SNMP library would look a host name up itself, with no bound of ours:
+// the name is resolved here within one try's time-out, to the IPv4 address
+// that the library's udp transport would have taken. A name that does not
+// resolve is the failure to open the SNMP endpoint (1008); one that has not
+// resolved in time, a time-out (1005).
+std::string snmpHost(const std::string& host) {
+  if (vemra::platform::numericAddresses(host, kSnmpPort)) return host;
+  const auto addresses = vemra::platform::PendingLookup(host, kSnmpPort)
+                             .wait(after(std::chrono::milliseconds(kDeviceIdTimeoutMs)));
+  if (!addresses) throw Error::Timeout(nullptr);
+  const auto v4 = std::find_if(addresses->begin(), addresses->end(),
+                               [](const vemra::platform::SocketAddress& a) { return a.family == AF_INET; });
+  if (v4 == addresses->end() || v4->bytes.size() < sizeof(sockaddr_in)) throw Error::OsError(nullptr);
+  sockaddr_in address{};
+  std::copy_n(v4->bytes.begin(), sizeof address, reinterpret_cast<std::uint8_t*>(&address));
+  char text[INET_ADDRSTRLEN] = {};
+  if (::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) == nullptr) throw Error::OsError(nullptr);
+  return text;
+}
 
 }  // namespace
 
@@ -75,7 +101,7 @@ std::string SnmpPeer(std::string_view host, std::uint16_t port) {
 }
 
 std::string NetworkConnector::GetIEEE1284DeviceID() {
-  const auto result = snmp::Snmp().Get(SnmpPeer(host_, snmp_port_), kSnmpCommunity, kDeviceIdObject,
+  const auto result = snmp::Snmp().Get(SnmpPeer(snmpHost(host_), snmp_port_), kSnmpCommunity, kDeviceIdObject,
                                         kDeviceIdTimeoutMs);
   if (const auto* code = std::get_if<ErrorCode>(&result)) throw Error(*code);
   const std::string* text = std::get<GetResponse>(result).value.GetOctetString();

@@ -44,7 +44,7 @@ std::string GetDriverModelCode(std::string_view printerName) { return pal::GetDr
 
 namespace pal {
 
-std::unique_ptr<Connector> ConnectorForDeviceUri(std::string_view queue, const std::string& deviceUri) {
+std::unique_ptr<Connector> ConnectorForDeviceUri(const std::string& deviceUri) {
   const auto parts = vemra::platform::splitDeviceUri(deviceUri);
   if (deviceUri.empty() || !parts) throw Error::PrinterNotFound(nullptr);
   if (parts->scheme == "usb") {
@@ -54,7 +54,7 @@ std::unique_ptr<Connector> ConnectorForDeviceUri(std::string_view queue, const s
     return std::make_unique<mac::UsbConnector>(parts->host, model, serial);
   }
   if (vemra::platform::isDnsSdDevice(*parts)) {
-    const auto host = vemra::platform::resolveDnsSdDevice(std::string(queue), kDnsSdResolveTimeout);
+    const auto host = vemra::platform::resolveDnsSdDevice(deviceUri, kDnsSdResolveTimeout);
     if (!host) throw Error::PrinterNotConnected(nullptr);
     return std::make_unique<mac::NetworkConnector>(*host);
   }
@@ -66,7 +66,7 @@ std::unique_ptr<Connector> CreateConnector(std::string_view queue) {
   vemra::platform::CupsPrintSystem printSystem;
   // The first queue whose name is the same bytes.
   for (const auto& q : printSystem.queues())
-    if (q.name == queue) return ConnectorForDeviceUri(queue, q.deviceUri);
+    if (q.name == queue) return ConnectorForDeviceUri(q.deviceUri);
   throw Error::PrinterNotFound(nullptr);
 }
 

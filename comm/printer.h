@@ -45,7 +45,9 @@ class SystemPrinter final : public Printer {
 
 namespace communications {
 
-// How long the print system may take to find a DNS-SD device.
+// How long the print system may take to find the DNS-SD device of the queue
+// an operation uses: one device, so longer than the printer list gives each
+// of its queues.
 inline constexpr std::chrono::milliseconds kDnsSdResolveTimeout{5000};
 
 // The connector for a print queue: a USB connector for a "usb" device address
@@ -63,8 +65,8 @@ namespace pal {
 std::unique_ptr<Connector> CreateConnector(std::string_view queue);
 std::unique_ptr<Connector> CreateConnectorFromNetworkAddress(std::string_view address);
 std::string GetDriverModelCode(std::string_view printerName);
-// The connector for a queue's device address (the queue's name resolves a DNS-SD device).
-std::unique_ptr<Connector> ConnectorForDeviceUri(std::string_view queue, const std::string& deviceUri);
+// The connector for a queue's device address (a DNS-SD device resolved first).
+std::unique_ptr<Connector> ConnectorForDeviceUri(const std::string& deviceUri);
 }  // namespace pal
 
 }  // namespace communications

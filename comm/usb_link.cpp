@@ -26,6 +26,7 @@ UsbPort::UsbPort(const char* vendor, const char* model, const char* serial,
                                                            std::move(backend))) {
   const vemra::platform::UsbResult r = communicator_->openUSBDevice();
   if (r == kExclusiveAccess) throw UsbPortBusyException();
+  if (r == kNotPermitted) throw Error::PrinterNotConnected(kUsbPrinterNotPermitted);
   if (r != kSuccess) throw Error::PrinterNotConnected(nullptr);
 }
 
@@ -69,15 +70,6 @@ vemra::platform::UsbClock& UsbPort::Clock() const { return communicator_->clock(
 UsbStream::UsbStream(std::string_view vendor, std::string_view model, std::string_view serial,
                      std::shared_ptr<vemra::platform::UsbBackend> backend)
     : port_(std::string(vendor).c_str(), std::string(model).c_str(), std::string(serial).c_str(), std::move(backend)) {}
-
-void UsbStream::SearchingForJobStart(std::uint64_t skipped) {
-  const auto now = port_.Clock().now();
-  if (skipped == 0) {
-    search_started_ = now;
-    return;
-  }
-  if (now - search_started_ > kUsbReadBound) throw TimeoutException(kTimeoutNoDataToRead);
-}
 
 UsbConnector::UsbConnector(std::string_view vendor, std::string_view model, std::string_view serial,
                            std::shared_ptr<vemra::platform::UsbBackend> backend)

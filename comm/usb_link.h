@@ -25,9 +25,17 @@ inline constexpr int kUsbReadTries = 6;
 inline constexpr std::chrono::milliseconds kUsbReadTryInterval{500};
 inline constexpr std::chrono::milliseconds kUsbReadBound = kUsbReadTries * kUsbReadTryInterval;
 
+// What Error 1003 says when no printer matched but a USB printer was there
+// that this user may not open.
+inline constexpr const char* kUsbPrinterNotPermitted =
+    "A USB printer is connected but could not be opened for lack of permission: "
+    "install the udev rule for Zorvane printers and add the user to the lp group.";
+
 // The printer's USB device, open while the port lives. The constructor throws
 // UsbPortBusyException when another client holds the device past the
-// communicator's wait, and Error 1003 when no such printer is connected.
+// communicator's wait, and Error 1003 when no such printer is connected (with
+// kUsbPrinterNotPermitted as its message when a printer could not be opened
+// for lack of permission).
 class UsbPort {
  public:
   UsbPort(const char* vendor, const char* model, const char* serial,
@@ -59,13 +67,12 @@ class UsbStream final : public Stream {
   std::size_t RecieveData(std::vector<std::uint8_t>& buffer, bool& ok) override {
     return port_.Read(buffer.data(), buffer.size(), ok);
   }
-  // Gives up a search for a job's start that has run past the read bound.
-  void SearchingForJobStart(std::uint64_t skipped) override;
+  // The USB backend's clock, which times the port's reads.
+  Clock::time_point Now() override { return port_.Clock().now(); }
   std::size_t MaxPacketSize() const { return port_.MaxPacketSize(); }
 
  private:
   UsbPort port_;
-  std::chrono::steady_clock::time_point search_started_{};
 };
 
 class UsbConnector final : public Connector {

@@ -86,8 +86,10 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view k
 
 bool isDnsSdDevice(const DeviceUri& uri) { return uri.scheme == "dnssd" || endsWithServiceType(uri.host); }
 
-std::optional<std::string> resolveDnsSdDevice(const std::string& queue, std::chrono::milliseconds timeout) {
-  const std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr));
+std::optional<std::string> resolveDnsSdDevice(const std::string& deviceUri, std::chrono::milliseconds timeout) {
+  // A destination of this device address alone; connecting to its device
+  // resolves the service first.
+  const std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetDestWithURI(nullptr, deviceUri.c_str()));
   if (!dest) return std::nullopt;
   std::array<char, 1024> resource{};
   const std::unique_ptr<http_t, HttpClose> http(cupsConnectDest(dest.get(), CUPS_DEST_FLAGS_DEVICE,

@@ -32,9 +32,12 @@ std::string percentDecoded(std::string_view text);
 // or a DNS-SD service name ("Name._pdl-datastream._tcp.local") for its host.
 bool isDnsSdDevice(const DeviceUri& uri);
 
-// Resolves the DNS-SD device of a print queue through libcups (which browses,
-// resolves and connects to it): the numeric address that answered; none when
-// it could not be found or reached within the time-out.
-std::optional<std::string> resolveDnsSdDevice(const std::string& queue, std::chrono::milliseconds timeout);
+// Resolves a device address that names a DNS-SD service instance (the dnssd
+// scheme, or a service name for its host) through libcups, which browses,
+// resolves and connects to it the way the print system's own backends do:
+// the numeric address that answered; none when it could not be found or
+// reached within the time-out. The one resolver of such addresses: printer
+// lookup and printer discovery both use it.
+std::optional<std::string> resolveDnsSdDevice(const std::string& deviceUri, std::chrono::milliseconds timeout);
 
 }  // namespace vemra::platform

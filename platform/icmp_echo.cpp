@@ -5,17 +5,16 @@
 #include "platform/icmp_echo.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/host_lookup.h"
 
 namespace vemra::platform {
 namespace {
@@ -40,10 +39,6 @@ class Socket {
 
  private:
   int fd_;
-};
-
-struct AddrInfoDeleter {
-  void operator()(addrinfo* info) const { freeaddrinfo(info); }
 };
 
 std::vector<std::uint8_t> echoRequest(std::uint8_t type, std::uint16_t identifier) {
@@ -107,34 +102,33 @@ std::uint16_t internetChecksum(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint16_t>(~sum);
 }
 
-bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout) {
+bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout, const HostLookup& lookup) {
   if (host.empty()) return false;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
-  const std::unique_ptr<addrinfo, AddrInfoDeleter> resolved(found);
-  const bool ipv6 = resolved->ai_family == AF_INET6;
-  if (!ipv6 && resolved->ai_family != AF_INET) return false;
+  // The time-out bounds the whole probe, a host name's resolution included.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto addresses = PendingLookup(host, 0, lookup).wait(deadline);
+  if (!addresses || addresses->empty()) return false;
+  const SocketAddress& target = addresses->front();
+  const auto* targetAddress = reinterpret_cast<const sockaddr*>(target.bytes.data());
+  const bool ipv6 = target.family == AF_INET6;
+  if (!ipv6 && target.family != AF_INET) return false;
   const int protocol = ipv6 ? int{IPPROTO_ICMPV6} : int{IPPROTO_ICMP};
 
   // Datagram ICMP sockets need the group in net.ipv4.ping_group_range; raw
   // ones need CAP_NET_RAW. Either will do.
-  Socket datagram(::socket(resolved->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, protocol));
-  Socket rawSocket(datagram.valid() ? -1 : ::socket(resolved->ai_family, SOCK_RAW | SOCK_CLOEXEC, protocol));
+  Socket datagram(::socket(target.family, SOCK_DGRAM | SOCK_CLOEXEC, protocol));
+  Socket rawSocket(datagram.valid() ? -1 : ::socket(target.family, SOCK_RAW | SOCK_CLOEXEC, protocol));
   const bool raw = !datagram.valid();
   const Socket& socket = raw ? rawSocket : datagram;
   if (!socket.valid()) return false;
 
   const std::uint16_t identifier = static_cast<std::uint16_t>(::getpid());
   const auto request = echoRequest(ipv6 ? kEchoRequestV6 : kEchoRequestV4, identifier);
-  if (::sendto(socket.fd(), request.data(), request.size(), 0, resolved->ai_addr, resolved->ai_addrlen) !=
-      static_cast<ssize_t>(request.size())) {
+  if (::sendto(socket.fd(), request.data(), request.size(), 0, targetAddress,
+               static_cast<socklen_t>(target.bytes.size())) != static_cast<ssize_t>(request.size())) {
     return false;
   }
 
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::vector<std::uint8_t> reply(kLargestReply);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -146,7 +140,7 @@ bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout) {
     const ssize_t got = ::recvfrom(socket.fd(), reply.data(), reply.size(), 0,
                                    reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (got < 0) return false;
-    if (!sameAddress(from, resolved->ai_addr)) continue;
+    if (!sameAddress(from, targetAddress)) continue;
     if (isReply(std::span(reply.data(), static_cast<std::size_t>(got)), ipv6, raw, identifier)) return true;
   }
 }

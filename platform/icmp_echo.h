@@ -7,11 +7,14 @@
 #include <span>
 #include <string>
 
+#include "platform/host_lookup.h"
+
 namespace vemra::platform {
 
 // True when the host (an IPv4/IPv6 address or a name) answers one echo
-// request within the time-out.
-bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout = std::chrono::seconds(1));
+// request within the time-out, which a name's resolution is part of.
+bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout = std::chrono::seconds(1),
+              const HostLookup& lookup = systemHostLookup);
 
 // The Internet checksum (one's complement of the one's-complement sum of the
 // 16-bit big-endian words; an odd last byte is padded with zero).

@@ -7,29 +7,15 @@
 
 #include <thread>
 
+#include "platform/libusb_descriptors.h"
 #include "platform/usb_backend.h"
 
 namespace vemra::platform {
 namespace {
 
 using namespace usb_result;
-
-UsbResult resultOf(int error) {
-  switch (error) {
-    case LIBUSB_SUCCESS: return kSuccess;
-    case LIBUSB_ERROR_INVALID_PARAM: return kBadArgument;
-    case LIBUSB_ERROR_ACCESS: return kNotPermitted;
-    case LIBUSB_ERROR_NO_DEVICE: return kNoDevice;
-    case LIBUSB_ERROR_NOT_FOUND: return kNotFound;
-    case LIBUSB_ERROR_BUSY: return kExclusiveAccess;
-    case LIBUSB_ERROR_TIMEOUT: return kTransactionTimeout;
-    case LIBUSB_ERROR_OVERFLOW: return kOverrun;
-    case LIBUSB_ERROR_PIPE: return kPipeStalled;
-    case LIBUSB_ERROR_NO_MEM: return kNoMemory;
-    case LIBUSB_ERROR_NOT_SUPPORTED: return kUnsupported;
-    default: return kError;
-  }
-}
+using libusb::Endpoint;
+using libusb::resultOf;
 
 class SteadyClock final : public UsbClock {
  public:
@@ -69,13 +55,6 @@ struct OpenDevice {
   libusb_device_handle* handle;
 };
 
-struct Endpoint {
-  std::uint8_t address = 0;
-  std::uint8_t attributes = 0;
-  std::uint16_t maxPacketSize = 0;
-  std::uint8_t interval = 0;
-};
-
 struct ConfigDescriptor {
   explicit ConfigDescriptor(libusb_device* device) {
     if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS) config = nullptr;
@@ -91,22 +70,13 @@ struct ConfigDescriptor {
 // The endpoints of one setting of one interface, from the active configuration.
 bool endpointsOf(libusb_device* device, std::uint8_t number, std::uint8_t setting, std::vector<Endpoint>& out) {
   const ConfigDescriptor d(device);
-  if (!d.config) return false;
-  for (int i = 0; i < d.config->bNumInterfaces; ++i) {
-    const libusb_interface& interface = d.config->interface[i];
-    for (int a = 0; a < interface.num_altsetting; ++a) {
-      const libusb_interface_descriptor& s = interface.altsetting[a];
-      if (s.bInterfaceNumber != number || s.bAlternateSetting != setting) continue;
-      out.clear();
-      for (int e = 0; e < s.bNumEndpoints; ++e) {
-        const libusb_endpoint_descriptor& ep = s.endpoint[e];
-        out.push_back({ep.bEndpointAddress, ep.bmAttributes, static_cast<std::uint16_t>(ep.wMaxPacketSize & 0x7FF),
-                       ep.bInterval});
-      }
-      return true;
-    }
-  }
-  return false;
+  return d.config && libusb::endpointsOf(*d.config, number, setting, out);
+}
+
+// Every interface of the active configuration with its settings.
+std::vector<UsbInterfaceInfo> interfacesOf(libusb_device* device) {
+  const ConfigDescriptor d(device);
+  return d.config ? libusb::interfacesOf(*d.config) : std::vector<UsbInterfaceInfo>{};
 }
 
 UsbResult control(libusb_device_handle* handle, UsbControlRequest& r, std::uint32_t& transferred) {
@@ -144,11 +114,7 @@ class LibusbInterface final : public UsbInterface {
   UsbResult pipeProperties(std::uint8_t pipe, UsbPipeProperties& out) override {
     const Endpoint* ep = endpoint(pipe);
     if (!ep) return kBadArgument;
-    out.in = (ep->address & LIBUSB_ENDPOINT_IN) != 0;
-    out.number = ep->address & 0x0F;
-    out.type = static_cast<UsbTransferType>(ep->attributes & 0x03);
-    out.maxPacketSize = ep->maxPacketSize;
-    out.interval = ep->interval;
+    out = libusb::pipePropertiesOf(*ep);
     return kSuccess;
   }
 
@@ -158,7 +124,7 @@ class LibusbInterface final : public UsbInterface {
     const Endpoint* ep = endpoint(pipe);
     if (!ep) return kBadArgument;
     int actual = 0;
-    const auto type = static_cast<UsbTransferType>(ep->attributes & 0x03);
+    const UsbTransferType type = libusb::pipePropertiesOf(*ep).type;
     int r = LIBUSB_ERROR_NOT_SUPPORTED;
     if (type == UsbTransferType::Bulk)
       r = libusb_bulk_transfer(device_->handle, ep->address, data, static_cast<int>(length), &actual, timeoutMs);
@@ -198,30 +164,17 @@ class LibusbDeviceHandle final : public UsbDeviceHandle {
     return control(device_->handle, request, transferred);
   }
 
-  std::vector<UsbInterfaceInfo> interfaces() override {
-    std::vector<UsbInterfaceInfo> out;
-    const ConfigDescriptor d(libusb_get_device(device_->handle));
-    if (!d.config) return out;
-    for (int i = 0; i < d.config->bNumInterfaces; ++i) {
-      const libusb_interface& interface = d.config->interface[i];
-      if (interface.num_altsetting < 1) continue;
-      UsbInterfaceInfo info;
-      info.number = interface.altsetting[0].bInterfaceNumber;
-      for (int a = 0; a < interface.num_altsetting; ++a) {
-        const libusb_interface_descriptor& s = interface.altsetting[a];
-        info.settings.push_back({s.bAlternateSetting, s.bInterfaceClass, s.bInterfaceSubClass, s.bInterfaceProtocol,
-                                 s.bNumEndpoints});
-      }
-      out.push_back(std::move(info));
-    }
-    return out;
-  }
-
   UsbResult openInterface(std::uint8_t number, std::unique_ptr<UsbInterface>& out) override {
     // The kernel's printer driver holds the interface of a printer: it is
     // detached for the claim and attached again when the claim is released.
     libusb_set_auto_detach_kernel_driver(device_->handle, 1);
-    const int r = libusb_claim_interface(device_->handle, number);
+    int r = libusb_claim_interface(device_->handle, number);
+    if (r == LIBUSB_ERROR_OTHER) {
+      // The device node would not detach a driver (it cannot say whether one
+      // is bound): a plain claim, which a bound driver refuses as busy.
+      libusb_set_auto_detach_kernel_driver(device_->handle, 0);
+      r = libusb_claim_interface(device_->handle, number);
+    }
     if (r != LIBUSB_SUCCESS) return resultOf(r);
     out = std::make_unique<LibusbInterface>(device_, number);
     return kSuccess;
@@ -237,8 +190,8 @@ class LibusbDevice final : public UsbDevice {
     if (libusb_get_device_descriptor(device_, &descriptor_) != LIBUSB_SUCCESS) descriptor_ = {};
     std::uint8_t ports[7] = {};
     const int depth = libusb_get_port_numbers(device_, ports, sizeof ports);
-    location_ = std::uint32_t{libusb_get_bus_number(device_)} << 24;
-    for (int i = 0; i < depth && i < 6; ++i) location_ |= std::uint32_t{ports[i] & 0x0Fu} << (20 - 4 * i);
+    location_ = libusb::locationIdOf(libusb_get_bus_number(device_),
+                                     std::span(ports, depth > 0 ? static_cast<std::size_t>(depth) : 0));
   }
   ~LibusbDevice() override { libusb_unref_device(device_); }
   LibusbDevice(const LibusbDevice&) = delete;
@@ -248,6 +201,7 @@ class LibusbDevice final : public UsbDevice {
   std::uint16_t productId() const override { return descriptor_.idProduct; }
   std::uint32_t locationId() const override { return location_; }
   std::uint8_t serialNumberIndex() const override { return descriptor_.iSerialNumber; }
+  std::vector<UsbInterfaceInfo> interfaces() const override { return interfacesOf(device_); }
 
   UsbResult open(std::unique_ptr<UsbDeviceHandle>& out) override {
     libusb_device_handle* handle = nullptr;

@@ -1,12 +1,14 @@
 // libcups behind PrintSystem: cupsGetDests2 for the queue list, an IPP
-// get-printer-attributes request for a queue's state reasons, and libcups'
-// DNS-SD resolution of a device address for service names.
+// get-printer-attributes request for a queue's state reasons, and the DNS-SD
+// resolver of device addresses (device_uri) for service names.
 #include "platform/print_system.h"
 
 #include <cups/cups.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "platform/device_uri.h"
 
 namespace vemra::platform {
 namespace {
@@ -23,12 +25,10 @@ struct IppDeleter {
 struct HttpDeleter {
   void operator()(http_t* http) const { httpClose(http); }
 };
-struct DestDeleter {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
 
-// How long a service name may take to resolve.
-constexpr int kResolveMilliseconds = 1000;
+// How long a service name may take to resolve while the queues are listed:
+// every such queue of the list is resolved in turn.
+constexpr std::chrono::milliseconds kListResolveTimeout{1000};
 
 std::string option(const cups_dest_t& dest, const char* name) {
   const char* value = cupsGetOption(name, dest.num_options, dest.options);
@@ -84,22 +84,12 @@ std::optional<std::vector<std::string>> CupsPrintSystem::stateReasons(const std:
 }
 
 std::string CupsPrintSystem::serviceHost(const std::string& serviceName) {
-  // libcups resolves a service name when it connects to a device of that
-  // address; the connection's host name is the resolved one.
   char uri[HTTP_MAX_URI];
   if (httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, serviceName.c_str(), 0, "/") <
       HTTP_URI_STATUS_OK) {
     return {};
   }
-  std::unique_ptr<cups_dest_t, DestDeleter> dest(cupsGetDestWithURI("service", uri));
-  if (!dest) return {};
-  char resource[HTTP_MAX_URI];
-  std::unique_ptr<http_t, HttpDeleter> http(cupsConnectDest(dest.get(), CUPS_DEST_FLAGS_DEVICE, kResolveMilliseconds,
-                                                            nullptr, resource, sizeof resource, nullptr, nullptr));
-  if (!http) return {};
-  char host[HTTP_MAX_HOST];
-  const char* name = httpGetHostname(http.get(), host, sizeof host);
-  return name && std::string(name) != serviceName ? std::string(name) : std::string();
+  return resolveDnsSdDevice(uri, kListResolveTimeout).value_or("");
 }
 
 }  // namespace vemra::platform

@@ -26,8 +26,8 @@ class PrintSystem {
   // "printer-state-reasons" of a queue; none when the server does not answer
   // or the queue has no such attribute.
   virtual std::optional<std::vector<std::string>> stateReasons(const std::string& identifier) = 0;
-  // The host name that a DNS-SD service instance ("Name._ipp._tcp.local.")
-  // resolves to; empty when it cannot be resolved.
+  // The numeric address that a DNS-SD service instance
+  // ("Name._ipp._tcp.local.") resolves to; empty when it cannot be resolved.
   virtual std::string serviceHost(const std::string& serviceName) = 0;
 };
 

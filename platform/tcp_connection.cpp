@@ -1,9 +1,9 @@
-// TCP over non-blocking POSIX sockets. The connect runs in the background and
-// is settled by the first wait, which moves on to the host's next address
-// when one is refused; ppoll bounds every wait by its deadline.
+// TCP over non-blocking POSIX sockets. The host's name is resolved and the
+// connect runs in the background; the first wait takes the resolver's answer
+// within its deadline and settles the connect, moving on to the host's next
+// address when one is refused; ppoll bounds every wait by its deadline.
 #include "platform/tcp_connection.h"
 
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,39 +24,29 @@ timespec remainingUntil(TcpConnection::Deadline deadline) {
 
 }  // namespace
 
-std::string unbracketedHost(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  return std::string(host);
-}
-
-TcpConnection::TcpConnection(std::string_view host, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string name = unbracketedHost(host);
-  const std::string service = std::to_string(port);
-  if (!name.empty() && ::getaddrinfo(name.c_str(), service.c_str(), &hints, &found) == 0) {
-    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-      const auto* raw = reinterpret_cast<const std::uint8_t*>(a->ai_addr);
-      addresses_.push_back({a->ai_family, std::vector<std::uint8_t>(raw, raw + a->ai_addrlen)});
-    }
-    ::freeaddrinfo(found);
-  }
-  connectNext();
+TcpConnection::TcpConnection(std::string_view host, std::uint16_t port, const HostLookup& lookup)
+    : lookup_(host, port, lookup) {
+  // A numeric address is there at once: its connect starts now.
+  awaitAddresses(Deadline::min());
 }
 
 TcpConnection::~TcpConnection() { closeSocket(); }
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : addresses_(std::move(other.addresses_)), next_(other.next_), fd_(other.fd_), connected_(other.connected_) {
+    : lookup_(std::move(other.lookup_)),
+      resolved_(other.resolved_),
+      addresses_(std::move(other.addresses_)),
+      next_(other.next_),
+      fd_(other.fd_),
+      connected_(other.connected_) {
   other.fd_ = -1;
 }
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
   if (this != &other) {
     closeSocket();
+    lookup_ = std::move(other.lookup_);
+    resolved_ = other.resolved_;
     addresses_ = std::move(other.addresses_);
     next_ = other.next_;
     fd_ = other.fd_;
@@ -72,10 +62,21 @@ void TcpConnection::closeSocket() {
   connected_ = false;
 }
 
+TcpConnection::Wait TcpConnection::awaitAddresses(Deadline deadline) {
+  if (!resolved_) {
+    auto addresses = lookup_.wait(deadline);
+    if (!addresses) return Wait::TimedOut;
+    resolved_ = true;
+    addresses_ = std::move(*addresses);
+    if (!connectNext()) return Wait::Failed;
+  }
+  return fd_ >= 0 ? Wait::Ready : Wait::Failed;
+}
+
 bool TcpConnection::connectNext() {
   closeSocket();
   while (next_ < addresses_.size()) {
-    const Address& a = addresses_[next_++];
+    const SocketAddress& a = addresses_[next_++];
     fd_ = ::socket(a.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) continue;
     const auto* where = reinterpret_cast<const sockaddr*>(a.bytes.data());
@@ -97,6 +98,7 @@ bool TcpConnection::settleConnect() {
 }
 
 TcpConnection::Wait TcpConnection::waitFor(short events, Deadline deadline) {
+  if (const Wait w = awaitAddresses(deadline); w != Wait::Ready) return w;
   while (fd_ >= 0) {
     // A connect still under way is settled first: writability reports its outcome.
     pollfd p{fd_, connected_ ? events : static_cast<short>(POLLOUT), 0};

@@ -1,6 +1,7 @@
 // One TCP connection over POSIX sockets with every wait bounded by a deadline
-// on the steady clock: a non-blocking connect that completes in the
-// background, and poll for write and read readiness. No call sleeps.
+// on the steady clock: the host's name resolved and the connection made in the
+// background, and poll for write and read readiness. No call blocks past the
+// deadline it is given.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host_lookup.h"
 
 namespace vemra::platform {
 
@@ -24,10 +27,10 @@ class TcpConnection {
   };
 
   // Starts connecting to host:port. The host is a name, a dotted address or an
-  // IPv6 address (with or without brackets). Only name resolution may block;
-  // the connection itself completes in the background, and a failure shows at
-  // the first wait.
-  TcpConnection(std::string_view host, std::uint16_t port);
+  // IPv6 address (with or without brackets). Nothing here waits: a name is
+  // resolved and the connection made in the background, the first wait's
+  // deadline bounds both, and a failure of either shows at that wait.
+  TcpConnection(std::string_view host, std::uint16_t port, const HostLookup& lookup = systemHostLookup);
   ~TcpConnection();
   TcpConnection(TcpConnection&& other) noexcept;
   TcpConnection& operator=(TcpConnection&& other) noexcept;
@@ -46,6 +49,9 @@ class TcpConnection {
   static constexpr std::ptrdiff_t kNothingYet = -2;
 
  private:
+  // Takes the lookup's answer once it is there: Ready, or TimedOut at the
+  // deadline, or Failed when the host does not resolve or cannot be reached.
+  Wait awaitAddresses(Deadline deadline);
   // Starts a non-blocking connect to the next resolved address; false when none is left.
   bool connectNext();
   // Finishes a pending connect once poll reports the socket: true when connected.
@@ -53,18 +59,12 @@ class TcpConnection {
   Wait waitFor(short events, Deadline deadline);
   void closeSocket();
 
-  struct Address {
-    int family = 0;
-    std::vector<std::uint8_t> bytes;  // the sockaddr as resolved
-  };
-  std::vector<Address> addresses_;
+  PendingLookup lookup_;
+  bool resolved_ = false;
+  std::vector<SocketAddress> addresses_;
   std::size_t next_ = 0;
   int fd_ = -1;
   bool connected_ = false;
 };
-
-// The host part of an address as sockets take it: brackets around an IPv6
-// address removed.
-std::string unbracketedHost(std::string_view host);
 
 }  // namespace vemra::platform

@@ -109,7 +109,6 @@ class UsbDeviceHandle {
  public:
   virtual ~UsbDeviceHandle() = default;
   virtual UsbResult deviceRequest(UsbControlRequest& request, std::uint32_t& transferred) = 0;
-  virtual std::vector<UsbInterfaceInfo> interfaces() = 0;
   // Claims an interface (taking it from a kernel driver that holds it);
   // kExclusiveAccess when another client has it. The interface keeps the
   // device open as long as it lives.
@@ -126,6 +125,9 @@ class UsbDevice {
   virtual std::uint32_t locationId() const = 0;
   // Index of the serial-number string descriptor, 0 when it has none.
   virtual std::uint8_t serialNumberIndex() const = 0;
+  // The interfaces of its active configuration, as its descriptors tell
+  // (known without opening it).
+  virtual std::vector<UsbInterfaceInfo> interfaces() const = 0;
   virtual UsbResult open(std::unique_ptr<UsbDeviceHandle>& out) = 0;
 };
 

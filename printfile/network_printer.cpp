@@ -30,7 +30,8 @@ std::vector<std::uint8_t> ControlRequest(std::uint16_t code) {
   return bytes;
 }
 
-CNetworkPrinter::CNetworkPrinter(std::function<bool(const char*)> isOnline) : isOnline_(std::move(isOnline)) {
+CNetworkPrinter::CNetworkPrinter(std::function<bool(const char*)> isOnline, std::chrono::milliseconds replyBudget)
+    : isOnline_(std::move(isOnline)), replyBudget_(replyBudget) {
   if (!isOnline_) isOnline_ = [](const char* address) { return QZX_IsOnlineAddress(address); };
 }
 
@@ -49,7 +50,7 @@ int CNetworkPrinter::Open(const char* address, long port) {
 
 int CNetworkPrinter::Send(std::span<const std::uint8_t> bytes) {
   if (!sock) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + kReplyBudget;
+  const auto deadline = std::chrono::steady_clock::now() + replyBudget_;
   while (!bytes.empty()) {
     if (sock->waitWritable(deadline) != TcpConnection::Wait::Ready) return -1;
     const auto sent = sock->sendSome(bytes);
@@ -63,7 +64,7 @@ int CNetworkPrinter::Gather(std::uint8_t* buffer, std::uint32_t* size, std::span
   const std::uint32_t wanted = *size;
   std::uint32_t count = 0;
   if (sock) {
-    const auto deadline = std::chrono::steady_clock::now() + kReplyBudget;
+    const auto deadline = std::chrono::steady_clock::now() + replyBudget_;
     while (count < wanted) {
       if (sock->waitReadable(deadline) != TcpConnection::Wait::Ready) break;
       const auto got = sock->receiveSome({buffer + count, wanted - count});

@@ -31,8 +31,10 @@ class CNetworkPrinter {
   static constexpr std::chrono::milliseconds kReplyBudget{3000};
 
   // `isOnline` tells whether an address answers at all before a connection
-  // is tried (by default an ICMP echo).
-  explicit CNetworkPrinter(std::function<bool(const char*)> isOnline = {});
+  // is tried (by default an ICMP echo); `replyBudget` bounds a send and a
+  // reply (kReplyBudget unless a test wants it short).
+  explicit CNetworkPrinter(std::function<bool(const char*)> isOnline = {},
+                           std::chrono::milliseconds replyBudget = kReplyBudget);
   ~CNetworkPrinter();
   CNetworkPrinter(const CNetworkPrinter&) = delete;
   CNetworkPrinter& operator=(const CNetworkPrinter&) = delete;
@@ -55,6 +57,7 @@ class CNetworkPrinter {
   int Gather(std::uint8_t* buffer, std::uint32_t* size, std::span<const std::uint8_t> expected);
 
   std::function<bool(const char*)> isOnline_;
+  std::chrono::milliseconds replyBudget_;
   std::unique_ptr<platform::TcpConnection> sock;
 };
 

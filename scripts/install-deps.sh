@@ -16,8 +16,9 @@ packages=(
   qt6-qpa-plugins libqt6svg6 dbus-daemon fonts-dejavu-core desktop-file-utils
   # the driver-data generator and the colour benchmark
   liblcms2-dev
-  # real peers the tests start: print server, SNMP agent, X server
-  cups-daemon cups-client cups-filters snmpd snmp xvfb xauth
+  # real peers the tests start: print server, SNMP agent, X server, and a USB
+  # printer emulated under libusb and udev (udevadm applies the udev rule)
+  cups-daemon cups-client cups-filters snmpd snmp xvfb xauth umockdev udev
   # binutils for the export check
   binutils
   # locale sources: the report tests compile a German locale with localedef

@@ -103,15 +103,16 @@ std::optional<std::string> ZVUSBController::requestDeviceName(UsbDeviceHandle& d
 }
 
 UsbResult ZVUSBController::dealWithDevice(UsbDevice& device) {
-  std::unique_ptr<UsbDeviceHandle> handle;
-  if (const UsbResult r = device.open(handle); r != kSuccess) return r;
+  // The filters need only the device's descriptors: a device they skip is never opened.
   if (m_vendorID && *m_vendorID != device.vendorId()) return kSuccess;
   if (m_locationID && *m_locationID != device.locationId()) return kSuccess;
+  std::unique_ptr<UsbDeviceHandle> handle;
+  if (const UsbResult r = device.open(handle); r != kSuccess) return r;
   m_vendorID = device.vendorId();
   m_productID = device.productId();
   mDeviceName = requestDeviceName(*handle);
   if (const auto serial = ReadString(*handle, device.serialNumberIndex())) m_serialNumber = serial;
-  for (const auto& info : handle->interfaces()) {
+  for (const auto& info : device.interfaces()) {
     if (m_inf) break;
     const bool vendorClass = std::any_of(info.settings.begin(), info.settings.end(), [](const auto& s) {
       return s.interfaceClass == kVendorClass && s.subclass == kVendorClass && s.protocol == kVendorClass;

@@ -22,6 +22,16 @@ std::optional<std::string> nonEmpty(std::optional<std::string> text) {
   return text;
 }
 
+// The interface class of printers.
+constexpr std::uint8_t kPrinterClass = 7;
+
+bool isPrinterClass(const UsbDevice& device) {
+  for (const auto& info : device.interfaces())
+    for (const auto& setting : info.settings)
+      if (setting.interfaceClass == kPrinterClass) return true;
+  return false;
+}
+
 std::optional<std::string> valueOf(const std::optional<std::map<std::string, std::string>>& entries, const char* key) {
   if (!entries) return std::nullopt;
   const auto it = entries->find(key);
@@ -47,10 +57,14 @@ UsbResult ZVUSBDeviceController::openUSBDevice() {
   UsbResult search = kNoMatchingDevice;
   for (const auto& device : backend().devices()) {
     if (m_inf) break;
-    if (dealWithDevice(*device) == kExclusiveAccess) {
+    const UsbResult r = dealWithDevice(*device);
+    if (r == kExclusiveAccess) {
       search = kExclusiveAccess;
       break;
     }
+    // A printer this user may not open could be the one asked for: the
+    // search goes on, and says so if no other device matches.
+    if (r == kNotPermitted) search = kNotPermitted;
   }
   if (m_inf) {
     setDeviceToValid();
@@ -82,11 +96,16 @@ std::optional<std::string> ZVUSBDeviceController::requestDeviceName(UsbDeviceHan
 }
 
 UsbResult ZVUSBDeviceController::dealWithDevice(UsbDevice& device) {
-  std::unique_ptr<UsbDeviceHandle> handle;
-  if (device.open(handle) != kSuccess) return kSuccess;
+  // The filters need only the device's descriptors: a device they skip is never opened.
   const std::uint16_t vendor = device.vendorId();
   if (vendor == kSkippedVendorId || (m_vendorID && *m_vendorID != vendor)) return kSuccess;
   if (m_locationID && *m_locationID != device.locationId()) return kSuccess;
+  std::unique_ptr<UsbDeviceHandle> handle;
+  if (const UsbResult r = device.open(handle); r != kSuccess) {
+    // Its model and serial number cannot be read unopened; a printer-class
+    // device refused for lack of permission is reported, any other skipped.
+    return r == kNotPermitted && isPrinterClass(device) ? kNotPermitted : kSuccess;
+  }
 
   // One request gives the whole ID; the model and manufacturer are read from it.
   const std::optional<std::string> id = requestDeviceID(*handle);
@@ -114,7 +133,7 @@ UsbResult ZVUSBDeviceController::dealWithDevice(UsbDevice& device) {
   }
 
   bool busy = false;
-  for (const auto& info : handle->interfaces()) {
+  for (const auto& info : device.interfaces()) {
     if (m_inf) break;
     if (dealWithInterface(*handle, info.number) == kExclusiveAccess) busy = true;
   }
@@ -146,7 +165,12 @@ UsbResult ZVUSBDeviceController::writePipeWithBuffer(const std::uint8_t* buffer,
     if (written > 0) lastProgress = clock().now();
     if (r == kSuccess) continue;
     if (didCanceled()) return r;
+    // A device that is gone, or that this user may not use, stays so.
+    if (r == kNoDevice || r == kNotPermitted) return r;
     if (clock().now() - lastProgress > kWriteRetryWindow) return kBadArgument;
+    // A halted pipe takes nothing until the halt is cleared on both sides.
+    if (r == kPipeStalled) clearEndpointStall(m_bulkPipeOut);
+    if (written == 0) clock().sleepFor(kWriteRetryPause);
   }
   return kSuccess;
 }

@@ -17,6 +17,8 @@ namespace QzBidi::usb {
 inline constexpr std::uint32_t kReadTimeoutMs = 250;
 inline constexpr std::uint32_t kWriteTimeoutMs = 10000;
 inline constexpr std::chrono::milliseconds kWriteRetryWindow{3000};
+// The pause before a write that took nothing is tried again.
+inline constexpr std::chrono::milliseconds kWriteRetryPause{100};
 // Bytes per bulk write: a time-out loses no more than the rest of one chunk's
 // progress, which is resumed, never sent twice.
 inline constexpr std::uint32_t kWriteChunk = 64 * 1024;
@@ -29,7 +31,10 @@ class ZVUSBDeviceController : public ZVUSBController {
                         std::optional<std::string> serialNumber, std::shared_ptr<UsbBackend> backend);
 
   // 0 when the printer's interface is open; kExclusiveAccess when the matching
-  // device is held by another client; kNoMatchingDevice otherwise.
+  // device is held by another client; kNotPermitted when no device matched
+  // and a printer-class device could not be opened for lack of permission;
+  // kNoMatchingDevice otherwise. Devices that the vendor and location
+  // filters skip are never opened.
   UsbResult openUSBDevice() override;
   // closePipes, then the device marked invalid.
   void closeUSBDevice();
@@ -48,8 +53,11 @@ class ZVUSBDeviceController : public ZVUSBController {
   // One bulk read with the short time-out; bytes that came before it are kept.
   UsbResult readPipeToBuffer(std::uint8_t* buffer, std::uint32_t& size) override;
   // The whole buffer, in chunks; a failing chunk is retried from the byte it
-  // reached until 3 s pass without progress (then kBadArgument) or the write is
-  // cancelled (its failure). The two time-outs are not used.
+  // reached, 100 ms after a try that took nothing, until 3 s pass without
+  // progress (then kBadArgument) or the write is cancelled (its failure). A
+  // device that is gone or may not be used (kNoDevice, kNotPermitted) ends
+  // the write at once with that code; a stalled pipe is cleared before the
+  // next try. The two time-outs are not used.
   UsbResult writePipeWithBuffer(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t noDataTimeout,
                                 std::uint32_t completionTimeout);
   // A whole message: 512-byte reads 100 ms apart until one brings nothing after

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "announcing_stream.h"
 #include "comm/control_channel.h"
 #include "comm/error.h"
 #include "comm/network_link.h"
@@ -85,6 +86,17 @@ TEST(ControlReplyParse, EmptyPayloadFollowedByMoreDataParsesFromARange) {
   const Response r = Response::Parse(SequenceRef<std::uint8_t>(bytes));
   EXPECT_EQ(r.code, 0x10D);
   EXPECT_TRUE(r.payload.empty());
+}
+
+TEST(ControlReplyParse, WholeReplyPastTheBoundIsRefusedAtItsLength) {
+  const std::uint64_t over = kMaxCollectedReply + 1;
+  AnnouncingStream source({{{0x40, 0x40, 0x01, 0x0D, static_cast<std::uint8_t>(over >> 24),
+                             static_cast<std::uint8_t>(over >> 16), static_cast<std::uint8_t>(over >> 8),
+                             static_cast<std::uint8_t>(over)},
+                            0xFFFFFFFFull}});
+  std::istream in(&source);
+  EXPECT_EQ(CodeOf([&] { Response::Parse(in); }), 1006);
+  EXPECT_LE(source.served(), 4096u) << "nothing of the payload was awaited";
 }
 
 std::vector<std::pair<std::size_t, bool>> PiecesOf(const Bytes& bytes, std::int32_t& code) {

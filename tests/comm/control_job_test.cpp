@@ -12,6 +12,7 @@
 #include <streambuf>
 #include <thread>
 
+#include "announcing_stream.h"
 #include "comm/error.h"
 #include "error_code_of.h"
 #include "wire_bytes.h"
@@ -222,6 +223,46 @@ TEST(JobPortFrame, WalkIsBoundedByTheFrameLength) {
   short_frame[6] = 0x09;  // length 0x940 = 2368 bytes: inside the leading zeros
   auto in2 = streamOf(short_frame);
   EXPECT_EQ(test::CodeOf([&] { WalkRundoNetworkBidi(3, in2, CommandCallback([](const Command&) {})); }), 1006);
+}
+
+// A 32-bit length field, big-endian.
+Bytes lengthField(std::uint64_t n) {
+  return {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
+          static_cast<std::uint8_t>(n)};
+}
+
+TEST(ControlJob, CollectedRepliesAreBoundedAtTheirLengthFields) {
+  constexpr std::uint64_t kOver = kMaxCollectedReply + 1;
+  constexpr std::uint64_t kHalf = kMaxCollectedReply / 2 + 1;
+  constexpr std::uint64_t kFlood = 0xFFFFFFFFull;
+  const auto record = [](std::uint64_t length) { return Join({{0x23, 0x23, 0x00, 0x06}, lengthField(length)}); };
+  const Bytes start = Join({Zeros(100), StartBlock(0, 0, 0, 1)});
+  const Bytes frame = {0x40, 0x40, 0x00, 0x00};
+  using Runs = std::vector<test::AnnouncingStream::Run>;
+  struct Case {
+    const char* name;
+    Runs runs;
+    std::uint64_t legitimate;  // what the parser may read before it refuses
+    std::function<void(std::istream&)> parse;
+  };
+  const Case cases[] = {
+      {"a record past the bound, whole", {{Join({start, record(kOver)}), kFlood}}, 140,
+       [](std::istream& in) { ParseRundoJob(in); }},
+      {"a record past the bound, walked", {{Join({start, record(kOver)}), kFlood}}, 140,
+       [](std::istream& in) { WalkRundoJob(1, in, CommandCallback([](const Command&) {})); }},
+      {"two records that pass it together", {{Join({start, record(kHalf)}), kHalf}, {record(kHalf), kFlood}},
+       140 + kHalf + 8, [](std::istream& in) { ParseRundoJob(in); }},
+      {"a frame past the bound", {{Join({frame, lengthField(kOver), start}), kFlood}}, 8,
+       [](std::istream& in) { ParseRundoNetworkBidi(in); }},
+      {"a record past the bound in a frame", {{Join({frame, lengthField(kMaxCollectedReply), start, record(kOver)}), kFlood}},
+       148, [](std::istream& in) { ParseRundoNetworkBidi(in); }},
+  };
+  for (const Case& c : cases) {
+    test::AnnouncingStream source(c.runs);
+    std::istream in(&source);
+    EXPECT_EQ(test::CodeOf([&] { c.parse(in); }), 1006) << c.name;
+    EXPECT_LE(source.served(), c.legitimate + 4096) << c.name << ": refused before the announced bytes were read";
+  }
 }
 
 // Reads a socket through a small buffer, as the job client does; a read that

@@ -31,6 +31,17 @@ class VirtualClock final : public UsbClock {
   TimePoint now_ = start_;
 };
 
+// A bulk IN pipe that never completes a reply: `lead` first, then `fill`
+// bytes without end, at most `perTransfer` in one transfer (0: as many as
+// asked for), each transfer taking `pause` of virtual time.
+struct EndlessReply {
+  std::vector<std::uint8_t> lead;
+  std::uint8_t fill = 0;
+  std::uint32_t perTransfer = 0;
+  std::chrono::milliseconds pause{0};
+  std::size_t sent = 0;  // bytes handed out so far
+};
+
 // How one emulated printer appears on the fake bus.
 struct FakeUsbDevice {
   vemra::emulator::UsbDeviceHook* printer = nullptr;
@@ -43,10 +54,19 @@ struct FakeUsbDevice {
   std::optional<UsbClock::TimePoint> busyUntil;
   // A bulk IN pipe that fails with this code instead of delivering.
   std::optional<UsbResult> readFailure;
-  // A bulk IN pipe that sends zero bytes without end.
-  bool endlessZeros = false;
+  // Bulk OUT transfers that fail with these codes, taking nothing, in turn; a
+  // stall halts the pipe until a CLEAR_FEATURE(ENDPOINT_HALT) reaches it.
+  std::deque<UsbResult> writeFailures;
+  bool outHalted = false;
+  // Opening the device fails with this code (a device node the user may not open).
+  std::optional<UsbResult> openFailure;
+  std::size_t opens = 0;
+  // A bulk IN pipe that sends this instead of the printer's replies.
+  std::optional<EndlessReply> endlessReply;
   // Interfaces listed before the printer's interface 0: (number, class).
   std::vector<std::pair<std::uint8_t, std::uint8_t>> otherInterfaces;
+  // The class interface 0 reports (7: printer).
+  std::uint8_t firstInterfaceClass = 7;
   // Claimed now (a second claim is refused as another client's would be).
   bool claimed = false;
 };
@@ -56,6 +76,8 @@ struct FakeUsbLog {
   std::vector<std::uint8_t> written;  // every byte the bulk OUT pipes took, in order
   std::size_t writeTransfers = 0;
   std::size_t claims = 0;
+  std::vector<std::uint16_t> haltsCleared;  // endpoints of CLEAR_FEATURE(ENDPOINT_HALT) requests
+  std::vector<std::uint8_t> stallsCleared;  // pipes whose host side was cleared
 };
 
 class FakeUsbBackend final : public UsbBackend, public std::enable_shared_from_this<FakeUsbBackend> {
@@ -123,6 +145,14 @@ class Interface final : public UsbInterface {
     };
     clock.sleepFor(FakeUsbBackend::kBusTime);
     if (pipe == 1) {
+      ++bus_->log().writeTransfers;
+      if (device_->outHalted) return usb_result::kPipeStalled;
+      if (!device_->writeFailures.empty()) {
+        const UsbResult failure = device_->writeFailures.front();
+        device_->writeFailures.pop_front();
+        if (failure == usb_result::kPipeStalled) device_->outHalted = true;
+        return failure;
+      }
       std::uint32_t take = length;
       const bool partial = !device_->partialWrites.empty();
       if (partial) {
@@ -130,16 +160,18 @@ class Interface final : public UsbInterface {
         device_->partialWrites.pop_front();
       }
       auto& log = bus_->log();
-      ++log.writeTransfers;
       log.written.insert(log.written.end(), data, data + take);
       device_->printer->bulkOut({data, take});
       transferred = take;
       return partial ? timeOut() : usb_result::kSuccess;
     }
     if (device_->readFailure) return *device_->readFailure;
-    if (device_->endlessZeros) {
-      std::memset(data, 0, length);
-      transferred = length;
+    if (auto& endless = device_->endlessReply) {
+      clock.sleepFor(endless->pause);
+      const std::uint32_t n = endless->perTransfer == 0 ? length : std::min(length, endless->perTransfer);
+      for (std::uint32_t i = 0; i < n; ++i, ++endless->sent)
+        data[i] = endless->sent < endless->lead.size() ? endless->lead[endless->sent] : endless->fill;
+      transferred = n;
       return usb_result::kSuccess;
     }
     const std::vector<std::uint8_t> bytes = device_->printer->bulkIn(length);
@@ -156,10 +188,17 @@ class Interface final : public UsbInterface {
       return usb_result::kSuccess;
     }
     if (r.requestType == 0x01 && r.request == 0x0B) return setAlternateSetting(static_cast<std::uint8_t>(r.value));
-    if (r.requestType == 0x02 && r.request == 0x01) return usb_result::kSuccess;  // CLEAR_FEATURE
+    if (r.requestType == 0x02 && r.request == 0x01) {  // CLEAR_FEATURE(ENDPOINT_HALT)
+      bus_->log().haltsCleared.push_back(r.index);
+      if (r.index == kOutEndpoint) device_->outHalted = false;
+      return usb_result::kSuccess;
+    }
     return usb_result::kPipeStalled;
   }
-  UsbResult clearPipeStall(std::uint8_t) override { return usb_result::kSuccess; }
+  UsbResult clearPipeStall(std::uint8_t pipe) override {
+    bus_->log().stallsCleared.push_back(pipe);
+    return usb_result::kSuccess;
+  }
   UsbResult abortPipe(std::uint8_t) override { return usb_result::kSuccess; }
   UsbResult resetPipe(std::uint8_t) override { return usb_result::kSuccess; }
 
@@ -191,16 +230,6 @@ class Handle final : public UsbDeviceHandle {
     transferred = static_cast<std::uint32_t>(reply->size());
     return usb_result::kSuccess;
   }
-  std::vector<UsbInterfaceInfo> interfaces() override {
-    std::vector<UsbInterfaceInfo> out;
-    for (const auto& [number, interfaceClass] : device_->otherInterfaces)
-      out.push_back({number, {{0, interfaceClass, interfaceClass, interfaceClass, 2}}});
-    const bool first = device_->printer->identity().endpointsOnFirstSetting;
-    UsbInterfaceInfo printer{0, {{0, 7, 1, 2, static_cast<std::uint8_t>(first ? 2 : 0)}}};
-    if (!first) printer.settings.push_back({1, 7, 1, 2, 2});
-    out.push_back(printer);
-    return out;
-  }
   UsbResult openInterface(std::uint8_t number, std::unique_ptr<UsbInterface>& out) override {
     const bool busyNow = device_->printer->busy() || device_->claimed ||
                          (device_->busyUntil && bus_->virtualClock().now() < *device_->busyUntil);
@@ -227,7 +256,20 @@ class FakeDevice final : public UsbDevice {
   std::uint16_t productId() const override { return device_->printer->identity().productId; }
   std::uint32_t locationId() const override { return device_->location; }
   std::uint8_t serialNumberIndex() const override { return vemra::emulator::UsbDeviceHook::kSerialNumberIndex; }
+  std::vector<UsbInterfaceInfo> interfaces() const override {
+    std::vector<UsbInterfaceInfo> out;
+    for (const auto& [number, interfaceClass] : device_->otherInterfaces)
+      out.push_back({number, {{0, interfaceClass, interfaceClass, interfaceClass, 2}}});
+    const bool first = device_->printer->identity().endpointsOnFirstSetting;
+    const std::uint8_t c = device_->firstInterfaceClass;
+    UsbInterfaceInfo printer{0, {{0, c, 1, 2, static_cast<std::uint8_t>(first ? 2 : 0)}}};
+    if (!first) printer.settings.push_back({1, c, 1, 2, 2});
+    out.push_back(printer);
+    return out;
+  }
   UsbResult open(std::unique_ptr<UsbDeviceHandle>& out) override {
+    ++device_->opens;
+    if (device_->openFailure) return *device_->openFailure;
     out = std::make_unique<fake_usb::Handle>(bus_, device_);
     return usb_result::kSuccess;
   }

@@ -233,6 +233,25 @@ TEST(JobClientReading, TimeOutInsideTheReplyIsATimeOut) {
   }
 }
 
+// Not in a suite that ThreadSanitizer runs: one thread, and 64 MiB of bytes
+// through its instrumented copies.
+TEST(JobClientHolding, KeptReplyJobsHoldNoMoreThanAReply) {
+  // A request that waits for 255 records, and reply jobs of its id without
+  // end, each with one record of 256 KiB: every job is kept, and 128 of them
+  // pass the bound long before the records are in.
+  RundoRequestJob job{{0x0C, 0x43, 11}, {}, {0, 11}};
+  job.commands.push_back({{0x23, Zeros(8)}, 255});
+  const Bytes reply = Join({StartBlock(0, 0, 0, 11), {0x23, 0x23, 0x00, 0x06, 0x00, 0x04, 0x00, 0x00},
+                            Zeros(256 * 1024), EndBlock(0, 0, 0, 11)});
+  for (int kind : {0, 1}) {
+    LinkScript script;
+    script.chunks = {kind == 0 ? reply : SerializeAsRundoNetworkBidi(reply)};
+    script.after = LinkScript::After::Repeat;
+    QzxJobClient client(std::make_unique<ScriptedConnector>(script, kind, true, 64 * 1024));
+    EXPECT_EQ(CodeOf([&] { client.Request(job); }), 1006) << "link kind " << kind;
+  }
+}
+
 TEST(JobClientReading, ConnectorStateAndKindAreCheckedFirst) {
   const RundoRequestJob job = HostName().CreateRequest(7);
   LinkScript script;

@@ -123,6 +123,29 @@ TEST(EventLog, ManyChunksInReverseOrderAreReassembledWithoutQuadraticWork) {
   for (std::uint32_t s = 0; s < kChunks; ++s) ASSERT_EQ(data[s], static_cast<std::uint8_t>(s)) << s;
 }
 
+TEST(EventLog, ChunksThatNeverComeDueHoldNoMoreThanAReply) {
+  // Chunk 0 never comes: every later chunk waits, each holding 1 MiB.
+  constexpr std::size_t kData = 1 << 20;
+  Collected out;
+  FetchLogResponseParser parser(out.callback());
+  std::uint32_t sequence = 1;
+  const std::int32_t code = CodeOf([&] {
+    for (; sequence < 1000; ++sequence) {
+      Command c = numberedChunk(sequence, false);
+      c.payload.resize(16);
+      c.payload[8] = kData >> 24;
+      c.payload[9] = (kData >> 16) & 0xFF;
+      c.payload[10] = (kData >> 8) & 0xFF;
+      c.payload[11] = kData & 0xFF;
+      c.payload.resize(16 + kData, 0xAB);
+      parser.OnCommand(c);
+    }
+  });
+  EXPECT_EQ(code, 1006);
+  EXPECT_EQ(sequence, kMaxCollectedReply / kData) << "the chunk that took the cache past the bound";
+  EXPECT_TRUE(out.calls.empty());
+}
+
 TEST(EventLog, ShortChunksAreIncorrect) {
   Collected out;
   FetchLogResponseParser parser(out.callback());

@@ -36,7 +36,7 @@ TEST(PrinterLookup, UsbAddressesGiveTheDeviceNames) {
       {"usb://Zorvane/Vemra?serial=", "Zorvane", "Vemra", ""},
   };
   for (const UsbCase& c : cases) {
-    const auto connector = ConnectorForDeviceUri("Queue", c.uri);
+    const auto connector = ConnectorForDeviceUri(c.uri);
     auto* usb = dynamic_cast<UsbConnector*>(connector.get());
     ASSERT_NE(usb, nullptr) << c.uri;
     EXPECT_EQ(usb->Interface(), 0);
@@ -57,7 +57,7 @@ TEST(PrinterLookup, NetworkAddressesGiveTheirHostAlone) {
       {"lpd://[fe80::1%25eth0]/queue", "fe80::1%eth0"},
   };
   for (const auto& [uri, host] : cases) {
-    const auto connector = ConnectorForDeviceUri("Queue", uri);
+    const auto connector = ConnectorForDeviceUri(uri);
     const auto* network = dynamic_cast<const NetworkConnector*>(connector.get());
     ASSERT_NE(network, nullptr) << uri;
     EXPECT_EQ(network->Host(), host) << uri;
@@ -66,9 +66,9 @@ TEST(PrinterLookup, NetworkAddressesGiveTheirHostAlone) {
 }
 
 TEST(PrinterLookup, AddressesThatNameNoPrinterGiveAClearCode) {
-  EXPECT_EQ(CodeOf([] { ConnectorForDeviceUri("Queue", ""); }), 1001) << "no device address";
-  EXPECT_EQ(CodeOf([] { ConnectorForDeviceUri("Queue", "not an address"); }), 1001);
-  EXPECT_EQ(CodeOf([] { ConnectorForDeviceUri("Queue", "file:///dev/null"); }), 1002) << "no host to reach";
+  EXPECT_EQ(CodeOf([] { ConnectorForDeviceUri(""); }), 1001) << "no device address";
+  EXPECT_EQ(CodeOf([] { ConnectorForDeviceUri("not an address"); }), 1001);
+  EXPECT_EQ(CodeOf([] { ConnectorForDeviceUri("file:///dev/null"); }), 1002) << "no host to reach";
 }
 
 TEST(PrinterLookup, DnsSdDevicesAreRecognised) {

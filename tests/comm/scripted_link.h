@@ -19,7 +19,9 @@ namespace QzBidi::test {
 
 struct LinkScript {
   std::vector<std::vector<std::uint8_t>> chunks;  // one per read (cut to the reader's buffer)
-  enum class After { End, Timeout, Forbidden } after = After::End;
+  // After the last chunk: the end of the data, a time-out, a test failure, or
+  // the chunks served again from the first, without end.
+  enum class After { End, Timeout, Forbidden, Repeat } after = After::End;
   bool acceptSend = true;
   std::vector<std::uint8_t> sent;  // filled by the stream
   std::uint16_t openedPort = 0;    // filled by the connector
@@ -40,6 +42,7 @@ class ScriptedStream final : public communications::Stream {
         case LinkScript::After::End: ok = false; return 0;
         case LinkScript::After::Timeout: throw communications::TimeoutException(communications::kTimeoutNoDataToRead);
         case LinkScript::After::Forbidden: throw std::logic_error("read past the last byte the reply needs");
+        case LinkScript::After::Repeat: next_ = 0; break;
       }
     }
     auto& chunk = script_.chunks[next_];

@@ -17,7 +17,8 @@ namespace QzBidi::test {
 namespace {
 
 using communications::GetResponse;
-using communications::Value;
+// Not plain "Value": the operations suite has a helper of that name.
+using SnmpValue = communications::Value;
 using communications::mac::NetworkConnector;
 using communications::mac::SnmpPeer;
 using vemra::emulator::SnmpAnswer;
@@ -39,7 +40,7 @@ TEST(NetworkDeviceId, TextAnswerIsTheDeviceId) {
   EXPECT_EQ(NetworkConnector("127.0.0.160", kAgentPort).GetIEEE1284DeviceID(), kDeviceId);
   const GetResponse response = GetDeviceIdObject("127.0.0.160");
   EXPECT_EQ(response.oid, kDeviceIdObject);
-  EXPECT_EQ(response.value.GetSyntax(), Value::kOctetString);
+  EXPECT_EQ(response.value.GetSyntax(), SnmpValue::kOctetString);
   EXPECT_TRUE(response.text.empty());
 }
 
@@ -47,7 +48,7 @@ TEST(NetworkDeviceId, IntegerAnswerGivesEmptyText) {
   SnmpDeviceIdAgent agent("127.0.0.161", kAgentPort, kDeviceId, SnmpAnswer::Integer);
   EXPECT_EQ(NetworkConnector("127.0.0.161", kAgentPort).GetIEEE1284DeviceID(), "");
   const GetResponse response = GetDeviceIdObject("127.0.0.161");
-  EXPECT_EQ(response.value.GetSyntax(), Value::kInteger);
+  EXPECT_EQ(response.value.GetSyntax(), SnmpValue::kInteger);
   ASSERT_NE(response.value.GetInteger(), nullptr);
   EXPECT_EQ(*response.value.GetInteger(), vemra::emulator::kDeviceIdIntegerAnswer);
   EXPECT_EQ(response.value.GetOctetString(), nullptr);
@@ -56,12 +57,25 @@ TEST(NetworkDeviceId, IntegerAnswerGivesEmptyText) {
 TEST(NetworkDeviceId, AgentWithoutTheObjectGivesEmptyText) {
   SnmpDeviceIdAgent agent("127.0.0.162", kAgentPort, kDeviceId, SnmpAnswer::NoSuchObject);
   EXPECT_EQ(NetworkConnector("127.0.0.162", kAgentPort).GetIEEE1284DeviceID(), "");
-  EXPECT_EQ(GetDeviceIdObject("127.0.0.162").value.GetSyntax(), Value::kNoSuchObject);
+  EXPECT_EQ(GetDeviceIdObject("127.0.0.162").value.GetSyntax(), SnmpValue::kNoSuchObject);
 }
 
 // The one wait for the SNMP bound: each try 500 ms, with the library's retries.
 TEST(NetworkDeviceId, NoAgentIsTheTimeOutCode) {
+  // Each try waits 500 ms; the SNMP library's default of five retries makes
+  // six tries, 3.0 s in all.
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(CodeOf([] { NetworkConnector("127.0.0.163", kAgentPort).GetIEEE1284DeviceID(); }), 1005);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(3000));
+  EXPECT_LT(took, std::chrono::milliseconds(4000));
+}
+
+TEST(NetworkDeviceId, HostNameIsResolvedBeforeTheRequest) {
+  // "localhost" is 127.0.0.1 in the hosts file; the agent listens there alone.
+  SnmpDeviceIdAgent agent("127.0.0.1", kAgentPort + 1, kDeviceId);
+  EXPECT_EQ(NetworkConnector("localhost", kAgentPort + 1).GetIEEE1284DeviceID(), kDeviceId);
+  EXPECT_EQ(CodeOf([] { NetworkConnector("no-such-printer.invalid", kAgentPort + 1).GetIEEE1284DeviceID(); }), 1008);
 }
 
 TEST(NetworkDeviceId, RequestsThatCannotBeMadeGiveTheirCodes) {
@@ -82,7 +96,7 @@ vemra::platform::SnmpReply Reply(std::uint8_t type) {
   return r;
 }
 
-Value ValueOf(const vemra::platform::SnmpReply& reply) {
+SnmpValue ValueOf(const vemra::platform::SnmpReply& reply) {
   auto result = communications::ToGetResult(reply);
   return std::get<GetResponse>(result).value;
 }
@@ -113,24 +127,24 @@ TEST(SnmpValues, EachAnswerKindBecomesItsValue) {
   EXPECT_EQ(*ValueOf(counter64).GetCounter64(), 0x0000000700000009ull);
 
   const std::pair<std::uint8_t, int> unsignedKinds[] = {
-      {0x41, Value::kCounter32}, {0x42, Value::kGauge32}, {0x43, Value::kTimeTicks}, {0x47, Value::kUnsigned32}};
+      {0x41, SnmpValue::kCounter32}, {0x42, SnmpValue::kGauge32}, {0x43, SnmpValue::kTimeTicks}, {0x47, SnmpValue::kUnsigned32}};
   for (const auto& [type, syntax] : unsignedKinds) {
     auto r = Reply(type);
     r.variable.integer = 4000000000u;
-    const Value v = ValueOf(r);
+    const SnmpValue v = ValueOf(r);
     EXPECT_EQ(v.GetSyntax(), syntax) << int(type);
-    const unsigned* held = syntax == Value::kCounter32 ? v.GetCounter32()
-                           : syntax == Value::kGauge32 ? v.GetGauge32()
-                           : syntax == Value::kTimeTicks ? v.GetTimeTicks()
+    const unsigned* held = syntax == SnmpValue::kCounter32 ? v.GetCounter32()
+                           : syntax == SnmpValue::kGauge32 ? v.GetGauge32()
+                           : syntax == SnmpValue::kTimeTicks ? v.GetTimeTicks()
                                                          : v.GetUnsigned32();
     ASSERT_NE(held, nullptr) << int(type);
     EXPECT_EQ(*held, 4000000000u);
-    EXPECT_EQ(v.GetCounter32() != nullptr, syntax == Value::kCounter32) << "a getter answers for its own kind only";
+    EXPECT_EQ(v.GetCounter32() != nullptr, syntax == SnmpValue::kCounter32) << "a getter answers for its own kind only";
   }
 
-  const std::pair<std::uint8_t, int> bare[] = {{0x05, Value::kEmpty},         {0x82, Value::kEmpty},
-                                               {0x45, Value::kEmpty},         {0x80, Value::kNoSuchObject},
-                                               {0x81, Value::kNoSuchInstance}, {0x44, Value::kOpaque}};
+  const std::pair<std::uint8_t, int> bare[] = {{0x05, SnmpValue::kEmpty},         {0x82, SnmpValue::kEmpty},
+                                               {0x45, SnmpValue::kEmpty},         {0x80, SnmpValue::kNoSuchObject},
+                                               {0x81, SnmpValue::kNoSuchInstance}, {0x44, SnmpValue::kOpaque}};
   for (const auto& [type, syntax] : bare) EXPECT_EQ(ValueOf(Reply(type)).GetSyntax(), syntax) << int(type);
 
   const auto response = std::get<GetResponse>(communications::ToGetResult(integer));
@@ -153,17 +167,17 @@ TEST(SnmpValues, FailuresBecomeTheLibraryCodes) {
 }
 
 TEST(SnmpValues, CopiesAreWholeAndMovedFromValuesHoldNothing) {
-  Value original = Value::OfOctetString("MDL:Vemra;");
-  const Value copy = original;
+  SnmpValue original = SnmpValue::OfOctetString("MDL:Vemra;");
+  const SnmpValue copy = original;
   EXPECT_EQ(*copy.GetOctetString(), "MDL:Vemra;");
-  Value moved = std::move(original);
+  SnmpValue moved = std::move(original);
   EXPECT_EQ(*moved.GetOctetString(), "MDL:Vemra;");
   EXPECT_EQ(original.GetSyntax(), -1);  // NOLINT: the moved-from state is what is tested
   original = copy;
   EXPECT_EQ(*original.GetOctetString(), "MDL:Vemra;");
-  EXPECT_EQ(Value().GetSyntax(), Value::kEmpty);
-  EXPECT_EQ(Value::OfInteger32(3).GetInteger(), nullptr) << "Integer32 is a kind of its own";
-  EXPECT_EQ(*Value::OfInteger32(3).GetInteger32(), 3);
+  EXPECT_EQ(SnmpValue().GetSyntax(), SnmpValue::kEmpty);
+  EXPECT_EQ(SnmpValue::OfInteger32(3).GetInteger(), nullptr) << "Integer32 is a kind of its own";
+  EXPECT_EQ(*SnmpValue::OfInteger32(3).GetInteger32(), 3);
 }
 
 }  // namespace

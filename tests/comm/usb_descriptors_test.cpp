@@ -32,7 +32,6 @@ class ScriptedDevice final : public UsbDeviceHandle {
     transferred = static_cast<std::uint32_t>(n);
     return usb_result::kSuccess;
   }
-  std::vector<UsbInterfaceInfo> interfaces() override { return {}; }
   UsbResult openInterface(std::uint8_t, std::unique_ptr<UsbInterface>&) override { return usb_result::kNotFound; }
 };
 

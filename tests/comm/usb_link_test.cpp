@@ -18,6 +18,7 @@
 #include "error_code_of.h"
 #include "fake_usb_backend.h"
 #include "printer_emulator.h"
+#include "wire_bytes.h"
 
 namespace QzBidi::test {
 namespace {
@@ -86,8 +87,10 @@ TEST(UsbLink, ScannerSearchTakesAVendorClassInterfaceTwo) {
   UsbPrinter printer("VE0000001");
   auto bus = std::make_shared<FakeUsbBackend>();
   const std::uint16_t vendor = printer.usb().identity().vendorId;
-  bus->add(printer.usb()).otherInterfaces = {{2, 0xFF}};
+  FakeUsbDevice& device = bus->add(printer.usb());
+  device.otherInterfaces = {{2, 0xFF}};
   EXPECT_FALSE(usb::ZVUSBController::initScannerWithVendorID(bus, vendor + 1)->deviceIsValid());
+  EXPECT_EQ(device.opens, 0u) << "another vendor's device is not opened";
   const auto scanner = usb::ZVUSBController::initScannerWithVendorID(bus, vendor);
   EXPECT_TRUE(scanner->deviceIsValid());
   EXPECT_EQ(scanner->deviceName(), "Zorvane Vemra");
@@ -130,12 +133,42 @@ TEST(UsbLink, DevicesOfTheSkippedVendorAreNeverOpened) {
   UsbPrinter impostor("VE0000001");
   UsbPrinter printer("VE0000001");
   auto bus = std::make_shared<FakeUsbBackend>();
-  bus->add(impostor.usb()).vendorId = 0x05AC;
+  FakeUsbDevice& skipped = bus->add(impostor.usb());
+  skipped.vendorId = 0x05AC;
   EXPECT_EQ(CodeOverUsb(bus), 1003);
   bus->add(printer.usb());
   EXPECT_EQ(HostNameOver(bus), "vemra-emulator");
+  EXPECT_EQ(skipped.opens, 0u) << "not even opened to be looked at";
   EXPECT_EQ(impostor.requests(), 0u);
   EXPECT_EQ(printer.requests(), 1u);
+}
+
+TEST(UsbLink, PrinterRefusedForLackOfPermissionIsNamed) {
+  const auto messageOf = [](const std::shared_ptr<FakeUsbBackend>& bus) -> std::string {
+    try {
+      HostNameOver(bus);
+    } catch (const Error& e) {
+      EXPECT_EQ(static_cast<int>(e.Code()), 1003);
+      return e.Message() ? e.Message() : "(none)";
+    }
+    return "(opened)";
+  };
+  UsbPrinter printer("VE0000001");
+  auto bus = std::make_shared<FakeUsbBackend>();
+  FakeUsbDevice& refused = bus->add(printer.usb());
+  refused.openFailure = vemra::platform::usb_result::kNotPermitted;
+  EXPECT_EQ(messageOf(bus), communications::mac::kUsbPrinterNotPermitted);
+  refused.openFailure = vemra::platform::usb_result::kError;
+  EXPECT_EQ(messageOf(bus), "(none)") << "another failure to open says nothing of permission";
+  // A device that is no printer, refused: nothing to say about the printer.
+  refused.openFailure = vemra::platform::usb_result::kNotPermitted;
+  refused.firstInterfaceClass = 3;
+  EXPECT_EQ(messageOf(bus), "(none)");
+  // A printer that opens is taken whatever was refused before it.
+  refused.firstInterfaceClass = 7;
+  UsbPrinter other("VE0000001");
+  bus->add(other.usb());
+  EXPECT_EQ(messageOf(bus), "(opened)");
 }
 
 TEST(UsbLink, SerialNumberAndModelChooseThePrinter) {
@@ -205,6 +238,38 @@ TEST(UsbLink, WriteThatTakesNothingFails) {
   EXPECT_EQ(CodeOverUsb(bus), 1011);
 }
 
+TEST(UsbLink, WriteEndsAtOnceWhenTheDeviceIsGoneOrNotPermitted) {
+  for (const UsbResult failure : {vemra::platform::usb_result::kNoDevice, vemra::platform::usb_result::kNotPermitted}) {
+    UsbPrinter printer("VE0000001");
+    auto bus = std::make_shared<FakeUsbBackend>();
+    bus->add(printer.usb()).writeFailures = std::deque<UsbResult>(100, failure);
+    EXPECT_EQ(CodeOverUsb(bus), 1011) << failure;
+    EXPECT_EQ(bus->log().writeTransfers, 1u) << failure << ": not tried again";
+    EXPECT_LT(bus->virtualClock().elapsed(), std::chrono::milliseconds(10)) << failure;
+  }
+}
+
+TEST(UsbLink, StalledWriteIsClearedAndGoesOn) {
+  UsbPrinter printer("VE0000001");
+  auto bus = std::make_shared<FakeUsbBackend>();
+  bus->add(printer.usb()).writeFailures = {vemra::platform::usb_result::kPipeStalled};
+  EXPECT_EQ(HostNameOver(bus), "vemra-emulator");
+  // The write cleared the bulk OUT pipe, the device's side and the host's;
+  // closing the port then cleared both pipes, as it always does.
+  EXPECT_EQ(bus->log().haltsCleared,
+            (std::vector<std::uint16_t>{fake_usb::kOutEndpoint, fake_usb::kInEndpoint, fake_usb::kOutEndpoint}));
+  EXPECT_EQ(bus->log().stallsCleared, (std::vector<std::uint8_t>{1, 2, 1}));
+}
+
+TEST(UsbLink, FailingWriteIsTriedAgainAfterAPause) {
+  UsbPrinter printer("VE0000001");
+  auto bus = std::make_shared<FakeUsbBackend>();
+  bus->add(printer.usb()).writeFailures = std::deque<UsbResult>(100'000, vemra::platform::usb_result::kError);
+  EXPECT_EQ(CodeOverUsb(bus), 1011);
+  EXPECT_GT(bus->virtualClock().elapsed(), usb::kWriteRetryWindow);
+  EXPECT_LE(bus->log().writeTransfers, usb::kWriteRetryWindow / usb::kWriteRetryPause + 2) << "one try a pause";
+}
+
 TEST(UsbLink, SilentPrinterTimesOutAfterSixTries) {
   UsbPrinter printer("VE0000001", {"0x4B:silence"});
   auto bus = std::make_shared<FakeUsbBackend>();
@@ -222,14 +287,37 @@ TEST(UsbLink, PipeFailureEndsTheReplyAtOnce) {
   EXPECT_LT(bus->virtualClock().elapsed(), std::chrono::seconds(1));
 }
 
-TEST(UsbLink, SearchForAJobStartIsBoundedByTheReadBound) {
-  UsbPrinter printer("VE0000001");
-  // Small packets: the bound is reached after fewer bytes to scan.
-  printer.emulator.core().editState([](PrinterState& s) { s.usb.packetSize = 64; });
-  auto bus = std::make_shared<FakeUsbBackend>();
-  bus->add(printer.usb()).endlessZeros = true;
-  EXPECT_EQ(CodeOverUsb(bus), 1005);
-  EXPECT_LT(bus->virtualClock().elapsed(), std::chrono::seconds(4));
+// A device that never completes its reply: each form of the exchange ends
+// with 1005 at its deadline, or one read's bound after it. Zero bytes at full
+// speed, zero bytes after a start block (where records are awaited), and one
+// junk byte every 200 ms.
+TEST(UsbLink, EndlessRepliesEndAtTheExchangeDeadline) {
+  using std::chrono::milliseconds;
+  constexpr auto kDeadline = std::chrono::seconds(2);
+  const std::pair<const char*, EndlessReply> replies[] = {
+      {"zeros", {{}, 0, 64, milliseconds(0)}},
+      {"zeros after a start block", {StartBlock(0, 0, 0, 1), 0, 64, milliseconds(0)}},
+      {"trickled junk", {{}, 'x', 1, milliseconds(200)}},
+  };
+  for (const auto& [name, reply] : replies) {
+    for (int form = 0; form < 3; ++form) {
+      UsbPrinter printer("VE0000001");
+      auto bus = std::make_shared<FakeUsbBackend>();
+      bus->add(printer.usb()).endlessReply = reply;
+      QzxJobClient client(std::make_unique<UsbConnector>("Zorvane", "Vemra", "VE0000001", bus), kDeadline);
+      const RundoRequestJob job = kHostName.CreateRequest(ClockJobId());
+      const auto before = bus->virtualClock().elapsed();
+      const std::int32_t code = CodeOf([&] {
+        if (form == 0) client.Request(job);
+        if (form == 1) client.Request(job, CommandCallback([](const Command&) {}));
+        if (form == 2) client.Request(job, PieceCallback([](unsigned, const std::uint8_t*, std::size_t) {}));
+      });
+      const auto took = bus->virtualClock().elapsed() - before;
+      EXPECT_EQ(code, 1005) << name << ", form " << form;
+      EXPECT_GE(took, kDeadline) << name << ", form " << form;
+      EXPECT_LT(took, kDeadline + communications::mac::kUsbReadBound) << name << ", form " << form;
+    }
+  }
 }
 
 struct UsbFaultCase {
@@ -240,7 +328,9 @@ struct UsbFaultCase {
 TEST(UsbLink, EmulatorFaultsOverUsb) {
   const UsbFaultCase cases[] = {
       {"0x4B:zero-fill=3000", 0},    {"0x4B:junk=100", 0},          {"0x4B:foreign-job-id", 0},
-      {"0x4B:split-jobs", 0},        {"0x4B:half-frame", 1005},     {"0x4B:garble-length", 1005},
+      {"0x4B:split-jobs", 0},        {"0x4B:half-frame", 1005},
+      // A record length past any reply is refused before its bytes are awaited.
+      {"0x4B:garble-length", 1006},
   };
   for (const UsbFaultCase& c : cases) {
     UsbPrinter printer("VE0000001", {c.fault});

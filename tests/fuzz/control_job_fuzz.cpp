@@ -35,14 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3:
         WalkRundoJob(id, in, onPiece);
         break;
-      case 4: {
-        // The watch of a link that gives up after a few hundred bytes skipped.
-        const StartSearchWatch watch = [](std::uint64_t skipped) {
-          if (skipped > 512) throw Error(ErrorCode::Timeout);
-        };
-        ParseRundoJob(in, watch);
+      case 4:
+        WalkRundoNetworkBidi(id, in, onCommand);
         break;
-      }
       case 5:
         ParseRundoJob(ParseRundoNetworkBidi(bytes));
         break;
@@ -50,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ParseRundoNetworkBidi(in);
         break;
       default:
-        if (form & 0x80)
-          WalkRundoNetworkBidi(id, in, onPiece);
-        else
-          WalkRundoNetworkBidi(id, in, onCommand);
+        WalkRundoNetworkBidi(id, in, onPiece);
         break;
     }
   });
