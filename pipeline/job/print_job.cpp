@@ -33,11 +33,10 @@ using vemra::CacheFile;
 constexpr const char* kViewerProcess = "VemraFileViewer";
 constexpr std::time_t kSpoolLifetime = 86400;
 
-enum class Mode { Direct, CallerStream, Api };
-
 }  // namespace
 
 struct QZPrintJob {
+  enum class Mode { Direct, CallerStream, Api };
   Mode mode = Mode::Direct;
   long jobNumber = 0;
   bool notColourOnly = false;
@@ -66,6 +65,8 @@ struct QZPrintJob {
 };
 
 namespace {
+
+using Mode = QZPrintJob::Mode;
 
 // Removes spool files that a job left behind more than a day ago.
 void removeStaleSpoolFiles(std::time_t now) {
