@@ -11,6 +11,7 @@
 #include "vemra/layer_info.h"
 #include "vemra/line_records.h"
 #include "vemra/print_info.h"
+#include "vemra/stream_types.h"
 
 VEMRA_EXTERN_C_BEGIN
 
@@ -34,11 +35,6 @@ enum {
   QO_MAKER_NO_REST_LINE = -54,
   QO_STAGE_PROCESSING_FAILED = -1604 /* memory or a worker thread could not be had */
 };
-
-/* Send function of the writers: data, length, the sink, pad to 4, destination
- * (0 output, 1-4 temporary stream), append a temporary stream; negative = failure. */
-typedef int (*QOSendDataFunction)(const uint8_t* data, int length, void* sink, int8_t pad, int destination,
-                                  int8_t appendTemp);
 
 /* The stage block for pages of width pixels, with its start records written
  * through send; (void*)-1 with *error set on failure. */

@@ -60,7 +60,7 @@ RgbToInkHandle OpenQO_RGB8toCMYK16Param(int* error, const OUTPUT_INFO& o, const 
   auto h = std::make_unique<RgbToInkParam>();
   h->mono = o.auxiliary != 0 || o.white.whiteType == 3;
   h->white = o.white.whiteOn != 0;
-  h->blackOnly = p.ink == kInkBlackOnly;
+  h->blackOnly = p.ink == VEMRA_INK_BLACK_ONLY;
   int rc = 0;
   h->lut = OpenQOLutParam_OutCMYKW(fieldText(o.lutPath), h->white, h->mono, &rc);
   if (!h->lut) return fail(rc);

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "vemra/stream_writer.h"
+#include "vemra/stream_types.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -26,7 +26,7 @@ bool writeTemp(std::FILE* f, const std::uint8_t* data, std::size_t length) {
 }
 
 int appendTemp(SENDDATA_PARAM& sink, int destination) {
-  if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink.temps[destination - 1]) return -495;
+  if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink.temps[destination - 1]) return QO_SINK_APPEND_NO_TEMP;
   std::FILE* temp = sink.temps[destination - 1].get();
   std::fflush(temp);
   std::rewind(temp);
@@ -68,7 +68,7 @@ SENDDATA_PARAM* OpenSendDataParam(std::FILE* output) {
 }
 
 int CloseQOSendDataParam(SENDDATA_PARAM* sink) {
-  if (sink == nullptr) return -2;
+  if (sink == nullptr) return QO_SINK_CLOSE_NO_SINK;
   delete sink;
   return 0;
 }
@@ -76,20 +76,20 @@ int CloseQOSendDataParam(SENDDATA_PARAM* sink) {
 int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
                std::int8_t appendTemporary) {
   auto* sink = static_cast<SENDDATA_PARAM*>(user);
-  if (sink == nullptr) return -401;
+  if (sink == nullptr) return QO_SINK_NO_SINK;
   if (appendTemporary) return appendTemp(*sink, destination);
-  if (length < 0 || (length > 0 && data == nullptr)) return destination == 0 ? -401 : -491;
+  if (length < 0 || (length > 0 && data == nullptr)) return destination == 0 ? QO_SINK_NO_SINK : QO_SINK_TEMP_SHORT_WRITE;
   const auto size = static_cast<std::size_t>(length);
   std::int32_t* remainder = nullptr;
-  int shortCode = -401;
+  int shortCode = QO_SINK_NO_SINK;
   bool ok = false;
   if (destination == 0) {
     remainder = &sink->remainder[0];
     ok = writeOutput(*sink, data, size);
   } else {
-    if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink->temps[destination - 1]) return -494;
+    if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink->temps[destination - 1]) return QO_SINK_NO_TEMP;
     remainder = &sink->remainder[destination];
-    shortCode = -491;
+    shortCode = QO_SINK_TEMP_SHORT_WRITE;
     ok = writeTemp(sink->temps[destination - 1].get(), data, size);
   }
   if (!ok) return shortCode;
