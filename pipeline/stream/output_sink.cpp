@@ -28,7 +28,13 @@ bool writeTemp(std::FILE* f, const std::uint8_t* data, std::size_t length) {
 int appendTemp(SENDDATA_PARAM& sink, int destination) {
   if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink.temps[destination - 1]) return QO_SINK_APPEND_NO_TEMP;
   std::FILE* temp = sink.temps[destination - 1].get();
-  std::fflush(temp);
+  // What is still buffered must reach the stream, and nothing written to it
+  // may have failed (a full disk): rewinding clears the error flag, and the
+  // layer would go out cut.
+  if (std::fflush(temp) != 0 || std::ferror(temp)) {
+    sink.temps[destination - 1].reset();
+    return QO_SINK_APPEND_READ_FAILED;
+  }
   std::rewind(temp);
   std::uint8_t chunk[kAppendChunk];
   int result = 0;
