@@ -277,7 +277,8 @@ VEMRA_API int QZProcessImage(QZPrintJob* job, uint64_t size, const uint8_t* rgb,
   try {
     return job->pipeline.processRgb(data, job->pageWidth, band.rows, band.firstLine, job->nextLine);
   } catch (...) {
-    return QZ_JOB_PROCESSING_FAILED;
+    // A band cut short leaves the page without its lines: nothing may follow it.
+    return job->pipeline.latchFailure();
   }
 }
 
@@ -304,7 +305,7 @@ VEMRA_API int QZProcessImage_RGBA(QZPrintJob* job, uint64_t size, uint8_t* rgba,
   try {
     return job->pipeline.processRgba(data, job->pageWidth, band.rows, band.firstLine, job->nextLine);
   } catch (...) {
-    return QZ_JOB_PROCESSING_FAILED;
+    return job->pipeline.latchFailure();
   }
 }
 
