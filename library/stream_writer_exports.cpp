@@ -175,12 +175,7 @@ VEMRA_API SENDDATA_PARAM* OpenSendDataParam(FILE* output) {
 }
 
 VEMRA_API int32_t CloseQOSendDataParam(SENDDATA_PARAM* sink) {
-  return guarded(-2, [&] { return vp::CloseQOSendDataParam(toCpp(sink)); });
-}
-
-VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination, int8_t appendTemp) {
-  return guarded(appendTemp ? QO_SINK_APPEND_SHORT_WRITE : destination == 0 ? QO_SINK_NO_SINK : QO_SINK_TEMP_SHORT_WRITE,
-                 [&] { return vp::QOSendData(data, length, sink, pad, destination, appendTemp); });
+  return guarded(QO_SINK_CLOSE_NO_SINK, [&] { return vp::CloseQOSendDataParam(toCpp(sink)); });
 }
 
 }  // extern "C"

@@ -231,7 +231,7 @@ int32_t BinarizationHandle::line(PlaneScope scope, const _LINE_ORDERING_DATA* in
 }
 
 int32_t BinarizationHandle::band(std::span<const PlaneScope> groups, _LINE_ORDERING_DATA* const* in,
-                                 _LINE_ORDERING_DATA* const* out, const int* lineNumbers, int count, int threads) {
+                                 _LINE_ORDERING_DATA* const* out, const int* lineNumbers, int count, platform::TaskThreads threads) {
   for (int q = 0; q < count; ++q) {
     if (!in[q] || !in[q]->B16bit || !in[q]->pData16) return QO_BIN_NO_INPUT_PLANES;
     if (!out[q]) return QO_BIN_LINE_MISFIT;
@@ -255,7 +255,7 @@ int32_t BinarizationHandle::band(std::span<const PlaneScope> groups, _LINE_ORDER
 
 int32_t BinarizationHandle::diffusionBand(ErrdiffState& state, std::span<const PlaneScope> groups,
                                           _LINE_ORDERING_DATA* const* in, _LINE_ORDERING_DATA* const* out, int count,
-                                          int threads) {
+                                          platform::TaskThreads threads) {
   // Planes and stream of each group, as the group calls write them.
   struct Task {
     int plane;

@@ -8,6 +8,10 @@
 
 #include "vemra/stream_types.h"
 
+// The exported send function, defined at the end of this file.
+extern "C" VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination,
+                                    int8_t appendTemp);
+
 namespace vemra::pipeline {
 namespace {
 
@@ -56,6 +60,11 @@ int appendTemp(SENDDATA_PARAM& sink, int destination) {
 }
 
 }  // namespace
+
+bool writesToCallersRequest(void* sink, QOSendDataFunction send) {
+  if (send != &QOSendData && send != &::QOSendData) return false;
+  return sink != nullptr && static_cast<const SENDDATA_PARAM*>(sink)->output == nullptr;
+}
 
 bool writePrintRequest(std::span<const std::uint8_t> data) {
   return cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data.data()), data.size()) ==
@@ -111,3 +120,14 @@ int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad
 }
 
 }  // namespace vemra::pipeline
+
+// The send function of the exported sink: a C client hands it to the stage
+// functions, which tell by it that their writes go to the print queue.
+extern "C" VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination,
+                                    int8_t appendTemp) {
+  try {
+    return vemra::pipeline::QOSendData(data, length, sink, pad, destination, appendTemp);
+  } catch (...) {
+    return appendTemp ? QO_SINK_APPEND_SHORT_WRITE : destination == 0 ? QO_SINK_NO_SINK : QO_SINK_TEMP_SHORT_WRITE;
+  }
+}

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pipeline/page/layer_plan.h"
@@ -304,6 +306,55 @@ TEST(PagePipeline, AWriteFailureOfABandsLinesStopsThePage) {
     const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
     EXPECT_EQ(std::search(bytes.begin(), bytes.end(), endMark.begin(), endMark.end()), bytes.end())
         << threads << " threads";
+  }
+}
+
+// The threads of this process, as the kernel counts them.
+int processThreads() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  int threads = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+  }
+  std::fclose(status);
+  return threads;
+}
+
+// A page spread over n threads runs on the caller and n - 1 more, however
+// many sub-bands, colour runs and halftoning tasks it has at once: a sampler
+// watches the process's threads while pages run.
+TEST(PagePipeline, APageRunsOnNoMoreThreadsThanItsCount) {
+  PageJob job = makeJob(2, 1, 4, false);
+  job.print.platen.height = 1200;
+  std::vector<std::uint8_t> page;
+  for (int y = 0; y < 1200; y += kHeight) {
+    const auto part = design(kPipelineWidth, kHeight, 3);
+    page.insert(page.end(), part.begin(), part.end());
+  }
+  for (const int threads : {2, 3}) {
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::jthread sampler([&] {
+      while (!done) most = std::max(most.load(), processThreads());
+    });
+    while (most.load() == 0) std::this_thread::yield();
+    const int before = most.load();  // this thread and the sampler, and what the program had
+    for (int run = 0; run < 3; ++run) {
+      std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+      std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
+      int err = 0;
+      auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output,
+                                      {threads, &fixedClock});
+      ASSERT_TRUE(block);
+      ASSERT_EQ(block->process(page.data(), kPipelineWidth, 1200, 0, 0, 0), 0);
+      ASSERT_EQ(block->endPage(0), 0);
+      ASSERT_EQ(block->close(), 0);
+    }
+    done = true;
+    sampler.join();
+    EXPECT_LE(most.load() - before, threads - 1) << threads << " threads";
   }
 }
 
