@@ -264,6 +264,7 @@ bool lineNumbersFit(int firstLine, int lines) {
 
 int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag,
                           int colourFlag) {
+  if (errorLatched_) return latchedCode_;
   if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
   if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
   if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
@@ -278,6 +279,7 @@ int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int fir
 
 int PagePipeline::processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag,
                               int colourFlag) {
+  if (errorLatched_) return latchedCode_;
   if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
   if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
   if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
@@ -380,10 +382,14 @@ int PagePipeline::writeDotCounts() {
 }
 
 int PagePipeline::endPage(int flag) {
+  // The last sub-band's lines go out before the rest lines; a failure there
+  // is this call's to report.
+  if (const int pending = finishBackStage(); pending < 0) {
+    latch(pending);
+    return pending;
+  }
   // After a failed band nothing more is written; a page ends once (a second
   // trailer would make the stream unreadable).
-  // The last sub-band's lines go out before the rest lines.
-  latch(finishBackStage());
   if (errorLatched_ || pageEnded_) return 0;
   pageEnded_ = true;
   int result = 0;

@@ -69,10 +69,17 @@ class PagePipeline {
   PagePipeline& operator=(const PagePipeline&) = delete;
 
   // One band of lines RGB rows (width x 3 bytes), or NULL for blank lines.
+  // The band's lines are written before the call returns when the back stage
+  // runs on the caller (one thread, or a sink bound to the caller's thread);
+  // else its last sub-band is written while the caller brings on the next
+  // band, and a failed write shows in the next band call or in endPage.
+  // After a failure a band writes nothing and gives the first failure's code.
   int process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag, int colourFlag);
   // The same for RGBA rows (width x 4 bytes).
   int processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag, int colourFlag);
-  // Flushes the choke ring and writes the page trailer; once per page.
+  // Flushes the choke ring and writes the page trailer; once per page. A
+  // failed write of the last band's lines that it finds is its result; after
+  // a failure a band call reported, nothing is written and the result is 0.
   int endPage(int flag);
   // Writes the end block and the zero fill (unless an error was latched) and
   // closes every stage; the last negative close result, else the latched band
