@@ -591,8 +591,10 @@ TEST(PagePipeline, TheWidestWidthIsRefusedWithACode) {
 
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
-  // whole page, in sub-bands of 300, gives the bytes of the page fed in other
-  // bands of even heights, which the pipeline cuts differently.
+  // whole page, in sub-bands of 300 (300, 300, 300, 300, 100), gives the bytes
+  // of the page fed in other bands of even heights, which the pipeline cuts
+  // into other sub-bands: 100 | 300 x 4; 300 x 3, 100 | 300; 300, 150 | 300,
+  // 300, 250.
   PageJob job = makeJob(2, 2, 4, false);
   job.print.platen.height = 1300;
   auto run = [&](const std::vector<int>& split) {
@@ -623,7 +625,7 @@ TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   };
   const auto whole = run({1300});
   EXPECT_EQ(vemra::testing::walkStream(whole).error, "");
-  for (const std::vector<int>& split : {std::vector<int>{600, 600, 100}, {100, 1200}, {300, 1000}, {1000, 300}}) {
+  for (const std::vector<int>& split : {std::vector<int>{100, 1200}, {1000, 300}, {450, 850}}) {
     EXPECT_TRUE(whole == run(split)) << split[0] << " + " << split[1];
   }
 }
