@@ -33,7 +33,7 @@ enum {
   QO_MAKER_REST_FLAG_NO_MAKER = -52,
   QO_MAKER_REST_NO_MAKER = -53,
   QO_MAKER_NO_REST_LINE = -54,
-  QO_STAGE_PROCESSING_FAILED = -1604 /* memory or a worker thread could not be had */
+  QO_STAGE_PROCESSING_FAILED = -1604 /* memory or another system resource could not be had */
 };
 
 /* The stage block for pages of width pixels, with its start records written

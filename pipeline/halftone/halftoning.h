@@ -1,7 +1,9 @@
 // The halftoning handle of a print job (`_BINARIZATION_PARAM`): the chosen
 // method with its state, and the dispatch of a line, or of one plane group of
 // a line, to the method's writers. The group calls of one handle may run on
-// three threads at once: each touches only its own group's state and flag.
+// as many threads at once as there are groups (three), and a band's tasks on
+// a page's threads: each touches only its own group's (or plane's) state and
+// flag.
 #pragma once
 
 #include <array>
@@ -49,7 +51,8 @@ class BinarizationHandle {
   int32_t line(PlaneScope scope, const _LINE_ORDERING_DATA* in, _LINE_ORDERING_DATA* out, int lineNumber);
   // Halftones a band: the planes of `groups` of out[q] from in[q] for q in
   // [0, count), line q numbered lineNumbers[q], spread over `threads` (a
-  // page's pool, or a count of threads started for the call); blank lines are passed over (no reset). The error diffusion runs
+  // page's pool, or a count of threads started for the call); blank lines
+  // are passed over (no reset). The error diffusion runs
   // each plane as a task of its own, with the table starts drawn beforehand in
   // line order; the other methods run a task per group. The lines come out
   // the same for any number of threads.
