@@ -43,19 +43,26 @@ for path in "$root"/include/vemra/*.h; do
     status=1
   fi
 done
-# A public header includes only headers of its own stage and those below it.
-for name in "${!header_stage[@]}"; do
-  path=$root/include/vemra/$name
-  [[ -f $path ]] || { echo "missing public header include/vemra/$name"; status=1; continue; }
-  own=${header_stage[$name]}
+# check_public_includes <who> <stage> <files...>: the public headers that the
+# files include belong to that stage or one below it.
+check_public_includes() {
+  local who=$1 own=$2 hit included stage
+  shift 2
   while IFS= read -r hit; do
     included=$(sed -E 's#.*"vemra/([a-z_0-9]+\.h)".*#\1#' <<<"$hit")
     stage=${header_stage[$included]:-outside}
     if [[ " ${allowed[$own]} " != *" $stage "* ]]; then
-      echo "include/vemra/$name ($own) may not include vemra/$included ($stage): $hit"
+      echo "$who ($own) may not include vemra/$included ($stage): $hit"
       status=1
     fi
-  done < <(grep -HnE '#include "vemra/' "$path" || true)
+  done < <(grep -HnE '#include "vemra/' "$@" 2>/dev/null || true)
+}
+
+# A public header includes only headers of its own stage and those below it.
+for name in "${!header_stage[@]}"; do
+  path=$root/include/vemra/$name
+  [[ -f $path ]] || { echo "missing public header include/vemra/$name"; status=1; continue; }
+  check_public_includes "include/vemra/$name" "${header_stage[$name]}" "$path"
 done
 
 for folder in "${!allowed[@]}"; do
@@ -68,14 +75,7 @@ for folder in "${!allowed[@]}"; do
       status=1
     fi
   done < <(grep -HnE '#include "pipeline/' "$dir"/*.h "$dir"/*.cpp 2>/dev/null || true)
-  while IFS= read -r hit; do
-    included=$(sed -E 's#.*"vemra/([a-z_0-9]+\.h)".*#\1#' <<<"$hit")
-    stage=${header_stage[$included]:-outside}
-    if [[ " ${allowed[$folder]} " != *" $stage "* ]]; then
-      echo "pipeline/$folder may not include vemra/$included ($stage): $hit"
-      status=1
-    fi
-  done < <(grep -HnE '#include "vemra/' "$dir"/*.h "$dir"/*.cpp 2>/dev/null || true)
+  check_public_includes "pipeline/$folder" "$folder" "$dir"/*.h "$dir"/*.cpp
 done
 
 # A source file straight in pipeline/ belongs to no stage.
