@@ -257,7 +257,7 @@ struct OnceFailingSink {
   SENDDATA_PARAM* sink = nullptr;
   std::FILE* file = nullptr;
   long failAt = 0;  // 0: never
-  long calls = 0;
+  std::atomic<long> calls{0};  // the back stage writes while the caller reads
   long outputAtFailure = -1;  // the output's length when the write failed
 };
 int onceFailingSend(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
