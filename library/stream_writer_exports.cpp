@@ -52,18 +52,18 @@ VEMRA_API _SENDCMD_PARAM* OpenQOSendCmd(void* user, QOSendDataFunction send, int
 }
 
 VEMRA_API int32_t CloseQOSendCmd(_SENDCMD_PARAM* writer) {
-  return guarded(-458, [&] { return vp::CloseQOSendCmd(toCpp(writer)); });
+  return guarded(QO_SEND_CLOSE_NO_WRITER, [&] { return vp::CloseQOSendCmd(toCpp(writer)); });
 }
 
 VEMRA_API uint64_t GetQOSendSize(const _SENDCMD_PARAM* writer) { return vp::GetQOSendSize(toCpp(writer)); }
 
 VEMRA_API int32_t QOSendFirstCmd(_SENDCMD_PARAM* writer, LAYER_INFO layer, PRINT_INFO print, OUTPUT_INFO output,
                                  uint8_t layers, uint8_t planes) {
-  return guarded(-415, [&] { return vp::QOSendFirstCmd(toCpp(writer), layer, print, output, layers, planes); });
+  return guarded(QO_SEND_START_FAILED, [&] { return vp::QOSendFirstCmd(toCpp(writer), layer, print, output, layers, planes); });
 }
 
 VEMRA_API int32_t QOSendCompressionCmd(_SENDCMD_PARAM* writer, COMPRESSION_TYPE coding) {
-  return guarded(coding == QO_COMPRESSION_NONE ? -429 : -428,
+  return guarded(coding == QO_COMPRESSION_NONE ? QO_SEND_NO_COMPRESSION_FAILED : QO_SEND_COMPRESSION_FAILED,
                  [&] { return vp::QOSendCompressionCmd(toCpp(writer), static_cast<std::int32_t>(coding)); });
 }
 
@@ -71,55 +71,55 @@ VEMRA_API int32_t QOSendRasterCmd(_SENDCMD_PARAM* writer, const uint8_t* data, i
                                   int32_t firstByte, int32_t endByte, BINARIZATION_TYPE halftoning, bool white) {
   // The pipeline takes the two trimmed counts as they are; the sub-head turns
   // them into pixels.
-  return guarded(-410, [&] {
+  return guarded(QO_SEND_RASTER_FAILED, [&] {
     return vp::QOSendRasterCmd(toCpp(writer), data, length, plane, firstByte, endByte,
                                static_cast<std::int32_t>(halftoning), white);
   });
 }
 
 VEMRA_API int32_t QOSendLineNoCmd(_SENDCMD_PARAM* writer, int32_t line) {
-  return guarded(-440, [&] { return vp::QOSendLineNoCmd(toCpp(writer), line); });
+  return guarded(QO_SEND_LINE_FAILED, [&] { return vp::QOSendLineNoCmd(toCpp(writer), line); });
 }
 
 VEMRA_API int32_t QOSendEndGraphicCmd(_SENDCMD_PARAM* writer) {
-  return guarded(-474, [&] { return vp::QOSendEndGraphicCmd(toCpp(writer)); });
+  return guarded(QO_SEND_GRAPHIC_END_FAILED, [&] { return vp::QOSendEndGraphicCmd(toCpp(writer)); });
 }
 
 VEMRA_API int32_t QOSendJobLayoutCmd(_SENDCMD_PARAM* writer, int32_t layers) {
-  return guarded(-477, [&] { return vp::QOSendJobLayoutCmd(toCpp(writer), layers); });
+  return guarded(QO_SEND_LAYOUT_FAILED, [&] { return vp::QOSendJobLayoutCmd(toCpp(writer), layers); });
 }
 
 VEMRA_API int32_t QOSendJobLayoutCmd_BODY(_SENDCMD_PARAM* writer) {
-  return guarded(-483, [&] { return vp::QOSendJobLayoutCmd_BODY(toCpp(writer)); });
+  return guarded(QO_SEND_LAYOUT_BODY_FAILED, [&] { return vp::QOSendJobLayoutCmd_BODY(toCpp(writer)); });
 }
 
 VEMRA_API int32_t QOSendDotNumCmd(_SENDCMD_PARAM* writer, const int32_t dotCounts[18], const float inkSums[6],
                                   bool whitePlanes) {
-  return guarded(-477, [&] { return vp::QOSendDotNumCmd(toCpp(writer), dotCounts, inkSums, whitePlanes); });
+  return guarded(QO_SEND_LAYOUT_FAILED, [&] { return vp::QOSendDotNumCmd(toCpp(writer), dotCounts, inkSums, whitePlanes); });
 }
 
 VEMRA_API int32_t QOSendPreviewCmd(_SENDCMD_PARAM* writer, const uint8_t* png, int32_t size, int32_t* recordSize) {
-  if (writer == nullptr) return -489;
-  if (size < 0 || (size > 0 && png == nullptr)) return -490;
-  return guarded(-490, [&] {
+  if (writer == nullptr) return QO_SEND_PREVIEW_NO_WRITER;
+  if (size < 0 || (size > 0 && png == nullptr)) return QO_SEND_PREVIEW_FAILED;
+  return guarded(QO_SEND_PREVIEW_FAILED, [&] {
     return vp::QOSendPreviewCmd(toCpp(writer), {png, static_cast<std::size_t>(size)}, recordSize);
   });
 }
 
 VEMRA_API int32_t QOSendJobChkSumCmd(_SENDCMD_PARAM* writer, const _SENDCMD_PARAM* other) {
-  return guarded(-462, [&] { return vp::QOSendJobChkSumCmd(toCpp(writer), toCpp(other)); });
+  return guarded(QO_SEND_JOB_CHECKSUM_FAILED, [&] { return vp::QOSendJobChkSumCmd(toCpp(writer), toCpp(other)); });
 }
 
 VEMRA_API int32_t QOSendTempFileData(_SENDCMD_PARAM* writer) {
-  return guarded(-495, [&] { return vp::QOSendTempFileData(toCpp(writer)); });
+  return guarded(QO_SEND_TEMP_NO_WRITER, [&] { return vp::QOSendTempFileData(toCpp(writer)); });
 }
 
 VEMRA_API int32_t QOSendEndJobCmd(_SENDCMD_PARAM* writer, int32_t layers, uint32_t extra) {
-  return guarded(-470, [&] { return vp::QOSendEndJobCmd(toCpp(writer), layers, extra); });
+  return guarded(QO_SEND_END_JOB_FAILED, [&] { return vp::QOSendEndJobCmd(toCpp(writer), layers, extra); });
 }
 
 VEMRA_API int32_t QOSendLastNULL(_SENDCMD_PARAM* writer, uint64_t totalSize) {
-  return guarded(-416, [&] { return vp::QOSendLastNULL(toCpp(writer), totalSize); });
+  return guarded(QO_SEND_FILL_FAILED, [&] { return vp::QOSendLastNULL(toCpp(writer), totalSize); });
 }
 
 VEMRA_API _SET_NLINE_PARAM* OpenQOSetNLineParam(int32_t lineLength, BINARIZATION_TYPE halftoning,
@@ -134,22 +134,22 @@ VEMRA_API _SET_NLINE_PARAM* OpenQOSetNLineParam(int32_t lineLength, BINARIZATION
     if (error) *error = code;
     return toC(lineWriter);
   } catch (...) {
-    if (error) *error = -240;
+    if (error) *error = QO_LINE_WRITER_NONE;
     return nullptr;
   }
 }
 
 VEMRA_API int32_t CloseQOSetNLineParam(_SET_NLINE_PARAM* lineWriter) {
-  return guarded(-240, [&] { return vp::CloseQOSetNLineParam(toCpp(lineWriter)); });
+  return guarded(QO_LINE_WRITER_NONE, [&] { return vp::CloseQOSetNLineParam(toCpp(lineWriter)); });
 }
 
 VEMRA_API int32_t QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, _LINE_ORDERING_DATA* lineData, bool white) {
   const _LINE_ORDERING_DATA* line = lineData;
-  return guarded(-410, [&] { return vp::QOSet_N_LineData(toCpp(lineWriter), line, white); });
+  return guarded(QO_SEND_RASTER_FAILED, [&] { return vp::QOSet_N_LineData(toCpp(lineWriter), line, white); });
 }
 
 VEMRA_API int32_t QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, _LINE_ORDERING_DATA* /*lineData*/, bool white) {
-  return guarded(-410, [&] { return vp::QOSet_N_EmpryLineData(toCpp(lineWriter), white); });
+  return guarded(QO_SEND_RASTER_FAILED, [&] { return vp::QOSet_N_EmpryLineData(toCpp(lineWriter), white); });
 }
 
 VEMRA_API const QO_DOT_COUNTS* QOGetDotNum(const _SET_NLINE_PARAM* lineWriter) {
@@ -175,12 +175,7 @@ VEMRA_API SENDDATA_PARAM* OpenSendDataParam(FILE* output) {
 }
 
 VEMRA_API int32_t CloseQOSendDataParam(SENDDATA_PARAM* sink) {
-  return guarded(-2, [&] { return vp::CloseQOSendDataParam(toCpp(sink)); });
-}
-
-VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination, int8_t appendTemp) {
-  return guarded(appendTemp ? -493 : destination == 0 ? -401 : -491,
-                 [&] { return vp::QOSendData(data, length, sink, pad, destination, appendTemp); });
+  return guarded(QO_SINK_CLOSE_NO_SINK, [&] { return vp::CloseQOSendDataParam(toCpp(sink)); });
 }
 
 }  // extern "C"

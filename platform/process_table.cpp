@@ -3,6 +3,7 @@
 #include "platform/process_table.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,11 @@ bool isZombie(const std::filesystem::path& processFolder) {
 }
 
 }  // namespace
+
+std::string processTableFolder() {
+  const char* folder = std::getenv("VEMRA_PROC_DIR");
+  return folder != nullptr && *folder != 0 ? folder : "/proc";
+}
 
 bool processRunning(std::string_view name, const std::string& procFolder) {
   if (name.empty()) return false;

@@ -11,6 +11,7 @@
 #include "vemra/layer_info.h"
 #include "vemra/line_records.h"
 #include "vemra/print_info.h"
+#include "vemra/stream_types.h"
 
 VEMRA_EXTERN_C_BEGIN
 
@@ -32,16 +33,26 @@ enum {
   QO_MAKER_REST_FLAG_NO_MAKER = -52,
   QO_MAKER_REST_NO_MAKER = -53,
   QO_MAKER_NO_REST_LINE = -54,
-  QO_STAGE_PROCESSING_FAILED = -1604 /* memory or a worker thread could not be had */
+  QO_STAGE_PROCESSING_FAILED = -1604 /* memory or another system resource could not be had */
 };
 
-/* Send function of the writers: data, length, the sink, pad to 4, destination
- * (0 output, 1-4 temporary stream), append a temporary stream; negative = failure. */
-typedef int (*QOSendDataFunction)(const uint8_t* data, int length, void* sink, int8_t pad, int destination,
-                                  int8_t appendTemp);
-
 /* The stage block for pages of width pixels, with its start records written
- * through send; (void*)-1 with *error set on failure. */
+ * through send; (void*)-1 with *error set on failure. A page runs on at most
+ * the default thread count (the machine's cores, at most 8; VEMRA_THREADS sets
+ * it): the calling thread and workers of the block's own. With more than one,
+ * send is called from a worker (never from two threads at once), except when
+ * it is QOSendData on a sink without a stream: the print queue's request
+ * belongs to the thread that made it, so every write stays on the caller.
+ *
+ * Which call reports a failed write: with one thread, or on the print queue,
+ * a band's lines are written before its call returns, and that call returns
+ * the code. With more threads a band's last 300 lines are halftoned and
+ * written while the caller brings on the next band: their failure is
+ * returned by the next QOImgProcess or QOImgProcess_RGBA call, or by QOEndPage
+ * when no band follows, and CloseQOImgProcessParam returns it in any case.
+ * After a failure a band writes nothing and returns the first failure's code,
+ * QOEndPage writes nothing (0 when a band call reported the failure) and close
+ * writes no end records. */
 VEMRA_API void* OpenQOImgProcessParam(int32_t width, void* sink, QOSendDataFunction send, int32_t* error,
                                       PRINT_INFO print, OUTPUT_INFO output);
 /* One band: size holds the width in its low and the line count in its high 32
@@ -51,7 +62,8 @@ VEMRA_API int32_t QOImgProcess(void* block, const uint8_t* rgb, uint64_t size, i
 /* The same for 4-byte RGBA pixels (NULL: blank lines). */
 VEMRA_API int32_t QOImgProcess_RGBA(void* block, const uint8_t* rgba, uint64_t size, int32_t firstLine,
                                     int32_t lineFlag, int32_t colourFlag);
-/* Flushes the page and writes its trailer, once; nothing after a failed band. */
+/* Flushes the page and writes its trailer, once; nothing after a failure.
+ * Returns a failed write of the last band's lines when it is the one to find it. */
 VEMRA_API int32_t QOEndPage(void* block, int32_t flag);
 /* Writes the end block and zero fill (unless a band failed) and frees the block. */
 VEMRA_API int32_t CloseQOImgProcessParam(void* block);

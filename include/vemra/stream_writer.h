@@ -13,8 +13,8 @@
 #include "vemra/halftoning.h"
 #include "vemra/layer_info.h"
 #include "vemra/line_records.h"
-#include "vemra/page_pipeline.h"
 #include "vemra/print_info.h"
+#include "vemra/stream_types.h"
 
 VEMRA_EXTERN_C_BEGIN
 
@@ -23,38 +23,8 @@ typedef struct _SENDCMD_PARAM _SENDCMD_PARAM;
 typedef struct _SET_NLINE_PARAM _SET_NLINE_PARAM;
 typedef struct SENDDATA_PARAM SENDDATA_PARAM;
 
-/* Line coding of a job (body byte 0 of record 0x0B). */
-typedef enum COMPRESSION_TYPE {
-  QO_COMPRESSION_NONE = 0,
-  QO_COMPRESSION_PACKBITS = 1,
-  QO_COMPRESSION_ZLIB = 2
-} COMPRESSION_TYPE;
-
-/* Codes for a missing handle. A failed record write returns the record's own
- * code (raster -410, line number -440, graphic end -474, ...). */
-enum {
-  QO_SINK_CLOSE_NO_SINK = -2,
-  QO_LINE_WRITER_NONE = -240,      /* CloseQOSetNLineParam; also a failed OpenQOSetNLineParam */
-  QO_LINE_WRITER_NO_WRITER = -241, /* QOSet_N_LineData, QOSet_N_EmpryLineData */
-  QO_LINE_WRITER_NOT_8BIT = -242,  /* QOSet_N_LineData: a line that is not 8-bit halftoned planes */
-  QO_SINK_NO_SINK = -401,          /* QOSendData; also a short write to the output */
-  QO_SINK_APPEND_READ_FAILED = -492, /* QOSendData: a temporary stream could not be read back */
-  QO_SINK_APPEND_SHORT_WRITE = -493, /* QOSendData: a short write while appending a temporary stream */
-  QO_SEND_COMPRESSION_NO_WRITER = -402,
-  QO_SEND_RASTER_NO_WRITER = -408,
-  QO_SEND_GRAPHIC_END_NO_WRITER = -413,
-  QO_SEND_LAYOUT_NO_WRITER = -430, /* QOSendJobLayoutCmd, QOSendDotNumCmd */
-  QO_SEND_LINE_NO_WRITER = -439,
-  QO_SEND_FIRST_NO_WRITER = -442,
-  QO_SEND_FILL_NO_WRITER = -446,
-  QO_SEND_CLOSE_NO_WRITER = -458,
-  QO_SEND_END_JOB_NO_WRITER = -459,
-  QO_SEND_JOB_CHECKSUM_NO_WRITER = -461,
-  QO_SEND_JOB_CHECKSUM_FAILED = -462, /* the job checksum record could not be written */
-  QO_SEND_LAYOUT_BODY_NO_WRITER = -482,
-  QO_SEND_PREVIEW_NO_WRITER = -489,
-  QO_SEND_TEMP_NO_WRITER = -495    /* also a temporary stream that is not there */
-};
+/* A failed record write returns the record's own code (vemra/stream_types.h:
+ * raster -410, line number -440, graphic end -474, ...). */
 
 /* ---- Command writer ---- */
 

@@ -60,7 +60,7 @@ RgbToInkHandle OpenQO_RGB8toCMYK16Param(int* error, const OUTPUT_INFO& o, const 
   auto h = std::make_unique<RgbToInkParam>();
   h->mono = o.auxiliary != 0 || o.white.whiteType == 3;
   h->white = o.white.whiteOn != 0;
-  h->blackOnly = p.ink == kInkBlackOnly;
+  h->blackOnly = p.ink == VEMRA_INK_BLACK_ONLY;
   int rc = 0;
   h->lut = OpenQOLutParam_OutCMYKW(fieldText(o.lutPath), h->white, h->mono, &rc);
   if (!h->lut) return fail(rc);
@@ -135,7 +135,7 @@ int QO_RGB8toCMYK16_MakeWhiteVolPatch(RgbToInkParam* h, ColorMatchParam* cm, con
 
 int QOMake_N_BlockData_CMYK(RgbToInkParam* h, ColorMatchParam* cm, const std::uint8_t* rgb, const std::uint8_t* alpha,
                             std::int32_t pageWidth, _LINE_ORDERING_DATA* lines, std::int32_t n, std::int32_t first,
-                            bool grey, bool solid, int threads) {
+                            bool grey, bool solid, platform::TaskThreads threads) {
   if (!lines || n <= 0) return 0;
   if (!rgb) {
     for (std::int32_t i = 0; i < n; ++i) lines[i].BNULL = 1;

@@ -42,13 +42,13 @@ int QO_RGB8toCMYK16_MakeWhiteVolPatch(RgbToInkParam* handle, ColorMatchParam* co
 
 // Converts a band of n lines of pageWidth RGB pixels (rows of pageWidth x 3
 // bytes; alpha rows of pageWidth bytes, may be null) into lines[0 .. n - 1],
-// in runs of lines spread over up to `threads` threads, each thread with its
-// own slot of the colour match; the lines come out the same for any number of
-// threads. Grey jobs convert every pixel to its grey first. Null rgb marks
+// in runs of lines spread over `threads` (a page's pool, or a count of
+// threads started for the call), each thread with its own slot of the colour
+// match; the lines come out the same for any number of threads. Grey jobs convert every pixel to its grey first. Null rgb marks
 // every line blank.
 int QOMake_N_BlockData_CMYK(RgbToInkParam* handle, ColorMatchParam* colourMatch, const std::uint8_t* rgb,
                             const std::uint8_t* alpha, std::int32_t pageWidth, _LINE_ORDERING_DATA* lines,
                             std::int32_t n, std::int32_t first, bool grey, bool solid,
-                            int threads = platform::defaultThreads());
+                            platform::TaskThreads threads = platform::defaultThreads());
 
 }  // namespace vemra::pipeline

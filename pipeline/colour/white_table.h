@@ -1,7 +1,8 @@
 // White tables: a factor in percent for the white amount of each source colour,
 // from its lightness, chroma and hue, read from the driver folder's text table
 // of the job's white-table index. Factors are cached per RGB value in the
-// handle; the three colour threads share the cache without locks.
+// handle; every thread of a band's colour runs shares the cache without locks
+// (each entry is read and written whole, and a value computed twice is the same).
 #pragma once
 
 #include <array>

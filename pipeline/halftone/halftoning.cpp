@@ -207,8 +207,8 @@ int32_t BinarizationHandle::line(PlaneScope scope, const _LINE_ORDERING_DATA* in
   if (!in || !in->B16bit || !in->pData16) return QO_BIN_NO_INPUT_PLANES;
   if (!out) return QO_BIN_LINE_MISFIT;
   // The blank flag of the output line is written only when it changes: the
-  // page pipeline copies it before running the three groups of a line at
-  // once, and a store of the same value from three threads would still race.
+  // page pipeline copies it before running the groups of a line at once, and
+  // a store of the same value from several threads would still race.
   if (in->BNULL) {
     if (out->BNULL != 1) out->BNULL = 1;
     if (scope == PlaneScope::All) return reset();
@@ -231,7 +231,8 @@ int32_t BinarizationHandle::line(PlaneScope scope, const _LINE_ORDERING_DATA* in
 }
 
 int32_t BinarizationHandle::band(std::span<const PlaneScope> groups, _LINE_ORDERING_DATA* const* in,
-                                 _LINE_ORDERING_DATA* const* out, const int* lineNumbers, int count, int threads) {
+                                 _LINE_ORDERING_DATA* const* out, const int* lineNumbers, int count,
+                                 platform::TaskThreads threads) {
   for (int q = 0; q < count; ++q) {
     if (!in[q] || !in[q]->B16bit || !in[q]->pData16) return QO_BIN_NO_INPUT_PLANES;
     if (!out[q]) return QO_BIN_LINE_MISFIT;
@@ -255,7 +256,7 @@ int32_t BinarizationHandle::band(std::span<const PlaneScope> groups, _LINE_ORDER
 
 int32_t BinarizationHandle::diffusionBand(ErrdiffState& state, std::span<const PlaneScope> groups,
                                           _LINE_ORDERING_DATA* const* in, _LINE_ORDERING_DATA* const* out, int count,
-                                          int threads) {
+                                          platform::TaskThreads threads) {
   // Planes and stream of each group, as the group calls write them.
   struct Task {
     int plane;

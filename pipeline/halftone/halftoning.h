@@ -1,7 +1,9 @@
 // The halftoning handle of a print job (`_BINARIZATION_PARAM`): the chosen
 // method with its state, and the dispatch of a line, or of one plane group of
 // a line, to the method's writers. The group calls of one handle may run on
-// three threads at once: each touches only its own group's state and flag.
+// as many threads at once as there are groups (three), and a band's tasks on
+// a page's threads: each touches only its own group's (or plane's) state and
+// flag.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include "pipeline/halftone/bh13_diffusion.h"
 #include "pipeline/halftone/morvik_diffusion.h"
 #include "pipeline/halftone/ordered_dither.h"
+#include "platform/parallel_tasks.h"
 #include "vemra/halftoning.h"
 
 namespace vemra::pipeline {
@@ -47,13 +50,14 @@ class BinarizationHandle {
   // Halftones the planes of `scope` of one line (see vemra/halftoning.h for codes).
   int32_t line(PlaneScope scope, const _LINE_ORDERING_DATA* in, _LINE_ORDERING_DATA* out, int lineNumber);
   // Halftones a band: the planes of `groups` of out[q] from in[q] for q in
-  // [0, count), line q numbered lineNumbers[q], spread over up to `threads`
-  // threads; blank lines are passed over (no reset). The error diffusion runs
+  // [0, count), line q numbered lineNumbers[q], spread over `threads` (a
+  // page's pool, or a count of threads started for the call); blank lines
+  // are passed over (no reset). The error diffusion runs
   // each plane as a task of its own, with the table starts drawn beforehand in
   // line order; the other methods run a task per group. The lines come out
   // the same for any number of threads.
   int32_t band(std::span<const PlaneScope> groups, _LINE_ORDERING_DATA* const* in, _LINE_ORDERING_DATA* const* out,
-               const int* lineNumbers, int count, int threads);
+               const int* lineNumbers, int count, platform::TaskThreads threads);
   // Resets the method state unless every group is already in its reset state.
   int32_t reset();
 
@@ -76,7 +80,7 @@ class BinarizationHandle {
   bool fits(PlaneScope scope, const _LINE_ORDERING_DATA* in, const _LINE_ORDERING_DATA* out) const;
   int32_t run(PlaneScope scope, uint16_t* const* in, uint8_t* const* out, int width, int lineNumber);
   int32_t diffusionBand(ErrdiffState& state, std::span<const PlaneScope> groups, _LINE_ORDERING_DATA* const* in,
-                        _LINE_ORDERING_DATA* const* out, int count, int threads);
+                        _LINE_ORDERING_DATA* const* out, int count, platform::TaskThreads threads);
 
   int type_ = 0;
   int horizontalResolution_ = 0;

@@ -14,9 +14,6 @@
 namespace vemra {
 namespace {
 
-// Images larger than this are refused rather than exhausting memory.
-constexpr std::uint64_t kMaxImageBytes = std::uint64_t(1) << 31;
-
 using platform::FileCloser;
 
 // libpng's own handlers print to standard error; an unreadable file is

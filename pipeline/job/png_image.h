@@ -8,6 +8,9 @@
 
 namespace vemra {
 
+// Images of more RGBA bytes than this are refused rather than exhausting memory.
+inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t(1) << 31;
+
 struct RgbaImage {
   int width = 0;
   int height = 0;

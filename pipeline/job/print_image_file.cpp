@@ -1,31 +1,22 @@
 // QZPrintFile: prints an image file through the job functions, drawing it
 // scaled into its rectangle band by band, 600 lines at a time.
-#include <strings.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "pipeline/job/png_image.h"
+#include "pipeline/job/image_file.h"
 #include "vemra/print_job.h"
 
 namespace {
 
 constexpr int kBandLines = 600;
 
-bool hasPngExtension(const std::string& path) {
-  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
-}
-
 }  // namespace
 
 extern "C" VEMRA_API int QZPrintFile(const char* queue, uint64_t topLeft, uint64_t bottomRight, const char* imagePath,
                                      bool fixWhite, _VEMRA_OPTION option) {
-  // Only PNG files are read; any other image format is not readable here.
   vemra::RgbaImage image;
-  if (!imagePath || !hasPngExtension(imagePath) || !vemra::readPng(imagePath, image)) {
-    return QZ_JOB_IMAGE_UNREADABLE;
-  }
+  if (!imagePath || !vemra::readImageFile(imagePath, image)) return QZ_JOB_IMAGE_UNREADABLE;
   if (fixWhite) {
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
       std::uint8_t* p = &image.pixels[i];

@@ -33,11 +33,10 @@ using vemra::CacheFile;
 constexpr const char* kViewerProcess = "VemraFileViewer";
 constexpr std::time_t kSpoolLifetime = 86400;
 
-enum class Mode { Direct, CallerStream, Api };
-
 }  // namespace
 
 struct QZPrintJob {
+  enum class Mode { Direct, CallerStream, Api };
   Mode mode = Mode::Direct;
   long jobNumber = 0;
   bool notColourOnly = false;
@@ -66,6 +65,8 @@ struct QZPrintJob {
 };
 
 namespace {
+
+using Mode = QZPrintJob::Mode;
 
 // Removes spool files that a job left behind more than a day ago.
 void removeStaleSpoolFiles(std::time_t now) {
@@ -276,7 +277,8 @@ VEMRA_API int QZProcessImage(QZPrintJob* job, uint64_t size, const uint8_t* rgb,
   try {
     return job->pipeline.processRgb(data, job->pageWidth, band.rows, band.firstLine, job->nextLine);
   } catch (...) {
-    return QZ_JOB_PROCESSING_FAILED;
+    // A band cut short leaves the page without its lines: nothing may follow it.
+    return job->pipeline.latchFailure();
   }
 }
 
@@ -303,7 +305,7 @@ VEMRA_API int QZProcessImage_RGBA(QZPrintJob* job, uint64_t size, uint8_t* rgba,
   try {
     return job->pipeline.processRgba(data, job->pageWidth, band.rows, band.firstLine, job->nextLine);
   } catch (...) {
-    return QZ_JOB_PROCESSING_FAILED;
+    return job->pipeline.latchFailure();
   }
 }
 

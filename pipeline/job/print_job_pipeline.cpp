@@ -55,6 +55,11 @@ int JobPipeline::remember(int result) {
   return result;
 }
 
+int JobPipeline::latchFailure() {
+  if (stages_) return remember(stages_->latchFailure());
+  return remember(QZ_JOB_PROCESSING_FAILED);
+}
+
 int JobPipeline::processRgb(const std::uint8_t* rgb, int width, int rows, int firstLine, int& nextLine) {
   if (sideFileMaker_) return remember(pipeline::QOMakeTransFile(sideFileMaker_.get(), rgb, width, rows, firstLine));
   if (nextLine < firstLine) {

@@ -36,6 +36,10 @@ class JobPipeline {
   int processRgb(const std::uint8_t* rgb, int width, int rows, int firstLine, int& nextLine);
   int processRgba(std::uint8_t* rgba, int width, int rows, int firstLine, int& nextLine);
 
+  // A failure that escaped processing (memory, threads): latched in the page
+  // pipeline and here, so that no later band, page end or close writes on.
+  int latchFailure();
+
   // Ends the page and closes everything: the sink's code if negative, else the
   // pipeline's, else the page end's, else the side-file writer's, else 0. A
   // band error that was latched is returned too.

@@ -130,6 +130,14 @@ int LineMaker::close() {
 
 int LineMaker::reset() { return QOResetBinarizationParam(stages_->halftoning); }
 
+platform::TaskPool& LineMaker::pool() {
+  if (pool_ == nullptr) {
+    ownPool_ = std::make_unique<platform::TaskPool>(platform::defaultThreads());
+    pool_ = ownPool_.get();
+  }
+  return *pool_;
+}
+
 int LineMaker::convertLine(const std::uint8_t* rgb, const std::uint8_t* alpha, int lineNumber,
                            _LINE_ORDERING_DATA& out, int colourFlag, int slot) {
   ColorMatchParam* colourMatch = stages_->colourMatch.get();
@@ -153,7 +161,7 @@ int LineMaker::blockCmyk(const std::uint8_t* rgb, const std::uint8_t* alpha, int
   // The lines are numbered as int, up to the one after the band's last.
   if (lines > 0 && firstLine > std::numeric_limits<int>::max() - lines) return QO_STAGE_BAND_LINES;
   return QOMake_N_BlockData_CMYK(stages_->rgbToInk.get(), stages_->colourMatch.get(), rgb, alpha, pageWidth_, out,
-                                 lines, firstLine, grey_, colourFlag != 0, threads_);
+                                 lines, firstLine, grey_, colourFlag != 0, pool());
 }
 
 void LineMaker::advance() {
@@ -209,7 +217,7 @@ int LineMaker::blockBin(_LINE_ORDERING_DATA* in, _LINE_ORDERING_DATA* out, int l
   }
   if (groups.empty()) return 0;
   auto* handle = static_cast<BinarizationHandle*>(stages_->halftoning);
-  return handle->band(groups, from.data(), to.data(), numbers.data(), q, threads_);
+  return handle->band(groups, from.data(), to.data(), numbers.data(), q, pool());
 }
 
 int LineMaker::lineData(const std::uint8_t* rgb, const std::uint8_t* alpha, std::int8_t* produced, int lineNumber,

@@ -38,9 +38,11 @@ class LineMaker {
   int close();
   int reset();
 
-  // Threads a band is spread over (1: all on the caller); the output is the
-  // same byte for byte for any number.
-  void setThreads(int threads) { threads_ = threads; }
+  // The threads a band is spread over: the page's pool (with one thread, all
+  // on the caller); the output is the same byte for byte for any number.
+  // Without one the maker keeps a pool of its own of the default size.
+  void usePool(platform::TaskPool* pool) { pool_ = pool; }
+  platform::TaskPool& pool();
 
   // Colour conversion of lines rgb rows (page width x 3 bytes; alpha rows of
   // page width bytes or none) into out[0 .. lines-1]; NULL rgb marks them blank.
@@ -100,7 +102,8 @@ class LineMaker {
   bool colour_ = false;  // K with Y and C with M are halftoned
   bool white_ = false;   // the white plane is halftoned
   std::int32_t vertical_ = 0;
-  int threads_ = platform::defaultThreads();
+  platform::TaskPool* pool_ = nullptr;  // the page's, else ownPool_
+  std::unique_ptr<platform::TaskPool> ownPool_;
 };
 
 }  // namespace vemra::pipeline

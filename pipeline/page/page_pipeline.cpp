@@ -14,6 +14,7 @@
 
 #include "pipeline/colour/auto_setting.h"
 #include "pipeline/stream/line_writer.h"
+#include "pipeline/stream/output_sink.h"
 #include "pipeline/page/preview_image.h"
 #include "pipeline/colour/side_file.h"
 #include "pipeline/stream/stream_records.h"
@@ -63,7 +64,7 @@ void PagePipeline::WriterClose::operator()(_SENDCMD_PARAM* w) const { CloseQOSen
 void PagePipeline::LineWriterClose::operator()(_SET_NLINE_PARAM* w) const { CloseQOSetNLineParam(w); }
 
 PagePipeline::PagePipeline() = default;
-PagePipeline::~PagePipeline() = default;
+PagePipeline::~PagePipeline() { finishBackStage(); }
 
 std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunction send, int* error,
                                                  const PRINT_INFO& print, const OUTPUT_INFO& output,
@@ -96,8 +97,11 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   b.maker_ = LineMaker::open(width, convertedWidth, 0, b.lineBytes_, b.layers_, b.plan_.entries.data(), b.output_,
                              b.print_, &err);
   if (!b.maker_) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
-  b.maker_->setThreads(options.threads);
-  b.threads_ = options.threads;
+  b.pool_ = std::make_unique<platform::TaskPool>(options.threads);
+  b.maker_->usePool(b.pool_.get());
+  // The print queue's request belongs to the thread that made it: every write
+  // to it stays on the caller.
+  b.backOnCaller_ = b.pool_->threads() <= 1 || writesToCallersRequest(sink, send);
   // 6. Writers: one per layer, and a leading one for a print file.
   const bool printFile = b.output_.outputKind == kOutputPrintFile;
   const int writers = b.layers_ + (printFile ? 1 : 0);
@@ -211,16 +215,15 @@ int PagePipeline::backStage(int buffer, int lines, int lineFlag) {
   }
 }
 
-void PagePipeline::startBackStage(int buffer, int lines, int lineFlag) {
-  if (threads_ <= 1) {
-    backResult_ = backStage(buffer, lines, lineFlag);
-    return;
-  }
-  backStage_ = std::jthread([this, buffer, lines, lineFlag] { backResult_ = backStage(buffer, lines, lineFlag); });
+int PagePipeline::startBackStage(int buffer, int lines, int lineFlag) {
+  if (backOnCaller_) return backStage(buffer, lines, lineFlag);
+  backStage_ = pool_->post([this, buffer, lines, lineFlag] { backResult_ = backStage(buffer, lines, lineFlag); });
+  return 0;
 }
 
 int PagePipeline::finishBackStage() {
-  if (backStage_.joinable()) backStage_.join();
+  // backStage() catches what its steps throw.
+  if (backStage_.valid()) pool_->wait(backStage_);
   const int r = backResult_;
   backResult_ = 0;
   return r;
@@ -243,9 +246,9 @@ int PagePipeline::band(const std::uint8_t* rgb, const std::uint8_t* alpha, int f
   if (layers_ > 0) {
     for (int i = 0; i < lines && !linesSent_; ++i) linesSent_ = choked[i].Invalid == 0;
   }
-  startBackStage(nextBuffer_, lines, lineFlag);
+  const int buffer = nextBuffer_;
   nextBuffer_ ^= 1;
-  return 0;
+  return startBackStage(buffer, lines, lineFlag);
 }
 
 namespace {
@@ -261,6 +264,7 @@ bool lineNumbersFit(int firstLine, int lines) {
 
 int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag,
                           int colourFlag) {
+  if (errorLatched_) return latchedCode_;
   if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
   if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
   if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
@@ -275,6 +279,7 @@ int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int fir
 
 int PagePipeline::processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag,
                               int colourFlag) {
+  if (errorLatched_) return latchedCode_;
   if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
   if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
   if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
@@ -377,10 +382,14 @@ int PagePipeline::writeDotCounts() {
 }
 
 int PagePipeline::endPage(int flag) {
+  // The last sub-band's lines go out before the rest lines; a failure there
+  // is this call's to report.
+  if (const int pending = finishBackStage(); pending < 0) {
+    latch(pending);
+    return pending;
+  }
   // After a failed band nothing more is written; a page ends once (a second
   // trailer would make the stream unreadable).
-  // The last sub-band's lines go out before the rest lines.
-  latch(finishBackStage());
   if (errorLatched_ || pageEnded_) return 0;
   pageEnded_ = true;
   int result = 0;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <span>
 #include <vector>
 
@@ -51,10 +50,10 @@ struct PageInk {
 // dpi across), the white amounts raised when whiteReduced.
 PageInk pageInk(std::span<const LayerDots> layers, bool fine, bool whiteReduced);
 
-// How a job's pipeline runs: the threads a band is spread over, and the clock its writers
+// How a job's pipeline runs: the threads its page is spread over, and the clock its writers
 // stamp the job id and print time with (none: the system clock).
 struct PipelineOptions {
-  int threads = platform::defaultThreads();  // threads a band is spread over
+  int threads = platform::defaultThreads();  // threads of the page: the caller and its workers
   const platform::Clock* clock = nullptr;
 };
 
@@ -70,10 +69,17 @@ class PagePipeline {
   PagePipeline& operator=(const PagePipeline&) = delete;
 
   // One band of lines RGB rows (width x 3 bytes), or NULL for blank lines.
+  // The band's lines are written before the call returns when the back stage
+  // runs on the caller (one thread, or a sink bound to the caller's thread);
+  // else its last sub-band is written while the caller brings on the next
+  // band, and a failed write shows in the next band call or in endPage.
+  // After a failure a band writes nothing and gives the first failure's code.
   int process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag, int colourFlag);
   // The same for RGBA rows (width x 4 bytes).
   int processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag, int colourFlag);
-  // Flushes the choke ring and writes the page trailer; once per page.
+  // Flushes the choke ring and writes the page trailer; once per page. A
+  // failed write of the last band's lines that it finds is its result; after
+  // a failure a band call reported, nothing is written and the result is 0.
   int endPage(int flag);
   // Writes the end block and the zero fill (unless an error was latched) and
   // closes every stage; the last negative close result, else the latched band
@@ -108,9 +114,11 @@ class PagePipeline {
            int colourFlag, bool readSideFile);
   int ensureCapacity(int lines);
   // Halftoning of a sub-band's choked lines (buffer 0 or 1) and sending them
-  // to the layers: on a thread of its own while the caller brings the next
-  // sub-band through colour and choke, or on the caller with one thread.
-  void startBackStage(int buffer, int lines, int lineFlag);
+  // to the layers: as a job of the page's pool while the caller brings the
+  // next sub-band through colour and choke, or on the caller (one thread, or
+  // a sink that must be written from the caller's thread), whose result it
+  // then is.
+  int startBackStage(int buffer, int lines, int lineFlag);
   int backStage(int buffer, int lines, int lineFlag);
   // Waits for the running back stage; its result.
   int finishBackStage();
@@ -120,6 +128,8 @@ class PagePipeline {
   int latch(int result);
   _SENDCMD_PARAM* layerWriter(int layer) const;
 
+  // The page's threads; first, so it is there as long as any job of it.
+  std::unique_ptr<platform::TaskPool> pool_;
   int width_ = 0;
   std::unique_ptr<LineMaker> maker_;
   std::unique_ptr<PreviewBuilder> preview_;
@@ -145,10 +155,10 @@ class PagePipeline {
   std::array<std::optional<LineRecords>, 2> chokeLines_;
   std::array<std::optional<LineRecords>, 2> halftoneLines_;
   int nextBuffer_ = 0;  // the buffer the next sub-band's choke fills
-  int threads_ = 1;
-  int backResult_ = 0;  // written by the back stage, read after the join
-  // Last, so it is joined before anything it uses goes.
-  std::jthread backStage_;
+  bool backOnCaller_ = true;  // one thread, or a sink bound to the caller's thread
+  int backResult_ = 0;  // written by the back stage, read after the wait
+  // Last, so it is waited for before anything it uses goes.
+  platform::TaskPool::Job backStage_;
 };
 
 }  // namespace vemra::pipeline

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> shortRecord(std::uint16_t code, std::uint32_t first, s
 int sendChecksumRecord(_SENDCMD_PARAM& w, std::uint32_t checksum) {
   ++w.sequence;
   const auto record = shortRecord(kRecordChecksum, static_cast<std::uint32_t>(w.sequence), checksum);
-  if (w.send(record.data(), static_cast<int>(record.size()), w.user, 1, w.destination, 0) < 0) return -444;
+  if (w.send(record.data(), static_cast<int>(record.size()), w.user, 1, w.destination, 0) < 0) return QO_SEND_CHECKSUM_FAILED;
   RecordChecksum own;
   own.add(record);
   w.checksumSum += own.value();
@@ -78,7 +78,7 @@ int sendGraphicStart(_SENDCMD_PARAM& w, const LAYER_INFO& layer, const StreamSet
   w.lineRecords = 0;
   w.firstLinePending = true;
   w.firstLine = 0;
-  int result = sendSimple(w, kRecordGraphicStart, w.graphicStart, -473, true);
+  int result = sendSimple(w, kRecordGraphicStart, w.graphicStart, QO_SEND_GRAPHIC_START_FAILED, true);
   w.byteSum = 0;
   const int compression = QOSendCompressionCmd(&w, s.compression);
   if (compression < 0) result = compression;
@@ -92,44 +92,44 @@ int sendHeader(_SENDCMD_PARAM& w, const StreamSettings& s, std::uint8_t layers, 
   };
   const std::uint32_t now = w.clock->unixSeconds();
   w.jobId = now;
-  step(sendZeros(w, kLeadingZeros, -415));
+  step(sendZeros(w, kLeadingZeros, QO_SEND_START_FAILED));
   const auto start = startBlock(s, now, layers, planes);
-  const RecordPiece startPiece[] = {{start, -415}};
+  const RecordPiece startPiece[] = {{start, QO_SEND_START_FAILED}};
   step(sendRecord(w, startPiece, true));
-  step(sendSimple(w, kRecordJobFlags, jobFlagsBody(s), -480, true));
-  step(sendSimple(w, kRecordEnvironment, environmentBody(s.environment), -481, true));
-  step(sendSimple(w, kRecordEnvironmentDetail, environmentDetailBody(s.environment), -482, true));
+  step(sendSimple(w, kRecordJobFlags, jobFlagsBody(s), QO_SEND_JOB_FLAGS_FAILED, true));
+  step(sendSimple(w, kRecordEnvironment, environmentBody(s.environment), QO_SEND_ENVIRONMENT_FAILED, true));
+  step(sendSimple(w, kRecordEnvironmentDetail, environmentDetailBody(s.environment), QO_SEND_ENVIRONMENT_DETAIL_FAILED, true));
   auto special = specialSettingsBody(s);
   special[1] = static_cast<std::uint8_t>(w.flag);  // the flag this writer was opened with
-  step(sendSimple(w, kRecordSpecialSettings, special, -452, true));
-  step(sendSimple(w, kRecordPrintSettings, printSettingsBody(s, now), -437, true));
-  step(sendSimple(w, kRecordPassSettings, passSettingsBody(s), -437, true));
-  step(sendSimple(w, kRecordPageGeometry, pageGeometryBody(s), -423, true));
+  step(sendSimple(w, kRecordSpecialSettings, special, QO_SEND_SPECIAL_SETTINGS_FAILED, true));
+  step(sendSimple(w, kRecordPrintSettings, printSettingsBody(s, now), QO_SEND_PRINT_SETTINGS_FAILED, true));
+  step(sendSimple(w, kRecordPassSettings, passSettingsBody(s), QO_SEND_PRINT_SETTINGS_FAILED, true));
+  step(sendSimple(w, kRecordPageGeometry, pageGeometryBody(s), QO_SEND_PAGE_GEOMETRY_FAILED, true));
   const auto nameEnd = s.platenName.find('\0');
   const std::string_view platen(s.platenName.data(), nameEnd == std::string::npos ? s.platenName.size() : nameEnd);
   if (platen.size() > 32) {
-    step(-443);
+    step(QO_SEND_PLATEN_NAME_FAILED);
   } else if (!platen.empty()) {
     const auto head = recordHead(w, kRecordPlatenName, static_cast<std::uint32_t>(platen.size()));
     const std::span<const std::uint8_t> text(reinterpret_cast<const std::uint8_t*>(platen.data()), platen.size());
-    const RecordPiece pieces[] = {{head, -443}, {text, -479}};
+    const RecordPiece pieces[] = {{head, QO_SEND_PLATEN_NAME_FAILED}, {text, QO_SEND_PLATEN_TEXT_FAILED}};
     step(sendRecord(w, pieces, true));
   }
-  if (!s.dtg) step(sendSimple(w, kRecordWithRoll, withRollBody(), -476, true));
-  if (s.platenHeightGiven) step(sendSimple(w, kRecordPlatenHeight, platenHeightBody(s), -465, true));
-  step(sendSimple(w, kRecordCopies, copiesBody(s), -475, true));
+  if (!s.dtg) step(sendSimple(w, kRecordWithRoll, withRollBody(), QO_SEND_WITH_ROLL_FAILED, true));
+  if (s.platenHeightGiven) step(sendSimple(w, kRecordPlatenHeight, platenHeightBody(s), QO_SEND_PLATEN_HEIGHT_FAILED, true));
+  step(sendSimple(w, kRecordCopies, copiesBody(s), QO_SEND_COPIES_FAILED, true));
   if (s.jobName.size() > 128 && s.jobName.find('\0') > 128) {
-    step(-432);
+    step(QO_SEND_JOB_NAME_FAILED);
   } else if (const auto name = jobNameBody(s); !name.empty()) {
     const auto head = recordHead(w, kRecordJobName, static_cast<std::uint32_t>(name.size()));
-    const RecordPiece pieces[] = {{head, -432}, {name, -488}};
+    const RecordPiece pieces[] = {{head, QO_SEND_JOB_NAME_FAILED}, {name, QO_SEND_JOB_NAME_TEXT_FAILED}};
     step(sendRecord(w, pieces, true));
   }
-  if (const auto fast = fastModeBody(s); !fast.empty()) step(sendSimple(w, kRecordFastMode, fast, -433, true));
+  if (const auto fast = fastModeBody(s); !fast.empty()) step(sendSimple(w, kRecordFastMode, fast, QO_SEND_FAST_MODE_FAILED, true));
   if (s.headFastMove == 0 || s.headFastMove == 1) {
-    step(sendSimple(w, kRecordHeadFastMove, headFastMoveBody(s.headFastMove == 1), -427, true));
+    step(sendSimple(w, kRecordHeadFastMove, headFastMoveBody(s.headFastMove == 1), QO_SEND_HEAD_FAST_MOVE_FAILED, true));
   } else {
-    step(-426);
+    step(QO_SEND_HEAD_FAST_MOVE_SETTING);
   }
   return last;
 }
@@ -154,7 +154,7 @@ _SENDCMD_PARAM* OpenQOSendCmd(void* user, SendFunction send, std::int8_t checksu
 }
 
 int CloseQOSendCmd(_SENDCMD_PARAM* writer) {
-  if (writer == nullptr) return -458;
+  if (writer == nullptr) return QO_SEND_CLOSE_NO_WRITER;
   delete writer;
   return 0;
 }
@@ -182,12 +182,12 @@ int sendRecord(_SENDCMD_PARAM& w, std::span<const RecordPiece> pieces, bool chec
   w.layerSize += size;
   if (w.checksumMode == 0) return 0;
   if (w.checksumMode == 1) return sendChecksumRecord(w, sum.value());
-  return -445;
+  return QO_SEND_CHECKSUM_MODE;
 }
 
 int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LAYER_INFO& layer, const StreamSettings& settings, std::uint8_t layers,
                    std::uint8_t planes) {
-  if (writer == nullptr) return -442;
+  if (writer == nullptr) return QO_SEND_FIRST_NO_WRITER;
   int last = 0;
   if (writer->destination == 0) last = sendHeader(*writer, settings, layers, planes);
   if (!(writer->destination == 0 && settings.outputKind == 1)) {
@@ -199,28 +199,28 @@ int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LAYER_INFO& layer, const Stream
 
 int QOSendFirstCmd(_SENDCMD_PARAM* writer, const LAYER_INFO& layer, const PRINT_INFO& print, const OUTPUT_INFO& output,
                    std::uint8_t layers, std::uint8_t planes) {
-  if (writer == nullptr) return -442;
+  if (writer == nullptr) return QO_SEND_FIRST_NO_WRITER;
   const auto settings = streamSettingsFrom(print, output, QZX_GetCustomMode(QZX_PRINTER_VEMRA));
   return QOSendFirstCmd(writer, layer, settings, layers, planes);
 }
 
 int QOSendCompressionCmd(_SENDCMD_PARAM* writer, std::int32_t coding) {
-  if (writer == nullptr) return -402;
-  if (coding < kCompressionNone || coding > kCompressionZlib) return -460;
-  return sendSimple(*writer, kRecordCompression, compressionBody(coding), coding == kCompressionNone ? -429 : -428,
+  if (writer == nullptr) return QO_SEND_COMPRESSION_NO_WRITER;
+  if (coding < kCompressionNone || coding > kCompressionZlib) return QO_SEND_COMPRESSION_UNKNOWN;
+  return sendSimple(*writer, kRecordCompression, compressionBody(coding), coding == kCompressionNone ? QO_SEND_NO_COMPRESSION_FAILED : QO_SEND_COMPRESSION_FAILED,
                     true);
 }
 
 int QOSendRasterCmd(_SENDCMD_PARAM* writer, const std::uint8_t* data, int length, int plane, int leftBytes,
                     int rightBytes, std::int32_t halftoning, bool white) {
-  if (writer == nullptr) return -408;
+  if (writer == nullptr) return QO_SEND_RASTER_NO_WRITER;
   std::uint16_t code = 0;
   if (white) {
     if (plane == 4) return 0;  // the white flag sends the line number alone
-    if (plane < 0 || plane > 3) return -409;
+    if (plane < 0 || plane > 3) return QO_SEND_RASTER_PLANE;
     code = kWhitePlaneCodes[static_cast<std::size_t>(plane)];
   } else {
-    if (plane < 0 || plane > 5) return -409;
+    if (plane < 0 || plane > 5) return QO_SEND_RASTER_PLANE;
     code = kColourPlaneCodes[static_cast<std::size_t>(plane)];
   }
   const bool twoBit = halftoning == 3 || halftoning == 4 || (halftoning == 5 && plane <= 3);
@@ -229,7 +229,7 @@ int QOSendRasterCmd(_SENDCMD_PARAM* writer, const std::uint8_t* data, int length
   // A field that cannot hold its value would make a record the printer misreads.
   if (length < 0 || static_cast<std::size_t>(length) > kMaxRasterData || left < 0 || left > 0xFFFF || right < 0 ||
       right > 0xFFFF || (length > 0 && data == nullptr)) {
-    return -410;
+    return QO_SEND_RASTER_FAILED;
   }
   auto& w = *writer;
   w.head.clear();
@@ -240,14 +240,14 @@ int QOSendRasterCmd(_SENDCMD_PARAM* writer, const std::uint8_t* data, int length
   out.be32(static_cast<std::uint32_t>(length + 4));
   out.be16(static_cast<std::uint16_t>(left));
   out.be16(static_cast<std::uint16_t>(right));
-  const RecordPiece pieces[] = {{w.head, -410}, {{data, static_cast<std::size_t>(length)}, -410}};
+  const RecordPiece pieces[] = {{w.head, QO_SEND_RASTER_FAILED}, {{data, static_cast<std::size_t>(length)}, QO_SEND_RASTER_FAILED}};
   return sendRecord(w, pieces, true);
 }
 
 int QOSendLineNoCmd(_SENDCMD_PARAM* writer, std::int32_t line) {
-  if (writer == nullptr) return -439;
-  if (line < 0 || line > 0xFFFF) return -440;
-  const int r = sendSimple(*writer, kRecordLineNumber, lineNumberBody(line), -440, true);
+  if (writer == nullptr) return QO_SEND_LINE_NO_WRITER;
+  if (line < 0 || line > 0xFFFF) return QO_SEND_LINE_FAILED;
+  const int r = sendSimple(*writer, kRecordLineNumber, lineNumberBody(line), QO_SEND_LINE_FAILED, true);
   if (r < 0) return r;
   ++writer->lineRecords;
   if (writer->firstLinePending) {
@@ -258,73 +258,73 @@ int QOSendLineNoCmd(_SENDCMD_PARAM* writer, std::int32_t line) {
 }
 
 int QOSendEndGraphicCmd(_SENDCMD_PARAM* writer) {
-  if (writer == nullptr) return -413;
-  return sendSimple(*writer, kRecordGraphicEnd, graphicEndBody(writer->firstLine), -474, true);
+  if (writer == nullptr) return QO_SEND_GRAPHIC_END_NO_WRITER;
+  return sendSimple(*writer, kRecordGraphicEnd, graphicEndBody(writer->firstLine), QO_SEND_GRAPHIC_END_FAILED, true);
 }
 
 int QOSendJobLayoutCmd(_SENDCMD_PARAM* writer, int layers) {
-  if (writer == nullptr) return -430;
-  if (!layerCountFits(layers)) return -477;
+  if (writer == nullptr) return QO_SEND_LAYOUT_NO_WRITER;
+  if (!layerCountFits(layers)) return QO_SEND_LAYOUT_FAILED;
   const auto head = recordHead(*writer, kRecordJobLayout, static_cast<std::uint32_t>(kLayoutEntrySize * layers));
-  const RecordPiece pieces[] = {{head, -477}};
+  const RecordPiece pieces[] = {{head, QO_SEND_LAYOUT_FAILED}};
   return sendRecord(*writer, pieces, false);
 }
 
 int QOSendJobLayoutCmd_BODY(_SENDCMD_PARAM* writer) {
-  if (writer == nullptr) return -482;
+  if (writer == nullptr) return QO_SEND_LAYOUT_BODY_NO_WRITER;
   const auto body = layoutEntryBody(writer->graphicStart, writer->layerSize, writer->firstLine, writer->lineRecords);
-  const RecordPiece pieces[] = {{body, -483}};
+  const RecordPiece pieces[] = {{body, QO_SEND_LAYOUT_BODY_FAILED}};
   return sendRecord(*writer, pieces, false);
 }
 
 int QOSendDotNumCmd(_SENDCMD_PARAM* writer, const std::int32_t dotCounts[18], const float inkSums[6], bool whitePlanes) {
-  if (writer == nullptr || dotCounts == nullptr || inkSums == nullptr) return -430;
-  if (!inkSumsFit(std::span<const float, 6>(inkSums, 6))) return -477;
+  if (writer == nullptr || dotCounts == nullptr || inkSums == nullptr) return QO_SEND_LAYOUT_NO_WRITER;
+  if (!inkSumsFit(std::span<const float, 6>(inkSums, 6))) return QO_SEND_LAYOUT_FAILED;
   const auto body = dotCountBody(std::span<const std::int32_t, 18>(dotCounts, 18), std::span<const float, 6>(inkSums, 6),
                                  whitePlanes);
-  return sendSimple(*writer, kRecordDotCounts, body, -477, false);
+  return sendSimple(*writer, kRecordDotCounts, body, QO_SEND_LAYOUT_FAILED, false);
 }
 
 int QOSendPreviewCmd(_SENDCMD_PARAM* writer, std::span<const std::uint8_t> png, int* recordSize) {
-  if (writer == nullptr) return -489;
-  if (png.size() > 0x7FFFFFF0u) return -490;
-  const int r = sendSimple(*writer, kRecordPreview, png, -490, true);
+  if (writer == nullptr) return QO_SEND_PREVIEW_NO_WRITER;
+  if (png.size() > 0x7FFFFFF0u) return QO_SEND_PREVIEW_FAILED;
+  const int r = sendSimple(*writer, kRecordPreview, png, QO_SEND_PREVIEW_FAILED, true);
   if (r >= 0 && recordSize) *recordSize = static_cast<int>(kRecordHeadSize + padded(png.size()));
   return r;
 }
 
 int QOSendJobChkSumCmd(_SENDCMD_PARAM* writer, const _SENDCMD_PARAM* other) {
-  if (writer == nullptr) return -461;
+  if (writer == nullptr) return QO_SEND_JOB_CHECKSUM_NO_WRITER;
   const std::uint32_t sum = writer->checksumSum + (other ? other->checksumSum : 0);
   const auto record = shortRecord(kRecordJobChecksum, sum, 0);
   if (writer->send(record.data(), static_cast<int>(record.size()), writer->user, 1, writer->destination, 0) < 0) {
-    return -462;
+    return QO_SEND_JOB_CHECKSUM_FAILED;
   }
   writer->bytesWritten += record.size();
   return 0;
 }
 
 int QOSendTempFileData(_SENDCMD_PARAM* writer) {
-  if (writer == nullptr) return -495;
+  if (writer == nullptr) return QO_SEND_TEMP_NO_WRITER;
   const int r = writer->send(nullptr, 0, writer->user, 0, writer->destination, 1);
   writer->destination = 0;
   return r;
 }
 
 int QOSendEndJobCmd(_SENDCMD_PARAM* writer, int layers, std::uint32_t extra) {
-  if (writer == nullptr) return -459;
-  if (!layerCountFits(layers)) return -470;
+  if (writer == nullptr) return QO_SEND_END_JOB_NO_WRITER;
+  if (!layerCountFits(layers)) return QO_SEND_END_JOB_FAILED;
   const std::uint64_t trailer = kTrailerBase + kLayoutEntrySize * std::uint64_t(layers) + extra;
-  if (trailer > 0xFFFFFFFFu) return -470;
+  if (trailer > 0xFFFFFFFFu) return QO_SEND_END_JOB_FAILED;
   const auto block = endBlock(writer->jobId, static_cast<std::uint32_t>(trailer));
-  const RecordPiece pieces[] = {{block, -470}};
+  const RecordPiece pieces[] = {{block, QO_SEND_END_JOB_FAILED}};
   return sendRecord(*writer, pieces, false);
 }
 
 int QOSendLastNULL(_SENDCMD_PARAM* writer, std::uint64_t totalSize) {
-  if (writer == nullptr) return -446;
+  if (writer == nullptr) return QO_SEND_FILL_NO_WRITER;
   const std::uint64_t r = totalSize % kFillBlock;
-  return sendZeros(*writer, (r > 0 ? kFillBlock - r : 0) + kFillBlock, -416);
+  return sendZeros(*writer, (r > 0 ? kFillBlock - r : 0) + kFillBlock, QO_SEND_FILL_FAILED);
 }
 
 }  // namespace vemra::pipeline

@@ -11,12 +11,12 @@
 #include "pipeline/stream/line_coding.h"
 #include "pipeline/stream/stream_records.h"
 #include "platform/clock.h"
+#include "vemra/stream_types.h"
 
 namespace vemra::pipeline {
 
 // int send(data, length, user, pad, destination, appendTemp); negative = failure.
-using SendFunction = int (*)(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
-                             std::int8_t appendTemp);
+using SendFunction = QOSendDataFunction;
 
 struct _SENDCMD_PARAM {
   void* user = nullptr;

@@ -12,14 +12,14 @@
 #include <optional>
 #include <span>
 
+#include "vemra/stream_types.h"
+
 namespace vemra::pipeline {
 
-// `COMPRESSION_TYPE`: the line coding of a job (body byte 0 of record 0x0B).
-enum COMPRESSION_TYPE : std::int32_t {
-  kCompressionNone = 0,
-  kCompressionPackBits = 1,
-  kCompressionZlib = 2,
-};
+// The line codings of `COMPRESSION_TYPE` as the writers keep them.
+inline constexpr std::int32_t kCompressionNone = QO_COMPRESSION_NONE;
+inline constexpr std::int32_t kCompressionPackBits = QO_COMPRESSION_PACKBITS;
+inline constexpr std::int32_t kCompressionZlib = QO_COMPRESSION_ZLIB;
 
 // The bytes of a line between its leading and trailing zero bytes.
 struct TrimmedLine {

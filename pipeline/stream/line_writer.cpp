@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <new>
 
-#include "vemra/stream_writer.h"
+#include "vemra/job_options.h"
+#include "vemra/stream_types.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -73,7 +74,7 @@ _SET_NLINE_PARAM* OpenQOSetNLineParam(int lineLength, std::int32_t halftoning, s
     if (error) *error = code;
     return nullptr;
   };
-  if (lineLength <= 0 || writer == nullptr || coding < kCompressionNone || coding > kCompressionZlib) return fail(-240);
+  if (lineLength <= 0 || writer == nullptr || coding < kCompressionNone || coding > kCompressionZlib) return fail(QO_LINE_WRITER_NONE);
   try {
     auto p = std::make_unique<_SET_NLINE_PARAM>();
     p->writer = writer;
@@ -90,18 +91,18 @@ _SET_NLINE_PARAM* OpenQOSetNLineParam(int lineLength, std::int32_t halftoning, s
     if (error) *error = 0;
     return p.release();
   } catch (const std::bad_alloc&) {
-    return fail(-240);
+    return fail(QO_LINE_WRITER_NONE);
   }
 }
 
 int CloseQOSetNLineParam(_SET_NLINE_PARAM* lineWriter) {
-  if (lineWriter == nullptr) return -240;
+  if (lineWriter == nullptr) return QO_LINE_WRITER_NONE;
   delete lineWriter;
   return 0;
 }
 
 int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const HalftonedLine& line, bool white) {
-  if (lineWriter == nullptr) return -241;
+  if (lineWriter == nullptr) return QO_LINE_WRITER_NO_WRITER;
   auto& p = *lineWriter;
   p.lineNumberSent = false;
   int result = 0;
@@ -129,7 +130,7 @@ int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const HalftonedLine& line, bo
 }
 
 int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const _LINE_ORDERING_DATA* line, bool white) {
-  if (lineWriter == nullptr) return -241;
+  if (lineWriter == nullptr) return QO_LINE_WRITER_NO_WRITER;
   HalftonedLine view;
   view.blank = line == nullptr || line->BNULL != 0;
   if (!view.blank) {
@@ -145,7 +146,7 @@ int QOSet_N_LineData(_SET_NLINE_PARAM* lineWriter, const _LINE_ORDERING_DATA* li
 }
 
 int QOSet_N_EmpryLineData(_SET_NLINE_PARAM* lineWriter, bool /*white*/) {
-  if (lineWriter == nullptr) return -241;
+  if (lineWriter == nullptr) return QO_LINE_WRITER_NO_WRITER;
   auto& p = *lineWriter;
   if (p.lowestSent <= p.highestSent) return 0;
   const bool colour = p.layer.colorLayer != 0, hasWhite = p.layer.firstWhiteChannel >= 0;
@@ -191,7 +192,7 @@ float QOAddFlushing(const _SET_NLINE_PARAM* lineWriter, float inkSums[5], float 
   const auto scan = flushingLines(p.layer, n, v);
   std::int64_t divisor = 420;
   bool doubled = false;
-  if (print.multiplePass && (p.layer.colorLayer != 0 || print.ink == kInkWhiteOnly)) {
+  if (print.multiplePass && (p.layer.colorLayer != 0 || print.ink == VEMRA_INK_WHITE_ONLY)) {
     divisor = 336;
     doubled = true;
   } else if (p.tables != nullptr && *static_cast<const std::uint8_t*>(p.tables) != 0) {

@@ -6,7 +6,11 @@
 
 #include <new>
 
-#include "vemra/stream_writer.h"
+#include "vemra/stream_types.h"
+
+// The exported send function, defined at the end of this file.
+extern "C" VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination,
+                                    int8_t appendTemp);
 
 namespace vemra::pipeline {
 namespace {
@@ -26,9 +30,15 @@ bool writeTemp(std::FILE* f, const std::uint8_t* data, std::size_t length) {
 }
 
 int appendTemp(SENDDATA_PARAM& sink, int destination) {
-  if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink.temps[destination - 1]) return -495;
+  if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink.temps[destination - 1]) return QO_SINK_APPEND_NO_TEMP;
   std::FILE* temp = sink.temps[destination - 1].get();
-  std::fflush(temp);
+  // What is still buffered must reach the stream, and nothing written to it
+  // may have failed (a full disk): rewinding clears the error flag, and the
+  // layer would go out cut.
+  if (std::fflush(temp) != 0 || std::ferror(temp)) {
+    sink.temps[destination - 1].reset();
+    return QO_SINK_APPEND_READ_FAILED;
+  }
   std::rewind(temp);
   std::uint8_t chunk[kAppendChunk];
   int result = 0;
@@ -51,6 +61,11 @@ int appendTemp(SENDDATA_PARAM& sink, int destination) {
 
 }  // namespace
 
+bool writesToCallersRequest(void* sink, QOSendDataFunction send) {
+  if (send != &QOSendData && send != &::QOSendData) return false;
+  return sink != nullptr && static_cast<const SENDDATA_PARAM*>(sink)->output == nullptr;
+}
+
 bool writePrintRequest(std::span<const std::uint8_t> data) {
   return cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data.data()), data.size()) ==
          HTTP_STATUS_CONTINUE;
@@ -68,7 +83,7 @@ SENDDATA_PARAM* OpenSendDataParam(std::FILE* output) {
 }
 
 int CloseQOSendDataParam(SENDDATA_PARAM* sink) {
-  if (sink == nullptr) return -2;
+  if (sink == nullptr) return QO_SINK_CLOSE_NO_SINK;
   delete sink;
   return 0;
 }
@@ -76,20 +91,20 @@ int CloseQOSendDataParam(SENDDATA_PARAM* sink) {
 int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
                std::int8_t appendTemporary) {
   auto* sink = static_cast<SENDDATA_PARAM*>(user);
-  if (sink == nullptr) return -401;
+  if (sink == nullptr) return QO_SINK_NO_SINK;
   if (appendTemporary) return appendTemp(*sink, destination);
-  if (length < 0 || (length > 0 && data == nullptr)) return destination == 0 ? -401 : -491;
+  if (length < 0 || (length > 0 && data == nullptr)) return destination == 0 ? QO_SINK_NO_SINK : QO_SINK_TEMP_SHORT_WRITE;
   const auto size = static_cast<std::size_t>(length);
   std::int32_t* remainder = nullptr;
-  int shortCode = -401;
+  int shortCode = QO_SINK_NO_SINK;
   bool ok = false;
   if (destination == 0) {
     remainder = &sink->remainder[0];
     ok = writeOutput(*sink, data, size);
   } else {
-    if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink->temps[destination - 1]) return -494;
+    if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink->temps[destination - 1]) return QO_SINK_NO_TEMP;
     remainder = &sink->remainder[destination];
-    shortCode = -491;
+    shortCode = QO_SINK_TEMP_SHORT_WRITE;
     ok = writeTemp(sink->temps[destination - 1].get(), data, size);
   }
   if (!ok) return shortCode;
@@ -105,3 +120,14 @@ int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad
 }
 
 }  // namespace vemra::pipeline
+
+// The send function of the exported sink: a C client hands it to the stage
+// functions, which tell by it that their writes go to the print queue.
+extern "C" VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination,
+                                    int8_t appendTemp) {
+  try {
+    return vemra::pipeline::QOSendData(data, length, sink, pad, destination, appendTemp);
+  } catch (...) {
+    return appendTemp ? QO_SINK_APPEND_SHORT_WRITE : destination == 0 ? QO_SINK_NO_SINK : QO_SINK_TEMP_SHORT_WRITE;
+  }
+}

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/stdio_file.h"
+#include "vemra/stream_types.h"
 
 namespace vemra::pipeline {
 
@@ -29,6 +30,11 @@ struct SENDDATA_PARAM {
 // Writes to the current request of the default print-system connection (a job
 // whose document was started); false unless the print system asks for more.
 bool writePrintRequest(std::span<const std::uint8_t> data);
+
+// True when send writes through this sink to the print queue: the request it
+// writes to belongs to the thread that made it, so every write must come from
+// that thread.
+bool writesToCallersRequest(void* sink, QOSendDataFunction send);
 
 // The sink on output (null: the print queue), or null when a temporary stream
 // cannot be made (the caller reports -1406).

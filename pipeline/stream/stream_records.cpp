@@ -14,8 +14,8 @@ constexpr std::uint8_t kStartMark[] = {0x1B, 0x7C, 0x31, 0x30, 0x40, 0x0C, 0x50}
 constexpr std::uint8_t kEndMark[] = {0x1B, 0x7C, 0x31, 0x30, 0x24};
 
 std::uint8_t startKind(const StreamSettings& s) {
-  if (s.overrideFlag || s.ink == kInkWhiteOnly) return 4;
-  return s.ink == kInkWhiteColour ? 20 : 16;
+  if (s.overrideFlag || s.ink == VEMRA_INK_WHITE_ONLY) return 4;
+  return s.ink == VEMRA_INK_WHITE_COLOR ? 20 : 16;
 }
 
 template <typename Table>
@@ -184,7 +184,7 @@ Body printSettingsBody(const StreamSettings& s, std::uint32_t now) {
   w.u8(s.headMode);
   w.u8(s.unidirectional);
   w.u8(s.materialBlack ? 0 : 1);
-  w.u8(static_cast<std::uint8_t>((s.ink == kInkBlackOnly ? 2 : 0) + (s.auxiliaryFlag ? 1 : 0)));
+  w.u8(static_cast<std::uint8_t>((s.ink == VEMRA_INK_BLACK_ONLY ? 2 : 0) + (s.auxiliaryFlag ? 1 : 0)));
   w.u8(s.mask);
   w.u8(static_cast<std::uint8_t>(s.printTime));
   w.u8(s.highlight);
@@ -265,8 +265,8 @@ Body jobNameBody(const StreamSettings& s) {
 }
 
 Body fastModeBody(const StreamSettings& s) {
-  if (s.ink == kInkWhiteOnly) return Body{1, 0, 0, 0, 0, 0, 0, 0};
-  if (s.ink == kInkWhiteColour) return Body{static_cast<std::uint8_t>(s.dtg ? 0 : 1), 0, 0, 0, 0, 0, 0, 0};
+  if (s.ink == VEMRA_INK_WHITE_ONLY) return Body{1, 0, 0, 0, 0, 0, 0, 0};
+  if (s.ink == VEMRA_INK_WHITE_COLOR) return Body{static_cast<std::uint8_t>(s.dtg ? 0 : 1), 0, 0, 0, 0, 0, 0, 0};
   return {};
 }
 
@@ -300,13 +300,13 @@ std::array<std::uint8_t, 16> graphicStartBody(const StreamSettings& s, const LAY
   b[7] = static_cast<std::uint8_t>(h);
   b[8] = static_cast<std::uint8_t>(v >> 8);
   b[9] = static_cast<std::uint8_t>(v);
-  const bool multiPassLayer = s.multiplePass && (layer.colorLayer != 0 || s.ink == kInkWhiteOnly);
+  const bool multiPassLayer = s.multiplePass && (layer.colorLayer != 0 || s.ink == VEMRA_INK_WHITE_ONLY);
   if (s.dtg) {
     b[10] = multiPassLayer ? 2 : static_cast<std::uint8_t>(layer.repeatCount);
   } else {
     b[10] = multiPassLayer ? 3 : (s.hq12 && !s.multiplePass) ? 2 : 0;
   }
-  const bool colourInks = s.ink == kInkColourOnly || s.ink == kInkBlackOnly;
+  const bool colourInks = s.ink == VEMRA_INK_COLOR_ONLY || s.ink == VEMRA_INK_BLACK_ONLY;
   if (s.pause && layer.colorLayer != 0) {
     b[11] = 1;
     b[12] = s.pauseSpan;

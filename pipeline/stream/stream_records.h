@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vemra/job_options.h"
 #include "vemra/layer_info.h"
 #include "vemra/print_info.h"
 
@@ -76,9 +77,6 @@ constexpr std::uint16_t dotsPerInch(std::int32_t resolutionCode) {
   return resolutionCode == 3 ? 1200 : resolutionCode == 4 ? 900 : 600;
 }
 
-// Ink sets of the job options.
-enum InkSet : std::uint8_t { kInkColourOnly = 0, kInkWhiteOnly = 1, kInkWhiteColour = 2, kInkBlackOnly = 3 };
-
 // Environment data as the records carry it.
 struct StreamEnvironment {
   std::uint8_t kind = 0;
@@ -90,7 +88,7 @@ struct StreamEnvironment {
 
 // Everything the header and graphic-start records read from the job settings.
 struct StreamSettings {
-  std::uint8_t ink = kInkColourOnly;
+  std::uint8_t ink = VEMRA_INK_COLOR_ONLY;
   bool overrideFlag = false;
   bool dtg = true;  // print method DTG
   std::string platenName;
@@ -131,7 +129,7 @@ struct StreamSettings {
   std::int32_t setupMode = 0;   // the model's setup mode bits
   StreamEnvironment environment;
 
-  bool usesWhite() const { return ink == kInkWhiteOnly || ink == kInkWhiteColour; }
+  bool usesWhite() const { return ink == VEMRA_INK_WHITE_ONLY || ink == VEMRA_INK_WHITE_COLOR; }
 };
 
 // The record settings of a job's PRINT_INFO and OUTPUT_INFO; setupMode is the

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "library/small_page_option.h"
+#include "pipeline/scoped_variable.h"
 #include "vemra/print_job.h"
 
 namespace {
@@ -185,23 +186,29 @@ TEST_F(ApiJob, BandsWithoutPixels) {
   EXPECT_EQ(QZClosePrinter(job), 0);
 }
 
-// Whether any process on the machine is named like the viewer.
-bool viewerRunning() {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream comm(entry.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "VemraFileViewer") return true;
-  }
-  return false;
-}
-
+// The viewer is looked up in the process table; the test hands one of its
+// own, so that a VemraFileViewer running on the machine (a user's desktop)
+// makes no difference: without a live viewer no file is made, with one the
+// job opens.
 TEST_F(ApiJob, AFileOutputQueueNeedsTheViewerBeforeAnyFileIsMade) {
-  // Another test of this suite may have a stand-in viewer up for a moment.
-  for (int i = 0; i < 300 && viewerRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_FALSE(viewerRunning()) << "a VemraFileViewer process stays up; this test needs none";
+  const fs::path table = fs::temp_directory_path() / ("vemra-proc-" + std::to_string(::getpid()));
+  fs::remove_all(table);
+  fs::create_directories(table);
+  const vemra::testing::ScopedVariable proc("VEMRA_PROC_DIR", table.string());
+  auto process = [&](const std::string& pid, char state) {
+    fs::create_directories(table / pid);
+    std::ofstream(table / pid / "comm") << "VemraFileViewer\n";
+    std::ofstream(table / pid / "stat") << pid << " (VemraFileViewer) " << state << " 1 1 1 0 -1\n";
+  };
   QZPrintJob* job = nullptr;
   EXPECT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", validOption()), QZ_JOB_VIEWER_NOT_RUNNING);
+  process("4242", 'Z');  // a viewer that has ended
+  EXPECT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", validOption()), QZ_JOB_VIEWER_NOT_RUNNING);
   EXPECT_TRUE(!fs::exists(folder_) || fs::is_empty(folder_));
+  process("4243", 'S');
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", validOption()), 0);
+  EXPECT_EQ(QZClosePrinter(job), 0);
+  fs::remove_all(table);
 }
 
 // The print system never took the job: no one will read the spool file, so

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "pipeline/scoped_variable.h"
 
 namespace vemra::pipeline {
 namespace {
@@ -98,13 +101,12 @@ class AutoSettingStep : public ::testing::Test {
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() / ("vemra-autosetting-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
-    old_ = std::getenv("VEMRA_DRIVER_DIR") ? std::getenv("VEMRA_DRIVER_DIR") : "";
-    ::setenv("VEMRA_DRIVER_DIR", (folder_.string() + "/").c_str(), 1);
+    driver_.emplace("VEMRA_DRIVER_DIR", folder_.string() + "/");
     output_.autoSetting = 1;
     output_.inkLimit = 180;
   }
   void TearDown() override {
-    ::setenv("VEMRA_DRIVER_DIR", old_.c_str(), 1);
+    driver_.reset();
     std::filesystem::remove_all(folder_);
   }
   void writeFile(const std::vector<std::uint8_t>& bytes) {
@@ -112,7 +114,7 @@ class AutoSettingStep : public ::testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::filesystem::path folder_;
-  std::string old_;
+  std::optional<vemra::testing::ScopedVariable> driver_;
   OUTPUT_INFO output_{};
   PRINT_INFO print_{};
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pipeline/scoped_variable.h"
 #include "table_files.h"
 
 namespace vemra::pipeline {
@@ -112,7 +113,7 @@ TEST(WhiteTable, NeutralTableGivesTheFactorPath) {
 
 TEST(OlderWhiteTable, OneFilePerResolution) {
   testing::TempFolder dir("vemra-qow800");
-  ::setenv("VEMRA_DRIVER_DIR", (dir.file("") + "/").c_str(), 1);
+  const vemra::testing::ScopedVariable driver("VEMRA_DRIVER_DIR", dir.file("") + "/");
   int error = 0;
   EXPECT_EQ(OpenQOW800Param(4, 0, 0, &error), nullptr);
   EXPECT_EQ(error, kWhiteTableOpenFailed);

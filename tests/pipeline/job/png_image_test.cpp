@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/small_page_option.h"
+#include "pipeline/job/printed_file.h"
 #include "pipeline/stream_walker.h"
 #include "vemra/print_job.h"
 
@@ -161,28 +162,9 @@ TEST(BandDrawing, TransparentNeighboursDoNotDarkenTheEdge) {
   EXPECT_EQ(pixelAt(band, 4, 2, 0), (std::vector<int>{255, 255, 255, 64}));
 }
 
-// Line numbers of the line-number records of every layer, and the count of
-// white raster records.
-struct Printed {
-  std::vector<unsigned> lines;
-  std::size_t whiteRasters = 0;
-  std::string error;
-};
-Printed printed(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  const auto walked = testing::walkStream(bytes);
-  Printed p{{}, 0, walked.error};
-  for (const auto& layer : walked.layers) {
-    for (const auto& r : layer.records) {
-      if (r.code == 0x56) p.lines.push_back(r.body[0] << 8 | r.body[1]);
-      if (testing::isRaster(r.code) && r.code >= 0x5B) ++p.whiteRasters;
-    }
-  }
-  return p;
-}
-
-constexpr std::uint64_t at(std::uint32_t x, std::uint32_t y) { return std::uint64_t(y) << 32 | x; }
+using testing::at;
+using testing::printed;
+using testing::Printed;
 
 TEST_F(PngFiles, PrintFileDrawsTheImageIntoItsRectangleOnThePage) {
   writePng(folder_ / "dark.png", spec(10, 10, PNG_COLOR_TYPE_RGB, 8, std::vector<std::uint8_t>(300, 30)));
@@ -213,11 +195,14 @@ TEST_F(PngFiles, PrintFileFixesPureWhiteOnlyWhenAsked) {
 }
 
 TEST_F(PngFiles, PrintFileRefusesWhatItCannotRead) {
-  writePng(folder_ / "photo.jpg", spec(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));  // a PNG named otherwise
+  // A file named ".png" goes to libpng, which takes PNG files alone: here the
+  // start of a JPEG.
+  const char jpegStart[] = {'\xFF', '\xD8', '\xFF', '\xE0', 0, 16, 'J', 'F', 'I', 'F', 0};
+  std::ofstream(folder_ / "photo.png", std::ios::binary).write(jpegStart, sizeof jpegStart);
   std::ofstream(folder_ / "broken.png") << "not an image";
   _VEMRA_OPTION option = testing::smallPageOption("unreadable");
   std::snprintf(option.outputPath, sizeof option.outputPath, "%s", (folder_ / "out.qovm").c_str());
-  for (const char* name : {"missing.png", "photo.jpg", "broken.png"}) {
+  for (const char* name : {"missing.png", "photo.png", "broken.png"}) {
     EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(10, 10), (folder_ / name).c_str(), false, option),
               QZ_JOB_IMAGE_UNREADABLE)
         << name;

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pipeline/page/layer_plan.h"
@@ -236,7 +238,7 @@ TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
   ASSERT_EQ(run.openError, 0);
   EXPECT_EQ(run.bandResults[0], 0);
   EXPECT_EQ(run.bandResults[1], -22);
-  EXPECT_EQ(run.bandResults[2], 0);  // later bands still run, but nothing comes of them
+  EXPECT_EQ(run.bandResults[2], -22);  // later bands write nothing and give the first failure
   EXPECT_EQ(run.endResult, 0);
   EXPECT_EQ(run.closeResult, -22);
   // No graphic end, layout, dot counts, end block or zero fill.
@@ -248,62 +250,154 @@ TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
   }
 }
 
-// A sink that takes the first bytes and refuses the rest, as a full disk would.
-struct RefusingSink {
+// A sink that refuses one write (its call number `failAt`, counted from 1)
+// and takes every other, as a disk that was full for a moment would: a
+// pipeline that wrote on after the failure would leave a stream with a hole.
+struct OnceFailingSink {
   SENDDATA_PARAM* sink = nullptr;
-  std::size_t budget = 0;
+  std::FILE* file = nullptr;
+  long failAt = 0;  // 0: never
+  std::atomic<long> calls{0};  // the back stage writes while the caller reads
+  long outputAtFailure = -1;  // the output's length when the write failed
 };
-int refusingSend(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
-                 std::int8_t appendTemp) {
-  auto& s = *static_cast<RefusingSink*>(user);
-  if (static_cast<std::size_t>(length) > s.budget) {
-    s.budget = 0;  // and nothing after that
+int onceFailingSend(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
+                    std::int8_t appendTemp) {
+  auto& s = *static_cast<OnceFailingSink*>(user);
+  if (++s.calls == s.failAt) {
+    s.outputAtFailure = std::ftell(s.file);
     return -1;
   }
-  s.budget -= static_cast<std::size_t>(length);
   return QOSendData(data, length, s.sink, pad, destination, appendTemp);
 }
 
-// A band's lines go out while the caller brings the next band on: a failed
-// write shows by that call or the end of the page at the latest, close gives
-// its code, and nothing is written after it, on any number of threads.
+// What the calls of a page returned, and its bytes.
+struct FailingRun {
+  std::vector<int> bands;
+  int endPage = 0;
+  int close = 0;
+  std::vector<long> callsBeforeBand;  // the sink's calls when each band call began
+  long callsAfterBands = 0;           // and when the last band call returned
+  long outputAtFailure = -1;
+  std::vector<std::uint8_t> bytes;
+};
+
+FailingRun runFailing(const PageJob& job, int threads, long failAt) {
+  std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+  std::unique_ptr<SENDDATA_PARAM, SinkClose> out(OpenSendDataParam(file.get()));
+  OnceFailingSink sink{out.get(), file.get(), failAt};
+  int err = 0;
+  auto block =
+      PagePipeline::open(kPipelineWidth, &sink, onceFailingSend, &err, job.print, job.output, {threads, &fixedClock});
+  EXPECT_NE(block, nullptr);
+  FailingRun run;
+  if (!block) return run;
+  const auto image = design(kPipelineWidth, kHeight, 3);
+  for (const Band& b : kWholePage) {
+    run.callsBeforeBand.push_back(sink.calls);
+    const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kPipelineWidth * 3 : nullptr;
+    run.bands.push_back(block->process(data, kPipelineWidth, b.lines, b.first, 0, 0));
+  }
+  run.callsAfterBands = sink.calls;
+  run.endPage = block->endPage(0);
+  run.close = block->close();
+  block.reset();
+  out.reset();
+  run.outputAtFailure = sink.outputAtFailure;
+  run.bytes = vemra::testing::readWholeStream(file.get());
+  return run;
+}
+
+// The band whose call wrote the sink's call `failAt` when the page runs on one
+// thread: the band whose lines those are.
+std::size_t bandOfCall(const FailingRun& counted, long failAt) {
+  std::size_t band = 0;
+  for (std::size_t i = 0; i < counted.callsBeforeBand.size(); ++i) {
+    if (counted.callsBeforeBand[i] < failAt) band = i;
+  }
+  return band;
+}
+
+// A failed write of a band's lines is the failure of the call that finds it:
+// on one thread the band call whose lines they are; on more threads, where a
+// band's last sub-band is written while the caller brings on the next band,
+// the next band call, or the end of the page after the last band. Every later
+// band writes nothing and gives that code, the end of the page writes nothing,
+// close gives the code, and the stream ends where the failed write would have
+// gone on: nothing is written after the hole, on any number of threads.
 TEST(PagePipeline, AWriteFailureOfABandsLinesStopsThePage) {
   const PageJob job = makeJob(2, 1, 4, false);
-  const PageRun whole = runPage(job, false, 1, kWholePage);
-  for (const int threads : {1, 2, kThreads}) {
-    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
-    std::unique_ptr<SENDDATA_PARAM, SinkClose> out(OpenSendDataParam(file.get()));
-    RefusingSink sink{out.get(), whole.bytes.size() / 3};
-    int err = 0;
-    auto block =
-        PagePipeline::open(kPipelineWidth, &sink, refusingSend, &err, job.print, job.output, {threads, &fixedClock});
-    ASSERT_NE(block, nullptr);
-    const auto image = design(kPipelineWidth, kHeight, 3);
-    int firstFailure = -1;
-    for (std::size_t i = 0; i < kWholePage.size(); ++i) {
-      const Band& b = kWholePage[i];
-      const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kPipelineWidth * 3 : nullptr;
-      if (block->process(data, kPipelineWidth, b.lines, b.first, 0, 0) < 0 && firstFailure < 0) {
-        firstFailure = static_cast<int>(i);
+  const FailingRun counted = runFailing(job, 1, 0);
+  ASSERT_EQ(counted.close, 0);
+  // A write among the first band's lines, and one among the last band's.
+  const auto& before = counted.callsBeforeBand;
+  for (const long failAt : {(before[0] + before[1]) / 2, (before.back() + counted.callsAfterBands) / 2}) {
+    const std::size_t failing = bandOfCall(counted, failAt);
+    for (const int threads : {1, 2, kThreads}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, write " << failAt << " in band " << failing);
+      const FailingRun run = runFailing(job, threads, failAt);
+      ASSERT_LT(run.close, 0);
+      const int code = run.close;
+      // The call that reports it: the band itself on one thread, else the next call.
+      const std::size_t reporting = threads == 1 ? failing : failing + 1;
+      for (std::size_t i = 0; i < run.bands.size(); ++i) {
+        EXPECT_EQ(run.bands[i], i < reporting ? 0 : code) << "band " << i;
       }
+      EXPECT_EQ(run.endPage, reporting == run.bands.size() ? code : 0);
+      // Nothing after the hole: no later line, no trailer, no end block.
+      ASSERT_GE(run.outputAtFailure, 0);
+      EXPECT_EQ(static_cast<long>(run.bytes.size()), run.outputAtFailure);
+      const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
+      EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), endMark.begin(), endMark.end()), run.bytes.end());
     }
-    // One thread sees it in the band whose lines failed; more threads in
-    // that band or the next one, or at the end of the page.
-    if (threads == 1) {
-      EXPECT_GE(firstFailure, 0);
+  }
+}
+
+// The threads of this process, as the kernel counts them.
+int processThreads() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  int threads = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+  }
+  std::fclose(status);
+  return threads;
+}
+
+// A page spread over n threads runs on the caller and n - 1 more, however
+// many sub-bands, colour runs and halftoning tasks it has at once: a sampler
+// watches the process's threads while pages run.
+TEST(PagePipeline, APageRunsOnNoMoreThreadsThanItsCount) {
+  PageJob job = makeJob(2, 1, 4, false);
+  job.print.platen.height = 1200;
+  std::vector<std::uint8_t> page;
+  for (int y = 0; y < 1200; y += kHeight) {
+    const auto part = design(kPipelineWidth, kHeight, 3);
+    page.insert(page.end(), part.begin(), part.end());
+  }
+  for (const int threads : {2, 3}) {
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::jthread sampler([&] {
+      while (!done) most = std::max(most.load(), processThreads());
+    });
+    while (most.load() == 0) std::this_thread::yield();
+    const int before = most.load();  // this thread and the sampler, and what the program had
+    for (int run = 0; run < 3; ++run) {
+      std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+      std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
+      int err = 0;
+      auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output,
+                                      {threads, &fixedClock});
+      ASSERT_TRUE(block);
+      ASSERT_EQ(block->process(page.data(), kPipelineWidth, 1200, 0, 0, 0), 0);
+      ASSERT_EQ(block->endPage(0), 0);
+      ASSERT_EQ(block->close(), 0);
     }
-    EXPECT_EQ(block->endPage(0), 0);
-    EXPECT_TRUE(block->errorLatched()) << threads << " threads";
-    EXPECT_LT(block->close(), 0) << threads << " threads";
-    out.reset();
-    std::fflush(file.get());
-    const auto size = static_cast<std::size_t>(std::ftell(file.get()));
-    std::vector<std::uint8_t> bytes(size);
-    std::rewind(file.get());
-    ASSERT_EQ(std::fread(bytes.data(), 1, size, file.get()), size);
-    const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
-    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), endMark.begin(), endMark.end()), bytes.end())
-        << threads << " threads";
+    done = true;
+    sampler.join();
+    EXPECT_LE(most.load() - before, threads - 1) << threads << " threads";
   }
 }
 
@@ -497,8 +591,10 @@ TEST(PagePipeline, TheWidestWidthIsRefusedWithACode) {
 
 TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   // 900 dpi down, where even and odd lines of a band differ: one band of the
-  // whole page, in sub-bands of 300, gives the bytes of the page fed in other
-  // bands of even heights, which the pipeline cuts differently.
+  // whole page, in sub-bands of 300 (300, 300, 300, 300, 100), gives the bytes
+  // of the page fed in other bands of even heights, which the pipeline cuts
+  // into other sub-bands: 100 | 300 x 4; 300 x 3, 100 | 300; 300, 150 | 300,
+  // 300, 250.
   PageJob job = makeJob(2, 2, 4, false);
   job.print.platen.height = 1300;
   auto run = [&](const std::vector<int>& split) {
@@ -529,7 +625,7 @@ TEST(PagePipeline, LargeBandsGoInSubBandsWithTheSameOutput) {
   };
   const auto whole = run({1300});
   EXPECT_EQ(vemra::testing::walkStream(whole).error, "");
-  for (const std::vector<int>& split : {std::vector<int>{600, 600, 100}, {100, 1200}, {300, 1000}, {1000, 300}}) {
+  for (const std::vector<int>& split : {std::vector<int>{100, 1200}, {1000, 300}, {450, 850}}) {
     EXPECT_TRUE(whole == run(split)) << split[0] << " + " << split[1];
   }
 }

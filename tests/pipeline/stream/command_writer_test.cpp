@@ -25,7 +25,7 @@ using vemra::testing::readWholeStream;
 
 StreamSettings colourJob() {
   StreamSettings s;
-  s.ink = kInkWhiteColour;
+  s.ink = VEMRA_INK_WHITE_COLOR;
   s.platenName = "14x16";
   s.pageWidth = 8400;
   s.pageHeight = 9600;

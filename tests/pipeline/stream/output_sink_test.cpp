@@ -77,6 +77,21 @@ TEST_F(Sink, ATemporaryStreamThatCannotBeReadBackFailsTheAppend) {
   EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), -492);
 }
 
+// A layer parked in a temporary stream that could not take it (a full disk:
+// the bytes sat in the stream's buffer until the append flushed them) must not
+// go out cut short as if it had ended.
+TEST_F(Sink, ATemporaryStreamThatCouldNotBeWrittenFailsTheAppend) {
+  // The stream has room for 64 bytes only, and buffers more than that.
+  char room[64];
+  std::FILE* small = ::fmemopen(room, sizeof room, "w+");
+  ASSERT_NE(small, nullptr);
+  sink_->temps[0].reset(small);
+  ASSERT_EQ(send(Bytes(3000, 5), true, 1), 0);
+  ASSERT_EQ(send({7, 7, 7, 7}, true, 0), 0);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), QO_SINK_APPEND_READ_FAILED);
+  EXPECT_EQ(readWholeStream(file_), (Bytes{7, 7, 7, 7}));
+}
+
 TEST_F(Sink, RefusesUnknownDestinations) {
   EXPECT_EQ(send({1}, true, 5), -494);
   EXPECT_EQ(send({1}, true, -1), -494);

@@ -22,7 +22,7 @@ Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 // A white-plus-colour DTG job at 1200 x 1200 dpi with most settings set.
 StreamSettings whiteColourJob() {
   StreamSettings s;
-  s.ink = kInkWhiteColour;
+  s.ink = VEMRA_INK_WHITE_COLOR;
   s.dtg = true;
   s.platenName = "14x16";
   s.pageWidth = 8400;
@@ -81,11 +81,11 @@ TEST(StreamBlocks, StartAndEndBlocks) {
             cat({{0x1B, 0x7C, 0x31, 0x30, 0x40, 0x0C, 0x50, 0x00, 0x00, 0x10, 0x5E, 0x5F, 20, 2, 3, 2}, zeros(16)}));
   // Header kind: 4 white only (and with the override flag), 16 colour-only and black-only.
   auto other = s;
-  for (const auto& [ink, kind] : {std::pair{kInkWhiteOnly, 4}, {kInkColourOnly, 16}, {kInkBlackOnly, 16}}) {
+  for (const auto& [ink, kind] : {std::pair{VEMRA_INK_WHITE_ONLY, 4}, {VEMRA_INK_COLOR_ONLY, 16}, {VEMRA_INK_BLACK_ONLY, 16}}) {
     other.ink = ink;
     EXPECT_EQ(startBlock(other, kRecordsNow, 1, 1)[12], kind);
   }
-  other.ink = kInkColourOnly;
+  other.ink = VEMRA_INK_COLOR_ONLY;
   other.overrideFlag = true;
   EXPECT_EQ(startBlock(other, kRecordsNow, 1, 1)[12], 4);
   const auto end = endBlock(kRecordsNow, 152 + 64 + 100);
@@ -135,10 +135,10 @@ TEST(HeaderRecords, SettingsThatDependOnInkAndMethod) {
   EXPECT_EQ(print[11], 1);  // material black off
   EXPECT_EQ(print[12], 1);  // auxiliary flag
   EXPECT_EQ(print[30], 1);  // no eco mode
-  s.ink = kInkBlackOnly;
+  s.ink = VEMRA_INK_BLACK_ONLY;
   EXPECT_EQ(printSettingsBody(s, kRecordsNow)[12], 3);
   EXPECT_TRUE(fastModeBody(s).empty());
-  s.ink = kInkWhiteOnly;
+  s.ink = VEMRA_INK_WHITE_ONLY;
   EXPECT_EQ(fastModeBody(s)[0], 1);
 }
 
@@ -189,7 +189,7 @@ TEST(GraphicStart, BodiesFromTheLayerAndTheSettings) {
   }
   {
     auto s = whiteColourJob();
-    s.ink = kInkColourOnly;
+    s.ink = VEMRA_INK_COLOR_ONLY;
     s.horizontalCode = 0;
     s.verticalCode = 0;
     s.halftoning = 3;
@@ -225,7 +225,7 @@ TEST(GraphicStart, BodiesFromTheLayerAndTheSettings) {
   {
     auto s = whiteColourJob();
     s.dtg = false;
-    s.ink = kInkColourOnly;
+    s.ink = VEMRA_INK_COLOR_ONLY;
     s.divide = 0;
     cases.push_back({"cut sheet without multiple pass", s, {1, -1, -1, 0, 1, 0}, true,
                      {1, 0, 59, 1, 1, 0, 0x04, 0xB0, 0x04, 0xB0, 0, 0, 0, 0, 0, 0}});
