@@ -4,12 +4,18 @@
 // Addresses 127.0.0.160 to 127.0.0.169 (UDP port 1161).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "comm/error.h"
 #include "comm/network_link.h"
 #include "comm/snmp.h"
 #include "error_code_of.h"
+#include "platform/host_lookup.h"
 #include "platform/snmp_get.h"
 #include "snmp_agent.h"
 
@@ -72,10 +78,21 @@ TEST(NetworkDeviceId, NoAgentIsTheTimeOutCode) {
 }
 
 TEST(NetworkDeviceId, HostNameIsResolvedBeforeTheRequest) {
+  EXPECT_EQ(CodeOf([] { NetworkConnector("no-such-printer.invalid", kAgentPort + 1).GetIEEE1284DeviceID(); }), 1008);
+
   // "localhost" is 127.0.0.1 in the hosts file; the agent listens there alone.
+  // A bare machine (a fresh chroot) may have no hosts file, and then no name
+  // for it at all.
+  const auto local = vemra::platform::systemHostLookup("localhost", kAgentPort + 1);
+  const bool loopback = std::any_of(local.begin(), local.end(), [](const vemra::platform::SocketAddress& a) {
+    sockaddr_in in{};
+    if (a.family != AF_INET || a.bytes.size() < sizeof in) return false;
+    std::memcpy(&in, a.bytes.data(), sizeof in);
+    return ntohl(in.sin_addr.s_addr) == INADDR_LOOPBACK;
+  });
+  if (!loopback) GTEST_SKIP() << "this machine's resolver gives no 127.0.0.1 for localhost";
   SnmpDeviceIdAgent agent("127.0.0.1", kAgentPort + 1, kDeviceId);
   EXPECT_EQ(NetworkConnector("localhost", kAgentPort + 1).GetIEEE1284DeviceID(), kDeviceId);
-  EXPECT_EQ(CodeOf([] { NetworkConnector("no-such-printer.invalid", kAgentPort + 1).GetIEEE1284DeviceID(); }), 1008);
 }
 
 TEST(NetworkDeviceId, RequestsThatCannotBeMadeGiveTheirCodes) {

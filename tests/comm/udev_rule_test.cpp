@@ -35,6 +35,15 @@ struct StagedInstall {
   bool installed = false;
 };
 
+// Root makes the mount namespace itself; anyone else in a user namespace of
+// their own.
+const char* const kUnshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+
+// Whether this machine lets the test make a mount namespace whose mounts stay
+// its own. A chroot whose root is no mount point cannot (its propagation cannot
+// be made private), and mounting there could reach the host's /run.
+bool PrivateMountsPossible() { return std::system((std::string(kUnshare) + " true 2>/dev/null").c_str()) == 0; }
+
 // What udev's test run prints for an "add" of the device at `sysfsPath` of
 // the emulated bus, with the rules of `rulesDir` alone in /run/udev/rules.d,
 // in a mount namespace of its own whose /run is private (udev writes its
@@ -44,9 +53,7 @@ std::string UdevTestRun(const std::filesystem::path& rulesDir, const std::string
   const std::string inside = "mount -t tmpfs tmpfs /run && mkdir -p /run/udev/rules.d && mount --bind '" +
                              rulesDir.string() + "' /run/udev/rules.d && umockdev-run --device '" + fixture +
                              "' -- udevadm --debug test --action=add " + sysfsPath;
-  // Root makes the namespace itself; anyone else in a user namespace of their own.
-  const std::string command =
-      std::string(::geteuid() == 0 ? "unshare -m" : "unshare -rm") + " sh -c \"" + inside + "\" 2>&1";
+  const std::string command = std::string(kUnshare) + " sh -c \"" + inside + "\" 2>&1";
   std::string output;
   const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   if (!pipe) return output;
@@ -69,6 +76,7 @@ TEST(UdevRule, GivesTheLpGroupThePrintersDevices) {
   ASSERT_TRUE(std::filesystem::exists(rules / kRule));
   const group* lp = ::getgrnam("lp");
   ASSERT_NE(lp, nullptr);
+  if (!PrivateMountsPossible()) GTEST_SKIP() << "no private mount namespace can be made here (a chroot?)";
 
   // The printer (manufacturer "Zorvane") on port 2 of the emulated bus.
   const std::string printer = UdevTestRun(rules, "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2");
