@@ -74,7 +74,8 @@ TEST(NetworkDeviceId, NoAgentIsTheTimeOutCode) {
   EXPECT_EQ(CodeOf([] { NetworkConnector("127.0.0.163", kAgentPort).GetIEEE1284DeviceID(); }), 1005);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(3000));
-  EXPECT_LT(took, std::chrono::milliseconds(4000));
+  // Well short of six tries of a second each; a loaded machine may add to the three.
+  EXPECT_LT(took, std::chrono::milliseconds(5000));
 }
 
 TEST(NetworkDeviceId, HostNameIsResolvedBeforeTheRequest) {

@@ -327,7 +327,10 @@ TEST(SpoolFile, RecordsWrittenWhileReadingAreReadAndTheFileDeleted) {
   });
   Recorder recorder;
   std::string error;
-  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error), 0) << error;
+  // The writer pauses 50 ms; the reader waits up to 5 s, so a loaded machine
+  // does not turn the pause into a stall.
+  const SpoolWait wait{500, std::chrono::milliseconds(10), {}};
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), wait, error), 0) << error;
   writer.join();
   ASSERT_EQ(recorder.bands.size(), 2u);
   EXPECT_EQ(recorder.bands[1].lines, 400);

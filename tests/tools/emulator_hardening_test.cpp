@@ -168,7 +168,8 @@ TEST(EmulatorRestart, UpdatesFittedBoardsOnlyAndIsGoneForItsWindow) {
   emulator.start();
   // Actuator firmware (type 2): boards 0x0200 to 0x0202 are fitted, 0x0203 is not.
   emulator.core().editState([](PrinterState& s) { s.pendingFirmware.push_back({2, 0x05060007, 16, 0}); });
-  emulator.core().restart(std::chrono::milliseconds(400));
+  // The window is long enough for the checks made during it on a loaded machine.
+  emulator.core().restart(std::chrono::milliseconds(1500));
   const auto versions = emulator.core().state().firmwareVersions;
   for (std::uint16_t id : {0x0200, 0x0201, 0x0202}) EXPECT_EQ(versions.at(id), 0x05060007u) << id;
   EXPECT_EQ(versions.at(0x0203), 0u) << "a board that is not fitted keeps reporting 0";
@@ -179,7 +180,8 @@ TEST(EmulatorRestart, UpdatesFittedBoardsOnlyAndIsGoneForItsWindow) {
     Client during("127.0.0.203", 48001);
     EXPECT_TRUE(during.closedWithin(1000));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto back = Clock::now() + std::chrono::seconds(10);
+  while (!emulator.usb().present() && Clock::now() < back) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(emulator.usb().present());
   Client after("127.0.0.203", 48001);
   after.send(kRealtimeStatusRequest);

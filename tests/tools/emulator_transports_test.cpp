@@ -104,7 +104,7 @@ class RawPrintPort : public ::testing::Test {
       client.shutdownWrite();
       EXPECT_TRUE(client.closedWithin(3000));
     }
-    for (int i = 0; i < 100 && emulator_.journal().entries().size() == before; ++i)
+    for (int i = 0; i < 500 && emulator_.journal().entries().size() == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::string address_;

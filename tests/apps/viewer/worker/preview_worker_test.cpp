@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -85,13 +86,18 @@ class PreviewWorkerTest : public ::testing::Test {
     std::lock_guard lock(mutex_);
     return delivered_;
   }
-  static bool waitIdle(const PreviewWorker& worker) {
+  // Waits up to 20 s for the condition; whether it came.
+  template <typename Condition>
+  static bool waitFor(Condition condition) {
     const auto end = std::chrono::steady_clock::now() + 20s;
-    while (!worker.idle()) {
+    while (!condition()) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(1ms);
     }
     return true;
+  }
+  static bool waitIdle(const PreviewWorker& worker) {
+    return waitFor([&] { return worker.idle(); });
   }
 
   Document document_;
@@ -152,7 +158,9 @@ TEST_F(PreviewWorkerTest, ARenderOnTheCallingThreadMakesEarlierRequestsStale) {
   // Waits its turn behind the worker's held render, then renders here.
   PreviewImage now;
   std::jthread caller([&] { now = worker.renderNow({kRed, 0, false}); });
-  std::this_thread::sleep_for(10ms);
+  // The call makes the queued request stale before it waits its turn; only
+  // then may the held render end, or the worker would deliver it as latest.
+  EXPECT_TRUE(waitFor([&] { return !worker.isLatest(queued); }));
   document_.letGo();
   caller.join();
   EXPECT_EQ(colourOf(now), kRed);
@@ -176,8 +184,15 @@ TEST_F(PreviewWorkerTest, AWorkerEndedMidRenderDeliversNothing) {
     ASSERT_TRUE(document_.waitStarted(1));
     worker->request({kRed, 0, false});  // waits behind the held render
     // The end waits for the render in progress, so it runs beside the let-go.
-    std::jthread ender([&] { worker.reset(); });
-    std::this_thread::sleep_for(50ms);
+    // The let-go comes well after the end has begun: were it first, the
+    // worker would go on to the waiting request and deliver it.
+    std::atomic<bool> ending = false;
+    std::jthread ender([&] {
+      ending = true;
+      worker.reset();
+    });
+    EXPECT_TRUE(waitFor([&] { return ending.load(); }));
+    std::this_thread::sleep_for(200ms);
     document_.letGo();
   }
   EXPECT_TRUE(delivered().empty());
