@@ -1,6 +1,7 @@
 // The reader's view of a print file: the file read in 16384-byte pieces into
 // a buffer of the load's own (loads on different readers may run at once), a
-// piece shorter than the buffer being the file's last.
+// piece shorter than the buffer being the file's last; the file ends at the
+// read limit, whatever follows it.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +20,8 @@ class CQopFile::Input {
  public:
   static constexpr std::size_t kBufferSize = 16384;
 
-  explicit Input(std::FILE* file) : file_(file), buffer_(std::make_unique<std::array<std::uint8_t, kBufferSize>>()) {}
+  Input(std::FILE* file, std::uint64_t limit)
+      : file_(file), buffer_(std::make_unique<std::array<std::uint8_t, kBufferSize>>()), left_(limit) {}
 
   // The next byte, or -1 at the end of the file.
   int next() {
@@ -67,9 +69,11 @@ class CQopFile::Input {
  private:
   bool refill() {
     if (last_) return false;
-    fill_ = std::fread(buffer_->data(), 1, kBufferSize, file_);
+    const std::size_t asked = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, left_));
+    fill_ = asked == 0 ? 0 : std::fread(buffer_->data(), 1, asked, file_);
     position_ = 0;
-    if (fill_ < kBufferSize) last_ = true;
+    left_ -= fill_;
+    if (fill_ < asked || left_ == 0) last_ = true;
     return fill_ > 0;
   }
 
@@ -77,6 +81,7 @@ class CQopFile::Input {
   std::unique_ptr<std::array<std::uint8_t, kBufferSize>> buffer_;
   std::size_t fill_ = 0;
   std::size_t position_ = 0;
+  std::uint64_t left_;  // bytes the read limit leaves
   bool last_ = false;
 };
 

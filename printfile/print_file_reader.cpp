@@ -155,7 +155,7 @@ int CQopFile::LoadData(char* message, int whiteSelect, unsigned* colour, bool he
 
   int result;
   try {
-    Input in(file.get());
+    Input in(file.get(), readLimit_);
     result = AnalyzeQop(in, message, headerOnly);
     if (reportColour && mTransparent != 0 && colour != nullptr) *colour = mTransparentColor;
     file.reset();

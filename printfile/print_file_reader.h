@@ -52,6 +52,10 @@ class CQopFile {
   // arguments are not used.
   int LoadData(char* message, int whiteSelect, unsigned* colour, bool headerOnly, bool unused1, bool reportColour,
                int unused2);
+  // Loads read no further than `bytes` into the file (the size its caller
+  // checked before the load): a file that grows while it is read is read
+  // that far and no further.
+  void SetReadLimit(std::uint64_t bytes) { readLimit_ = bytes; }
   // Index of the last layer entry: after a full load the total layer, so
   // callers walk 0..GetLayerCount() inclusive. 0 for a file with no graphic.
   int GetLayerCount() const;
@@ -154,6 +158,7 @@ class CQopFile {
   _QOP_LOAD_PARAM load_;
   int totalPlane_ = -1;                // plane set of the total layer
   std::vector<std::uint8_t> scratch_;  // body of the raster record being read
+  std::uint64_t readLimit_ = UINT64_MAX;  // bytes a load reads at most
 };
 
 }  // namespace vemra::printfile

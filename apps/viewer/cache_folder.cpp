@@ -39,8 +39,9 @@ bool isFinishedPrintFile(const std::string& path) {
   return (st.st_mode & 07777) == 0777;
 }
 
-std::optional<CacheFile> CacheFile::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+std::optional<CacheFile> CacheFile::open(const std::string& path, Links links) {
+  // Not blocking: a pipe or a device put in the file's place is not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refused ? O_NOFOLLOW : 0));
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

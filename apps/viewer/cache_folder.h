@@ -49,8 +49,10 @@ bool isFinishedPrintFile(const std::string& path);
 // was checked is what is read.
 class CacheFile {
  public:
-  // Opens without following a link and only a regular file; none otherwise.
-  static std::optional<CacheFile> open(const std::string& path);
+  // Opens only a regular file, and without following a link unless asked
+  // to (a file the user chose); none otherwise.
+  enum class Links { Refused, Followed };
+  static std::optional<CacheFile> open(const std::string& path, Links links = Links::Refused);
   CacheFile(CacheFile&& other) noexcept;
   CacheFile& operator=(CacheFile&&) = delete;
   CacheFile(const CacheFile&) = delete;

@@ -1,8 +1,6 @@
 // Loading print files for windows.
 #include "apps/viewer/file_load.h"
 
-#include <sys/stat.h>
-
 namespace vemra::viewer {
 
 LoadedFile loadCacheFile(const std::string& path, const wizard::StringTable& strings, std::uint64_t maxBytes) {
@@ -14,7 +12,8 @@ LoadedFile loadCacheFile(const std::string& path, const wizard::StringTable& str
   loaded.file = std::make_shared<const CacheFile>(std::move(*file));
   loaded.outcome = LoadedFile::Outcome::Unreadable;
   if (loaded.file->size() > maxBytes) return loaded;
-  auto model = std::make_shared<QopString>(loaded.file->readPath(), strings);
+  // Read no further than the size checked, however the file grows meanwhile.
+  auto model = std::make_shared<QopString>(loaded.file->readPath(), strings, loaded.file->size());
   // Written to while it was read: not the finished file it was.
   if (model->loadData() < 0 || !loaded.file->unchanged()) return loaded;
   loaded.model = std::move(model);
@@ -26,11 +25,12 @@ LoadedFile loadUserFile(const std::string& path, const wizard::StringTable& stri
   LoadedFile loaded;
   loaded.path = path;
   loaded.outcome = LoadedFile::Outcome::Unreadable;
-  struct stat st {};
-  // Only a regular file: a device or a pipe would be read without end.
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes)
-    return loaded;
-  auto model = std::make_shared<QopString>(path, strings);
+  // Only a regular file, checked and read through one descriptor: a device
+  // or a pipe would be read without end, and a file put in the checked one's
+  // place is not the one read.
+  const auto file = CacheFile::open(path, CacheFile::Links::Followed);
+  if (!file || file->size() > maxBytes) return loaded;
+  auto model = std::make_shared<QopString>(file->readPath(), strings, file->size());
   if (model->loadData() < 0) return loaded;
   loaded.model = std::move(model);
   loaded.outcome = LoadedFile::Outcome::Opened;

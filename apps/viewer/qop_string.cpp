@@ -54,8 +54,10 @@ std::string formatWithInt(const std::string& format, int value) {
   return conversions == 1 ? out : format;
 }
 
-QopString::QopString(const std::string& path, const wizard::StringTable& strings)
-    : strings_(strings), reader_(std::make_unique<printfile::CQopFile>(path.c_str(), viewerPreviewColour())) {}
+QopString::QopString(const std::string& path, const wizard::StringTable& strings, std::uint64_t readLimit)
+    : strings_(strings), reader_(std::make_unique<printfile::CQopFile>(path.c_str(), viewerPreviewColour())) {
+  reader_->SetReadLimit(readLimit);
+}
 
 int QopString::loadData() {
   char message[1024] = {};

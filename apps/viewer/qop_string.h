@@ -20,7 +20,9 @@ namespace vemra::viewer {
 
 class QopString {
  public:
-  QopString(const std::string& path, const wizard::StringTable& strings);
+  // The load reads no further than readLimit bytes into the file (the size
+  // that was checked before it).
+  QopString(const std::string& path, const wizard::StringTable& strings, std::uint64_t readLimit = UINT64_MAX);
   QopString(const QopString&) = delete;
   QopString& operator=(const QopString&) = delete;
 

@@ -54,6 +54,7 @@ struct LoadSettings {
   bool reportColour = false;
   unsigned colourBefore = 0x123456;  // what the colour output holds before the load
   const PreviewColour* colour = nullptr;
+  std::uint64_t readLimit = UINT64_MAX;  // bytes the load may read
 };
 
 inline Loaded loadBytes(const std::vector<std::uint8_t>& bytes, const LoadSettings& s = {}) {
@@ -64,6 +65,7 @@ inline Loaded loadBytes(const std::vector<std::uint8_t>& bytes, const LoadSettin
   char message[128];
   std::memset(message, 0, sizeof message);
   out.colour = s.colourBefore;
+  out.file->SetReadLimit(s.readLimit);
   out.code = out.file->LoadData(message, s.whiteSelect, &out.colour, s.headerOnly, false, s.reportColour, 0);
   out.message = message;
   return out;

@@ -60,5 +60,37 @@ TEST(ReaderRobustness, DamagedFilesEndInAFaultOrARenderableFile) {
   EXPECT_GT(faults, 100);
 }
 
+// A load reads no further than its limit (the size its caller checked), so
+// whatever a file gains while it is read is never read: the file ends there.
+TEST(ReaderRobustness, ALoadReadsNoFurtherThanItsLimit) {
+  const std::vector<std::uint8_t> sound = testing::threeGraphics("16x18", 1, 1);
+  const std::uint8_t endMark[] = {0x1B, '|', '1', '0', '$'};
+  const auto end = std::search(sound.begin(), sound.end(), std::begin(endMark), std::end(endMark));
+  ASSERT_NE(end, sound.end());
+  // Fill before the end command, so that limits fall across the reader's pieces of 16384 bytes.
+  std::vector<std::uint8_t> bytes(sound.begin(), end);
+  bytes.insert(bytes.end(), 40000, 0x00);
+  const std::uint64_t endAt = bytes.size();
+  bytes.insert(bytes.end(), end, sound.end());
+  const std::uint64_t size = bytes.size();
+  const std::uint64_t pieceEnd = ((endAt - 40000) / 16384 + 1) * 16384;
+  ASSERT_LT(pieceEnd, endAt);
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    int code;
+  };
+  for (const Case& c : {Case{"the whole file", size, 0}, Case{"more than the file", size + 16384, 0},
+                        Case{"through the end command (16 bytes)", endAt + 16, 0},
+                        Case{"one byte short of its end", endAt + 15, fault::kIncompleteEnd.code},
+                        Case{"before the end command", endAt, fault::kNothingJobEnd.code},
+                        Case{"at a piece's end inside the fill", pieceEnd, fault::kNothingJobEnd.code},
+                        Case{"nothing", 0, fault::kEmptyFile.code}}) {
+    testing::LoadSettings settings;
+    settings.readLimit = c.limit;
+    EXPECT_EQ(testing::loadBytes(bytes, settings).code, c.code) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vemra::printfile

@@ -53,8 +53,9 @@ TEST(LoadCacheFile, OpensFinishedPrintFilesRefusesTheRestAndLeavesWhatIsNotFinis
   ASSERT_EQ(::stat(job.c_str(), &st), 0);
   EXPECT_EQ(loaded.file->identity(), (FileIdentity{st.st_dev, st.st_ino}));
   EXPECT_EQ(loaded.model->JobName(), "white only");
-  // A file the user opens: any permissions, the same size limit, only a regular file.
+  // A file the user opens: any permissions, links followed, the same size limit, only a regular file.
   EXPECT_EQ(loadUserFile(unfinished.string(), testing::viewerStrings()).outcome, Outcome::Opened);
+  EXPECT_EQ(loadUserFile((d / "link.qovm").string(), testing::viewerStrings()).outcome, Outcome::Opened);
   EXPECT_EQ(loadUserFile(unfinished.string(), testing::viewerStrings(), size - 1).outcome, Outcome::Unreadable);
   EXPECT_EQ(loadUserFile("/dev/zero", testing::viewerStrings()).outcome, Outcome::Unreadable);
   EXPECT_EQ(loadUserFile(d.string(), testing::viewerStrings()).outcome, Outcome::Unreadable);
