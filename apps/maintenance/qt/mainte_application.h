@@ -54,6 +54,7 @@ class MainteApplication {
   wizard::qt::QtTimers timers_;
   wizard::qt::EventQueue queue_{&window_};
   platform::SystemClock clock_;
+  wizard::qt::ConcurrentWork background_;
   wizard::WizardServices services_;
   MaintenanceState state_;
   MaintenanceOperations operations_;
