@@ -75,7 +75,9 @@ TEST_F(LogWindow, ClosingTheWindowDuringTheTransferWaitsForIt) {
   EXPECT_TRUE(testing::waitFor([&] { return bar->value() > 0; })) << "the bar moves while the log is fetched";
   EXPECT_LE(bar->value(), 100);
   ASSERT_TRUE(pages()->transferring());
-  for (const char* name : {"btnClose", "btnBack", "btnNext"}) EXPECT_FALSE(find<QPushButton>(name)->isEnabled()) << name;
+  for (const char* name : {"btnClose", "btnBack", "btnNext"}) {
+    EXPECT_FALSE(find<QPushButton>(name)->isEnabled()) << name;
+  }
   shot("log", "step1-fetching");
   app->window().close();
   testing::settle();
