@@ -103,8 +103,9 @@ void MainPages::startTransfer() {
   closeAsked_ = false;
   runCallback(0);
   showSending(true);
-  // Written by the work, read once it has ended.
-  auto result = std::make_shared<UpdateResult>();
+  // Written by the work, read once it has ended. A work that ended by an
+  // exception leaves a failed transfer, never a success.
+  auto result = std::make_shared<UpdateResult>(UpdateResult{-1, true});
   transfer_ = _sheet->services().background.start(
       [&ops = ops_, result](const wizard::BackgroundWork::Report&) {
         *result = ops.updateFirm();

@@ -213,10 +213,14 @@ class ThreadedWork : public wizard::BackgroundWork {
     job->progress = std::move(progress);
     job->ended = std::move(ended);
     job->thread = std::thread([job, work = std::move(work)] {
-      const int result = work([&job](int count) {
-        const std::lock_guard lock(job->mutex);
-        job->reports.push_back(count);
-      });
+      int result = -1;  // for a work that throws
+      try {
+        result = work([&job](int count) {
+          const std::lock_guard lock(job->mutex);
+          job->reports.push_back(count);
+        });
+      } catch (...) {
+      }
       const std::lock_guard lock(job->mutex);
       job->result = result;
       job->returned.notify_all();

@@ -163,6 +163,16 @@ TEST_F(FirmUpWizardTest, ACloseAskedForDuringAFailedTransferIsDropped) {
   EXPECT_EQ(pages().ends, std::vector<bool>{false}) << "the window stays to show the failure";
 }
 
+TEST_F(FirmUpWizardTest, ATransferThatThrowsEndsTheRunAsAFailure) {
+  toListStep(testing::PackageBuilder().build());
+  transfers.during() = [] { throw std::runtime_error("out of the blue"); };
+  next();
+  EXPECT_EQ(step(), kStepResult) << "not the restart step";
+  EXPECT_EQ(pages().l6A.text(), "IDS_ERR_COMMU_1");
+  EXPECT_FALSE(pages().transferring());
+  EXPECT_EQ(pages().ends, std::vector<bool>{false});
+}
+
 TEST_F(FirmUpWizardTest, RefusalBeforeTheTransferGivesTheButtonsBack) {
   toListStep(testing::PackageBuilder().build());
   flat.codes["is_maintenance_mode_acceptable"] = 14;
