@@ -68,12 +68,7 @@ class FirmUpWindowTest : public ::testing::Test, protected testing::FirmUpWindow
 class LargeTransferTest : public FirmUpWindowTest {
  protected:
   LargeTransferTest() {
-    // 24 MiB of main firmware, 12 MiB for the heads, 4 MiB for the panel.
-    for (const auto& [row, size] : {std::pair{0, 24u << 20}, std::pair{4, 12u << 20}, std::pair{5, 4u << 20}}) {
-      auto& image = builder.images[static_cast<std::size_t>(row)];
-      image.resize(size);
-      for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + row);
-    }
+    builder.large();
     FirmwareTransfers::during() = [this] {
       sending = true;
       letGoInTime = FirmwareTransfers::waitFor(letGo, std::chrono::seconds(20));
