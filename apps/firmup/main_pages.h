@@ -67,7 +67,7 @@ class MainPages : public wizard::NSWizardPages {
   wizard::TextControl* label4C = nullptr;
   wizard::TextControl* label4List = nullptr;
   wizard::TextControl* label4Vers = nullptr;
-  wizard::TextControl* label4Send = nullptr;      // shown while the firmware is sent
+  wizard::TextControl* label4Send = nullptr;         // shown while the firmware is sent
   wizard::ProgressControl* progress4Send = nullptr;  // a busy indicator meanwhile
   wizard::TextControl* label5A = nullptr;
   wizard::TextControl* label5B = nullptr;
