@@ -47,18 +47,19 @@ trap 'kill "$fuzz" 2>/dev/null || true' EXIT
 # halftoning bands by plane and by group; the viewer's preview worker; the
 # network and USB links, the job client and the control channel against the
 # printer emulator's serving threads and against misbehaving peers; host names
-# resolved on a thread of their own; the firmware update's transfer on its
-# own thread while the window's queue is handled.
+# resolved on a thread of their own; the firmware update's transfer and the
+# printer log's fetch on threads of their own while the window's thread goes
+# on with its queue.
 cmake -S . -B build-tsan -G Ninja "${lld[@]}" -DCMAKE_BUILD_TYPE=Debug -DVEMRA_TSAN=ON \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data \
-  viewer_worker_tests comm_tests platform_tests firmup_tests
+  viewer_worker_tests comm_tests platform_tests firmup_tests mainte_tests
 fuzzed=0
 wait "$fuzz" || fuzzed=$?
 trap - EXIT
 cat build-asan/fuzz.log
 [ "$fuzzed" -eq 0 ] || { echo "a fuzz target failed (findings in build-asan/tests/fuzz/findings/)"; exit 1; }
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \
-  -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage|PreviewWorkerTest)\.|^FirmUpWizardTest\.Transfer'
+  -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage|PreviewWorkerTest|FirmUpWizardTest|LogPagesTest)\.'
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \
   -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault|JobPortPeer|ControlPortPeer|HostLookup|TcpConnection)\.'

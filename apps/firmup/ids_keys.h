@@ -40,6 +40,8 @@
   X(IDS_FIRM_TEST)              \
   X(IDS_FIRM_HEAD)              \
   X(IDS_FIRM_LCD)               \
+  X(IDS_FIRM_SENDING)           \
+  X(IDS_FIRM_CLOSE_LATER)       \
   /* step 4: restart */         \
   X(IDS_FIRMUP3_1)              \
   X(IDS_FIRMUP3_2)              \

@@ -2,7 +2,6 @@
 #include "apps/firmup/main_pages.h"
 
 #include "apps/firmup/version_text.h"
-#include "apps/wizard/background_work.h"
 #include "apps/wizard/localize.h"
 
 namespace vemra::firmup {
@@ -71,7 +70,10 @@ bool MainPages::stopPage(int step) {
       ops_.showAlert(kBadPackage);
       return false;
     case kStepPrinter: return leavePrinterStep();
-    case kStepList: return leaveListStep();
+    case kStepList:
+      // Left when the transfer has ended.
+      startTransfer();
+      return false;
     case kStepRestart: return leaveRestartStep();
     default: return true;
   }
@@ -96,22 +98,52 @@ bool MainPages::leavePrinterStep() {
   return false;
 }
 
-UpdateResult MainPages::transfer() {
+void MainPages::startTransfer() {
+  if (transfer_) return;
+  closeAsked_ = false;
   runCallback(0);
-  transferring_ = true;
-  UpdateResult result;
-  wizard::runWithWindowAlive(_sheet->services().mainQueue, [&] {
-    result = ops_.updateFirm();
-    return result.code;
-  });
-  transferring_ = false;
-  return result;
+  showSending(true);
+  // Written by the work, read once it has ended. A work that ended by an
+  // exception leaves a failed transfer, never a success.
+  auto result = std::make_shared<UpdateResult>(UpdateResult{-1, true});
+  transfer_ = _sheet->services().background.start(
+      [&ops = ops_, result](const wizard::BackgroundWork::Report&) {
+        *result = ops.updateFirm();
+        return result->code;
+      },
+      nullptr, [this, result](int) { transferDone(*result); });
 }
 
-bool MainPages::leaveListStep() {
-  const bool passed = judgeUpdate(transfer());
-  transferEnded();
-  return passed;
+void MainPages::showSending(bool sending) {
+  // The step's "click Next" gives way to what is under way.
+  if (label4B) label4B->setHidden(sending);
+  setText(label4Send, sending ? ops_.text(Ids::IDS_FIRM_SENDING) : std::string());
+  if (label4Send) label4Send->setHidden(!sending);
+  if (progress4Send) {
+    // The transfer is one call that tells nothing until it returns: a busy
+    // indicator, not a count.
+    progress4Send->setMaximum(0);
+    progress4Send->setValue(0);
+    progress4Send->setHidden(!sending);
+  }
+}
+
+void MainPages::closeAsked() {
+  if (!transfer_ || closeAsked_) return;
+  closeAsked_ = true;
+  setText(label4Send, ops_.text(Ids::IDS_FIRM_SENDING) + "\n\n" + ops_.text(Ids::IDS_FIRM_CLOSE_LATER));
+}
+
+void MainPages::transferDone(UpdateResult result) {
+  transfer_.reset();
+  showSending(false);
+  const bool passed = judgeUpdate(result);
+  if (passed) {
+    if (_tab) _tab->select(kStepRestart);
+    startPage(kStepRestart);
+    adjustWizardButton();
+  }
+  transferEnded(passed);
 }
 
 bool MainPages::judgeUpdate(const UpdateResult& result) {
@@ -168,6 +200,10 @@ void MainPages::setFinishInfo(Ids key, bool next) {
 }
 
 void MainPages::adjustWizardButton() {
+  if (transfer_) {
+    runCallback(0);
+    return;
+  }
   switch (page()) {
     case kStepPrinter:
       runCallback(popup3Printer && popup3Printer->itemCount() > 0 ? kButtonClose | kButtonBack | kButtonNext
@@ -180,6 +216,7 @@ void MainPages::adjustWizardButton() {
 }
 
 void MainPages::actionWizardButton(int button, int step) {
+  if (transfer_) return;  // every button is off meanwhile
   if (button == kButtonBack && page() == kStepList) push3Search(false);
   if (button == kButtonNext && page() == kStepResult) {
     selectPage(kStepPackage, false);

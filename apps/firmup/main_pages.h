@@ -1,9 +1,12 @@
 // The firmware update wizard's six steps: package, package version, printer,
 // component lists, restart, result. Leaving a step checks the package, the
 // printer's model and versions, or sends the firmware; a refusal shows an
-// alert and stays, a failed or needless update ends on the result step.
+// alert and stays, a failed or needless update ends on the result step. The
+// firmware is sent off the window's thread: the list step shows that sending
+// is under way and is left when it has ended.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,7 +44,10 @@ class MainPages : public wizard::NSWizardPages {
   // let the operator start again, else only Finish is offered.
   void setFinishInfo(Ids key, bool next);
   // True while the firmware goes to the printer: the window must not go meanwhile.
-  bool transferring() const { return transferring_; }
+  bool transferring() const { return transfer_ != nullptr; }
+  // The window's close was asked for while the firmware goes: the page says
+  // that the window closes when sending ends, and what is then left undone.
+  void closeAsked();
 
   // Outlets, by step.
   wizard::TextControl* label1A = nullptr;
@@ -61,6 +67,8 @@ class MainPages : public wizard::NSWizardPages {
   wizard::TextControl* label4C = nullptr;
   wizard::TextControl* label4List = nullptr;
   wizard::TextControl* label4Vers = nullptr;
+  wizard::TextControl* label4Send = nullptr;         // shown while the firmware is sent
+  wizard::ProgressControl* progress4Send = nullptr;  // a busy indicator meanwhile
   wizard::TextControl* label5A = nullptr;
   wizard::TextControl* label5B = nullptr;
   wizard::TextControl* label5C = nullptr;
@@ -69,15 +77,19 @@ class MainPages : public wizard::NSWizardPages {
   wizard::TextControl* label6A = nullptr;
 
  protected:
-  // The transfer has ended: a window close asked for meanwhile can go ahead.
-  virtual void transferEnded() {}
+  // The transfer has ended; closeMayFollow when the firmware went: a window
+  // close asked for meanwhile goes ahead then, and is dropped after a failure,
+  // which the window stays to show.
+  virtual void transferEnded(bool /*closeMayFollow*/) {}
 
  private:
-  // The update (maintenance-mode request and transfer) on a thread of its
-  // own, the window alive and every button off meanwhile.
-  UpdateResult transfer();
+  // Starts the update (maintenance-mode request and transfer) on a thread of
+  // its own, every button off while it runs; the step stays until it ends.
+  void startTransfer();
+  void showSending(bool sending);
+  // Leaves the list step as the update's result says.
+  void transferDone(UpdateResult result);
   bool leavePrinterStep();
-  bool leaveListStep();
   // Whether the wizard moves on after the update; else where it goes instead.
   bool judgeUpdate(const UpdateResult& result);
   bool leaveRestartStep();
@@ -85,7 +97,8 @@ class MainPages : public wizard::NSWizardPages {
 
   FirmUpOperations& ops_;
   FileChooser& chooser_;
-  bool transferring_ = false;
+  std::unique_ptr<wizard::RunningWork> transfer_;
+  bool closeAsked_ = false;
 };
 
 }  // namespace vemra::firmup

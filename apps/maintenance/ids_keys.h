@@ -268,7 +268,8 @@
   X(IDS_LOG2_1)                             \
   X(IDS_LOG2_2)                             \
   X(IDS_LOG2_3)                             \
-  X(IDS_LOG2_FAILED)
+  X(IDS_LOG2_FAILED)                        \
+  X(IDS_LOG2_CLOSE_LATER)
 
 namespace vemra::mainte {
 

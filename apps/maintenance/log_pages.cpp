@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "apps/maintenance/error_messages.h"
@@ -23,11 +24,16 @@ std::string logFileName(std::string_view serial, std::chrono::system_clock::time
   return "Vemra_xxxx" + part + "_" + wizard::stringWithFormat(now, "yyMMdd_HHmm", wizard::TimeZone::Utc) + ".log";
 }
 
-bool isCreateFile(const std::string& path) {
+bool isCreateFile(const std::string& path, platform::StdioFile& file) {
   // A new file only: a log saved under the same name (in the same minute)
   // stays, and a link at the name is not followed.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  return fd >= 0 && ::close(fd) == 0;
+  if (fd < 0) return false;
+  file.reset(::fdopen(fd, "wb"));
+  if (file) return true;
+  ::close(fd);
+  ::unlink(path.c_str());  // just made, and nothing will be written into it
+  return false;
 }
 
 void LogPages::viewDidLoad() {
@@ -50,7 +56,7 @@ void LogPages::startPage(int step) {
   if (step == kLogStepFolder) {
     if (text1File) text1File->setText(documents_);
   } else if (step == kLogStepTransfer) {
-    transfer();
+    startTransfer();
   }
 }
 
@@ -66,26 +72,46 @@ bool LogPages::stopPage(int step) {
   logPath_ = (folder / logFileName(serial, _sheet->services().clock.now())).string();
   // A folder that is not named from the root would be taken from wherever
   // the program was started.
-  if (!folder.is_absolute() || !isCreateFile(logPath_)) {
+  if (!folder.is_absolute() || !isCreateFile(logPath_, logFile_)) {
     _sheet->services().alerts.showCritical(strings().text(idsKey(Ids::IDS_LOG1_FAILED)), "");
     return false;
   }
   return true;
 }
 
-void LogPages::transfer() {
+void LogPages::startTransfer() {
+  if (transfer_) return;
+  closeAsked_ = false;
   wizard::localizeControl(label2Message, strings(), idsKey(Ids::IDS_LOG2_2));
   if (progress2Log) progress2Log->setValue(0);
   runCallback(0);
-  transferring_ = true;
-  auto& queue = _sheet->services().mainQueue;
-  const int result = ops_.getLog(logPath_, [&](int) {
-    if (progress2Log) progress2Log->setValue(progress2Log->value() + 1);
-    // The window redraws and handles its events between blocks.
-    queue.processPending();
-    return true;
-  });
-  transferring_ = false;
+  // The file goes with the work, which closes it.
+  auto file = std::make_shared<platform::StdioFile>(std::move(logFile_));
+  transfer_ = _sheet->services().background.start(
+      [&ops = ops_, file, path = logPath_](const wizard::BackgroundWork::Report& report) {
+        int blocks = 0;
+        return ops.getLog(std::move(*file), path, [&](int) {
+          report(++blocks);
+          return true;
+        });
+      },
+      [this](int blocks) {
+        if (progress2Log) progress2Log->setValue(std::min(blocks, kLogProgressMaximum));
+      },
+      [this](int result) { transferDone(result); });
+}
+
+void LogPages::closeAsked() {
+  if (!transfer_ || closeAsked_) return;
+  closeAsked_ = true;
+  if (label2Message) {
+    label2Message->setText(strings().text(idsKey(Ids::IDS_LOG2_2)) + "\n\n" +
+                           strings().text(idsKey(Ids::IDS_LOG2_CLOSE_LATER)));
+  }
+}
+
+void LogPages::transferDone(int result) {
+  transfer_.reset();
   if (result != 0) {
     // The failure, and its cause when the code has a text of its own (the
     // file could not be written, the printer could not be reached); no code.
@@ -100,7 +126,20 @@ void LogPages::transfer() {
     if (progress2Log) progress2Log->setValue(kLogProgressMaximum);
   }
   adjustWizardButton();
-  transferEnded();
+  transferEnded(result == 0);
+}
+
+void LogPages::adjustWizardButton() {
+  if (transfer_) {
+    runCallback(0);
+  } else {
+    adjustWizardButtonEx();
+  }
+}
+
+void LogPages::actionWizardButton(int button, int step) {
+  if (transfer_) return;  // every button is off meanwhile
+  actionWizardButtonEx(button, step);
 }
 
 }  // namespace vemra::mainte

@@ -1,10 +1,11 @@
 // The printer log page set: the operator picks a folder, the page checks
 // that the log file can be created there, then fetches the printer's raw log
-// into it with a progress bar. The file is named after part of the printer's
-// serial number and the UTC date and time.
+// into that file, off the window's thread, with a progress bar. The file is
+// named after part of the printer's serial number and the UTC date and time.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,10 @@ inline constexpr int kLogProgressMaximum = 42001;
 // "Vemra_xxxx<serial part>_<yyMMdd_HHmm in UTC>.log": the serial part is
 // characters 5 to 8 of a serial number of at least 13 characters, else empty.
 std::string logFileName(std::string_view serial, std::chrono::system_clock::time_point now);
-// Creates the file, new and empty, and closes it: whether that worked (not
-// for a name already taken, a link included).
-bool isCreateFile(const std::string& path);
+// Creates the file, new and empty, for writing: whether that worked (not for
+// a name already taken, a link included). The log is later written through
+// the file handed over, never through the name again.
+bool isCreateFile(const std::string& path, platform::StdioFile& file);
 
 class LogPages : public wizard::NSWizardPages {
  public:
@@ -33,13 +35,17 @@ class LogPages : public wizard::NSWizardPages {
 
   const std::string& logPath() const { return logPath_; }
   // True while the log is fetched: the window must not go meanwhile.
-  bool transferring() const { return transferring_; }
+  bool transferring() const { return transfer_ != nullptr; }
+  // The window's close was asked for while the log is fetched: the page says
+  // that the window closes when the log has been saved.
+  void closeAsked();
 
   void setLanguage() override;
   void startPage(int step) override;
   bool stopPage(int step) override;
-  void adjustWizardButton() override { adjustWizardButtonEx(); }
-  void actionWizardButton(int button, int step) override { actionWizardButtonEx(button, step); }
+  // Every button off while the log is fetched; else the maintenance rule.
+  void adjustWizardButton() override;
+  void actionWizardButton(int button, int step) override;
 
   // Outlets.
   wizard::TextControl* label1Step = nullptr;
@@ -54,17 +60,23 @@ class LogPages : public wizard::NSWizardPages {
 
  protected:
   void viewDidLoad() override;
-  // The transfer has ended: a window close asked for meanwhile can go ahead.
-  virtual void transferEnded() {}
+  // The transfer has ended; closeMayFollow when the log was saved: a window
+  // close asked for meanwhile goes ahead then, and is dropped after a
+  // failure, which the window stays to show.
+  virtual void transferEnded(bool /*closeMayFollow*/) {}
 
  private:
-  void transfer();
+  // Starts the fetch on a thread of its own, every button off while it runs.
+  void startTransfer();
+  void transferDone(int result);
   const wizard::StringTable& strings() const { return _sheet->services().strings; }
 
   MaintenanceOperations& ops_;
   std::string documents_;
   std::string logPath_;
-  bool transferring_ = false;
+  platform::StdioFile logFile_;  // made by the folder step's check, written by the transfer
+  std::unique_ptr<wizard::RunningWork> transfer_;
+  bool closeAsked_ = false;
 };
 
 }  // namespace vemra::mainte

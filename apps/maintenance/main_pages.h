@@ -10,6 +10,7 @@
 
 #include "apps/maintenance/ids_keys.h"
 #include "apps/maintenance/maintenance_operations.h"
+#include "apps/maintenance/page_sets.h"
 #include "apps/maintenance/remote_notifications.h"
 #include "apps/wizard/controls.h"
 #include "apps/wizard/wizard_sheet.h"
@@ -17,11 +18,12 @@
 namespace vemra::mainte {
 
 // The menus in index order: page code, the page set it shows (its class
-// name, its view's name), radio and description label with their outlet
-// names and text keys.
+// name, its view's name) and its maker, radio and description label with
+// their outlet names and text keys.
 struct Menu {
   int pageCode;
   const char* pageSet;
+  PageSetFactory makePages;
   const char* radio;
   Ids radioKey;
   const char* label;
@@ -29,17 +31,19 @@ struct Menu {
 };
 inline constexpr std::size_t kMenuCount = 11;
 inline constexpr std::array<Menu, kMenuCount> kMenus = {{
-    {-2, "VRatePages", "radioVRate", Ids::IDS_RADIO_VRATING, "labelVRate", Ids::IDS_MAIN_8},
-    {-3, "ColorPages", "radioColor", Ids::IDS_RADIO_COLOR, "labelColor", Ids::IDS_MAIN_14},
-    {-4, "FirePages", "radioFire", Ids::IDS_RADIO_FIRE, "labelFire", Ids::IDS_MAIN_4},
-    {-5, "SamePages", "radioSame", Ids::IDS_RADIO_SAME, "labelSame", Ids::IDS_MAIN_13},
-    {-6, "FeedPages", "radioFeed", Ids::IDS_RADIO_IMPACT, "labelFeed", Ids::IDS_MAIN_9},
-    {-7, "PosPages", "radioPos", Ids::IDS_RADIO_POS, "labelPos", Ids::IDS_MAIN_5},
-    {-11, "IpPages", "radioIp", Ids::IDS_RADIO_IP, "labelIp", Ids::IDS_MAIN_6},
-    {-12, "LogPages", "radioLog", Ids::IDS_RADIO_LOG, "labelLog", Ids::IDS_MAIN_7},
-    {-8, "TimePages", "radioTime", Ids::IDS_RADIO_LOCAL_TIME_SETTING, "labelTime", Ids::IDS_MAIN_11},
-    {-9, "CircPages", "radioCirc", Ids::IDS_RADIO_CIRCULATION_SCHEDULE, "labelCirc", Ids::IDS_MAIN_12},
-    {-10, "HumidPages", "radioHumid", Ids::IDS_RADIO_HUMID, "labelHumid", Ids::IDS_MAIN_10},
+    {-2, "VRatePages", &PageSets::makeVRatePages, "radioVRate", Ids::IDS_RADIO_VRATING, "labelVRate", Ids::IDS_MAIN_8},
+    {-3, "ColorPages", &PageSets::makeColorPages, "radioColor", Ids::IDS_RADIO_COLOR, "labelColor", Ids::IDS_MAIN_14},
+    {-4, "FirePages", &PageSets::makeFirePages, "radioFire", Ids::IDS_RADIO_FIRE, "labelFire", Ids::IDS_MAIN_4},
+    {-5, "SamePages", &PageSets::makeSamePages, "radioSame", Ids::IDS_RADIO_SAME, "labelSame", Ids::IDS_MAIN_13},
+    {-6, "FeedPages", &PageSets::makeFeedPages, "radioFeed", Ids::IDS_RADIO_IMPACT, "labelFeed", Ids::IDS_MAIN_9},
+    {-7, "PosPages", &PageSets::makePosPages, "radioPos", Ids::IDS_RADIO_POS, "labelPos", Ids::IDS_MAIN_5},
+    {-11, "IpPages", &PageSets::makeIpPages, "radioIp", Ids::IDS_RADIO_IP, "labelIp", Ids::IDS_MAIN_6},
+    {-12, "LogPages", &PageSets::makeLogPages, "radioLog", Ids::IDS_RADIO_LOG, "labelLog", Ids::IDS_MAIN_7},
+    {-8, "TimePages", &PageSets::makeTimePages, "radioTime", Ids::IDS_RADIO_LOCAL_TIME_SETTING, "labelTime",
+     Ids::IDS_MAIN_11},
+    {-9, "CircPages", &PageSets::makeCircPages, "radioCirc", Ids::IDS_RADIO_CIRCULATION_SCHEDULE, "labelCirc",
+     Ids::IDS_MAIN_12},
+    {-10, "HumidPages", &PageSets::makeHumidPages, "radioHumid", Ids::IDS_RADIO_HUMID, "labelHumid", Ids::IDS_MAIN_10},
 }};
 inline constexpr std::size_t kNetworkMenu = 6;
 inline constexpr std::size_t kLogMenu = 7;

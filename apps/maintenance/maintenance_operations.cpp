@@ -2,7 +2,7 @@
 // with their demo values.
 #include "apps/maintenance/maintenance_operations.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,14 +42,13 @@ const Head* headAt(int head) {
   return head >= 0 && head < static_cast<int>(kHeads.size()) ? &kHeads[static_cast<std::size_t>(head)] : nullptr;
 }
 
-// The log file for writing, emptied; a link at its name is not followed
-// (the page has just made the file there itself).
-platform::StdioFile openLogFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  platform::StdioFile file(::fdopen(fd, "wb"));
-  if (!file) ::close(fd);
-  return file;
+// Whether the name still names the file that was written (a regular file,
+// not a link): only then is the file at the name the log, or the program's
+// to remove.
+bool namesFile(const std::string& path, const struct stat& file) {
+  struct stat named {};
+  return ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == file.st_dev &&
+         named.st_ino == file.st_ino;
 }
 
 }  // namespace
@@ -213,7 +212,8 @@ int MaintenanceOperations::setAddress(std::uint32_t address, std::uint32_t mask,
   return withPrinter([&](QzBidiWrap& w) { return w.setIpAddress(address, mask, gateway); });
 }
 
-int MaintenanceOperations::getLog(const std::string& path, const std::function<bool(int)>& callback) {
+int MaintenanceOperations::getLog(platform::StdioFile file, const std::string& path,
+                                  const std::function<bool(int)>& callback) {
   if (state_.demoMode) {
     for (int i = 0; i < kDemoLogBlocks; ++i) {
       callback(0);
@@ -221,8 +221,9 @@ int MaintenanceOperations::getLog(const std::string& path, const std::function<b
     }
     return 0;
   }
-  platform::StdioFile file = openLogFile(path);
-  if (!file) return QZBIDI_ERROR_OS_ERROR;  // no log without its file, even if the page checked before
+  // No log without its file, even if the page checked before.
+  struct stat made {};
+  if (!file || ::fstat(::fileno(file.get()), &made) != 0) return QZBIDI_ERROR_OS_ERROR;
   bool written = true;
   int code = withPrinter(
       [&](QzBidiWrap& w) {
@@ -239,7 +240,13 @@ int MaintenanceOperations::getLog(const std::string& path, const std::function<b
       false);
   written = std::fclose(file.release()) == 0 && written;
   if (code == 0 && !written) code = QZBIDI_ERROR_OS_ERROR;
-  if (code != 0) std::remove(path.c_str());
+  // The log is written through the file the page made, never reopened by
+  // name: whatever was put at the name meanwhile is neither emptied nor
+  // written. A name that no longer holds the log is a failed save, and
+  // what stands there now is not the program's to remove.
+  const bool named = namesFile(path, made);
+  if (code == 0 && !named) code = QZBIDI_ERROR_OS_ERROR;
+  if (code != 0 && named) ::unlink(path.c_str());
   return code;
 }
 

@@ -21,6 +21,7 @@
 #include "apps/wizard/qz_printer.h"
 #include "apps/wizard/qzbidi_wrap.h"
 #include "apps/wizard/services.h"
+#include "platform/stdio_file.h"
 
 namespace vemra::mainte {
 
@@ -96,9 +97,11 @@ class MaintenanceOperations final : public AdjustOperations {
   int setHostname(const std::string& hostname);
   int getAddress(std::uint32_t& address, std::uint32_t& mask, std::uint32_t& gateway);
   int setAddress(std::uint32_t address, std::uint32_t mask, std::uint32_t gateway);
-  // The printer's raw log into the file at path; callback(0) after every
-  // block, false stops the transfer. A failed transfer removes the file.
-  int getLog(const std::string& path, const std::function<bool(int)>& callback);
+  // The printer's raw log written through file (made at path by the page,
+  // and closed here); callback(0) after every block, false stops the
+  // transfer. A failed transfer removes the file from path; a path that no
+  // longer names the file written fails the save and is left as it is.
+  int getLog(platform::StdioFile file, const std::string& path, const std::function<bool(int)>& callback);
   std::string getSerialCode(int& code);
   // Sends the head's serial number.
   int setHeadNo(const std::string& serial, int head);

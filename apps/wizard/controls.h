@@ -76,7 +76,8 @@ class ImageControl : public virtual Control {
   virtual void setImageFile(const std::string& path) = 0;
 };
 
-// A determinate progress bar.
+// A progress bar from 0 to its maximum; a maximum of 0 makes it a busy
+// indicator, for work that cannot tell how far it is.
 class ProgressControl : public virtual Control {
  public:
   virtual void setMaximum(int maximum) = 0;

@@ -1,6 +1,7 @@
 // What a wizard's logic needs of the desktop besides its controls: the text of
-// a key, an image resource, an error alert, repeating timers, the main queue
-// and the clock. The widget layer implements them; tests pass fakes.
+// a key, an image resource, an error alert, repeating timers, the main queue,
+// long work off the main thread and the clock. The widget layer implements
+// them; tests pass fakes.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/wizard/background_work.h"
 #include "platform/clock.h"
 
 namespace vemra::wizard {
@@ -47,9 +49,6 @@ class MainQueue {
  public:
   virtual ~MainQueue() = default;
   virtual void post(std::function<void()> work) = 0;
-  // Handles what is waiting now (input, repaints, posted work) and returns:
-  // a long task on the main thread keeps the window alive this way.
-  virtual void processPending() = 0;
 };
 
 // Everything a wizard sheet hands to its page sets.
@@ -60,6 +59,7 @@ struct WizardServices {
   TimerService& timers;
   MainQueue& mainQueue;
   const platform::Clock& clock;
+  BackgroundWork& background;
 };
 
 }  // namespace vemra::wizard

@@ -1,15 +1,22 @@
 // Fakes of the desktop services and controls for the wizard programs' plain
 // tests: controls that hold their values, a host that records what it shows,
 // a string table from a map, an alert recorder, a first-in first-out main
-// queue run by hand, and timers ticked by hand.
+// queue run by hand, timers ticked by hand, and long work on real threads
+// whose reports and ends the test hands over.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/wizard/controls.h"
@@ -98,6 +105,18 @@ class FakePopup : public wizard::PopupControl, public FakeControlBase {
   int selected_ = -1;
 };
 
+class FakeProgress : public wizard::ProgressControl, public FakeControlBase {
+ public:
+  void setMaximum(int maximum) override { maximum_ = maximum; }
+  int maximum() const override { return maximum_; }
+  void setValue(int value) override { value_ = value; }
+  int value() const override { return value_; }
+
+ private:
+  int maximum_ = 100;
+  int value_ = 0;
+};
+
 class FakeScroll : public wizard::ScrollControl, public FakeControlBase {
  public:
   void scrollToTop() override { end = "top"; }
@@ -157,7 +176,6 @@ class ManualTimers : public wizard::TimerService {
 class ManualQueue : public wizard::MainQueue {
  public:
   void post(std::function<void()> work) override { pending.push_back(std::move(work)); }
-  void processPending() override { drain(); }
   // Runs what is queued, including work queued meanwhile.
   void drain() {
     while (!pending.empty()) {
@@ -169,6 +187,133 @@ class ManualQueue : public wizard::MainQueue {
   std::deque<std::function<void()>> pending;
 };
 
+// Waits for a flag set on another thread, a few seconds at the most:
+// whether it came.
+inline bool waitForFlag(const std::atomic<bool>& flag, std::chrono::seconds most = std::chrono::seconds(3)) {
+  const auto until = std::chrono::steady_clock::now() + most;
+  while (!flag && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return flag;
+}
+
+// Each work on a thread of its own, as the window's thread pool runs it; what
+// the works report and their ends wait until the test's thread delivers them,
+// as the window's event loop would.
+class ThreadedWork : public wizard::BackgroundWork {
+ public:
+  ThreadedWork() = default;
+  ThreadedWork(const ThreadedWork&) = delete;
+  ThreadedWork& operator=(const ThreadedWork&) = delete;
+  ~ThreadedWork() override {
+    for (const auto& job : jobs_) job->join();
+  }
+
+  std::unique_ptr<wizard::RunningWork> start(Work work, std::function<void(int)> progress,
+                                             std::function<void(int)> ended) override {
+    auto job = std::make_shared<Job>();
+    job->progress = std::move(progress);
+    job->ended = std::move(ended);
+    job->thread = std::thread([job, work = std::move(work)] {
+      int result = -1;  // for a work that throws
+      try {
+        result = work([&job](int count) {
+          const std::lock_guard lock(job->mutex);
+          job->reports.push_back(count);
+        });
+      } catch (...) {
+      }
+      const std::lock_guard lock(job->mutex);
+      job->result = result;
+      job->returned.notify_all();
+    });
+    jobs_.push_back(job);
+    ++started;
+    return std::make_unique<Token>(job);
+  }
+
+  // Hands over what the works have reported and the ends of those that have
+  // returned, on the calling thread; how many ends.
+  int deliver() {
+    int ends = 0;
+    // A delivery may start or drop works: the list is walked as it stood.
+    const auto jobs = jobs_;
+    for (const auto& job : jobs) {
+      while (const auto count = job->take()) {
+        if (job->progress) job->progress(*count);
+      }
+      if (const auto result = job->takeResult()) {
+        ++ends;
+        if (job->ended) job->ended(*result);
+      }
+    }
+    return ends;
+  }
+  // Waits, 10 s at the most, until every work started has returned, and
+  // hands over what they left; whether they all had returned.
+  bool finish() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const auto& job : jobs_) {
+      if (!job->waitUntil(until)) return false;
+    }
+    deliver();
+    return true;
+  }
+  // Whether a work has not returned yet.
+  bool running() const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& job) { return !job->hasReturned(); });
+  }
+  int started = 0;
+
+ private:
+  struct Job {
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::deque<int> reports;
+    std::optional<int> result;
+    bool delivered = false;
+    bool dropped = false;
+    std::function<void(int)> progress;
+    std::function<void(int)> ended;
+    std::thread thread;
+
+    std::optional<int> take() {
+      const std::lock_guard lock(mutex);
+      if (dropped || reports.empty()) return std::nullopt;
+      const int count = reports.front();
+      reports.pop_front();
+      return count;
+    }
+    std::optional<int> takeResult() {
+      const std::lock_guard lock(mutex);
+      if (dropped || delivered || !result || !reports.empty()) return std::nullopt;
+      delivered = true;
+      return result;
+    }
+    bool hasReturned() {
+      const std::lock_guard lock(mutex);
+      return result.has_value();
+    }
+    bool waitUntil(std::chrono::steady_clock::time_point until) {
+      std::unique_lock lock(mutex);
+      return returned.wait_until(lock, until, [this] { return result.has_value(); });
+    }
+    void join() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  struct Token : wizard::RunningWork {
+    explicit Token(std::shared_ptr<Job> job) : job_(std::move(job)) {}
+    ~Token() override {
+      {
+        const std::lock_guard lock(job_->mutex);
+        job_->dropped = true;
+      }
+      job_->join();
+    }
+    std::shared_ptr<Job> job_;
+  };
+  std::vector<std::shared_ptr<Job>> jobs_;
+};
+
 // Every service at once, for a sheet under test.
 struct FakeServices {
   MapStrings strings;
@@ -176,7 +321,18 @@ struct FakeServices {
   ManualTimers timers;
   ManualQueue queue;
   platform::FixedClock clock{1700000000u};
-  wizard::WizardServices services{strings, "/images/", alerts, timers, queue, clock};
+  ThreadedWork work;
+  wizard::WizardServices services{strings, "/images/", alerts, timers, queue, clock, work};
+
+  // Lets every work end and runs what that and the queue bring, until
+  // nothing is left; false when a work did not end in time.
+  bool settle() {
+    do {
+      if (!work.finish()) return false;
+      queue.drain();
+    } while (work.running() || work.deliver() > 0 || !queue.pending.empty());
+    return true;
+  }
 };
 
 }  // namespace vemra::testing

@@ -167,13 +167,19 @@ std::vector<std::string> patternNames() {
   return names;
 }
 
-QImage patternImage(const std::string& name) {
+bool drawPattern(const std::string& name, QPainter& p) {
   const auto it = patterns().find(name);
-  if (it == patterns().end()) return {};
-  QImage image = transparentImage(kPatternWidth, kPatternHeight);
-  QPainter p(&image);
+  if (it == patterns().end()) return false;
   p.setRenderHint(QPainter::Antialiasing, false);
   it->second.draw(p, it->second.scales);
+  return true;
+}
+
+QImage patternImage(const std::string& name) {
+  if (patterns().find(name) == patterns().end()) return {};
+  QImage image = transparentImage(kPatternWidth, kPatternHeight);
+  QPainter p(&image);
+  drawPattern(name, p);
   return image;
 }
 

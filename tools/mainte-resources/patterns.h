@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ std::vector<std::vector<int>> patternScales(const std::string& name);
 // The page a test pattern prints, at 600 dpi; transparent where nothing is
 // printed. A null image for an unknown name.
 QImage patternImage(const std::string& name);
+// Draws that page with the painter (4200 x 4800 at 600 dpi); false for an
+// unknown name.
+bool drawPattern(const std::string& name, QPainter& p);
 // Writes "<folder>/<name>.qovm"; 0, or the print job function's code, or -1
 // for an unknown name or a file that cannot be written.
 int writePattern(const std::string& name, const std::string& folder);

@@ -33,7 +33,7 @@ class WindowButtons final : public wizard::ButtonPanel {
 FirmUpApplication::FirmUpApplication(const wizard::StringTable& strings, FirmUpSetup setup)
     : strings_(strings),
       setup_(std::move(setup)),
-      services_{strings_, setup_.resourceFolder, alerts_, timers_, queue_, clock_},
+      services_{strings_, setup_.resourceFolder, alerts_, timers_, queue_, clock_, background_},
       operations_(state_, setup_.flat, setup_.print, strings_, alerts_) {
   const auto text = [&](Ids id) { return QString::fromStdString(strings_.text(idsKey(id))); };
   window_.setWindowTitle(text(Ids::IDS_WINDOW_TITLE));

@@ -51,6 +51,7 @@ class FirmUpApplication {
   wizard::qt::QtTimers timers_;
   wizard::qt::EventQueue queue_{&window_};
   platform::SystemClock clock_;
+  wizard::qt::ConcurrentWork background_;
   wizard::WizardServices services_;
   FirmUpState state_;
   FirmUpOperations operations_;

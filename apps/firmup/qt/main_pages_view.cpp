@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -42,14 +43,14 @@ QWidget* MainPagesView::pagesWidget() {
   return view_;
 }
 
-void MainPagesView::transferEnded() {
-  if (closeHold_) closeHold_->release();
+void MainPagesView::transferEnded(bool closeMayFollow) {
+  if (closeHold_) closeHold_->release(closeMayFollow);
 }
 
 void MainPagesView::loadView() {
   view_ = new QWidget;
   view_->setObjectName("MainPages");
-  closeHold_ = new CloseHold([this] { return transferring(); }, view_);
+  closeHold_ = new CloseHold([this] { return transferring(); }, [this] { closeAsked(); }, view_);
   auto* outer = new QVBoxLayout(view_);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* stack = new QStackedWidget(view_);
@@ -133,11 +134,21 @@ void MainPagesView::loadView() {
     row->addStretch(1);
     layout->addLayout(row);
     auto* b = label(page, "label4B");
+    auto* send = label(page, "label4Send");
+    auto* bar = new QProgressBar(page);
+    bar->setObjectName("progress4Send");
+    bar->setTextVisible(false);
     auto* c = label(page, "label4C");
     layout->addWidget(b);
+    layout->addWidget(send);
+    layout->addWidget(bar);
     layout->addWidget(c);
     layout->addStretch(1);
+    send->hide();
+    bar->hide();
     label4A = text(a), label4B = text(b), label4C = text(c), label4List = text(list), label4Vers = text(versions);
+    label4Send = text(send);
+    progress4Send = outlets_.bind<ProgressOutlet>(bar);
   }
   {  // restart
     auto [page, layout] = step("step5Restart");

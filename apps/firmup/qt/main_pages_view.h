@@ -1,7 +1,7 @@
 // The firmware update wizard's widgets: one page per step in a stack that
 // shows no tabs. Object names are the outlet names. While the firmware goes
 // to the printer a request to close the window waits until the transfer has
-// ended.
+// ended, and the page says so.
 #pragma once
 
 #include <QPointer>
@@ -22,7 +22,7 @@ class MainPagesView final : public MainPages, public wizard::qt::QtPagesView {
 
  protected:
   void loadView() override;
-  void transferEnded() override;
+  void transferEnded(bool closeMayFollow) override;
 
  private:
   QPointer<QWidget> view_;

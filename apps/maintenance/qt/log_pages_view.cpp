@@ -21,14 +21,14 @@ void LogPagesView::pushBrowse() {
   if (!chosen.isEmpty() && text1File) text1File->setText(toStd(chosen));
 }
 
-void LogPagesView::transferEnded() {
-  if (closeHold_) closeHold_->release();
+void LogPagesView::transferEnded(bool closeMayFollow) {
+  if (closeHold_) closeHold_->release(closeMayFollow);
 }
 
 void LogPagesView::loadView() {
   StepWidgets w("LogPages", outlets_, _tab);
   view_ = w.view();
-  closeHold_ = new CloseHold([this] { return transferring(); }, view_);
+  closeHold_ = new CloseHold([this] { return transferring(); }, [this] { closeAsked(); }, view_);
 
   w.addStep();
   label1Step = w.stepLabel("label1Step");

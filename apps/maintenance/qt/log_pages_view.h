@@ -1,6 +1,7 @@
 // The printer log page set's widgets: the folder field with its Browse
 // button, and the transfer with its progress bar. While the log is fetched a
-// request to close the window waits until the transfer has ended.
+// request to close the window waits until the transfer has ended, and the
+// page says so.
 #pragma once
 
 #include <QPointer>
@@ -21,7 +22,7 @@ class LogPagesView final : public StepPagesView<LogPages> {
 
  protected:
   void loadView() override;
-  void transferEnded() override;
+  void transferEnded(bool closeMayFollow) override;
 
  private:
   QPointer<wizard::qt::CloseHold> closeHold_;

@@ -20,25 +20,38 @@
 
 namespace vemra::mainte::qt {
 
-std::shared_ptr<wizard::NSWizardPages> MainteApplication::makePageSet(std::string_view name, std::uint8_t assign) {
-  if (name == "VRatePages") return std::make_shared<VRatePagesView>(operations_);
-  if (name == "ColorPages") return std::make_shared<AdjustPagesView<ColorPages>>(operations_);
-  if (name == "FirePages") return std::make_shared<AdjustPagesView<FirePages>>(operations_);
-  if (name == "SamePages") return std::make_shared<AdjustPagesView<SamePages>>(operations_);
-  if (name == "FeedPages") return std::make_shared<AdjustPagesView<FeedPages>>(operations_);
-  if (name == "PosPages") return std::make_shared<AdjustPagesView<PosPages>>(operations_);
-  if (name == "IpPages") return std::make_shared<IpPagesView>(operations_, assign);
-  if (name == "LogPages") return std::make_shared<LogPagesView>(operations_);
-  if (name == "TimePages") return std::make_shared<TimePagesView>(operations_);
-  if (name == "CircPages") return std::make_shared<CircPagesView>(operations_);
-  if (name == "HumidPages") return std::make_shared<HumidPagesView>(operations_);
-  return nullptr;
+PageSets::Pages MainteApplication::makeVRatePages(std::uint8_t) {
+  return std::make_shared<VRatePagesView>(operations_);
+}
+PageSets::Pages MainteApplication::makeColorPages(std::uint8_t) {
+  return std::make_shared<AdjustPagesView<ColorPages>>(operations_);
+}
+PageSets::Pages MainteApplication::makeFirePages(std::uint8_t) {
+  return std::make_shared<AdjustPagesView<FirePages>>(operations_);
+}
+PageSets::Pages MainteApplication::makeSamePages(std::uint8_t) {
+  return std::make_shared<AdjustPagesView<SamePages>>(operations_);
+}
+PageSets::Pages MainteApplication::makeFeedPages(std::uint8_t) {
+  return std::make_shared<AdjustPagesView<FeedPages>>(operations_);
+}
+PageSets::Pages MainteApplication::makePosPages(std::uint8_t) {
+  return std::make_shared<AdjustPagesView<PosPages>>(operations_);
+}
+PageSets::Pages MainteApplication::makeIpPages(std::uint8_t assign) {
+  return std::make_shared<IpPagesView>(operations_, assign);
+}
+PageSets::Pages MainteApplication::makeLogPages(std::uint8_t) { return std::make_shared<LogPagesView>(operations_); }
+PageSets::Pages MainteApplication::makeTimePages(std::uint8_t) { return std::make_shared<TimePagesView>(operations_); }
+PageSets::Pages MainteApplication::makeCircPages(std::uint8_t) { return std::make_shared<CircPagesView>(operations_); }
+PageSets::Pages MainteApplication::makeHumidPages(std::uint8_t) {
+  return std::make_shared<HumidPagesView>(operations_);
 }
 
 MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteSetup setup)
     : strings_(strings),
       setup_(std::move(setup)),
-      services_{strings_, setup_.resourceFolder, alerts_, timers_, queue_, clock_},
+      services_{strings_, setup_.resourceFolder, alerts_, timers_, queue_, clock_, background_},
       operations_(state_, setup_.flat, setup_.print, strings_, alerts_,
                   setup_.pause ? setup_.pause : [](std::chrono::microseconds d) { std::this_thread::sleep_for(d); }),
       mainPages_(std::make_shared<MainPagesView>(operations_, notifications_)) {
@@ -55,7 +68,9 @@ MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteS
   // Each menu's page set, by its page code.
   PageSetMakers makers;
   for (const Menu& menu : kMenus) {
-    makers[menu.pageCode] = [this, name = menu.pageSet](std::uint8_t assign) { return makePageSet(name, assign); };
+    makers[menu.pageCode] = [this, make = menu.makePages](std::uint8_t assign) {
+      return (static_cast<PageSets&>(*this).*make)(assign);
+    };
   }
   delegate_ = std::make_unique<AppDelegate>(window_, services_, window_, operations_, mainPages_, std::move(makers),
                                             terminate);

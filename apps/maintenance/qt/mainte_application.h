@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "apps/maintenance/app_delegate.h"
 #include "apps/maintenance/maintenance_operations.h"
+#include "apps/maintenance/page_sets.h"
 #include "apps/maintenance/qt/dbus_notifications.h"
 #include "apps/maintenance/qt/main_pages_view.h"
 #include "apps/wizard/qt/qt_services.h"
@@ -29,7 +29,7 @@ struct MainteSetup {
   MaintenanceOperations::Pause pause;
 };
 
-class MainteApplication {
+class MainteApplication : private PageSets {
  public:
   MainteApplication(const wizard::StringTable& strings, MainteSetup setup);
   ~MainteApplication();
@@ -44,8 +44,18 @@ class MainteApplication {
   DbusNotifications& notifications() { return notifications_; }
 
  private:
-  // The page set of a menu (kMenus), by its name; none for a name it does not know.
-  std::shared_ptr<wizard::NSWizardPages> makePageSet(std::string_view name, std::uint8_t assign);
+  // Each menu's page set with its view (kMenus names the maker of each).
+  Pages makeVRatePages(std::uint8_t assign) override;
+  Pages makeColorPages(std::uint8_t assign) override;
+  Pages makeFirePages(std::uint8_t assign) override;
+  Pages makeSamePages(std::uint8_t assign) override;
+  Pages makeFeedPages(std::uint8_t assign) override;
+  Pages makePosPages(std::uint8_t assign) override;
+  Pages makeIpPages(std::uint8_t assign) override;
+  Pages makeLogPages(std::uint8_t assign) override;
+  Pages makeTimePages(std::uint8_t assign) override;
+  Pages makeCircPages(std::uint8_t assign) override;
+  Pages makeHumidPages(std::uint8_t assign) override;
 
   const wizard::StringTable& strings_;
   MainteSetup setup_;
@@ -54,6 +64,7 @@ class MainteApplication {
   wizard::qt::QtTimers timers_;
   wizard::qt::EventQueue queue_{&window_};
   platform::SystemClock clock_;
+  wizard::qt::ConcurrentWork background_;
   wizard::WizardServices services_;
   MaintenanceState state_;
   MaintenanceOperations operations_;

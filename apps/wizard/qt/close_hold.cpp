@@ -6,7 +6,8 @@
 
 namespace vemra::wizard::qt {
 
-CloseHold::CloseHold(std::function<bool()> busy, QObject* parent) : QObject(parent), busy_(std::move(busy)) {
+CloseHold::CloseHold(std::function<bool()> busy, std::function<void()> held, QObject* parent)
+    : QObject(parent), busy_(std::move(busy)), held_(std::move(held)) {
   QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -18,13 +19,14 @@ bool CloseHold::eventFilter(QObject* watched, QEvent* event) {
   if (!window || !window->isWindow()) return false;
   event->ignore();
   asked_ = window;
+  if (held_) held_();
   return true;
 }
 
-void CloseHold::release() {
+void CloseHold::release(bool close) {
   if (QWidget* window = asked_) {
     asked_ = nullptr;
-    window->close();
+    if (close) window->close();
   }
 }
 

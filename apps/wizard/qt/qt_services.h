@@ -1,5 +1,6 @@
 // The desktop services of the wizard logic over Qt: window-modal critical
-// alerts, repeating timers and the main thread's event queue.
+// alerts, repeating timers, the main thread's event queue and long work on
+// Qt's thread pool.
 #pragma once
 
 #include <QPointer>
@@ -30,10 +31,19 @@ class EventQueue final : public MainQueue {
  public:
   explicit EventQueue(QObject* context) : context_(context) {}
   void post(std::function<void()> work) override;
-  void processPending() override;
 
  private:
   QPointer<QObject> context_;
+};
+
+// The work through QtConcurrent::run on the global thread pool, watched by a
+// QFutureWatcher whose progress and finished signals reach the main thread
+// through its event loop: nothing polls, and the main thread handles nothing
+// inside the call that started the work.
+class ConcurrentWork final : public BackgroundWork {
+ public:
+  std::unique_ptr<RunningWork> start(Work work, std::function<void(int)> progress,
+                                     std::function<void(int)> ended) override;
 };
 
 }  // namespace vemra::wizard::qt

@@ -71,10 +71,8 @@ struct FirmwareTransfers {
   ~FirmwareTransfers() { during() = nullptr; }
   // Waits for the flag (set on the window's thread), a few seconds at the most:
   // whether it came.
-  static bool waitFor(const std::atomic<bool>& flag) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!flag && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return flag;
+  static bool waitFor(const std::atomic<bool>& flag, std::chrono::seconds most = std::chrono::seconds(3)) {
+    return vemra::testing::waitForFlag(flag, most);
   }
 };
 

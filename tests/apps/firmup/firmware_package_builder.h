@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vemra::firmup::testing {
@@ -86,6 +87,17 @@ struct PackageBuilder {
     }
     setCrcRange(b, kHeader, at - kHeader);
     return b;
+  }
+
+  // Images of a full-size package: 24 MiB of main firmware, 12 MiB for the
+  // heads and 4 MiB for the panel, each of its own bytes.
+  PackageBuilder& large() {
+    for (const auto& [row, size] : {std::pair{0u, 24u << 20}, std::pair{4u, 12u << 20}, std::pair{5u, 4u << 20}}) {
+      auto& image = images[row];
+      image.resize(size);
+      for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + row);
+    }
+    return *this;
   }
 
   // Points the CRC at a range and stores its CRC (upper half of the word;

@@ -179,10 +179,13 @@ TEST_F(PackageFileTest, WhatIsNotARegularFileIsRefusedUnread) {
   EXPECT_EQ(FirmwarePackage::read(folder.file("missing/below.zwf")).second, PackageCheck::Missing);
   std::filesystem::create_directories(folder.file("folder.zwf"));
   EXPECT_EQ(FirmwarePackage::read(folder.file("folder.zwf")).second, PackageCheck::NotAFile);
-  // A pipe would block the read for ever, a device might never end.
+  // A pipe would block the read for ever, a device might never end: each is
+  // read in a child that a deadline ends, so that a read that waits fails
+  // the test instead of holding it.
   ASSERT_EQ(::mkfifo(folder.file("pipe.zwf").c_str(), 0600), 0);
-  EXPECT_EQ(FirmwarePackage::read(folder.file("pipe.zwf")).second, PackageCheck::NotAFile);
-  EXPECT_EQ(FirmwarePackage::read("/dev/zero").second, PackageCheck::NotAFile);
+  for (const std::string& path : {folder.file("pipe.zwf"), std::string("/dev/zero")}) {
+    EXPECT_TRUE(inChild([&] { return FirmwarePackage::read(path).second == PackageCheck::NotAFile; })) << path;
+  }
 }
 
 TEST_F(PackageFileTest, ExtensionIsNotLookedAtAndALinkIsFollowed) {

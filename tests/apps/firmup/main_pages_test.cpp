@@ -13,6 +13,7 @@ namespace {
 using testing::RecordedButtons;
 using vemra::testing::FakeCheck;
 using vemra::testing::FakePopup;
+using vemra::testing::FakeProgress;
 using vemra::testing::FakeSteps;
 using vemra::testing::FakeText;
 using wizard::kButtonBack;
@@ -25,10 +26,13 @@ class TestPages : public MainPages {
  public:
   using MainPages::MainPages;
   FakeSteps steps{6};
-  FakeText l1A, t1File, b1Browse, l2A, l2B, l2C, l2D, l3A, l3B, l3C, b3Search, l4A, l4B, l4C, l4List, l4Vers, l5A, l5B,
-      l5C, l5D, l6A;
+  FakeText l1A, t1File, b1Browse, l2A, l2B, l2C, l2D, l3A, l3B, l3C, b3Search, l4A, l4B, l4C, l4List, l4Vers, l4Send,
+      l5A, l5B, l5C, l5D, l6A;
   FakePopup popup;
+  FakeProgress sendProgress;
   FakeCheck confirm;
+  // What each transfer's end said of a close asked meanwhile.
+  std::vector<bool> ends;
 
  protected:
   void loadView() override {
@@ -37,9 +41,11 @@ class TestPages : public MainPages {
     label2A = &l2A, label2B = &l2B, label2C = &l2C, label2D = &l2D;
     label3A = &l3A, label3B = &l3B, label3C = &l3C, popup3Printer = &popup, button3Search = &b3Search;
     label4A = &l4A, label4B = &l4B, label4C = &l4C, label4List = &l4List, label4Vers = &l4Vers;
+    label4Send = &l4Send, progress4Send = &sendProgress;
     label5A = &l5A, label5B = &l5B, label5C = &l5C, label5D = &l5D, check5Confirm = &confirm;
     label6A = &l6A;
   }
+  void transferEnded(bool closeMayFollow) override { ends.push_back(closeMayFollow); }
 };
 
 class FirmUpWizardTest : public ::testing::Test, public testing::FirmUpFixture {
@@ -50,9 +56,10 @@ class FirmUpWizardTest : public ::testing::Test, public testing::FirmUpFixture {
   }
   TestPages& pages() { return *made; }
   int step() { return pages().page(); }
-  // Runs the queued button masks; the buttons as they stand then.
+  // Lets the transfer end and runs the queued button masks; the buttons as
+  // they stand then.
   ButtonStates settle() {
-    desktop.queue.drain();
+    EXPECT_TRUE(desktop.settle()) << "the transfer did not end";
     return buttons.shown.back();
   }
   void next() {
@@ -90,24 +97,80 @@ class FirmUpWizardTest : public ::testing::Test, public testing::FirmUpFixture {
 // The buttons a mask stands for.
 ButtonStates offered(int mask) { return buttonStates(mask); }
 
-TEST_F(FirmUpWizardTest, TransferLeavesTheWindowAliveWithEveryButtonOff) {
+TEST_F(FirmUpWizardTest, TransferRunsOffTheWindowsThreadAndShowsItIsUnderWay) {
   toListStep(testing::PackageBuilder().build());
-  // The transfer waits for work the window handles meanwhile: made on the
-  // window's own thread, it would wait in vain.
-  std::atomic<bool> handled{false};
-  std::optional<ButtonStates> meanwhile;
-  desktop.queue.post([&] {
-    meanwhile = buttons.shown.back();
-    handled = true;
-  });
-  bool waited = false;
-  transfers.during() = [&] { waited = testing::FirmwareTransfers::waitFor(handled); };
-  next();
-  EXPECT_TRUE(waited) << "the window's events waited for the transfer";
-  EXPECT_EQ(meanwhile, offered(0)) << "every button off during the transfer";
+  pages().l4B.setText("click Next to send");
+  // The transfer holds until the test lets it go: Next must have returned
+  // to the window by then, the list step showing that sending goes on.
+  std::atomic<bool> sending{false}, letGo{false};
+  bool letGoInTime = false;
+  transfers.during() = [&] {
+    sending = true;
+    letGoInTime = testing::FirmwareTransfers::waitFor(letGo);
+  };
+  app.pushNext();
+  desktop.queue.drain();
+  ASSERT_TRUE(testing::FirmwareTransfers::waitFor(sending)) << "the transfer started";
+  EXPECT_EQ(desktop.work.deliver(), 0) << "and has not ended";
+  EXPECT_TRUE(pages().transferring());
+  EXPECT_EQ(step(), kStepList);
+  EXPECT_EQ(buttons.shown.back(), offered(0)) << "every button off during the transfer";
+  EXPECT_TRUE(pages().l4B.isHidden()) << "no \"click Next\" while the firmware goes";
+  EXPECT_FALSE(pages().l4Send.isHidden());
+  EXPECT_EQ(pages().l4Send.text(), "IDS_FIRM_SENDING");
+  EXPECT_FALSE(pages().sendProgress.isHidden());
+  EXPECT_EQ(pages().sendProgress.maximum(), 0) << "a busy indicator: the transfer cannot tell how far it is";
+
+  // What the buttons would do is not done meanwhile, and a close asked for
+  // is answered with what follows.
+  app.pushNext();
+  app.pushClose();
+  pages().adjustWizardButton();
+  desktop.queue.drain();
+  EXPECT_EQ(buttons.shown.back(), offered(0));
+  EXPECT_EQ(quit, 0);
+  pages().closeAsked();
+  EXPECT_EQ(pages().l4Send.text(), "IDS_FIRM_SENDING\n\nIDS_FIRM_CLOSE_LATER");
+
+  letGo = true;
+  EXPECT_EQ(settle(), offered(0)) << "the restart step: nothing until the restart is confirmed";
+  EXPECT_TRUE(letGoInTime);
   EXPECT_EQ(step(), kStepRestart);
-  EXPECT_EQ(transfers.sent().size(), 1u);
   EXPECT_FALSE(pages().transferring());
+  EXPECT_EQ(transfers.sent().size(), 1u);
+  EXPECT_EQ(desktop.work.started, 1) << "one transfer, Next pressed meanwhile started none";
+  EXPECT_EQ(pages().ends, std::vector<bool>{true}) << "the close asked for may go ahead";
+  EXPECT_FALSE(pages().l4B.isHidden());
+  EXPECT_TRUE(pages().l4Send.isHidden());
+  EXPECT_TRUE(pages().sendProgress.isHidden());
+}
+
+TEST_F(FirmUpWizardTest, ACloseAskedForDuringAFailedTransferIsDropped) {
+  toListStep(testing::PackageBuilder().build());
+  flat.codes["update_firmware"] = 1005;
+  std::atomic<bool> sending{false}, letGo{false};
+  transfers.during() = [&] {
+    sending = true;
+    testing::FirmwareTransfers::waitFor(letGo);
+  };
+  app.pushNext();
+  ASSERT_TRUE(testing::FirmwareTransfers::waitFor(sending));
+  pages().closeAsked();
+  letGo = true;
+  settle();
+  EXPECT_EQ(step(), kStepResult);
+  EXPECT_EQ(pages().l6A.text(), "IDS_ERR_COMMU_1");
+  EXPECT_EQ(pages().ends, std::vector<bool>{false}) << "the window stays to show the failure";
+}
+
+TEST_F(FirmUpWizardTest, ATransferThatThrowsEndsTheRunAsAFailure) {
+  toListStep(testing::PackageBuilder().build());
+  transfers.during() = [] { throw std::runtime_error("out of the blue"); };
+  next();
+  EXPECT_EQ(step(), kStepResult) << "not the restart step";
+  EXPECT_EQ(pages().l6A.text(), "IDS_ERR_COMMU_1");
+  EXPECT_FALSE(pages().transferring());
+  EXPECT_EQ(pages().ends, std::vector<bool>{false});
 }
 
 TEST_F(FirmUpWizardTest, RefusalBeforeTheTransferGivesTheButtonsBack) {

@@ -7,7 +7,12 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTextItem>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -65,6 +70,109 @@ void drawingApplication() {
   static QGuiApplication app(argc, argv);
 }
 
+// A page that keeps every text drawn on it with the place of the text's
+// middle on the page, after the painter's turns and shifts: what a drawing
+// prints, read without the table it was drawn from.
+class TextPage : public QPaintDevice {
+ public:
+  struct Text {
+    QString text;
+    QPointF middle;
+  };
+  TextPage(int width, int height) : width_(width), height_(height) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  const std::vector<Text>& texts() const { return engine_.texts; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return width_;
+      case PdmHeight: return height_;
+      case PdmWidthMM: return width_ * 254 / 6000;  // 600 dpi
+      case PdmHeightMM: return height_ * 254 / 6000;
+      case PdmNumColors: return INT_MAX;
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;  // as an image's, which the patterns are drawn on
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+    void updateState(const QPaintEngineState& state) override {
+      if (state.state() & DirtyTransform) transform = state.transform();
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+      const QPointF middle = at + QPointF(item.width() / 2, (item.descent() - item.ascent()) / 2);
+      texts.push_back({item.text(), transform.map(middle)});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+
+    QTransform transform;
+    std::vector<Text> texts;
+  };
+  int width_, height_;
+  mutable Engine engine_;
+};
+
+// The numbers a drawn pattern prints, scale by scale: the rows of numbers
+// from the top down, each read left to right, then the columns (numbers
+// standing one above the other) from the left, each read upwards.
+std::vector<std::vector<int>> printedScales(const std::string& name) {
+  TextPage page(4200, 4800);
+  {
+    QPainter p(&page);
+    EXPECT_TRUE(vemra::resources::drawPattern(name, p)) << name;
+  }
+  static const QRegularExpression number(R"(^[+-]?\d+$)");
+  std::vector<TextPage::Text> numbers;
+  for (const auto& text : page.texts()) {
+    if (number.match(text.text).hasMatch()) numbers.push_back(text);
+  }
+  // Numbers on one line share their middle's height (rows) or place across (columns).
+  const auto group = [](std::vector<TextPage::Text>& items, auto key) {
+    std::sort(items.begin(), items.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    std::vector<std::vector<TextPage::Text>> lines;
+    for (const auto& item : items) {
+      if (lines.empty() || std::abs(key(item) - key(lines.back().front())) > 8) lines.emplace_back();
+      lines.back().push_back(item);
+    }
+    return lines;
+  };
+  std::vector<std::vector<int>> scales;
+  std::vector<TextPage::Text> standing;
+  for (auto& row : group(numbers, [](const auto& t) { return t.middle.y(); })) {
+    if (row.size() == 1) {
+      standing.push_back(row.front());
+      continue;
+    }
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.middle.x() < b.middle.x(); });
+    auto& scale = scales.emplace_back();
+    for (const auto& t : row) scale.push_back(t.text.toInt());
+  }
+  for (auto& column : group(standing, [](const auto& t) { return t.middle.x(); })) {
+    std::sort(column.begin(), column.end(), [](const auto& a, const auto& b) { return a.middle.y() > b.middle.y(); });
+    auto& scale = scales.emplace_back();
+    for (const auto& t : column) scale.push_back(t.text.toInt());
+  }
+  return scales;
+}
+
 TEST(MainteResources, PrintedScalesReadAsThePopUpsSendTheirValues) {
   drawingApplication();
   // Mark i of a printed scale is item i of the page's pop-up, numbered with
@@ -89,7 +197,10 @@ TEST(MainteResources, PrintedScalesReadAsThePopUpsSendTheirValues) {
       {"PlatenFeeding1", {feeding, feeding}},
       {"PlatenFeeding2", {feeding, feeding, feeding, feeding}},
   };
-  for (const auto& [name, scales] : expected) EXPECT_EQ(vemra::resources::patternScales(name), scales) << name;
+  for (const auto& [name, scales] : expected) {
+    EXPECT_EQ(printedScales(name), scales) << name << ": the numbers the drawing prints";
+    EXPECT_EQ(vemra::resources::patternScales(name), scales) << name;
+  }
   // To look at: the patterns with scales, a sixth of their size, over white.
   const QString artifacts = QString(VEMRA_BINARY_DIR) + "/test-artifacts/mainte-resources/";
   QDir().mkpath(artifacts);

@@ -3,6 +3,7 @@
 // progress, and failures that remove the partial file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeField;
+using testing::FakeProgress;
 using testing::FakeSteps;
 using testing::FakeText;
 using Calls = std::vector<std::string>;
@@ -31,18 +33,6 @@ TEST(LogFileName, SerialPartAndUtcDateWhateverTheZone) {
   }
 }
 
-class FakeProgress : public wizard::ProgressControl, public testing::FakeControlBase {
- public:
-  void setMaximum(int maximum) override { maximum_ = maximum; }
-  int maximum() const override { return maximum_; }
-  void setValue(int value) override { value_ = value; }
-  int value() const override { return value_; }
-
- private:
-  int maximum_ = 100;
-  int value_ = 0;
-};
-
 class FakeLogPages : public LogPages {
  public:
   using LogPages::LogPages;
@@ -51,7 +41,7 @@ class FakeLogPages : public LogPages {
   FakeField folder;
   FakeProgress progress;
   std::vector<int> valuesSeen;
-  int ended = 0;
+  std::vector<bool> ends;  // per transfer: whether a close asked meanwhile may follow
   FakeText& message2() { return texts[6]; }
 
  protected:
@@ -63,7 +53,7 @@ class FakeLogPages : public LogPages {
     text1File = &folder;
     progress2Log = &progress;
   }
-  void transferEnded() override { ++ended; }
+  void transferEnded(bool closeMayFollow) override { ends.push_back(closeMayFollow); }
 };
 
 struct LogPagesTest : ::testing::Test, testing::PageSetFixture {
@@ -79,13 +69,18 @@ struct LogPagesTest : ::testing::Test, testing::PageSetFixture {
     sheet.setPages(pages);
     pages->loadViewIfNeeded();
   }
+  // Next, and the transfer it starts run to their end.
+  void next() {
+    sheet.actionNextButton();
+    EXPECT_TRUE(desktop.settle()) << "the transfer did not end";
+  }
 };
 
 TEST_F(LogPagesTest, LogGoesIntoTheNamedFileWithItsProgress) {
   show();
   EXPECT_EQ(pages->folder.text(), dir.string());
   EXPECT_EQ(pages->progress.maximum(), kLogProgressMaximum);
-  sheet.actionNextButton();
+  next();
   ASSERT_EQ(pages->page(), 1);
   const fs::path file = dir / "Vemra_xxxx1234_231114_2213.log";
   EXPECT_EQ(pages->logPath(), file.string());
@@ -94,40 +89,115 @@ TEST_F(LogPagesTest, LogGoesIntoTheNamedFileWithItsProgress) {
   EXPECT_EQ(bytes, (std::vector<char>{1, 2, 3, 4, 5}));
   EXPECT_EQ(pages->progress.value(), kLogProgressMaximum);
   EXPECT_EQ(pages->message2().text(), file.string() + "\n<IDS_LOG2_3>");
-  EXPECT_EQ(pages->ended, 1);
-  // Buttons off for the transfer, back afterwards.
+  EXPECT_EQ(pages->ends, std::vector<bool>{true});
+  // Buttons off for the transfer (the step change reports them off too, the
+  // transfer under way), back once it has ended.
   const auto off = std::find(callbacks.begin(), callbacks.end(), 0);
   ASSERT_NE(off, callbacks.end());
-  EXPECT_EQ(std::count(off, callbacks.end(), 7), 2) << "restored after the transfer and by the step change";
+  EXPECT_EQ(std::count(off, callbacks.end(), 7), 1) << "restored after the transfer";
   EXPECT_EQ(callbacks.back(), 7);
   EXPECT_EQ(flat.operations(), (Calls{"fetch_identifiers", "fetch_log"}));
+}
+
+TEST_F(LogPagesTest, ANamePutInTheFilesPlaceAfterTheCheckIsNeitherEmptiedNorWritten) {
+  // Between the check that made the file and the transfer (when the buttons
+  // go off), the name becomes a hard link to another file.
+  const fs::path file = dir / "Vemra_xxxx1234_231114_2213.log";
+  const fs::path other = dir / "other.txt";
+  std::ofstream(other) << "kept";
+  bool swapped = false;
+  onCallback = [&](int mask) {
+    if (mask != 0 || swapped || !fs::exists(file)) return;
+    swapped = true;
+    fs::remove(file);
+    fs::create_hard_link(other, file);
+  };
+  show();
+  next();
+  ASSERT_TRUE(swapped);
+  ASSERT_EQ(pages->page(), 1);
+  std::ifstream in(other, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << "neither emptied nor written";
+  EXPECT_EQ(fs::hard_link_count(other), 2u) << "the name is not the program's to remove";
+  EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_FAILED>\n<IDS_ERR_OS>") << "the log is not where it would be shown";
+  EXPECT_EQ(flat.operations(), (Calls{"fetch_identifiers", "fetch_log"}));
+}
+
+TEST_F(LogPagesTest, TheBarMovesAndACloseIsAnsweredWhileTheLogIsFetched) {
+  ops.setDemoMode(true);
+  // The fetch holds after its hundredth block until the test lets it go.
+  std::atomic<bool> held{false}, letGo{false};
+  onPause = [&] {
+    if (pauses != 100) return;
+    held = true;
+    testing::waitForFlag(letGo, std::chrono::seconds(10));
+  };
+  show();
+  sheet.actionNextButton();
+  ASSERT_TRUE(testing::waitForFlag(held, std::chrono::seconds(10))) << "the fetch runs while Next has returned";
+  EXPECT_EQ(desktop.work.deliver(), 0);
+  EXPECT_EQ(pages->progress.value(), 100) << "a step of the bar for each block so far";
+  EXPECT_TRUE(pages->transferring());
+  EXPECT_EQ(lastMask(), 0);
+  sheet.actionNextButton();
+  sheet.actionBackButton();
+  sheet.actionCloseButton();
+  EXPECT_EQ(pages->page(), 1);
+  EXPECT_EQ(terminated, 0) << "no button works meanwhile";
+  pages->closeAsked();
+  EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_2>\n\n<IDS_LOG2_CLOSE_LATER>");
+  letGo = true;
+  ASSERT_TRUE(desktop.settle());
+  EXPECT_EQ(pages->progress.value(), kLogProgressMaximum);
+  EXPECT_FALSE(pages->transferring());
+  EXPECT_EQ(pages->ends, std::vector<bool>{true}) << "the close goes ahead after the saved log";
+  EXPECT_EQ(lastMask(), 7);
+  EXPECT_EQ(desktop.work.started, 1);
 }
 
 TEST_F(LogPagesTest, FolderWithoutWritePermissionStopsBeforeAnyTransfer) {
   show();
   pages->folder.setText((dir / "no-such-folder").string());
-  sheet.actionNextButton();
+  next();
   EXPECT_EQ(pages->page(), 0);
   ASSERT_EQ(desktop.alerts.shown.size(), 1u);
   EXPECT_EQ(desktop.alerts.shown[0], (std::pair<std::string, std::string>{"<IDS_LOG1_FAILED>", ""}));
   EXPECT_EQ(flat.operations(), Calls{"fetch_identifiers"});
 }
 
-TEST_F(LogPagesTest, EmptyOrRelativeFolderIsRefused) {
-  // Run from inside the test's folder, so that a relative name would land there.
-  const fs::path working = fs::current_path();
-  fs::current_path(dir);
-  show();
-  for (const char* folder : {"", "logs", ".", "./logs/.."}) {
-    fs::create_directories(dir / "logs");
-    desktop.alerts.shown.clear();
-    pages->folder.setText(folder);
-    sheet.actionNextButton();
-    EXPECT_EQ(pages->page(), 0) << '"' << folder << '"';
-    ASSERT_EQ(desktop.alerts.shown.size(), 1u) << '"' << folder << '"';
-    EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_LOG1_FAILED>");
+// The process works from inside a folder for a scope and is back where it
+// was on every way out of it, a failed assertion's return included.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+  ~ScopedWorkingFolder() {
+    std::error_code ignored;
+    fs::current_path(saved_, ignored);
   }
-  fs::current_path(working);
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  fs::path saved_;
+};
+
+TEST_F(LogPagesTest, EmptyOrRelativeFolderIsRefused) {
+  const fs::path working = fs::current_path();
+  {
+    // Run from inside the test's folder, so that a relative name would land there.
+    const ScopedWorkingFolder inside(dir);
+    show();
+    for (const char* folder : {"", "logs", ".", "./logs/.."}) {
+      fs::create_directories(dir / "logs");
+      desktop.alerts.shown.clear();
+      pages->folder.setText(folder);
+      next();
+      EXPECT_EQ(pages->page(), 0) << '"' << folder << '"';
+      ASSERT_EQ(desktop.alerts.shown.size(), 1u) << '"' << folder << '"';
+      EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_LOG1_FAILED>");
+    }
+  }
+  EXPECT_EQ(fs::current_path(), working);
   EXPECT_TRUE(fs::is_empty(dir / "logs")) << "no file made anywhere";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   EXPECT_EQ(flat.operations(), (Calls(4, "fetch_identifiers")));
@@ -146,7 +216,7 @@ TEST_F(LogPagesTest, NameTakenByALogOrALinkIsNeitherEmptiedNorFollowed) {
     }
     show();
     desktop.alerts.shown.clear();
-    sheet.actionNextButton();
+    next();
     EXPECT_EQ(pages->page(), 0) << (link ? "link" : "log");
     ASSERT_EQ(desktop.alerts.shown.size(), 1u);
     EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_LOG1_FAILED>");
@@ -160,7 +230,7 @@ TEST_F(LogPagesTest, NameTakenByALogOrALinkIsNeitherEmptiedNorFollowed) {
 TEST_F(LogPagesTest, UnreadableSerialNumberIsShownWithItsCode) {
   flat.codes["fetch_identifiers"] = 1005;
   show();
-  sheet.actionNextButton();
+  next();
   EXPECT_EQ(pages->page(), 0);
   EXPECT_EQ(alertDetails(), Calls{"Error code : 1005"});
 }
@@ -168,13 +238,14 @@ TEST_F(LogPagesTest, UnreadableSerialNumberIsShownWithItsCode) {
 TEST_F(LogPagesTest, FailedTransferRemovesThePartialFileAndSaysSo) {
   flat.codes["fetch_log"] = 1006;
   show();
-  sheet.actionNextButton();
+  next();
   ASSERT_EQ(pages->page(), 1);
   EXPECT_FALSE(fs::exists(pages->logPath()));
   EXPECT_EQ(pages->message2().text(), "<IDS_LOG2_FAILED>\n<IDS_EER_COMMUNICATION>") << "why, without the code";
   EXPECT_EQ(pages->progress.value(), 0);
   EXPECT_TRUE(desktop.alerts.shown.empty());
   EXPECT_EQ(lastMask(), 7) << "the operator can go back and try again";
+  EXPECT_EQ(pages->ends, std::vector<bool>{false}) << "the window stays to show the failure";
   sheet.actionBackButton();
   EXPECT_EQ(pages->page(), 0);
 }
@@ -187,7 +258,7 @@ TEST_F(LogPagesTest, AFileThatCannotBeWrittenSaysSo) {
   for (const Case c : {Case{1008, "<IDS_LOG2_FAILED>\n<IDS_ERR_OS>"}, Case{-1, "<IDS_LOG2_FAILED>"}}) {
     flat.codes["fetch_log"] = c.code;
     show();
-    sheet.actionNextButton();
+    next();
     ASSERT_EQ(pages->page(), 1);
     EXPECT_EQ(pages->message2().text(), c.text) << c.code << ": a code without a text of its own adds nothing";
     sheet.actionBackButton();
@@ -197,14 +268,14 @@ TEST_F(LogPagesTest, AFileThatCannotBeWrittenSaysSo) {
 TEST_F(LogPagesTest, DemoModeRunsTheBarToItsEndAndLeavesAnEmptyFile) {
   ops.setDemoMode(true);
   show();
-  sheet.actionNextButton();
+  next();
   ASSERT_EQ(pages->page(), 1);
   EXPECT_EQ(fs::path(pages->logPath()).filename(), "Vemra_xxxx_231114_2213.log");
   EXPECT_TRUE(fs::exists(pages->logPath()));
   EXPECT_EQ(fs::file_size(pages->logPath()), 0u);
   EXPECT_EQ(pages->progress.value(), kLogProgressMaximum);
   EXPECT_TRUE(flat.calls.empty());
-  sheet.actionNextButton();
+  next();
   EXPECT_EQ(pageCodes(), std::vector<int>{-1});
 }
 

@@ -2,6 +2,8 @@
 // Next, and the remote selection with its answer.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "main_pages_fixture.h"
 
 namespace vemra::mainte {
@@ -101,6 +103,43 @@ TEST_F(MainPagesTest, MenuPageCodesInIndexOrder) {
     for (const auto& r : page->radioControls) on += r.isOn();
     EXPECT_EQ(on, 1);
   }
+}
+
+// Page sets that carry the name of the maker that made them.
+class NamedPageSets : public PageSets {
+ public:
+  struct Named : wizard::NSWizardPages {
+    Named(std::string made, std::uint8_t setting) : name(std::move(made)), assign(setting) {}
+    std::string name;
+    std::uint8_t assign;
+  };
+  static Pages make(const char* name, std::uint8_t assign) { return std::make_shared<Named>(name, assign); }
+  Pages makeVRatePages(std::uint8_t a) override { return make("VRatePages", a); }
+  Pages makeColorPages(std::uint8_t a) override { return make("ColorPages", a); }
+  Pages makeFirePages(std::uint8_t a) override { return make("FirePages", a); }
+  Pages makeSamePages(std::uint8_t a) override { return make("SamePages", a); }
+  Pages makeFeedPages(std::uint8_t a) override { return make("FeedPages", a); }
+  Pages makePosPages(std::uint8_t a) override { return make("PosPages", a); }
+  Pages makeIpPages(std::uint8_t a) override { return make("IpPages", a); }
+  Pages makeLogPages(std::uint8_t a) override { return make("LogPages", a); }
+  Pages makeTimePages(std::uint8_t a) override { return make("TimePages", a); }
+  Pages makeCircPages(std::uint8_t a) override { return make("CircPages", a); }
+  Pages makeHumidPages(std::uint8_t a) override { return make("HumidPages", a); }
+};
+
+TEST(MenuTable, EachMenuMakesThePageSetItNames) {
+  NamedPageSets sets;
+  std::set<std::string> made;
+  for (const Menu& menu : kMenus) {
+    ASSERT_TRUE(menu.makePages) << menu.pageSet;
+    const auto pages = (sets.*menu.makePages)(2);
+    const auto* named = dynamic_cast<const NamedPageSets::Named*>(pages.get());
+    ASSERT_TRUE(named) << menu.pageSet;
+    EXPECT_EQ(named->name, menu.pageSet);
+    EXPECT_EQ(named->assign, 2) << "the network setting is passed on";
+    made.insert(named->name);
+  }
+  EXPECT_EQ(made.size(), kMenuCount) << "no two menus share a maker";
 }
 
 TEST_F(MainPagesTest, ReturningScrollsTheNetworkAndLogMenusIntoView) {

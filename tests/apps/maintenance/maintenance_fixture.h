@@ -3,6 +3,7 @@
 // desktop services.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,13 +45,17 @@ struct MaintenanceFixture {
   FakePrintSystem print;
   FakeServices desktop;
   mainte::MaintenanceState state;
-  int pauses = 0;
+  int pauses = 0;                 // counted on the thread that fetches the log
+  std::function<void()> onPause;  // run there at each pause
   mainte::MaintenanceOperations ops{state,
                                     FakeFlatInterface::functions(),
                                     print.services,
                                     desktop.strings,
                                     desktop.alerts,
-                                    [this](std::chrono::microseconds) { ++pauses; }};
+                                    [this](std::chrono::microseconds) {
+                                      ++pauses;
+                                      if (onPause) onPause();
+                                    }};
 };
 
 }  // namespace vemra::testing

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "apps/maintenance/log_pages.h"
 #include "apps/maintenance/maintenance_operations.h"
 #include "maintenance_fixture.h"
 
@@ -251,38 +252,83 @@ TEST_F(MaintenanceOperationsTest, HumidifyTimesConvertBetweenForms) {
             std::vector<std::string>{"update_humidify_schedule(count=2 0@8:5-17:0 1@9:30-18:45)"});
 }
 
+// The log file as the page makes it before the transfer.
+platform::StdioFile madeFile(const std::string& path) {
+  platform::StdioFile file;
+  EXPECT_TRUE(isCreateFile(path, file)) << path;
+  return file;
+}
+
 TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   const auto folder = std::filesystem::temp_directory_path() / ("mainte-log-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "log.bin").string();
   flat.logChunks = {{'E', 'd'}, {'G', 'e'}, {'!'}};
   int blocks = 0;
-  EXPECT_EQ(callsOf([&] { return ops.getLog(path, [&](int) { return ++blocks > 0; }); }),
+  EXPECT_EQ(callsOf([&] { return ops.getLog(madeFile(path), path, [&](int) { return ++blocks > 0; }); }),
             std::vector<std::string>{"fetch_log"});
   EXPECT_EQ(blocks, 3);
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "EdGe!");
+  std::filesystem::remove(path);
 
   flat.codes["fetch_log"] = 1006;
-  EXPECT_EQ(ops.getLog(path, [](int) { return true; }), 1006);
+  EXPECT_EQ(ops.getLog(madeFile(path), path, [](int) { return true; }), 1006);
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  // A link at the file's name is not followed: the save fails and what the
-  // link names stays as it was.
+  // A link at the file's name is not followed: no file is made, and what
+  // the link names stays as it was.
   const auto elsewhere = folder / "elsewhere.txt";
   std::ofstream(elsewhere) << "kept";
   std::filesystem::create_symlink(elsewhere, path);
-  flat.codes.clear();
-  flat.calls.clear();
-  EXPECT_EQ(ops.getLog(path, [](int) { return true; }), QZBIDI_ERROR_OS_ERROR);
-  EXPECT_TRUE(flat.calls.empty()) << "nothing fetched";
+  platform::StdioFile file;
+  EXPECT_FALSE(isCreateFile(path, file));
+  EXPECT_FALSE(file);
   std::ifstream kept(elsewhere);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
   EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link is not the program's to remove";
 
-  // A file that cannot be created fails the save, with nothing fetched.
-  EXPECT_EQ(ops.getLog((folder / "missing" / "log.bin").string(), [](int) { return true; }), QZBIDI_ERROR_OS_ERROR)
-      << "a file that cannot be created is a failed save";
+  // Without its file (one that could not be made) the save fails, with
+  // nothing fetched and nothing at the name touched.
+  flat.codes.clear();
+  flat.calls.clear();
+  EXPECT_EQ(ops.getLog(nullptr, path, [](int) { return true; }), QZBIDI_ERROR_OS_ERROR);
+  EXPECT_TRUE(flat.calls.empty()) << "nothing fetched";
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_FALSE(isCreateFile((folder / "missing" / "log.bin").string(), file)) << "no file in a missing folder";
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(MaintenanceOperationsTest, ANamePutInTheLogsPlaceIsNeitherWrittenNorRemoved) {
+  const auto folder = std::filesystem::temp_directory_path() / ("mainte-swap-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "log.bin").string();
+  const auto other = folder / "other.txt";
+  std::ofstream(other) << "kept";
+  flat.logChunks = {{'E', 'd'}, {'G', 'e'}};
+  // The transfer succeeds (the log is not where the name says: a failed
+  // save) or fails (the name is not the program's to remove).
+  for (const bool hard : {true, false}) {
+    for (const int answer : {0, 1006}) {
+      SCOPED_TRACE(std::string(hard ? "hard link, " : "symbolic link, ") + std::to_string(answer));
+      flat.codes["fetch_log"] = answer;
+      platform::StdioFile file = madeFile(path);
+      // Between the page's check and the transfer the name becomes a link to
+      // another file.
+      std::filesystem::remove(path);
+      if (hard) {
+        std::filesystem::create_hard_link(other, path);
+      } else {
+        std::filesystem::create_symlink(other, path);
+      }
+      EXPECT_EQ(ops.getLog(std::move(file), path, [](int) { return true; }),
+                answer == 0 ? QZBIDI_ERROR_OS_ERROR : answer);
+      std::ifstream in(other, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << "neither emptied nor written";
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << "the name stays";
+      std::filesystem::remove(path);
+    }
+  }
   std::filesystem::remove_all(folder);
 }
 
@@ -300,7 +346,7 @@ TEST_F(MaintenanceOperationsTest, LogThatDoesNotFitTheDiskFailsInsteadOfBeingCut
   rlimit small = saved;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  const int code = ops.getLog(path, [](int) { return true; });
+  const int code = ops.getLog(madeFile(path), path, [](int) { return true; });
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_EQ(code, QZBIDI_ERROR_OS_ERROR);
@@ -373,7 +419,7 @@ TEST_F(MaintenanceOperationsTest, DemoModeTouchesNoPrinterAndGivesFixedValues) {
     EXPECT_EQ(op(), 0);
   }
   int blocks = 0;
-  EXPECT_EQ(ops.getLog("/nonexistent/folder/log", [&](int value) { return value == 0 && ++blocks > 0; }), 0);
+  EXPECT_EQ(ops.getLog(nullptr, "/nonexistent/folder/log", [&](int value) { return value == 0 && ++blocks > 0; }), 0);
   EXPECT_EQ(blocks, kDemoLogBlocks);
   EXPECT_EQ(pauses, kDemoLogBlocks);
   EXPECT_TRUE(flat.calls.empty());

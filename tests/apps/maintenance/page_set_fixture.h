@@ -76,11 +76,18 @@ struct PageSetFixture : MaintenanceFixture {
   QzBidi::test::ScopedTimeZone zone{"UTC"};
   CountingTimers timers;
   FakeClock clock;
-  wizard::WizardServices services{desktop.strings, "/images/", desktop.alerts, timers, desktop.queue, clock};
+  wizard::WizardServices services{desktop.strings, "/images/", desktop.alerts, timers, desktop.queue, clock,
+                                  desktop.work};
   FakeHost host;
   std::vector<int> callbacks;
+  std::function<void(int)> onCallback;  // run with each value as it is recorded
   int terminated = 0;
-  wizard::NSWizardSheet sheet{host, services, [this](int v) { callbacks.push_back(v); }, [this] { ++terminated; }};
+  wizard::NSWizardSheet sheet{host, services,
+                              [this](int v) {
+                                callbacks.push_back(v);
+                                if (onCallback) onCallback(v);
+                              },
+                              [this] { ++terminated; }};
 
   PageSetFixture() {
     state.printer = "Vemra";

@@ -3,12 +3,17 @@
 // queue for the emulator, and the wizard's operations reach it through the
 // real flat interface opened by that queue's name. The emulator's journal must
 // show the one transfer, and after its restart it must report the package's
-// versions. Each step is saved in build/test-artifacts/firmup/.
+// versions; a package of tens of megabytes goes while the window shows it.
+// Each step is saved in build/test-artifacts/firmup/.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <chrono>
+#include <cstdio>
 
 #include "apps/firmup/qt/firmup_application.h"
 #include "apps/wizard/qzbidi_functions.h"
@@ -85,7 +90,7 @@ TEST_F(FirmUpEmulatorTest, UpdateSendsTheOlderComponentsAndTheRestartedPrinterRe
   EXPECT_TRUE(screenshot("emulator-4-list"));
 
   ASSERT_TRUE(click("btnNext"));
-  ASSERT_EQ(step(), kStepRestart);
+  ASSERT_TRUE(vemra::testing::waitFor([&] { return step() == kStepRestart; }, 20000)) << "the transfer ended";
   // One job holds the maintenance-mode request and one firmware record per
   // older component, in table order, each checked by the printer.
   std::vector<nlohmann::json> transfers;
@@ -131,6 +136,71 @@ TEST_F(FirmUpEmulatorTest, UpdateSendsTheOlderComponentsAndTheRestartedPrinterRe
   EXPECT_EQ(label("label6A").toStdString(), strings.text("IDS_SUCCESS"));
   EXPECT_EQ(app->state().installedVersions, (Versions{kNewer, kNewer, kInstalled, kInstalled, kNewer, kNewer}));
   EXPECT_TRUE(screenshot("emulator-6-result"));
+}
+
+TEST_F(FirmUpEmulatorTest, APackageOfTensOfMegabytesGoesWhileTheListStepSaysSo) {
+  constexpr const char* kLargeAddress = "127.0.137.1";
+  constexpr const char* kLargeQueue = "VemraFirmUpLarge";
+  emulator::EmulatorOptions options;
+  options.address = kLargeAddress;
+  // The printer takes two seconds over the firmware, as a real one writes it
+  // to its memory: the window must go on meanwhile.
+  options.faults.add(emulator::parseFault("0x1A:delay=2000"));
+  emulator::PrinterEmulator printer(options);
+  printer.core().editState([](emulator::PrinterState& s) {
+    s.digits18Code = "KQZ48TRW5000091A01";
+    for (auto& [id, version] : s.firmwareVersions) version = kInstalled;
+  });
+  printer.start();
+  vemra::testing::EmulatorQueue queue(kLargeQueue, kLargeAddress);
+  ASSERT_TRUE(queue.ok());
+
+  testing::PackageBuilder builder;
+  builder.large().versions = {kNewer, kNewer, kInstalled, kInstalled, kNewer, kNewer};
+  const std::vector<std::uint8_t> package = builder.build();
+  app = std::make_unique<FirmUpApplication>(strings,
+                                            FirmUpSetup{wizard::realQzBidiFunctions(), {}, folder, [] {}, nullptr});
+  app->launch();
+  vemra::testing::settle();
+  find<QLineEdit>("text1File")->setText(QString::fromStdString(tmp.write("Vemra_large.zwf", package)));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(click("btnNext"));
+  auto* popup = find<QComboBox>("popup3Printer");
+  ASSERT_GE(popup->findText(kLargeQueue), 0);
+  popup->setCurrentIndex(popup->findText(kLargeQueue));
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_EQ(step(), kStepList);
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(app->mainPages()->transferring()) << "Next has returned while the firmware goes";
+  EXPECT_EQ(step(), kStepList);
+  EXPECT_TRUE(find<QLabel>("label4Send")->isVisible());
+  EXPECT_TRUE(find<QProgressBar>("progress4Send")->isVisible());
+  for (const char* name : {"btnClose", "btnBack", "btnNext"}) EXPECT_FALSE(button(name)->isEnabled()) << name;
+  EXPECT_TRUE(screenshot("emulator-4-sending-40MB"));
+  ASSERT_TRUE(vemra::testing::waitFor([&] { return !app->mainPages()->transferring(); }, 60000));
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%zu bytes of package sent in %lld ms\n", package.size(), static_cast<long long>(took));
+  vemra::testing::settle();
+  EXPECT_EQ(step(), kStepRestart);
+
+  std::vector<std::size_t> sizes;
+  std::size_t checksums = 0;
+  for (const auto& entry : printer.journal().entries()) {
+    if (entry.value("channel", "") != "job") continue;
+    EXPECT_TRUE(entry["violations"].empty()) << entry.dump().substr(0, 2000);
+    for (const auto& record : entry["records"]) {
+      if (record["code"] == "0x1A") sizes.push_back(record["size"].get<std::size_t>());
+    }
+    for (const auto& check : entry["checks"]) {
+      if (check["rule"] == "firmware_checksum") checksums += check["ok"].get<bool>() ? 1 : 100;
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{(24u << 20) + 16, builder.images[1].size() + 16, (12u << 20) + 16,
+                                             (4u << 20) + 16}));
+  EXPECT_EQ(checksums, 4u) << "every component's checksum as the printer computes it";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // VemraFirmUp's window as real widgets on Qt's offscreen platform against a
-// fake printer: the whole update clicked through step by step, the needless
+// fake printer: a package of tens of megabytes on its way with a close asked
+// for meanwhile, the whole update clicked through step by step, the needless
 // update, the refused package and printer model, and demo mode. Each step is
 // saved as a screenshot in build/test-artifacts/firmup/.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -61,35 +63,100 @@ class FirmUpWindowTest : public ::testing::Test, protected testing::FirmUpWindow
   int quit = 0;
 };
 
-TEST_F(FirmUpWindowTest, TransferKeepsTheWindowAliveAndItsCloseWaitsForTheEnd) {
-  launch();
-  typePackage(testing::PackageBuilder().build());
-  ASSERT_TRUE(click("btnNext"));
-  ASSERT_TRUE(click("btnNext"));
-  ASSERT_TRUE(click("btnNext"));
-  ASSERT_EQ(step(), kStepList);
-  // While the firmware goes, the window repaints and takes a close, which
-  // waits for the end of the transfer.
-  std::atomic<bool> closeAsked{false};
-  bool buttonsOff = false, shownAfterClose = false;
-  FirmwareTransfers::during() = [&] { testing::FirmwareTransfers::waitFor(closeAsked); };
-  QTimer::singleShot(20, &app->window(), [&] {
-    buttonsOff = !button("btnClose")->isEnabled() && !button("btnBack")->isEnabled() &&
-                 !button("btnNext")->isEnabled();
-    const QString dir = QStringLiteral(VEMRA_BINARY_DIR "/test-artifacts/firmup");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(app->window().grab().save(dir + "/4-transfer-running.png"));
-    app->window().close();
-    shownAfterClose = app->window().isVisible();
-    closeAsked = true;
-  });
-  button("btnNext")->click();
-  EXPECT_TRUE(closeAsked) << "the window handled nothing during the transfer";
-  EXPECT_TRUE(buttonsOff) << "every button off during the transfer";
-  EXPECT_TRUE(shownAfterClose) << "the close waits for the transfer";
-  EXPECT_FALSE(app->window().isVisible()) << "and is made after it";
-  EXPECT_EQ(transfers.sent().size(), 1u);
+// A package of tens of megabytes whose transfer the fake printer holds
+// until the test lets it go.
+class LargeTransferTest : public FirmUpWindowTest {
+ protected:
+  LargeTransferTest() {
+    builder.large();
+    FirmwareTransfers::during() = [this] {
+      sending = true;
+      letGoInTime = FirmwareTransfers::waitFor(letGo, std::chrono::seconds(20));
+    };
+  }
+  ~LargeTransferTest() override {
+    // A transfer still held (a failed assertion) ends before what it uses goes.
+    letGo = true;
+    app.reset();
+  }
+  // To the list step, then Next: the transfer is under way when it returns.
+  void startSending() {
+    launch();
+    typePackage(builder.build());
+    ASSERT_TRUE(click("btnNext"));
+    ASSERT_TRUE(click("btnNext"));
+    ASSERT_TRUE(click("btnNext"));
+    ASSERT_EQ(step(), kStepList);
+    ASSERT_TRUE(click("btnNext"));
+    ASSERT_TRUE(vemra::testing::waitFor([&] { return sending.load(); }, 10000)) << "the transfer started";
+  }
+  bool sendingEnded() {
+    return vemra::testing::waitFor([&] { return !app->mainPages() || !app->mainPages()->transferring(); }, 20000);
+  }
+
+  testing::PackageBuilder builder;
+  std::atomic<bool> sending{false}, letGo{false};
+  bool letGoInTime = false;
+};
+
+TEST_F(LargeTransferTest, TheListStepShowsThatSendingGoesOnAndACloseWaitsForItsEnd) {
+  startSending();
+  EXPECT_EQ(step(), kStepList);
+  for (const char* name : {"btnClose", "btnBack", "btnNext"}) {
+    EXPECT_FALSE(button(name)->isEnabled()) << name << ": every button off while the firmware goes";
+  }
+  EXPECT_FALSE(find<QLabel>("label4B")->isVisible()) << "no \"Click Next\" while the firmware goes";
+  EXPECT_TRUE(find<QLabel>("label4Send")->isVisible());
+  EXPECT_EQ(label("label4Send"), "Sending the firmware...");
+  auto* bar = find<QProgressBar>("progress4Send");
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->maximum(), 0) << "busy: the transfer cannot tell how far it is";
+  EXPECT_TRUE(screenshot("4-sending-40MB"));
+
+  app->window().close();
+  vemra::testing::settle();
+  EXPECT_TRUE(app->window().isVisible()) << "the close waits for the end of sending";
+  EXPECT_TRUE(label("label4Send").startsWith("Sending the firmware...\n\nThe window closes when sending ends"))
+      << label("label4Send").toStdString();
+  EXPECT_TRUE(screenshot("4-sending-40MB-close-asked"));
+
+  letGo = true;
+  ASSERT_TRUE(sendingEnded());
+  vemra::testing::settle();
+  EXPECT_TRUE(letGoInTime);
+  EXPECT_FALSE(app->window().isVisible()) << "the window closed once the firmware had gone";
+  ASSERT_EQ(transfers.sent().size(), 1u);
+  std::vector<std::uint32_t> sizes;
+  for (const auto& c : transfers.sent()[0]) sizes.push_back(c.size);
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{24u << 20, static_cast<std::uint32_t>(builder.images[1].size()),
+                                               12u << 20, 4u << 20}));
+  EXPECT_EQ(transfers.sent()[0][0].bytes, builder.images[0]);
+}
+
+TEST_F(LargeTransferTest, WithoutACloseTheRestartStepFollows) {
+  startSending();
+  EXPECT_TRUE(app->mainPages()->transferring());
+  letGo = true;
+  ASSERT_TRUE(sendingEnded());
+  vemra::testing::settle();
   EXPECT_EQ(step(), kStepRestart);
+  EXPECT_TRUE(app->window().isVisible());
+  EXPECT_FALSE(find<QProgressBar>("progress4Send")->isVisibleTo(find<QWidget>("step4List")));
+  EXPECT_FALSE(find<QLabel>("label4Send")->isVisibleTo(find<QWidget>("step4List")));
+  EXPECT_TRUE(find<QLabel>("label4B")->isVisibleTo(find<QWidget>("step4List")));
+}
+
+TEST_F(LargeTransferTest, ACloseAskedForDuringAFailedTransferLeavesTheFailureShown) {
+  flat.codes["update_firmware"] = 1005;
+  startSending();
+  app->window().close();
+  letGo = true;
+  ASSERT_TRUE(sendingEnded());
+  vemra::testing::settle();
+  EXPECT_TRUE(app->window().isVisible()) << "the window stays to show what went wrong";
+  EXPECT_EQ(step(), kStepResult);
+  EXPECT_EQ(label("label6A").toStdString(), strings.text("IDS_ERR_COMMU_1"));
+  EXPECT_TRUE(screenshot("4-sending-failed-after-close-asked"));
 }
 
 TEST_F(FirmUpWindowTest, WholeUpdateStepByStep) {
@@ -123,7 +190,7 @@ TEST_F(FirmUpWindowTest, WholeUpdateStepByStep) {
   EXPECT_TRUE(screenshot("4-list"));
 
   ASSERT_TRUE(click("btnNext"));
-  EXPECT_EQ(step(), kStepRestart);
+  ASSERT_TRUE(vemra::testing::waitFor([&] { return step() == kStepRestart; })) << "the transfer ended";
   ASSERT_EQ(transfers.sent().size(), 1u);
   std::vector<std::uint32_t> types;
   for (const auto& c : transfers.sent()[0]) {
@@ -217,6 +284,7 @@ TEST_F(FirmUpWindowTest, DemoModeWithShiftAndControlOnTheSearchButton) {
   EXPECT_TRUE(label("label4Vers").contains("0.01.0000 -> 1.02.0004"));
   EXPECT_TRUE(screenshot("demo-list"));
   ASSERT_TRUE(click("btnNext"));
+  ASSERT_TRUE(vemra::testing::waitFor([&] { return step() == kStepRestart; })) << "the transfer ended";
   find<QCheckBox>("check5Confirm")->click();
   vemra::testing::settle();
   ASSERT_TRUE(click("btnNext"));

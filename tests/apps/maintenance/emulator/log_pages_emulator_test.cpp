@@ -17,7 +17,11 @@ class LogPagesOnPrinter : public EmulatedMainte {
   LogPagesOnPrinter() { fs::create_directories(dir); }
   ~LogPagesOnPrinter() override { fs::remove_all(dir); }
   const fs::path dir = fs::temp_directory_path() / ("vemra-log-emulator-" + std::to_string(::getpid()));
-  std::string logPath() { return dynamic_cast<LogPages&>(*app->delegate().sheet()->pages()).logPath(); }
+  LogPages& pages() { return dynamic_cast<LogPages&>(*app->delegate().sheet()->pages()); }
+  std::string logPath() { return pages().logPath(); }
+  bool fetched() {
+    return testing::waitFor([&] { return !pages().transferring(); }, 20000);
+  }
 };
 
 TEST_F(LogPagesOnPrinter, LogIsSavedFirstToLast) {
@@ -26,6 +30,8 @@ TEST_F(LogPagesOnPrinter, LogIsSavedFirstToLast) {
   emulator().journal().clear();
   press("btnNext");
   ASSERT_EQ(step(), 1);
+  ASSERT_TRUE(fetched());
+  testing::settle();
   const auto sent = commands();
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent[0].code, "0x6C") << "the identifiers, for the serial number";
@@ -47,6 +53,8 @@ TEST_F(LogPagesOnPrinter, BrokenTransferLeavesNoFile) {
   injectFault("0x23:truncate=15");
   press("btnNext");
   ASSERT_EQ(step(), 1);
+  ASSERT_TRUE(fetched());
+  testing::settle();
   EXPECT_EQ(find<QLabel>("label2Message")->text(),
             "The log could not be saved. Go back and try again.\n"
             "Cannot communicate with the printer. Check that it is switched on and connected.")

@@ -3,7 +3,8 @@
 // close during the transfer that waits for it to end.
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include "apps/maintenance/log_pages.h"
@@ -19,6 +20,9 @@ class LogWindow : public PageWalk {
   LogWindow() { fs::create_directories(dir); }
   ~LogWindow() override { fs::remove_all(dir); }
   LogPages* pages() { return dynamic_cast<LogPages*>(app->delegate().sheet()->pages()); }
+  bool fetched() {
+    return testing::waitFor([&] { return pages() && !pages()->transferring(); }, 20000);
+  }
   const fs::path dir = fs::temp_directory_path() / ("vemra-log-window-" + std::to_string(::getpid()));
 };
 
@@ -30,6 +34,8 @@ TEST_F(LogWindow, DemoWalkThroughEveryStep) {
   shot("log", "step0-folder");
   press("btnNext");
   ASSERT_EQ(step(), 1);
+  ASSERT_TRUE(fetched());
+  testing::settle();
   auto* bar = find<QProgressBar>("progress2Log");
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_TRUE(find<QLabel>("label2Message")->text().endsWith("The log has been saved."));
@@ -53,22 +59,38 @@ TEST_F(LogWindow, FolderThatCannotTakeTheFileShowsTheAlert) {
 }
 
 TEST_F(LogWindow, ClosingTheWindowDuringTheTransferWaitsForIt) {
+  // The demo fetch holds after its hundredth block until the test lets it go.
+  std::atomic<int> blocks{0};
+  std::atomic<bool> letGo{false};
+  onPause = [&] {
+    if (++blocks == 100) testing::waitForFlag(letGo, std::chrono::seconds(20));
+  };
   open("radioLog", true);
   find<QLineEdit>("text1File")->setText(QString::fromStdString(dir.string()));
-  bool transferringAtClose = false;
-  bool closedDuringTransfer = false;
+  press("btnNext");
+  ASSERT_EQ(step(), 1);
+  auto* bar = find<QProgressBar>("progress2Log");
+  // The watcher passes on at most 25 counts a second: the bar shows one of
+  // the first hundred.
+  EXPECT_TRUE(testing::waitFor([&] { return bar->value() > 0; })) << "the bar moves while the log is fetched";
+  EXPECT_LE(bar->value(), 100);
+  ASSERT_TRUE(pages()->transferring());
+  for (const char* name : {"btnClose", "btnBack", "btnNext"}) {
+    EXPECT_FALSE(find<QPushButton>(name)->isEnabled()) << name;
+  }
+  shot("log", "step1-fetching");
+  app->window().close();
   testing::settle();
-  QTimer::singleShot(0, &app->window(), [&] {
-    transferringAtClose = pages() && pages()->transferring();
-    app->window().close();
-    closedDuringTransfer = !app->window().isVisible();
-  });
-  find<QPushButton>("btnNext")->click();  // the transfer runs inside
+  EXPECT_TRUE(app->window().isVisible()) << "the window stays until the transfer has ended";
+  EXPECT_EQ(find<QLabel>("label2Message")->text().toStdString(),
+            strings.text("IDS_LOG2_2") + "\n\n" + strings.text("IDS_LOG2_CLOSE_LATER"));
+  shot("log", "step1-fetching-close-asked");
+  letGo = true;
+  ASSERT_TRUE(fetched());
   testing::settle();
-  EXPECT_TRUE(transferringAtClose) << "the close came while the log was fetched";
-  EXPECT_FALSE(closedDuringTransfer) << "the window stayed until the transfer ended";
   EXPECT_FALSE(app->window().isVisible()) << "and closed then";
   EXPECT_TRUE(fs::exists(pages()->logPath()));
+  onPause = nullptr;
 }
 
 }  // namespace

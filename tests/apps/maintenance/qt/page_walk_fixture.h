@@ -30,6 +30,8 @@ class PageWalk : public ::testing::Test {
  protected:
   PageWalk() { print.queues = {{"Vemra", QZX_PRINTER_USB | QZX_PRINTER_VEMRA}}; }
   ~PageWalk() override { writeIndex(); }
+  // Run at each pause of the demo log's fetch, on the fetch's own thread.
+  std::function<void()> onPause;
 
   static std::string resources() {
     testing::offscreenApplication();
@@ -40,7 +42,9 @@ class PageWalk : public ::testing::Test {
   void open(const char* radio, bool demo) {
     app = std::make_unique<MainteApplication>(
         strings, MainteSetup{testing::FakeFlatInterface::functions(), print.services, folder, [this] { ++quit; },
-                             [](std::chrono::microseconds) {}});
+                             [this](std::chrono::microseconds) {
+                               if (onPause) onPause();
+                             }});
     app->launch();
     testing::settle();
     if (demo) app->mainPages().pushSearch(true);
