@@ -484,22 +484,11 @@ TEST(PagePipeline, AClientsSendFunctionIsCalledOnTheCallersThreadOnly) {
   EXPECT_EQ(pages[0], pages[1]);
 }
 
-// The threads of this process, as the kernel counts them.
-int processThreads() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  int threads = -1;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
-  }
-  std::fclose(status);
-  return threads;
-}
-
 // A page spread over n threads runs on the caller and n - 1 more, however
-// many sub-bands, colour runs and halftoning tasks it has at once: a sampler
-// watches the process's threads while pages run.
+// many sub-bands, colour runs and halftoning tasks it has at once: counted as
+// the threads start (every thread of runTasks and of a task pool starts
+// through platform::startThread), a page starts n - 1 threads in all, and no
+// more than n - 1 run at once.
 TEST(PagePipeline, APageRunsOnNoMoreThreadsThanItsCount) {
   PageJob job = makeJob(2, 1, 4, false);
   job.print.platen.height = 1200;
@@ -508,28 +497,29 @@ TEST(PagePipeline, APageRunsOnNoMoreThreadsThanItsCount) {
     const auto part = design(kPipelineWidth, kHeight, 3);
     page.insert(page.end(), part.begin(), part.end());
   }
-  for (const int threads : {2, 3}) {
-    std::atomic<bool> done{false};
-    std::atomic<int> most{0};
-    std::jthread sampler([&] {
-      while (!done) most = std::max(most.load(), processThreads());
-    });
-    while (most.load() == 0) std::this_thread::yield();
-    const int before = most.load();  // this thread and the sampler, and what the program had
+  platform::ThreadCounts& counts = platform::threadCounts();
+  for (const int threads : {2, 3, kThreads}) {
     for (int run = 0; run < 3; ++run) {
+      const long started = counts.started, running = counts.running;
+      counts.most = running;
       std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
       std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
       int err = 0;
       auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output,
                                       {threads, &fixedClock});
       ASSERT_TRUE(block);
-      ASSERT_EQ(block->process(page.data(), kPipelineWidth, 1200, 0, 0, 0), 0);
+      for (int first = 0; first < 1200; first += 400) {
+        ASSERT_EQ(block->process(page.data() + static_cast<std::size_t>(first) * kPipelineWidth * 3, kPipelineWidth,
+                                 400, first, 0, 0),
+                  0);
+      }
       ASSERT_EQ(block->endPage(0), 0);
       ASSERT_EQ(block->close(), 0);
+      block.reset();  // joins the page's threads
+      EXPECT_EQ(counts.started - started, threads - 1) << threads << " threads, run " << run;
+      EXPECT_LE(counts.most - running, threads - 1) << threads << " threads, run " << run;
+      EXPECT_EQ(counts.running.load(), running);
     }
-    done = true;
-    sampler.join();
-    EXPECT_LE(most.load() - before, threads - 1) << threads << " threads";
   }
 }
 
