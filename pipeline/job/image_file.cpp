@@ -246,7 +246,8 @@ bool readWithLoader(int fd, std::uint64_t fileSize, std::span<const std::uint8_t
   JpegWalk walk;
   bool written = true;
   std::vector<std::uint8_t> chunk(kHeadBytes);
-  std::span<const std::uint8_t> piece = head;
+  std::span<const std::uint8_t> piece = head.first(static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), fileSize)));
+  std::uint64_t read = piece.size();
   for (;;) {
     std::size_t length = piece.size();
     if (format.whole == Whole::JpegEnd) {
@@ -260,9 +261,13 @@ bool readWithLoader(int fd, std::uint64_t fileSize, std::span<const std::uint8_t
     }
     if (length > 0 && !gdk_pixbuf_loader_write(loader.get(), piece.data(), length, nullptr)) written = false;
     if (!written || d.refused || walk.ended()) break;
-    const ssize_t got = readFully(fd, chunk.data(), chunk.size());
+    // No further than the size checked: a file that grows while it is read
+    // ends there.
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), fileSize - read));
+    const ssize_t got = wanted == 0 ? 0 : readFully(fd, chunk.data(), wanted);
     if (got < 0) written = false;
     if (got <= 0) break;
+    read += static_cast<std::uint64_t>(got);
     piece = std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(got));
   }
   // The loader is closed either way; a file that ended too early fails here
@@ -442,7 +447,7 @@ bool readImageFile(const std::string& path, const PictureBound& bound, Picture& 
       return false;
     }
     RgbaImage image;
-    if (!readPng(stream.get(), bound, image)) return false;
+    if (!readPng(stream.get(), bound, image, static_cast<std::uint64_t>(status.st_size))) return false;
     picture = Picture(std::move(image));
     return true;
   }

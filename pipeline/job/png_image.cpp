@@ -22,6 +22,18 @@ using platform::FileCloser;
 [[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
+// The stream libpng reads, no further than its limit: a file that grows while
+// it is read ends where it was checked.
+struct LimitedStream {
+  std::FILE* file;
+  std::uint64_t left;
+};
+void readLimited(png_structp png, png_bytep data, png_size_t length) {
+  auto& stream = *static_cast<LimitedStream*>(png_get_io_ptr(png));
+  if (length > stream.left || std::fread(data, 1, length, stream.file) != length) png_error(png, "read error");
+  stream.left -= length;
+}
+
 // Averages rows of RGBA pixels down to a smaller picture as they come: each
 // source pixel falls into one picture pixel, whose colour is the mean of its
 // source pixels weighted by their alpha, and whose alpha is their mean.
@@ -114,9 +126,10 @@ PictureSize boundedSize(std::int64_t width, std::int64_t height, const PictureBo
   return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image) {
+bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::uint64_t limit) {
   png_byte signature[8];
-  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+  if (limit < 8 || std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+  LimitedStream stream{file, limit - 8};
 
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) return false;
@@ -133,7 +146,7 @@ bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_init_io(png, file);
+  png_set_read_fn(png, &stream, readLimited);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);

@@ -76,8 +76,9 @@ PictureSize boundedSize(std::int64_t width, std::int64_t height, const PictureBo
 // there is none. A picture beyond the bound is read row by row and averaged
 // down to its bounded size (an interlaced one is refused: its rows come in
 // seven passes). False for a stream that is no whole PNG or does not fit;
-// image is then left as it was. The stream is read from where it stands.
-bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image);
+// image is then left as it was. The stream is read from where it stands, and
+// no further than limit bytes.
+bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::uint64_t limit = UINT64_MAX);
 // The same for a file, read whole up to kMaxImageBytes.
 bool readPng(const std::string& path, RgbaImage& image);
 
