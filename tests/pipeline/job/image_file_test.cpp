@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -384,6 +385,27 @@ TEST_F(ImageFiles, AJpegEndsAtTheMarkerThatClosesIt) {
   EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(480, 320), (folder_ / "thumbnail.jpg").c_str(), false, printFileOption(out)),
             QZ_JOB_IMAGE_UNREADABLE);
   EXPECT_FALSE(fs::exists(out));
+}
+
+// A progressive JPEG's decoder holds every coefficient of the image, whatever
+// size it decodes at: the walk counts them from the frame header, 64
+// coefficients of 2 bytes a block, and the reader holds them to the bound.
+TEST_F(ImageFiles, AProgressiveJpegsCoefficientsAreCounted) {
+  savePixels(folder_ / "baseline.jpg", "jpeg", 48, 32, false, detailPixels(48, 32));
+  Bytes jpeg = readBytes(folder_ / "baseline.jpg");
+  JpegWalk baseline;
+  EXPECT_EQ(baseline.take(jpeg), jpeg.size());
+  EXPECT_TRUE(baseline.ended());
+  EXPECT_EQ(baseline.wholeImageCoefficientBytes(), 0u);  // one interleaved scan: a few rows at a time
+  // The saver samples luma 2 x 2 and each chroma 1 x 1 (4:2:0): luma 6 x 4
+  // blocks, each chroma 3 x 2, 36 blocks in all.
+  const Bytes sof0 = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x20, 0x00, 0x30, 0x03, 0x01, 0x22};
+  const auto at = std::search(jpeg.begin(), jpeg.end(), sof0.begin(), sof0.end());
+  ASSERT_NE(at, jpeg.end());
+  at[1] = 0xC2;  // progressive
+  JpegWalk progressive;
+  progressive.take(jpeg);
+  EXPECT_EQ(progressive.wholeImageCoefficientBytes(), 36u * 128);
 }
 
 // Only raster formats are taken, although the desktop has loaders for more;
