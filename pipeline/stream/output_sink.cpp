@@ -21,11 +21,12 @@ constexpr std::size_t kAppendChunk = 2048;
 // Writes to the output stream, or to the print queue when there is none. A
 // C stream may take the whole length although writing it failed (an
 // unbuffered one retries the bytes one by one and keeps the last): its error
-// flag tells.
+// flag tells. The flag is read without the stream's lock, as one thread at a
+// time writes through the sink.
 bool writeOutput(SENDDATA_PARAM& sink, const std::uint8_t* data, std::size_t length) {
   if (length == 0) return true;
   if (sink.output == nullptr) return writePrintRequest({data, length});
-  return std::fwrite(data, 1, length, sink.output) == length && !std::ferror(sink.output);
+  return std::fwrite(data, 1, length, sink.output) == length && !ferror_unlocked(sink.output);
 }
 
 bool writeTemp(std::FILE* f, const std::uint8_t* data, std::size_t length) {
