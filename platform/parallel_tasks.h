@@ -24,6 +24,40 @@ namespace vemra::platform {
 // The most threads a job spreads its pages over.
 inline constexpr int kMaxThreads = 8;
 
+// The threads that runTasks and task pools have started, and the most of them
+// that ran at once: every such thread starts through startThread, which
+// counts it, so that a test can tell how many threads a page used.
+struct ThreadCounts {
+  std::atomic<long> started{0};
+  std::atomic<long> running{0};
+  std::atomic<long> most{0};
+};
+inline ThreadCounts& threadCounts() {
+  static ThreadCounts counts;
+  return counts;
+}
+
+// Starts a thread that runs f, counted in threadCounts() from before it starts
+// until f returns.
+template <typename F>
+std::jthread startThread(F f) {
+  ThreadCounts& counts = threadCounts();
+  const long now = ++counts.running;
+  for (long most = counts.most; now > most && !counts.most.compare_exchange_weak(most, now);) {
+  }
+  try {
+    std::jthread thread([f = std::move(f), &counts]() mutable {
+      f();
+      --counts.running;
+    });
+    ++counts.started;
+    return thread;
+  } catch (...) {
+    --counts.running;
+    throw;
+  }
+}
+
 // The threads a page is spread over: VEMRA_THREADS when it names 1 ..
 // kMaxThreads, else the machine's hardware threads held to that range.
 inline int defaultThreads() {
@@ -209,7 +243,7 @@ class TaskPool {
     started_ = true;
     for (int t = 1; t < threads_; ++t) {
       try {
-        workers_.emplace_back([this, t] { work(t); });
+        workers_.push_back(startThread([this, t] { work(t); }));
       } catch (const std::system_error&) {
         break;  // the caller and the workers already there do the work
       }
@@ -280,7 +314,7 @@ void runTasks(TaskThreads where, int count, const Task& task) {
   };
   std::vector<std::jthread> workers;
   workers.reserve(static_cast<std::size_t>(helpers));
-  for (int t = 1; t <= helpers; ++t) workers.emplace_back(pull, t);
+  for (int t = 1; t <= helpers; ++t) workers.push_back(startThread([&pull, t] { pull(t); }));
   pull(0);
 }
 

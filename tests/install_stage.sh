@@ -1,11 +1,13 @@
-# Sourced by the install checks with the build folder as its argument:
-# installs that build into a staging folder ($stage, removed on exit) and
-# gives the checks `expect` (a file, not empty, or a folder, that must be in
-# the installed tree), `expect_entry` (a desktop entry, the icon it names and
-# the program it starts) and `finish` (the verdict).
+# Sourced by the install checks with the build folder as its argument, and
+# optionally an install prefix other than the configured one: installs that
+# build into a staging folder ($stage, removed on exit; DESTDIR, so that the
+# folders fixed at configure time land there too) and gives the checks
+# `expect` (a file, not empty, or a folder, that must be in the installed
+# tree), `expect_entry` (a desktop entry, the icon it names and the program it
+# starts) and `finish` (the verdict).
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-DESTDIR="$stage" cmake --install "$1" >/dev/null
+DESTDIR="$stage" cmake --install "$1" ${2:+--prefix "$2"} >/dev/null
 status=0
 
 expect() {

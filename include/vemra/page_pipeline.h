@@ -39,14 +39,18 @@ enum {
 /* The stage block for pages of width pixels, with its start records written
  * through send; (void*)-1 with *error set on failure. A page runs on at most
  * the default thread count (the machine's cores, at most 8; VEMRA_THREADS sets
- * it): the calling thread and workers of the block's own. With more than one,
- * send is called from a worker (never from two threads at once), except when
- * it is QOSendData on a sink without a stream: the print queue's request
- * belongs to the thread that made it, so every write stays on the caller.
+ * it): the calling thread and workers of the block's own. Which thread calls
+ * send: a client's own send function (any but QOSendData), and QOSendData on
+ * a sink without a stream (the print queue's request belongs to the thread
+ * that made it), are called only on the thread that called the stage
+ * function, within that call. QOSendData on a sink with a file or stream may
+ * be called from a worker while the caller brings on the next band (never
+ * from two threads at once).
  *
- * Which call reports a failed write: with one thread, or on the print queue,
- * a band's lines are written before its call returns, and that call returns
- * the code. With more threads a band's last 300 lines are halftoned and
+ * Which call reports a failed write: with one thread, or a send function
+ * called on the caller's thread only, a band's lines are written before its
+ * call returns, and that call returns the code. With more threads and the
+ * library's own file or stream sink, a band's last 300 lines are halftoned and
  * written while the caller brings on the next band: their failure is
  * returned by the next QOImgProcess or QOImgProcess_RGBA call, or by QOEndPage
  * when no band follows, and CloseQOImgProcessParam returns it in any case.

@@ -1,4 +1,5 @@
-// PNG decoding with libpng, and scaled drawing of the image into page bands.
+// PNG decoding with libpng (whole, or averaged down row by row to the bound),
+// the bound itself, and scaled drawing of the picture into page bands.
 #include "pipeline/job/png_image.h"
 
 #include <png.h>
@@ -21,13 +22,114 @@ using platform::FileCloser;
 [[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
+// The stream libpng reads, no further than its limit: a file that grows while
+// it is read ends where it was checked.
+struct LimitedStream {
+  std::FILE* file;
+  std::uint64_t left;
+};
+void readLimited(png_structp png, png_bytep data, png_size_t length) {
+  auto& stream = *static_cast<LimitedStream*>(png_get_io_ptr(png));
+  if (length > stream.left || std::fread(data, 1, length, stream.file) != length) png_error(png, "read error");
+  stream.left -= length;
+}
+
+// Averages rows of RGBA pixels down to a smaller picture as they come: each
+// source pixel falls into one picture pixel, whose colour is the mean of its
+// source pixels weighted by their alpha, and whose alpha is their mean.
+class RowAverager {
+ public:
+  RowAverager(int sourceWidth, int sourceHeight, RgbaImage& out)
+      : sourceHeight_(sourceHeight), out_(out), column_(static_cast<std::size_t>(sourceWidth)),
+        sums_(static_cast<std::size_t>(out.width) * 5) {
+    for (int x = 0; x < sourceWidth; ++x) {
+      column_[static_cast<std::size_t>(x)] = static_cast<int>(std::int64_t(x) * out.width / sourceWidth);
+    }
+  }
+  // The next source row, width x 4 bytes.
+  void add(const std::uint8_t* row) {
+    const int target = static_cast<int>(std::int64_t(sourceRow_) * out_.height / sourceHeight_);
+    if (target != outRow_) emit();
+    outRow_ = target;
+    for (std::size_t x = 0; x < column_.size(); ++x, row += 4) {
+      std::uint64_t* s = &sums_[static_cast<std::size_t>(column_[x]) * 5];
+      const std::uint64_t a = row[3];
+      s[0] += a;
+      s[1] += a * row[0];
+      s[2] += a * row[1];
+      s[3] += a * row[2];
+      s[4] += 1;
+    }
+    ++sourceRow_;
+  }
+  // Writes the last row; call once after every source row was added.
+  void finish() { emit(); }
+
+ private:
+  void emit() {
+    std::uint8_t* out = out_.pixels.data() + static_cast<std::size_t>(outRow_) * out_.width * 4;
+    for (std::size_t x = 0; x < sums_.size(); x += 5, out += 4) {
+      std::uint64_t* s = &sums_[x];
+      if (s[4] == 0) continue;
+      const std::uint64_t alpha = s[0];
+      for (int c = 0; c < 3; ++c) out[c] = alpha == 0 ? 0 : static_cast<std::uint8_t>((s[c + 1] + alpha / 2) / alpha);
+      out[3] = static_cast<std::uint8_t>((alpha + s[4] / 2) / s[4]);
+      std::fill_n(s, 5, 0);
+    }
+  }
+  const int sourceHeight_;
+  RgbaImage& out_;
+  std::vector<int> column_;           // the picture column of each source column
+  std::vector<std::uint64_t> sums_;   // per picture column: alpha, R, G, B weighted by alpha, count
+  int sourceRow_ = 0;
+  int outRow_ = 0;
+};
+
 }  // namespace
 
-bool readPng(const std::string& path, RgbaImage& image) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+Picture::Picture(RgbaImage image)
+    : width(image.width), height(image.height), channels(4), stride(static_cast<std::size_t>(image.width) * 4) {
+  auto owned = std::make_shared<std::vector<std::uint8_t>>(std::move(image.pixels));
+  pixels = owned->data();
+  holder = std::move(owned);
+}
+
+PictureBound pictureBoundFor(const PageRect& rect) {
+  PictureBound bound{kMinPictureBound, 0, 0};
+  const std::int64_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return bound;
+  bound.fitWidth = width;
+  bound.fitHeight = height;
+  const auto pixels = std::uint64_t(width), lines = std::uint64_t(height);
+  if (pixels > kMaxImageBytes / 4 / lines) {
+    bound.maxBytes = kMaxImageBytes;
+  } else {
+    bound.maxBytes = std::max(kMinPictureBound, pixels * lines * 4);
+  }
+  return bound;
+}
+
+PictureSize boundedSize(std::int64_t width, std::int64_t height, const PictureBound& bound, bool canScale) {
+  const std::uint64_t most = bound.maxBytes / 4;  // pixels
+  const auto fits = [most](std::int64_t w, std::int64_t h) { return std::uint64_t(w) <= most / std::uint64_t(h); };
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return {};
+  if (fits(width, height)) return {static_cast<int>(width), static_cast<int>(height)};
+  if (!canScale || bound.fitWidth <= 0 || bound.fitHeight <= 0) return {};
+  std::int64_t w = std::min(width, bound.fitWidth), h = std::min(height, bound.fitHeight);
+  if (!fits(w, h)) {
+    // Only a rectangle beyond kMaxImageBytes gets here.
+    const double scale = std::sqrt(double(most) / (double(w) * double(h)));
+    w = std::max<std::int64_t>(1, static_cast<std::int64_t>(double(w) * scale));
+    h = std::max<std::int64_t>(1, static_cast<std::int64_t>(double(h) * scale));
+    while (!fits(w, h)) (w > h ? w : h) -= 1;
+  }
+  return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::uint64_t limit) {
   png_byte signature[8];
-  if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+  if (limit < 8 || std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+  LimitedStream stream{file, limit - 8};
 
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) return false;
@@ -37,17 +139,22 @@ bool readPng(const std::string& path, RgbaImage& image) {
     return false;
   }
   std::vector<png_bytep> rows;
+  std::vector<std::uint8_t> row;
   RgbaImage decoded;
+  std::unique_ptr<RowAverager> averager;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_init_io(png, file.get());
+  png_set_read_fn(png, &stream, readLimited);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (width == 0 || height == 0 || std::uint64_t(width) * height * 4 > kMaxImageBytes) {
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  const PictureSize size = boundedSize(width, height, bound, !interlaced);
+  const bool whole = size.width == static_cast<int>(width) && size.height == static_cast<int>(height);
+  if (size.width == 0 || (!whole && std::uint64_t(width) * height > kMaxScaledPixels)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -62,19 +169,34 @@ bool readPng(const std::string& path, RgbaImage& image) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  decoded.width = static_cast<int>(width);
-  decoded.height = static_cast<int>(height);
-  decoded.pixels.resize(std::size_t(width) * height * 4);
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = decoded.pixels.data() + std::size_t(y) * width * 4;
-  png_read_image(png, rows.data());
+  decoded.width = size.width;
+  decoded.height = size.height;
+  decoded.pixels.resize(std::size_t(size.width) * std::size_t(size.height) * 4);
+  if (whole) {
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = decoded.pixels.data() + std::size_t(y) * width * 4;
+    png_read_image(png, rows.data());
+  } else {
+    row.resize(std::size_t(width) * 4);
+    averager = std::make_unique<RowAverager>(static_cast<int>(width), static_cast<int>(height), decoded);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      averager->add(row.data());
+    }
+    averager->finish();
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   image = std::move(decoded);
   return true;
 }
 
-void drawImageIntoBand(const RgbaImage& image, const PageRect& rect, int width, int firstLine, int lines,
+bool readPng(const std::string& path, RgbaImage& image) {
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  return file && readPng(file.get(), PictureBound{}, image);
+}
+
+void drawImageIntoBand(const Picture& image, const PageRect& rect, int width, int firstLine, int lines,
                        std::vector<std::uint8_t>& band) {
   band.assign(std::size_t(width) * lines * 4, 0);
   const std::int64_t rectWidth = rect.right - rect.left;
@@ -87,10 +209,11 @@ void drawImageIntoBand(const RgbaImage& image, const PageRect& rect, int width, 
   const std::int64_t y0 = std::max<std::int64_t>(rect.top, firstLine);
   const std::int64_t y1 = std::min<std::int64_t>(rect.bottom, std::int64_t(firstLine) + lines);
 
+  const bool opaque = image.channels < 4;
   auto texel = [&](int x, int y) {
     x = std::clamp(x, 0, image.width - 1);
     y = std::clamp(y, 0, image.height - 1);
-    return image.pixels.data() + (std::size_t(y) * image.width + x) * 4;
+    return image.row(y) + std::size_t(x) * static_cast<std::size_t>(image.channels);
   };
   for (std::int64_t y = y0; y < y1; ++y) {
     const double sy = (double(y - rect.top) + 0.5) * scaleY - 0.5;
@@ -105,7 +228,7 @@ void drawImageIntoBand(const RgbaImage& image, const PageRect& rect, int width, 
       const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
       double alpha = 0, colour[3] = {0, 0, 0};
       for (int k = 0; k < 4; ++k) {
-        const double a = w[k] * p[k][3];
+        const double a = w[k] * (opaque ? 255 : p[k][3]);
         alpha += a;
         for (int c = 0; c < 3; ++c) colour[c] += a * p[k][c];
       }

@@ -99,9 +99,9 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   if (!b.maker_) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
   b.pool_ = std::make_unique<platform::TaskPool>(options.threads);
   b.maker_->usePool(b.pool_.get());
-  // The print queue's request belongs to the thread that made it: every write
-  // to it stays on the caller.
-  b.backOnCaller_ = b.pool_->threads() <= 1 || writesToCallersRequest(sink, send);
+  // Only the library's own file and stream sinks are written from a worker;
+  // every other send function is called on the caller's thread.
+  b.backOnCaller_ = b.pool_->threads() <= 1 || !sendsFromAnyThread(sink, send);
   // 6. Writers: one per layer, and a leading one for a print file.
   const bool printFile = b.output_.outputKind == kOutputPrintFile;
   const int writers = b.layers_ + (printFile ? 1 : 0);

@@ -155,7 +155,7 @@ class PagePipeline {
   std::array<std::optional<LineRecords>, 2> chokeLines_;
   std::array<std::optional<LineRecords>, 2> halftoneLines_;
   int nextBuffer_ = 0;  // the buffer the next sub-band's choke fills
-  bool backOnCaller_ = true;  // one thread, or a sink bound to the caller's thread
+  bool backOnCaller_ = true;  // one thread, or a send function called on the caller's thread only
   int backResult_ = 0;  // written by the back stage, read after the wait
   // Last, so it is waited for before anything it uses goes.
   platform::TaskPool::Job backStage_;

@@ -18,11 +18,15 @@ namespace {
 constexpr std::uint8_t kZeros[4] = {};
 constexpr std::size_t kAppendChunk = 2048;
 
-// Writes to the output stream, or to the print queue when there is none.
+// Writes to the output stream, or to the print queue when there is none. A
+// C stream may take the whole length although writing it failed (an
+// unbuffered one retries the bytes one by one and keeps the last): its error
+// flag tells. The flag is read without the stream's lock, as one thread at a
+// time writes through the sink.
 bool writeOutput(SENDDATA_PARAM& sink, const std::uint8_t* data, std::size_t length) {
   if (length == 0) return true;
   if (sink.output == nullptr) return writePrintRequest({data, length});
-  return std::fwrite(data, 1, length, sink.output) == length;
+  return std::fwrite(data, 1, length, sink.output) == length && !ferror_unlocked(sink.output);
 }
 
 bool writeTemp(std::FILE* f, const std::uint8_t* data, std::size_t length) {
@@ -61,9 +65,9 @@ int appendTemp(SENDDATA_PARAM& sink, int destination) {
 
 }  // namespace
 
-bool writesToCallersRequest(void* sink, QOSendDataFunction send) {
+bool sendsFromAnyThread(void* sink, QOSendDataFunction send) {
   if (send != &QOSendData && send != &::QOSendData) return false;
-  return sink != nullptr && static_cast<const SENDDATA_PARAM*>(sink)->output == nullptr;
+  return sink != nullptr && static_cast<const SENDDATA_PARAM*>(sink)->output != nullptr;
 }
 
 bool writePrintRequest(std::span<const std::uint8_t> data) {
@@ -122,7 +126,7 @@ int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad
 }  // namespace vemra::pipeline
 
 // The send function of the exported sink: a C client hands it to the stage
-// functions, which tell by it that their writes go to the print queue.
+// functions, which tell by it that their writes go to a stream of the sink's.
 extern "C" VEMRA_API int QOSendData(const uint8_t* data, int length, void* sink, int8_t pad, int destination,
                                     int8_t appendTemp) {
   try {

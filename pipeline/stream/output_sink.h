@@ -31,10 +31,12 @@ struct SENDDATA_PARAM {
 // whose document was started); false unless the print system asks for more.
 bool writePrintRequest(std::span<const std::uint8_t> data);
 
-// True when send writes through this sink to the print queue: the request it
-// writes to belongs to the thread that made it, so every write must come from
-// that thread.
-bool writesToCallersRequest(void* sink, QOSendDataFunction send);
+// True when send is the library's own, writing through this sink to a file or
+// stream, which any thread may write to (one at a time). Every other send
+// function is called on the thread that called the stage function: a
+// client's own may keep state of that thread's, and the print queue's
+// request belongs to the thread that made it.
+bool sendsFromAnyThread(void* sink, QOSendDataFunction send);
 
 // The sink on output (null: the print queue), or null when a temporary stream
 // cannot be made (the caller reports -1406).

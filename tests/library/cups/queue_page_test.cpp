@@ -1,8 +1,10 @@
 // A whole page printed to a print queue through libVemraApi's exported stage
 // functions, as a client that prints to a queue does: a raw job on the private
 // print server's queue, the sink without a stream (the job's request), the
-// stage block on eight threads. The print server must get the whole stream:
-// the same records as the same page written to a file.
+// stage block on eight threads, with QOSendData as the send function or a
+// client's own that counts the writes and forwards them to it. The print
+// server must get the whole stream: the same records as the same page written
+// to a file.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -52,12 +54,12 @@ struct PageCodes {
   int endPage = 0;
   int close = 0;
 };
-PageCodes printPage(SENDDATA_PARAM* sink, const _VEMRA_OPTION& option) {
+PageCodes printPage(void* sink, QOSendDataFunction send, const _VEMRA_OPTION& option) {
   PageCodes codes;
   const PRINT_INFO print = Vemra_OptionToPrintInfo(option);
   const int width = print.platen.width, height = print.platen.height;
   int32_t error = 0;
-  void* block = OpenQOImgProcessParam(width, sink, QOSendData, &error, print, Vemra_OptionToOutputInfo(option, false));
+  void* block = OpenQOImgProcessParam(width, sink, send, &error, print, Vemra_OptionToOutputInfo(option, false));
   codes.open = error;
   if (block == reinterpret_cast<void*>(-1)) return codes;
   const Bytes rgb = pagePixels(width, height);
@@ -86,6 +88,17 @@ std::vector<std::pair<std::uint16_t, Bytes>> timelessRecords(const vemra::testin
   return records;
 }
 
+// A client's send function that counts the writes and hands them on.
+struct Counting {
+  SENDDATA_PARAM* sink = nullptr;
+  long calls = 0;
+};
+int countingSend(const uint8_t* data, int length, void* user, int8_t pad, int destination, int8_t appendTemp) {
+  auto& counting = *static_cast<Counting*>(user);
+  ++counting.calls;
+  return QOSendData(data, length, counting.sink, pad, destination, appendTemp);
+}
+
 TEST(QueuePage, AWholePageReachesThePrintQueueFromEightThreads) {
   const char* output = std::getenv("VEMRA_CUPSD_OUTPUT");
   if (output == nullptr) GTEST_SKIP() << "needs the private print server (tests/cups/with-cupsd.sh)";
@@ -98,31 +111,39 @@ TEST(QueuePage, AWholePageReachesThePrintQueueFromEightThreads) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
   SENDDATA_PARAM* fileSink = OpenSendDataParam(file.get());
   ASSERT_NE(fileSink, nullptr);
-  const PageCodes toFile = printPage(fileSink, option);
+  const PageCodes toFile = printPage(fileSink, QOSendData, option);
   ASSERT_EQ(CloseQOSendDataParam(fileSink), 0);
   ASSERT_EQ(toFile.close, 0);
   const auto expected = vemra::testing::walkStream(vemra::testing::readWholeStream(file.get()));
   ASSERT_EQ(expected.error, "");
 
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, kQueue, "queue page", 0, nullptr);
-  ASSERT_GT(job, 0) << cupsLastErrorString();
-  ASSERT_EQ(cupsStartDocument(CUPS_HTTP_DEFAULT, kQueue, job, "queue page", CUPS_FORMAT_RAW, 1), HTTP_STATUS_CONTINUE);
-  SENDDATA_PARAM* queueSink = OpenSendDataParam(nullptr);
-  ASSERT_NE(queueSink, nullptr);
-  const PageCodes toQueue = printPage(queueSink, option);
-  EXPECT_EQ(CloseQOSendDataParam(queueSink), 0);
-  EXPECT_EQ(cupsFinishDocument(CUPS_HTTP_DEFAULT, kQueue), IPP_STATUS_OK) << cupsLastErrorString();
-  EXPECT_EQ(toQueue.open, 0);
-  for (std::size_t i = 0; i < toQueue.bands.size(); ++i) EXPECT_EQ(toQueue.bands[i], 0) << "band " << i;
-  EXPECT_EQ(toQueue.endPage, 0);
-  EXPECT_EQ(toQueue.close, 0);
-  ASSERT_EQ(vemra::test::waitForJob(kQueue, job), IPP_JSTATE_COMPLETED);
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "a client's send function around QOSendData" : "QOSendData");
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, kQueue, "queue page", 0, nullptr);
+    ASSERT_GT(job, 0) << cupsLastErrorString();
+    ASSERT_EQ(cupsStartDocument(CUPS_HTTP_DEFAULT, kQueue, job, "queue page", CUPS_FORMAT_RAW, 1), HTTP_STATUS_CONTINUE);
+    SENDDATA_PARAM* queueSink = OpenSendDataParam(nullptr);
+    ASSERT_NE(queueSink, nullptr);
+    Counting counting{queueSink};
+    const PageCodes toQueue =
+        wrapped ? printPage(&counting, countingSend, option) : printPage(queueSink, QOSendData, option);
+    EXPECT_EQ(CloseQOSendDataParam(queueSink), 0);
+    EXPECT_EQ(cupsFinishDocument(CUPS_HTTP_DEFAULT, kQueue), IPP_STATUS_OK) << cupsLastErrorString();
+    EXPECT_EQ(toQueue.open, 0);
+    for (std::size_t i = 0; i < toQueue.bands.size(); ++i) EXPECT_EQ(toQueue.bands[i], 0) << "band " << i;
+    EXPECT_EQ(toQueue.endPage, 0);
+    EXPECT_EQ(toQueue.close, 0);
+    if (wrapped) {
+      EXPECT_GT(counting.calls, 1000);
+    }
+    ASSERT_EQ(vemra::test::waitForJob(kQueue, job), IPP_JSTATE_COMPLETED);
 
-  const Bytes received = readFile(fs::path(output) / (std::string(kQueue) + "-" + std::to_string(job) + ".prn"));
-  const auto walked = vemra::testing::walkStream(received);
-  ASSERT_EQ(walked.error, "");
-  EXPECT_EQ(walked.size, expected.size);
-  EXPECT_TRUE(timelessRecords(walked) == timelessRecords(expected));
+    const Bytes received = readFile(fs::path(output) / (std::string(kQueue) + "-" + std::to_string(job) + ".prn"));
+    const auto walked = vemra::testing::walkStream(received);
+    ASSERT_EQ(walked.error, "");
+    EXPECT_EQ(walked.size, expected.size);
+    EXPECT_TRUE(timelessRecords(walked) == timelessRecords(expected));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "pipeline/job/png_image.h"
 
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "library/small_page_option.h"
@@ -122,6 +124,63 @@ TEST_F(PngFiles, WhatIsNoWholePngIsRefused) {
   EXPECT_EQ(image.width, 9);  // untouched
 }
 
+// A picture larger than its bound is read row by row and averaged down to
+// its rectangle: each picture pixel the alpha-weighted mean of its source
+// pixels' colours, and the mean of their alpha (worked out by hand below).
+// An interlaced one cannot be read so and is refused; so is a cut one, and
+// one that declares more pixels than may be read in bounded time.
+TEST_F(PngFiles, APngBeyondItsBoundIsAveragedDownToItsRectangle) {
+  PngSpec four = spec(4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8,
+                      {255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 0, 0, 0,
+                       255, 255, 255, 255, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0});
+  writePng(folder_ / "four.png", four);
+  const PictureBound bound{4 * 4, 2, 1};  // 4 pixels, into 2 x 1
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen((folder_ / "four.png").c_str(), "rb"), std::fclose);
+  RgbaImage image;
+  ASSERT_TRUE(readPng(file.get(), bound, image));
+  EXPECT_EQ(image.width, 2);
+  EXPECT_EQ(image.height, 1);
+  // Left: red, blue, white, black, all opaque: (510 x 255 + 510) / 1020 = 128,
+  // (255 x 255 + 510) / 1020 = 64. Right: green twice and transparent twice.
+  EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{128, 64, 128, 255, 0, 255, 0, 128}));
+  // Whole when it fits.
+  std::rewind(file.get());
+  ASSERT_TRUE(readPng(file.get(), PictureBound{4 * 8, 2, 1}, image));
+  EXPECT_EQ(image.width, 4);
+
+  four.interlaced = true;
+  writePng(folder_ / "interlaced.png", four);
+  file.reset(std::fopen((folder_ / "interlaced.png").c_str(), "rb"));
+  image.width = 9;
+  EXPECT_FALSE(readPng(file.get(), bound, image));
+  EXPECT_EQ(image.width, 9);
+
+  writePng(folder_ / "rows.png", spec(64, 64, PNG_COLOR_TYPE_RGB, 8, std::vector<std::uint8_t>(64 * 64 * 3, 77)));
+  std::ifstream in(folder_ / "rows.png", std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::ofstream(folder_ / "cut.png", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 20));
+  file.reset(std::fopen((folder_ / "cut.png").c_str(), "rb"));
+  EXPECT_FALSE(readPng(file.get(), PictureBound{4 * 100, 10, 10}, image));
+  EXPECT_EQ(image.width, 9);
+
+  // Declared 40000 x 40000, 1.6 billion pixels, in 69 bytes.
+  std::vector<std::uint8_t> huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  const std::vector<std::uint8_t> ihdr = {'I', 'H', 'D', 'R', 0, 0, 0x9C, 0x40, 0, 0, 0x9C, 0x40, 8, 6, 0, 0, 0};
+  const auto crc = [](const std::vector<std::uint8_t>& chunk) {
+    const uLong c = crc32(0, chunk.data(), static_cast<uInt>(chunk.size()));
+    return std::vector<std::uint8_t>{std::uint8_t(c >> 24), std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)};
+  };
+  huge.insert(huge.end(), ihdr.begin(), ihdr.end());
+  for (const std::uint8_t b : crc(ihdr)) huge.push_back(b);
+  const std::vector<std::uint8_t> iend = {'I', 'E', 'N', 'D'};
+  huge.insert(huge.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D'});
+  for (const std::uint8_t b : crc(iend)) huge.push_back(b);
+  std::ofstream(folder_ / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), huge.size());
+  file.reset(std::fopen((folder_ / "huge.png").c_str(), "rb"));
+  EXPECT_FALSE(readPng(file.get(), pictureBoundFor({0, 0, 4200, 4800}), image));
+  EXPECT_EQ(image.width, 9);
+}
+
 // Pixel x of band line y, as four values.
 std::vector<int> pixelAt(const std::vector<std::uint8_t>& band, int width, int x, int y) {
   const std::uint8_t* p = band.data() + (std::size_t(y) * width + x) * 4;
@@ -195,8 +254,8 @@ TEST_F(PngFiles, PrintFileFixesPureWhiteOnlyWhenAsked) {
 }
 
 TEST_F(PngFiles, PrintFileRefusesWhatItCannotRead) {
-  // A file named ".png" goes to libpng, which takes PNG files alone: here the
-  // start of a JPEG.
+  // A file is read as what its first bytes say, whatever its name: here the
+  // start of a JPEG named ".png", cut after its first segment.
   const char jpegStart[] = {'\xFF', '\xD8', '\xFF', '\xE0', 0, 16, 'J', 'F', 'I', 'F', 0};
   std::ofstream(folder_ / "photo.png", std::ios::binary).write(jpegStart, sizeof jpegStart);
   std::ofstream(folder_ / "broken.png") << "not an image";

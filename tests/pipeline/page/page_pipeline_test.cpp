@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -250,24 +251,46 @@ TEST(PagePipeline, ALatchedBandErrorStopsAllWriting) {
   }
 }
 
-// A sink that refuses one write (its call number `failAt`, counted from 1)
-// and takes every other, as a disk that was full for a moment would: a
-// pipeline that wrote on after the failure would leave a stream with a hole.
-struct OnceFailingSink {
+// A write refused once (call number `failAt`, counted from 1), every other
+// taken, as by a disk that was full for a moment: a pipeline that wrote on
+// after the failure would leave a stream with a hole. Either a client's own
+// send function that refuses it (and forwards every other write to
+// QOSendData), or the library's QOSendData on a stream that refuses it.
+enum class Refuser { ClientSend, LibraryStream };
+
+struct OnceFailing {
+  std::FILE* file = nullptr;  // what was written
   SENDDATA_PARAM* sink = nullptr;
-  std::FILE* file = nullptr;
   long failAt = 0;  // 0: never
   std::atomic<long> calls{0};  // the back stage writes while the caller reads
   long outputAtFailure = -1;  // the output's length when the write failed
+  bool retrying = false;      // the stream tries the refused write's bytes one by one
+  // True when this call is the one refused.
+  bool refuses() {
+    if (++calls != failAt) return false;
+    outputAtFailure = std::ftell(file);
+    return true;
+  }
 };
 int onceFailingSend(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
                     std::int8_t appendTemp) {
-  auto& s = *static_cast<OnceFailingSink*>(user);
-  if (++s.calls == s.failAt) {
-    s.outputAtFailure = std::ftell(s.file);
+  auto& s = *static_cast<OnceFailing*>(user);
+  if (s.refuses()) return -1;
+  return QOSendData(data, length, s.sink, pad, destination, appendTemp);
+}
+// The stream's writes. An unbuffered C stream whose write fails tries the rest
+// of the data a byte at a time: those bytes are refused too, so that the
+// sink's write comes back short; the next write of more than a byte is taken.
+ssize_t onceFailingWrite(void* user, const char* data, std::size_t size) {
+  auto& s = *static_cast<OnceFailing*>(user);
+  if (s.retrying && size == 1) return -1;
+  s.retrying = false;
+  if (s.refuses()) {
+    s.retrying = true;
+    errno = ENOSPC;
     return -1;
   }
-  return QOSendData(data, length, s.sink, pad, destination, appendTemp);
+  return static_cast<ssize_t>(std::fwrite(data, 1, size, s.file));
 }
 
 // What the calls of a page returned, and its bytes.
@@ -275,40 +298,53 @@ struct FailingRun {
   std::vector<int> bands;
   int endPage = 0;
   int close = 0;
-  std::vector<long> callsBeforeBand;  // the sink's calls when each band call began
+  std::vector<long> callsBeforeBand;  // the refuser's calls when each band call began
   long callsAfterBands = 0;           // and when the last band call returned
   long outputAtFailure = -1;
   std::vector<std::uint8_t> bytes;
 };
 
-FailingRun runFailing(const PageJob& job, int threads, long failAt) {
+FailingRun runFailing(const PageJob& job, const std::vector<Band>& bands, Refuser refuser, int threads, long failAt) {
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
-  std::unique_ptr<SENDDATA_PARAM, SinkClose> out(OpenSendDataParam(file.get()));
-  OnceFailingSink sink{out.get(), file.get(), failAt};
+  OnceFailing failing{file.get(), nullptr, failAt};
+  std::unique_ptr<std::FILE, FileClose> stream;
+  void* user = &failing;
+  QOSendDataFunction send = onceFailingSend;
+  if (refuser == Refuser::LibraryStream) {
+    // Unbuffered: each of the sink's writes is one write of the stream.
+    stream.reset(::fopencookie(&failing, "w", {nullptr, onceFailingWrite, nullptr, nullptr}));
+    std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+  }
+  std::unique_ptr<SENDDATA_PARAM, SinkClose> out(OpenSendDataParam(stream ? stream.get() : file.get()));
+  failing.sink = out.get();
+  if (refuser == Refuser::LibraryStream) {
+    user = out.get();
+    send = QOSendData;
+  }
   int err = 0;
-  auto block =
-      PagePipeline::open(kPipelineWidth, &sink, onceFailingSend, &err, job.print, job.output, {threads, &fixedClock});
+  auto block = PagePipeline::open(kPipelineWidth, user, send, &err, job.print, job.output, {threads, &fixedClock});
   EXPECT_NE(block, nullptr);
   FailingRun run;
   if (!block) return run;
-  const auto image = design(kPipelineWidth, kHeight, 3);
-  for (const Band& b : kWholePage) {
-    run.callsBeforeBand.push_back(sink.calls);
+  const auto image = design(kPipelineWidth, job.print.platen.height, 3);
+  for (const Band& b : bands) {
+    run.callsBeforeBand.push_back(failing.calls);
     const std::uint8_t* data = b.data ? image.data() + static_cast<std::size_t>(b.first) * kPipelineWidth * 3 : nullptr;
     run.bands.push_back(block->process(data, kPipelineWidth, b.lines, b.first, 0, 0));
   }
-  run.callsAfterBands = sink.calls;
+  run.callsAfterBands = failing.calls;
   run.endPage = block->endPage(0);
   run.close = block->close();
   block.reset();
   out.reset();
-  run.outputAtFailure = sink.outputAtFailure;
+  stream.reset();
+  run.outputAtFailure = failing.outputAtFailure;
   run.bytes = vemra::testing::readWholeStream(file.get());
   return run;
 }
 
-// The band whose call wrote the sink's call `failAt` when the page runs on one
-// thread: the band whose lines those are.
+// The band (of a run on one thread) whose call wrote call `failAt`: the band
+// whose lines those are.
 std::size_t bandOfCall(const FailingRun& counted, long failAt) {
   std::size_t band = 0;
   for (std::size_t i = 0; i < counted.callsBeforeBand.size(); ++i) {
@@ -317,57 +353,142 @@ std::size_t bandOfCall(const FailingRun& counted, long failAt) {
   return band;
 }
 
-// A failed write of a band's lines is the failure of the call that finds it:
-// on one thread the band call whose lines they are; on more threads, where a
-// band's last sub-band is written while the caller brings on the next band,
-// the next band call, or the end of the page after the last band. Every later
-// band writes nothing and gives that code, the end of the page writes nothing,
-// close gives the code, and the stream ends where the failed write would have
-// gone on: nothing is written after the hole, on any number of threads.
+// The same page cut into sub-bands of at most 300 lines, as the pipeline cuts
+// each band it is given; and for each of them, whether it ends its band.
+std::vector<Band> subBands(const std::vector<Band>& bands, std::vector<bool>& endsBand) {
+  std::vector<Band> parts;
+  for (const Band& b : bands) {
+    for (int done = 0; done < b.lines; done += 300) {
+      parts.push_back({b.first + done, std::min(300, b.lines - done), b.data});
+      endsBand.push_back(done + 300 >= b.lines);
+    }
+  }
+  return parts;
+}
+
+// A failed write of a band's lines is the failure of the call that finds it.
+// A client's own send function is called on the caller's thread alone, so on
+// any number of threads the band call whose lines they are returns it. The
+// library's own stream sink is written from a worker while the caller brings
+// on the next band: on one thread the band call whose lines they are reports
+// it; on more, a failure in a band's last sub-band (at most 300 lines) is
+// reported by the next band call, or the end of the page after the last
+// band, and one in an earlier sub-band by the band's own call, which waits
+// for each sub-band before the next goes out. Every later band writes nothing
+// and gives that code, the end of the page writes nothing, close gives the
+// code, and the stream ends where the failed write would have gone on:
+// nothing is written after the hole, on any number of threads. Pages of bands
+// under 300 lines, and of bands of several sub-bands, with a failure among
+// the first sub-band's writes, the first band's last sub-band's, and the last
+// band's.
 TEST(PagePipeline, AWriteFailureOfABandsLinesStopsThePage) {
-  const PageJob job = makeJob(2, 1, 4, false);
-  const FailingRun counted = runFailing(job, 1, 0);
-  ASSERT_EQ(counted.close, 0);
-  // A write among the first band's lines, and one among the last band's.
-  const auto& before = counted.callsBeforeBand;
-  for (const long failAt : {(before[0] + before[1]) / 2, (before.back() + counted.callsAfterBands) / 2}) {
-    const std::size_t failing = bandOfCall(counted, failAt);
-    for (const int threads : {1, 2, kThreads}) {
-      SCOPED_TRACE(::testing::Message() << threads << " threads, write " << failAt << " in band " << failing);
-      const FailingRun run = runFailing(job, threads, failAt);
-      ASSERT_LT(run.close, 0);
-      const int code = run.close;
-      // The call that reports it: the band itself on one thread, else the next call.
-      const std::size_t reporting = threads == 1 ? failing : failing + 1;
-      for (std::size_t i = 0; i < run.bands.size(); ++i) {
-        EXPECT_EQ(run.bands[i], i < reporting ? 0 : code) << "band " << i;
+  PageJob tall = makeJob(2, 1, 4, false);
+  tall.print.platen.height = 1500;
+  struct Page {
+    const char* name;
+    PageJob job;
+    std::vector<Band> bands;
+  };
+  const Page pages[] = {{"bands under 300 lines", makeJob(2, 1, 4, false), kWholePage},
+                        {"bands of several sub-bands", tall, {{0, 900, true}, {900, 600, true}}}};
+  for (const Page& page : pages) {
+    std::vector<bool> endsBand;
+    const std::vector<Band> parts = subBands(page.bands, endsBand);
+    for (const Refuser refuser : {Refuser::ClientSend, Refuser::LibraryStream}) {
+      const FailingRun counted = runFailing(page.job, page.bands, refuser, 1, 0);
+      ASSERT_EQ(counted.close, 0);
+      // Where each sub-band's writes begin: the same writes, fed sub-band by sub-band.
+      const FailingRun byPart = runFailing(page.job, parts, refuser, 1, 0);
+      ASSERT_EQ(byPart.bytes, counted.bytes);
+      const auto& before = byPart.callsBeforeBand;
+      const long lastCall = byPart.callsAfterBands;
+      std::vector<long> failures = {(before[0] + before[1]) / 2, (before.back() + lastCall) / 2};
+      if (page.bands.size() < parts.size()) failures.insert(failures.begin() + 1, (before[2] + before[3]) / 2);
+      for (const long failAt : failures) {
+        const std::size_t part = bandOfCall(byPart, failAt);
+        const std::size_t failing = bandOfCall(counted, failAt);
+        for (const int threads : {1, 2, kThreads}) {
+          SCOPED_TRACE(::testing::Message() << page.name << (refuser == Refuser::ClientSend ? ", client's send, " : ", stream, ")
+                                            << threads << " threads, write " << failAt << " in band " << failing
+                                            << " (sub-band " << part << ")");
+          const FailingRun run = runFailing(page.job, page.bands, refuser, threads, failAt);
+          ASSERT_LT(run.close, 0);
+          const int code = run.close;
+          // The call that reports it.
+          const bool overlapped = threads > 1 && refuser == Refuser::LibraryStream && endsBand[part];
+          const std::size_t reporting = overlapped ? failing + 1 : failing;
+          for (std::size_t i = 0; i < run.bands.size(); ++i) {
+            EXPECT_EQ(run.bands[i], i < reporting ? 0 : code) << "band " << i;
+          }
+          EXPECT_EQ(run.endPage, reporting == run.bands.size() ? code : 0);
+          // Nothing after the hole: no later line, no trailer, no end block.
+          ASSERT_GE(run.outputAtFailure, 0);
+          EXPECT_EQ(static_cast<long>(run.bytes.size()), run.outputAtFailure);
+          const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
+          EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), endMark.begin(), endMark.end()), run.bytes.end());
+        }
       }
-      EXPECT_EQ(run.endPage, reporting == run.bands.size() ? code : 0);
-      // Nothing after the hole: no later line, no trailer, no end block.
-      ASSERT_GE(run.outputAtFailure, 0);
-      EXPECT_EQ(static_cast<long>(run.bytes.size()), run.outputAtFailure);
-      const std::vector<std::uint8_t> endMark{0x1B, 0x7C, 0x31, 0x30, 0x24};
-      EXPECT_EQ(std::search(run.bytes.begin(), run.bytes.end(), endMark.begin(), endMark.end()), run.bytes.end());
     }
   }
 }
 
-// The threads of this process, as the kernel counts them.
-int processThreads() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  int threads = -1;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+// A client's own send function (here one that notes the thread of each call
+// and forwards it to QOSendData) is called only on the thread that called the
+// stage function, however many threads the page has and however many
+// sub-bands its bands hold; the page it writes is the page the library's own
+// sink writes.
+TEST(PagePipeline, AClientsSendFunctionIsCalledOnTheCallersThreadOnly) {
+  PageJob job = makeJob(2, 1, 4, false);
+  job.print.platen.height = 1500;
+  const std::vector<Band> bands{{0, 600, true}, {600, 900, true}};
+  struct Noting {
+    SENDDATA_PARAM* sink = nullptr;
+    std::thread::id caller;
+    std::atomic<long> calls{0}, elsewhere{0};
+  };
+  const QOSendDataFunction noting = [](const std::uint8_t* data, int length, void* user, std::int8_t pad,
+                                       int destination, std::int8_t appendTemp) {
+    auto& n = *static_cast<Noting*>(user);
+    ++n.calls;
+    if (std::this_thread::get_id() != n.caller) ++n.elsewhere;
+    return QOSendData(data, length, n.sink, pad, destination, appendTemp);
+  };
+  const auto image = design(kPipelineWidth, job.print.platen.height, 3);
+  std::vector<std::uint8_t> pages[2];
+  for (const bool own : {false, true}) {
+    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+    std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
+    Noting n;
+    n.sink = sink.get();
+    n.caller = std::this_thread::get_id();
+    int err = 0;
+    auto block = own ? PagePipeline::open(kPipelineWidth, &n, noting, &err, job.print, job.output, {kThreads, &fixedClock})
+                     : PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output,
+                                          {kThreads, &fixedClock});
+    ASSERT_TRUE(block);
+    for (const Band& b : bands) {
+      ASSERT_EQ(block->process(image.data() + static_cast<std::size_t>(b.first) * kPipelineWidth * 3, kPipelineWidth,
+                               b.lines, b.first, 0, 0),
+                0);
+    }
+    ASSERT_EQ(block->endPage(0), 0);
+    ASSERT_EQ(block->close(), 0);
+    block.reset();
+    sink.reset();
+    pages[own] = vemra::testing::readWholeStream(file.get());
+    if (own) {
+      EXPECT_GT(n.calls.load(), 1000);
+      EXPECT_EQ(n.elsewhere.load(), 0) << "of " << n.calls.load() << " calls";
+    }
   }
-  std::fclose(status);
-  return threads;
+  EXPECT_EQ(pages[0], pages[1]);
 }
 
 // A page spread over n threads runs on the caller and n - 1 more, however
-// many sub-bands, colour runs and halftoning tasks it has at once: a sampler
-// watches the process's threads while pages run.
+// many sub-bands, colour runs and halftoning tasks it has at once: counted as
+// the threads start (every thread of runTasks and of a task pool starts
+// through platform::startThread), a page starts n - 1 threads in all, and no
+// more than n - 1 run at once.
 TEST(PagePipeline, APageRunsOnNoMoreThreadsThanItsCount) {
   PageJob job = makeJob(2, 1, 4, false);
   job.print.platen.height = 1200;
@@ -376,28 +497,29 @@ TEST(PagePipeline, APageRunsOnNoMoreThreadsThanItsCount) {
     const auto part = design(kPipelineWidth, kHeight, 3);
     page.insert(page.end(), part.begin(), part.end());
   }
-  for (const int threads : {2, 3}) {
-    std::atomic<bool> done{false};
-    std::atomic<int> most{0};
-    std::jthread sampler([&] {
-      while (!done) most = std::max(most.load(), processThreads());
-    });
-    while (most.load() == 0) std::this_thread::yield();
-    const int before = most.load();  // this thread and the sampler, and what the program had
+  platform::ThreadCounts& counts = platform::threadCounts();
+  for (const int threads : {2, 3, kThreads}) {
     for (int run = 0; run < 3; ++run) {
+      const long started = counts.started, running = counts.running;
+      counts.most = running;
       std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
       std::unique_ptr<SENDDATA_PARAM, SinkClose> sink(OpenSendDataParam(file.get()));
       int err = 0;
       auto block = PagePipeline::open(kPipelineWidth, sink.get(), QOSendData, &err, job.print, job.output,
                                       {threads, &fixedClock});
       ASSERT_TRUE(block);
-      ASSERT_EQ(block->process(page.data(), kPipelineWidth, 1200, 0, 0, 0), 0);
+      for (int first = 0; first < 1200; first += 400) {
+        ASSERT_EQ(block->process(page.data() + static_cast<std::size_t>(first) * kPipelineWidth * 3, kPipelineWidth,
+                                 400, first, 0, 0),
+                  0);
+      }
       ASSERT_EQ(block->endPage(0), 0);
       ASSERT_EQ(block->close(), 0);
+      block.reset();  // joins the page's threads
+      EXPECT_EQ(counts.started - started, threads - 1) << threads << " threads, run " << run;
+      EXPECT_LE(counts.most - running, threads - 1) << threads << " threads, run " << run;
+      EXPECT_EQ(counts.running.load(), running);
     }
-    done = true;
-    sampler.join();
-    EXPECT_LE(most.load() - before, threads - 1) << threads << " threads";
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "pipeline/stream_walker.h"
@@ -111,6 +112,31 @@ TEST(SinkOutput, AShortWriteIsReported) {
   EXPECT_EQ(QOSendData(nullptr, 0, sink, 0, 3, 1), -493);
   CloseQOSendDataParam(sink);
   std::fclose(full);
+}
+
+// An unbuffered stream whose write fails tries the bytes again one by one and
+// may say all were taken: the stream's error flag is what tells the write failed.
+TEST(SinkOutput, AWriteTheStreamFailedIsReportedAlthoughItTookTheLength) {
+  struct Refusing {
+    int calls = 0;
+  } refusing;
+  const auto write = [](void* user, const char*, std::size_t size) -> ssize_t {
+    auto& r = *static_cast<Refusing*>(user);
+    if (++r.calls == 1) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return static_cast<ssize_t>(size);
+  };
+  std::FILE* stream = ::fopencookie(&refusing, "w", {nullptr, write, nullptr, nullptr});
+  ASSERT_NE(stream, nullptr);
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  SENDDATA_PARAM* sink = OpenSendDataParam(stream);
+  const std::uint8_t data[16] = {};
+  EXPECT_EQ(QOSendData(data, sizeof data, sink, 0, 0, 0), QO_SINK_NO_SINK);
+  EXPECT_GT(refusing.calls, 1);  // the stream did try again
+  CloseQOSendDataParam(sink);
+  std::fclose(stream);
 }
 
 }  // namespace
