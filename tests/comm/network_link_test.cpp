@@ -1,5 +1,5 @@
 // The network link on real sockets over loopback: connection failures show as
-// the write time-out at once, large writes go out piece by piece, a closed or
+// the write time-out at once (a host name that does not resolve says so), large writes go out piece by piece, a closed or
 // reset connection reads as the end of the data, and IPv6 literals work.
 // Addresses 127.0.0.100 to 127.0.0.109.
 #include <gtest/gtest.h>
@@ -43,9 +43,16 @@ TEST(NetworkPort, RefusedConnectionIsTheWriteTimeOutAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "no hang";
 }
 
-TEST(NetworkPort, UnknownHostIsTheWriteTimeOut) {
+// A name that does not resolve is said as the cause, with the time-out's code.
+TEST(NetworkPort, UnknownHostIsSaidInTheError) {
   NetworkPort port("no-such-host.invalid", 48000);
-  EXPECT_EQ(WriteFailure(port, {1}), "Timeout: not ready to write.");
+  try {
+    port.Write(std::vector<std::uint8_t>{1}.data(), 1);
+    ADD_FAILURE() << "the write went ahead";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Code(), ErrorCode::Timeout);
+    EXPECT_STREQ(e.Message(), "the host name no-such-host.invalid did not resolve");
+  }
 }
 
 TEST(NetworkPort, LargeWriteGoesOutPieceByPieceAsThePeerDrains) {
