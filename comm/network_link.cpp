@@ -1,7 +1,8 @@
 // The network port: POSIX sockets through the platform's TcpConnection, every
-// wait bounded on the steady clock, a host name's resolution by its own budget. A write that the socket takes only in part
-// goes on piece by piece as the printer drains it; a closed or reset
-// connection reads as the end of the data.
+// wait bounded on the steady clock, a host name's resolution by a budget of
+// its own. A write that the socket takes only in part goes on piece by piece
+// as the printer drains it; a closed or reset connection reads as the end of
+// the data.
 #include "comm/network_link.h"
 
 #include <arpa/inet.h>
@@ -124,8 +125,8 @@ std::string SnmpPeer(std::string_view host, std::uint16_t port) {
 }
 
 std::string NetworkConnector::GetIEEE1284DeviceID() {
-  const auto result = snmp::Snmp().Get(SnmpPeer(snmpHost(host_, *resolver_), snmp_port_), kSnmpCommunity, kDeviceIdObject,
-                                        kDeviceIdTimeoutMs);
+  const auto result = snmp::Snmp().Get(SnmpPeer(snmpHost(host_, *resolver_), snmp_port_), kSnmpCommunity,
+                                        kDeviceIdObject, kDeviceIdTimeoutMs);
   if (const auto* code = std::get_if<ErrorCode>(&result)) throw Error(*code);
   const std::string* text = std::get<GetResponse>(result).value.GetOctetString();
   return text ? *text : std::string();

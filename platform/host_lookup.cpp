@@ -170,7 +170,9 @@ std::shared_ptr<HostResolver::Answer> HostResolver::find(const std::string& name
   const std::lock_guard lock(mutex_);
   if (stopped_) return Answer::nothing();
   reap();
-  std::erase_if(names_, [&](const auto& entry) { return entry.second->kept && now - entry.second->resolvedAt >= limits_.keep; });
+  std::erase_if(names_, [&](const auto& entry) {
+    return entry.second->kept && now - entry.second->resolvedAt >= limits_.keep;
+  });
   if (const auto known = names_.find(name); known != names_.end()) return known->second;
   if (names_.size() >= limits_.names) {
     // Room is made by the oldest kept name; names all waiting or under way

@@ -39,7 +39,8 @@ void Release() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** res) {
+extern "C" __attribute__((visibility("default"))) int getaddrinfo(const char* node, const char* service,
+                                                                   const addrinfo* hints, addrinfo** res) {
   const bool numericOnly = hints != nullptr && (hints->ai_flags & AI_NUMERICHOST) != 0;
   if (node != nullptr && std::strcmp(node, kHeldName) == 0 && !numericOnly) {
     std::unique_lock lock(held.mutex);
@@ -68,7 +69,8 @@ F Symbol(void* library, const char* name) {
 TEST(LibraryUnload, WaitsForTheLookupUnderWay) {
   void* library = ::dlopen(VEMRA_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << ::dlerror();
-  const auto open = Symbol<qzbidi_printer_tag* (*)(const char*, qzbidi_error_tag*)>(library, "qzbidi_open_network_printer");
+  const auto open =
+      Symbol<qzbidi_printer_tag* (*)(const char*, qzbidi_error_tag*)>(library, "qzbidi_open_network_printer");
   const auto close = Symbol<void (*)(qzbidi_printer_tag*)>(library, "qzbidi_close_printer");
   const auto fetch = Symbol<char* (*)(qzbidi_printer_tag*, qzbidi_error_tag*)>(library, "qzbidi_fetch_identifiers");
 
