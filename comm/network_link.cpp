@@ -70,6 +70,7 @@ std::string snmpHost(const std::string& host, vemra::platform::HostResolver& res
 }  // namespace
 
 const char* UnresolvedHostMessage(std::string_view host) {
+  if (host.empty()) return nullptr;
   return LastingMessage("the host name " + std::string(host) + " did not resolve", "the host name did not resolve");
 }
 

@@ -100,7 +100,8 @@ class NetworkConnector final : public Connector {
 };
 
 // The message of the errors raised for a host name that did not resolve:
-// "the host name NAME did not resolve", kept for the rest of the process.
+// "the host name NAME did not resolve", kept for the rest of the process;
+// none for an empty host, which names nothing.
 const char* UnresolvedHostMessage(std::string_view host);
 
 // The peer text the SNMP library takes for host and port ("udp6:[...]" for

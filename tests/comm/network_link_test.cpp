@@ -43,15 +43,23 @@ TEST(NetworkPort, RefusedConnectionIsTheWriteTimeOutAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "no hang";
 }
 
-// A name that does not resolve is said as the cause, with the time-out's code.
+// A name that does not resolve is said as the cause, with the time-out's
+// code; an empty host names nothing, and has the code alone.
 TEST(NetworkPort, UnknownHostIsSaidInTheError) {
-  NetworkPort port("no-such-host.invalid", 48000);
-  try {
-    port.Write(std::vector<std::uint8_t>{1}.data(), 1);
-    ADD_FAILURE() << "the write went ahead";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Code(), ErrorCode::Timeout);
-    EXPECT_STREQ(e.Message(), "the host name no-such-host.invalid did not resolve");
+  for (const char* host : {"no-such-host.invalid", ""}) {
+    NetworkPort port(host, 48000);
+    const std::uint8_t byte = 1;
+    try {
+      port.Write(&byte, 1);
+      ADD_FAILURE() << host << ": the write went ahead";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Code(), ErrorCode::Timeout) << host;
+      if (*host == '\0') {
+        EXPECT_EQ(e.Message(), nullptr);
+      } else {
+        EXPECT_STREQ(e.Message(), "the host name no-such-host.invalid did not resolve");
+      }
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host_lookup.h"
@@ -94,8 +95,15 @@ inline std::vector<SocketAddress> AddressesOf(const std::string& numeric) {
   return numericAddresses(numeric, 0).value_or(std::vector<SocketAddress>{});
 }
 
-// The threads of this process now.
+// The threads of this process now. A sanitizer starts a thread of its own
+// with the first thread a process makes: one is made (and joined) first, so
+// that the count does not grow by it between two looks.
 inline std::size_t ProcessThreads() {
+  static const bool started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)started;
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
   return count;

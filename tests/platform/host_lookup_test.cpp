@@ -137,6 +137,16 @@ TEST(HostResolver, ThreadsAreBoundedByThePool) {
   ASSERT_TRUE(Eventually([&] { return never.calls() == 3; }));
   EXPECT_EQ(resolver.threads(), 3u);
   EXPECT_LE(ProcessThreads(), before + 3);
+
+  // The names waiting or under way are bounded too: past them a new name
+  // does not resolve, at once.
+  const HeldLookup silent;
+  HostResolver few(silent.lookup(), LimitsWith(&HostResolver::Limits::names, std::size_t{4}));
+  for (int name = 0; name < 4; ++name)
+    EXPECT_FALSE(PendingLookup("name" + std::to_string(name) + ".example", 48000, few).wait(Clock::now()));
+  const auto crowded = PendingLookup("one-more.example", 48000, few).wait(Clock::now());
+  ASSERT_TRUE(crowded);
+  EXPECT_TRUE(crowded->empty());
 }
 
 // A resolved name is answered from what was kept until it is kept no more;
