@@ -47,8 +47,8 @@ trap 'kill "$fuzz" 2>/dev/null || true' EXIT
 # halftoning bands by plane and by group; the viewer's preview worker; the
 # network and USB links, the job client and the control channel against the
 # printer emulator's serving threads and against misbehaving peers; host names
-# resolved on the resolver's own threads, one lookup per name; the firmware
-# update's transfer on its own thread while the window's queue is handled.
+# resolved on a thread of their own; the firmware update's transfer on its
+# own thread while the window's queue is handled.
 cmake -S . -B build-tsan -G Ninja "${lld[@]}" -DCMAKE_BUILD_TYPE=Debug -DVEMRA_TSAN=ON \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-tsan -j "$jobs" --target pipeline_page_tests pipeline_colour_tests pipeline_halftone_tests driver_data \
