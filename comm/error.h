@@ -3,8 +3,10 @@
 // printer's result passed through), plus the two transport exceptions of the ports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 namespace QzBidi {
 
@@ -70,6 +72,14 @@ class Error : public std::runtime_error {
 
 // The library keeps no per-code texts; the applications map codes to their own.
 const char* ErrorCodeToString(ErrorCode code);
+
+// A message made at run time (one that names a host, say) given the static
+// storage that an error's message must have: the text is kept for the rest of
+// the process. At most kLastingMessages different texts are kept; past that,
+// and for a text longer than kLastingMessageSize, `fallback` is given instead.
+const char* LastingMessage(std::string_view text, const char* fallback);
+inline constexpr std::size_t kLastingMessages = 256;
+inline constexpr std::size_t kLastingMessageSize = 300;
 
 namespace communications {
 

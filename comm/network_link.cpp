@@ -1,7 +1,8 @@
 // The network port: POSIX sockets through the platform's TcpConnection, every
-// wait bounded on the steady clock. A write that the socket takes only in part
-// goes on piece by piece as the printer drains it; a closed or reset
-// connection reads as the end of the data.
+// wait bounded on the steady clock, a host name's resolution by a budget of
+// its own. A write that the socket takes only in part goes on piece by piece
+// as the printer drains it; a closed or reset connection reads as the end of
+// the data.
 #include "comm/network_link.h"
 
 #include <arpa/inet.h>
@@ -21,25 +22,41 @@ namespace QzBidi::communications::mac {
 
 using vemra::platform::TcpConnection;
 
-struct NetworkPort::Impl {
-  Impl(std::string_view host, std::uint16_t port) : connection(host, port) {}
-  TcpConnection connection;
-};
-
 namespace {
 
 TcpConnection::Deadline after(std::chrono::milliseconds span) { return std::chrono::steady_clock::now() + span; }
 
+}  // namespace
+
+struct NetworkPort::Impl {
+  Impl(std::string_view h, std::uint16_t port, HostResolver& r) : host(h), resolver(r), connection(h, port, r) {}
+
+  // A host name gets the resolver's budget before any wait of the connection.
+  void AwaitHost() {
+    if (resolved) return;
+    if (connection.waitResolved(after(resolver.budget())) != TcpConnection::Wait::Ready)
+      throw Error::Timeout(UnresolvedHostMessage(host));
+    resolved = true;
+  }
+
+  std::string host;
+  HostResolver& resolver;
+  TcpConnection connection;
+  bool resolved = false;
+};
+
+namespace {
+
 // The SNMP library would look a host name up itself, with no bound of ours:
-// the name is resolved here within one try's time-out, to the IPv4 address
+// the name is resolved here within the resolver's budget, to the IPv4 address
 // that the library's udp transport would have taken. A name that does not
 // resolve is the failure to open the SNMP endpoint (1008); one that has not
 // resolved in time, a time-out (1005).
-std::string snmpHost(const std::string& host) {
+std::string snmpHost(const std::string& host, vemra::platform::HostResolver& resolver) {
   if (vemra::platform::numericAddresses(host, kSnmpPort)) return host;
-  const auto addresses = vemra::platform::PendingLookup(host, kSnmpPort)
-                             .wait(after(std::chrono::milliseconds(kDeviceIdTimeoutMs)));
-  if (!addresses) throw Error::Timeout(nullptr);
+  const auto addresses = vemra::platform::PendingLookup(host, kSnmpPort, resolver).wait(after(resolver.budget()));
+  if (!addresses) throw Error::Timeout(UnresolvedHostMessage(host));
+  if (addresses->empty()) throw Error::OsError(UnresolvedHostMessage(host));
   const auto v4 = std::find_if(addresses->begin(), addresses->end(),
                                [](const vemra::platform::SocketAddress& a) { return a.family == AF_INET; });
   if (v4 == addresses->end() || v4->bytes.size() < sizeof(sockaddr_in)) throw Error::OsError(nullptr);
@@ -52,12 +69,19 @@ std::string snmpHost(const std::string& host) {
 
 }  // namespace
 
-NetworkPort::NetworkPort(std::string_view host, std::uint16_t port) : impl_(std::make_unique<Impl>(host, port)) {}
+const char* UnresolvedHostMessage(std::string_view host) {
+  if (host.empty()) return nullptr;
+  return LastingMessage("the host name " + std::string(host) + " did not resolve", "the host name did not resolve");
+}
+
+NetworkPort::NetworkPort(std::string_view host, std::uint16_t port, HostResolver& resolver)
+    : impl_(std::make_unique<Impl>(host, port, resolver)) {}
 NetworkPort::~NetworkPort() = default;
 NetworkPort::NetworkPort(NetworkPort&&) noexcept = default;
 NetworkPort& NetworkPort::operator=(NetworkPort&&) noexcept = default;
 
 bool NetworkPort::Write(const std::uint8_t* data, std::size_t size) {
+  impl_->AwaitHost();
   TcpConnection& c = impl_->connection;
   if (c.waitWritable(after(kNetworkWriteReadyTimeout)) != TcpConnection::Wait::Ready)
     throw TimeoutException(kTimeoutNotReadyToWrite);
@@ -76,8 +100,9 @@ bool NetworkPort::Write(const std::uint8_t* data, std::size_t size) {
 }
 
 std::size_t NetworkPort::Read(std::uint8_t* data, std::size_t size, bool& ok) {
-  TcpConnection& c = impl_->connection;
   ok = false;
+  impl_->AwaitHost();
+  TcpConnection& c = impl_->connection;
   const auto deadline = after(kNetworkReadTimeout);
   while (true) {
     switch (c.waitReadable(deadline)) {
@@ -101,8 +126,8 @@ std::string SnmpPeer(std::string_view host, std::uint16_t port) {
 }
 
 std::string NetworkConnector::GetIEEE1284DeviceID() {
-  const auto result = snmp::Snmp().Get(SnmpPeer(snmpHost(host_), snmp_port_), kSnmpCommunity, kDeviceIdObject,
-                                        kDeviceIdTimeoutMs);
+  const auto result = snmp::Snmp().Get(SnmpPeer(snmpHost(host_, *resolver_), snmp_port_), kSnmpCommunity,
+                                        kDeviceIdObject, kDeviceIdTimeoutMs);
   if (const auto* code = std::get_if<ErrorCode>(&result)) throw Error(*code);
   const std::string* text = std::get<GetResponse>(result).value.GetOctetString();
   return text ? *text : std::string();
@@ -113,7 +138,7 @@ std::unique_ptr<Stream> NetworkConnector::OpenUsb() {
 }
 
 std::unique_ptr<Stream> NetworkConnector::OpenNetwork(std::uint16_t port) {
-  return std::make_unique<NetworkStream>(host_, port);
+  return std::make_unique<NetworkStream>(host_, port, *resolver_);
 }
 
 }  // namespace QzBidi::communications::mac

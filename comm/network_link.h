@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "comm/link.h"
+#include "platform/host_lookup.h"
 
 namespace QzBidi::communications::mac {
 
@@ -27,21 +28,27 @@ inline constexpr const char* kDeviceIdObject = "1.3.6.1.4.1.2699.1.2.1.2.1.1.3.1
 inline constexpr unsigned kDeviceIdTimeoutMs = 500;
 
 // One TCP connection to (host, port). Writes and reads block the caller within
-// the bounds above; the connection closes with the port.
+// the bounds above, a host name's resolution first within the resolver's own
+// budget; the connection closes with the port.
 class NetworkPort {
  public:
-  NetworkPort(std::string_view host, std::uint16_t port);
+  using HostResolver = vemra::platform::HostResolver;
+
+  NetworkPort(std::string_view host, std::uint16_t port, HostResolver& resolver = HostResolver::system());
   ~NetworkPort();
   NetworkPort(NetworkPort&&) noexcept;
   NetworkPort& operator=(NetworkPort&&) noexcept;
 
   // Sends every byte, piece by piece as the connection takes them. Throws
-  // TimeoutException "Timeout: not ready to write." when the connection is not
-  // writable in time (it could not be made); false when it broke or stalled.
+  // Error 1005 "the host name NAME did not resolve" when the host is a name
+  // that did not resolve within the resolver's budget, and TimeoutException
+  // "Timeout: not ready to write." when the connection is not writable in
+  // time (it could not be made); false when it broke or stalled.
   bool Write(const std::uint8_t* data, std::size_t size);
   // One read of at most `size` bytes once some have arrived; `ok` false and 0
   // bytes when the peer closed or reset the connection. Throws TimeoutException
-  // "Timeout: no data to read." when nothing arrived in time.
+  // "Timeout: no data to read." when nothing arrived in time (and Error 1005
+  // for a host name that did not resolve, as Write).
   std::size_t Read(std::uint8_t* data, std::size_t size, bool& ok);
 
  private:
@@ -51,7 +58,9 @@ class NetworkPort {
 
 class NetworkStream final : public Stream {
  public:
-  NetworkStream(std::string_view host, std::uint16_t port) : port_(host, port) {}
+  NetworkStream(std::string_view host, std::uint16_t port,
+                NetworkPort::HostResolver& resolver = NetworkPort::HostResolver::system())
+      : port_(host, port, resolver) {}
   bool SendData(const std::uint8_t* data, std::size_t size) override { return port_.Write(data, size); }
   std::size_t RecieveData(std::vector<std::uint8_t>& buffer, bool& ok) override {
     return port_.Read(buffer.data(), buffer.size(), ok);
@@ -64,12 +73,17 @@ class NetworkStream final : public Stream {
 class NetworkConnector final : public Connector {
  public:
   // `host` is a name, a dotted address or an IPv6 address; the device ID is
-  // asked of the SNMP agent on `snmpPort` of the same host.
-  explicit NetworkConnector(std::string_view host, std::uint16_t snmpPort = kSnmpPort)
-      : host_(host), snmp_port_(snmpPort) {}
+  // asked of the SNMP agent on `snmpPort` of the same host. Names go to
+  // `resolver`.
+  explicit NetworkConnector(std::string_view host, std::uint16_t snmpPort = kSnmpPort,
+                            NetworkPort::HostResolver& resolver = NetworkPort::HostResolver::system())
+      : host_(host), snmp_port_(snmpPort), resolver_(&resolver) {}
 
   // One SNMP v2c GET of the device-ID object ("public", 500 ms). A failed GET
   // throws Error with its code; a value that is not an octet string gives "".
+  // A host name is resolved first, within the resolver's budget: one that did
+  // not resolve is 1008 and one still unresolved at the budget 1005, both
+  // with the message "the host name NAME did not resolve".
   std::string GetIEEE1284DeviceID() override;
   std::unique_ptr<Stream> OpenUsb() override;  // std::logic_error
   std::unique_ptr<Stream> OpenNetwork(std::uint16_t port) override;
@@ -82,7 +96,13 @@ class NetworkConnector final : public Connector {
  private:
   std::string host_;
   std::uint16_t snmp_port_;
+  NetworkPort::HostResolver* resolver_;
 };
+
+// The message of the errors raised for a host name that did not resolve:
+// "the host name NAME did not resolve", kept for the rest of the process;
+// none for an empty host, which names nothing.
+const char* UnresolvedHostMessage(std::string_view host);
 
 // The peer text the SNMP library takes for host and port ("udp6:[...]" for
 // IPv6 addresses).

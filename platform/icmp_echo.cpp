@@ -102,12 +102,12 @@ std::uint16_t internetChecksum(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint16_t>(~sum);
 }
 
-bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout, const HostLookup& lookup) {
+bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout, HostResolver& resolver) {
   if (host.empty()) return false;
-  // The time-out bounds the whole probe, a host name's resolution included.
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  const auto addresses = PendingLookup(host, 0, lookup).wait(deadline);
+  const auto addresses = PendingLookup(host, 0, resolver).wait(std::chrono::steady_clock::now() + resolver.budget());
   if (!addresses || addresses->empty()) return false;
+  // The time-out bounds the echo, once the host's address is known.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   const SocketAddress& target = addresses->front();
   const auto* targetAddress = reinterpret_cast<const sockaddr*>(target.bytes.data());
   const bool ipv6 = target.family == AF_INET6;

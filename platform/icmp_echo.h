@@ -12,9 +12,10 @@
 namespace vemra::platform {
 
 // True when the host (an IPv4/IPv6 address or a name) answers one echo
-// request within the time-out, which a name's resolution is part of.
+// request within the time-out. A name is first resolved within the
+// resolver's own budget, which the time-out does not count.
 bool icmpEcho(const std::string& host, std::chrono::milliseconds timeout = std::chrono::seconds(1),
-              const HostLookup& lookup = systemHostLookup);
+              HostResolver& resolver = HostResolver::system());
 
 // The Internet checksum (one's complement of the one's-complement sum of the
 // 16-bit big-endian words; an odd last byte is padded with zero).

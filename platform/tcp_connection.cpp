@@ -1,6 +1,6 @@
 // TCP over non-blocking POSIX sockets. The host's name is resolved and the
-// connect runs in the background; the first wait takes the resolver's answer
-// within its deadline and settles the connect, moving on to the host's next
+// connect runs in the background; a wait takes the resolver's answer within
+// its deadline and settles the connect, moving on to the host's next
 // address when one is refused; ppoll bounds every wait by its deadline.
 #include "platform/tcp_connection.h"
 
@@ -24,8 +24,8 @@ timespec remainingUntil(TcpConnection::Deadline deadline) {
 
 }  // namespace
 
-TcpConnection::TcpConnection(std::string_view host, std::uint16_t port, const HostLookup& lookup)
-    : lookup_(host, port, lookup) {
+TcpConnection::TcpConnection(std::string_view host, std::uint16_t port, HostResolver& resolver)
+    : lookup_(host, port, resolver) {
   // A numeric address is there at once: its connect starts now.
   awaitAddresses(Deadline::min());
 }
@@ -63,13 +63,7 @@ void TcpConnection::closeSocket() {
 }
 
 TcpConnection::Wait TcpConnection::awaitAddresses(Deadline deadline) {
-  if (!resolved_) {
-    auto addresses = lookup_.wait(deadline);
-    if (!addresses) return Wait::TimedOut;
-    resolved_ = true;
-    addresses_ = std::move(*addresses);
-    if (!connectNext()) return Wait::Failed;
-  }
+  if (const Wait w = waitResolved(deadline); w != Wait::Ready) return w;
   return fd_ >= 0 ? Wait::Ready : Wait::Failed;
 }
 
@@ -126,6 +120,17 @@ TcpConnection::Wait TcpConnection::waitFor(short events, Deadline deadline) {
     return events == POLLIN ? Wait::Ready : Wait::Failed;
   }
   return Wait::Failed;
+}
+
+TcpConnection::Wait TcpConnection::waitResolved(Deadline deadline) {
+  if (!resolved_) {
+    auto addresses = lookup_.wait(deadline);
+    if (!addresses) return Wait::TimedOut;
+    resolved_ = true;
+    addresses_ = std::move(*addresses);
+    connectNext();  // the connect starts as soon as there is an address
+  }
+  return addresses_.empty() ? Wait::Failed : Wait::Ready;
 }
 
 TcpConnection::Wait TcpConnection::waitWritable(Deadline deadline) { return waitFor(POLLOUT, deadline); }

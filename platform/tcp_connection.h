@@ -1,6 +1,6 @@
 // One TCP connection over POSIX sockets with every wait bounded by a deadline
-// on the steady clock: the host's name resolved and the connection made in the
-// background, and poll for write and read readiness. No call blocks past the
+// on the steady clock: the host's name resolved (by the library's resolver)
+// and the connection made in the background, and poll for write and read readiness. No call blocks past the
 // deadline it is given.
 #pragma once
 
@@ -28,15 +28,19 @@ class TcpConnection {
 
   // Starts connecting to host:port. The host is a name, a dotted address or an
   // IPv6 address (with or without brackets). Nothing here waits: a name is
-  // resolved and the connection made in the background, the first wait's
-  // deadline bounds both, and a failure of either shows at that wait.
-  TcpConnection(std::string_view host, std::uint16_t port, const HostLookup& lookup = systemHostLookup);
+  // resolved by the resolver and the connection made in the background. Each
+  // wait's deadline bounds both; waitResolved gives the name a deadline of
+  // its own first.
+  TcpConnection(std::string_view host, std::uint16_t port, HostResolver& resolver = HostResolver::system());
   ~TcpConnection();
   TcpConnection(TcpConnection&& other) noexcept;
   TcpConnection& operator=(TcpConnection&& other) noexcept;
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
 
+  // Waits for the host's addresses: Ready once they are there, TimedOut at
+  // the deadline, Failed when the host does not resolve.
+  Wait waitResolved(Deadline deadline);
   Wait waitWritable(Deadline deadline);
   Wait waitReadable(Deadline deadline);
 
@@ -49,8 +53,9 @@ class TcpConnection {
   static constexpr std::ptrdiff_t kNothingYet = -2;
 
  private:
-  // Takes the lookup's answer once it is there: Ready, or TimedOut at the
-  // deadline, or Failed when the host does not resolve or cannot be reached.
+  // Takes the lookup's answer once it is there and starts the connect: Ready,
+  // or TimedOut at the deadline, or Failed when the host does not resolve or
+  // cannot be reached.
   Wait awaitAddresses(Deadline deadline);
   // Starts a non-blocking connect to the next resolved address; false when none is left.
   bool connectNext();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/host_lookup.h"
 #include "platform/tcp_connection.h"
 #include "vemra/environment.h"
 
@@ -30,8 +31,11 @@ std::vector<std::uint8_t> ControlRequest(std::uint16_t code) {
   return bytes;
 }
 
-CNetworkPrinter::CNetworkPrinter(std::function<bool(const char*)> isOnline, std::chrono::milliseconds replyBudget)
-    : isOnline_(std::move(isOnline)), replyBudget_(replyBudget) {
+CNetworkPrinter::CNetworkPrinter(std::function<bool(const char*)> isOnline, std::chrono::milliseconds replyBudget,
+                                 platform::HostResolver* resolver)
+    : isOnline_(std::move(isOnline)),
+      replyBudget_(replyBudget),
+      resolver_(resolver ? *resolver : platform::HostResolver::system()) {
   if (!isOnline_) isOnline_ = [](const char* address) { return QZX_IsOnlineAddress(address); };
 }
 
@@ -41,8 +45,9 @@ int CNetworkPrinter::Open(const char* address, long port) {
   sock.reset();
   if (address == nullptr || address[0] == '\0' || !isOnline_(address)) return -3;
   if (port <= 0 || port > 65535) return -4;
-  auto connection = std::make_unique<TcpConnection>(address, static_cast<std::uint16_t>(port));
-  if (connection->waitWritable(std::chrono::steady_clock::now() + kConnectTimeout) != TcpConnection::Wait::Ready)
+  auto connection = std::make_unique<TcpConnection>(address, static_cast<std::uint16_t>(port), resolver_);
+  if (connection->waitResolved(std::chrono::steady_clock::now() + resolver_.budget()) != TcpConnection::Wait::Ready ||
+      connection->waitWritable(std::chrono::steady_clock::now() + kConnectTimeout) != TcpConnection::Wait::Ready)
     return -5;
   sock = std::move(connection);
   return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace vemra::platform {
+class HostResolver;
 class TcpConnection;
 }
 
@@ -32,15 +33,18 @@ class CNetworkPrinter {
 
   // `isOnline` tells whether an address answers at all before a connection
   // is tried (by default an ICMP echo); `replyBudget` bounds a send and a
-  // reply (kReplyBudget unless a test wants it short).
+  // reply (kReplyBudget unless a test wants it short); host names go to
+  // `resolver` (the library's unless a test gives its own).
   explicit CNetworkPrinter(std::function<bool(const char*)> isOnline = {},
-                           std::chrono::milliseconds replyBudget = kReplyBudget);
+                           std::chrono::milliseconds replyBudget = kReplyBudget,
+                           platform::HostResolver* resolver = nullptr);
   ~CNetworkPrinter();
   CNetworkPrinter(const CNetworkPrinter&) = delete;
   CNetworkPrinter& operator=(const CNetworkPrinter&) = delete;
 
   // 0; -3 the address does not answer; -4 no socket; -5 no connection
-  // within the time-out.
+  // within the time-out (a host name first has the resolver's budget to
+  // resolve in).
   int Open(const char* address, long port);
   // 0 when every byte went out before the budget ran out, else -1.
   int Send(std::span<const std::uint8_t> bytes);
@@ -58,6 +62,7 @@ class CNetworkPrinter {
 
   std::function<bool(const char*)> isOnline_;
   std::chrono::milliseconds replyBudget_;
+  platform::HostResolver& resolver_;
   std::unique_ptr<platform::TcpConnection> sock;
 };
 

@@ -62,4 +62,4 @@ cat build-asan/fuzz.log
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \
   -R '^(PagePipeline|LineMaker|ColourChain|Halftoning|EveryType/HalftonePage|PreviewWorkerTest|FirmUpWizardTest|LogPagesTest)\.'
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$tests" --output-on-failure --timeout 600 \
-  -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault|JobPortPeer|ControlPortPeer|HostLookup|TcpConnection)\.'
+  -R '^([A-Za-z]+/)?(NetworkConnector|NetworkPort|LibusbBackend|UsbCommunicator|UsbLink|JobClientOverNetwork|JobClientReading|JobPortFault|ControlFrame|ControlReplyParse|ControlRequests|NetworkControlClient|ControlPortFault|JobPortPeer|ControlPortPeer|HostLookup|HostResolver|HostNamePrinter|IcmpEcho|TcpConnection)\.'

@@ -1,5 +1,5 @@
 // The network link on real sockets over loopback: connection failures show as
-// the write time-out at once, large writes go out piece by piece, a closed or
+// the write time-out at once (a host name that does not resolve says so), large writes go out piece by piece, a closed or
 // reset connection reads as the end of the data, and IPv6 literals work.
 // Addresses 127.0.0.100 to 127.0.0.109.
 #include <gtest/gtest.h>
@@ -43,9 +43,24 @@ TEST(NetworkPort, RefusedConnectionIsTheWriteTimeOutAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "no hang";
 }
 
-TEST(NetworkPort, UnknownHostIsTheWriteTimeOut) {
-  NetworkPort port("no-such-host.invalid", 48000);
-  EXPECT_EQ(WriteFailure(port, {1}), "Timeout: not ready to write.");
+// A name that does not resolve is said as the cause, with the time-out's
+// code; an empty host names nothing, and has the code alone.
+TEST(NetworkPort, UnknownHostIsSaidInTheError) {
+  for (const char* host : {"no-such-host.invalid", ""}) {
+    NetworkPort port(host, 48000);
+    const std::uint8_t byte = 1;
+    try {
+      port.Write(&byte, 1);
+      ADD_FAILURE() << host << ": the write went ahead";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Code(), ErrorCode::Timeout) << host;
+      if (*host == '\0') {
+        EXPECT_EQ(e.Message(), nullptr);
+      } else {
+        EXPECT_STREQ(e.Message(), "the host name no-such-host.invalid did not resolve");
+      }
+    }
+  }
 }
 
 TEST(NetworkPort, LargeWriteGoesOutPieceByPieceAsThePeerDrains) {

@@ -84,7 +84,7 @@ TEST(NetworkDeviceId, HostNameIsResolvedBeforeTheRequest) {
   // "localhost" is 127.0.0.1 in the hosts file; the agent listens there alone.
   // A bare machine (a fresh chroot) may have no hosts file, and then no name
   // for it at all.
-  const auto local = vemra::platform::systemHostLookup("localhost", kAgentPort + 1);
+  const auto local = vemra::platform::systemHostLookup("localhost", {});
   const bool loopback = std::any_of(local.begin(), local.end(), [](const vemra::platform::SocketAddress& a) {
     sockaddr_in in{};
     if (a.family != AF_INET || a.bytes.size() < sizeof in) return false;

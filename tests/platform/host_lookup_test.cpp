@@ -1,101 +1,243 @@
-// Resolution within a deadline: numeric hosts at once without a lookup, a
-// lookup slower than the deadline left behind at it (its late answer dropped
-// or taken by a later wait), a TCP connection to a name that resolves late or
-// never, and the online probe of such a name. Address 127.0.32.40.
+// Resolution of host names: numeric hosts at once without a lookup, a lookup
+// slower than a wait left behind at it (its late answer taken by a later
+// wait); the resolver's one lookup per name however many wait, its bounded
+// pool, the answers it keeps for a while and those it does not, its threads
+// stopped and joined, and a child made by fork that has none of them; a TCP connection to a name that resolves late
+// or never, and the online probe of such a name. Addresses 127.0.32.40 and
+// 127.0.136.1 to 127.0.136.9.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <thread>
 
 #include "comm/loopback_server.h"
 #include "platform/host_lookup.h"
 #include "platform/icmp_echo.h"
 #include "platform/tcp_connection.h"
+#include "platform/held_lookup.h"
 
 namespace vemra::platform {
 namespace {
 
+using test::AddressesOf;
+using test::HeldLookup;
+using test::LimitsWith;
+using test::ProcessThreads;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // What the machine may add to a bound (a sanitizer's slowness under load).
 constexpr milliseconds kSlack{2000};
 
-// A resolver that answers only when the test lets it, with the addresses the
-// test gives; it lets go by itself when the test ends.
-class HeldLookup {
- public:
-  ~HeldLookup() { answer({}); }
-
-  HostLookup lookup() const {
-    return [state = state_](const std::string&, std::uint16_t) {
-      std::unique_lock lock(state->mutex);
-      ++state->calls;
-      state->changed.wait(lock, [&] { return state->answered; });
-      return state->addresses;
-    };
+// Polls until `done` holds, for at most a few seconds.
+template <typename Done>
+bool Eventually(Done done) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(5));
   }
-  void answer(std::vector<SocketAddress> addresses) {
-    const std::lock_guard lock(state_->mutex);
-    if (state_->answered) return;
-    state_->addresses = std::move(addresses);
-    state_->answered = true;
-    state_->changed.notify_all();
-  }
-  int calls() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->calls;
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool answered = false;
-    std::vector<SocketAddress> addresses;
-    int calls = 0;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+  return true;
+}
 
 TEST(HostLookup, NumericHostsNeedNoLookup) {
   const HeldLookup held;
+  HostResolver resolver(held.lookup());
   for (const char* host : {"127.0.32.40", "::1", "[::1]"}) {
-    const auto addresses = PendingLookup(host, 48000, held.lookup()).wait(PendingLookup::Deadline::min());
+    const auto addresses = PendingLookup(host, 48000, resolver).wait(PendingLookup::Deadline::min());
     ASSERT_TRUE(addresses) << host << ": there at once";
     ASSERT_EQ(addresses->size(), 1u) << host;
     EXPECT_EQ(addresses->front().family, host[0] == '1' ? AF_INET : AF_INET6) << host;
   }
-  EXPECT_TRUE(PendingLookup("", 48000, held.lookup()).wait(PendingLookup::Deadline::min())->empty());
+  EXPECT_TRUE(PendingLookup("", 48000, resolver).wait(PendingLookup::Deadline::min())->empty());
   EXPECT_EQ(held.calls(), 0);
+  EXPECT_EQ(resolver.threads(), 0u);
 }
 
 TEST(HostLookup, SlowNameIsLeftAtTheDeadline) {
   HeldLookup held;
-  const auto loopback = numericAddresses("127.0.32.40", 48000);
+  HostResolver resolver(held.lookup());
+  const auto loopback = AddressesOf("127.0.32.40");
   {
-    PendingLookup pending("printer.example", 48000, held.lookup());
+    PendingLookup pending("printer.example", 48000, resolver);
     const auto start = Clock::now();
     EXPECT_FALSE(pending.wait(start + milliseconds(100)));
     EXPECT_GE(Clock::now() - start, milliseconds(100));
     EXPECT_LT(Clock::now() - start, milliseconds(100) + kSlack);
-    // A later wait takes the answer once it has come.
-    held.answer(*loopback);
+    // A later wait takes the answer once it has come, with the port asked for.
+    held.answer(loopback);
     const auto addresses = pending.wait(Clock::now() + milliseconds(5000));
     ASSERT_TRUE(addresses);
-    EXPECT_EQ(addresses->size(), 1u);
+    ASSERT_EQ(addresses->size(), 1u);
+    EXPECT_EQ(addresses->front().bytes, numericAddresses("127.0.32.40", 48000)->front().bytes);
   }
-  // Given up before its answer: the lookup's thread outlives the wait unharmed.
+  // Given up before its answer: the lookup goes on unharmed, and is the
+  // resolver's to join.
   HeldLookup late;
+  HostResolver other(late.lookup());
   {
-    PendingLookup pending("printer.example", 48000, late.lookup());
+    PendingLookup pending("printer.example", 48000, other);
     EXPECT_FALSE(pending.wait(Clock::now() + milliseconds(10)));
   }
-  late.answer(*loopback);
+  late.answer(loopback);
+}
+
+// However many callers ask for a name that never resolves, one lookup runs
+// for it, on one thread; the callers each give up at their own deadline.
+TEST(HostResolver, OneLookupPerNameHoweverManyWait) {
+  HeldLookup never;
+  HostResolver resolver(never.lookup());
+  const std::size_t before = ProcessThreads();
+  for (int call = 0; call < 50; ++call) {
+    PendingLookup pending("silent-dns.example", 48000, resolver);
+    EXPECT_FALSE(pending.wait(Clock::now() + milliseconds(2)));
+  }
+  EXPECT_EQ(never.calls(), 1);
+  EXPECT_EQ(resolver.threads(), 1u);
+  EXPECT_LE(ProcessThreads(), before + 1);
+
+  // Callers on threads of their own, all at once: still the one lookup.
+  std::vector<std::jthread> callers;
+  std::atomic<int> givenUp{0};
+  for (int call = 0; call < 8; ++call)
+    callers.emplace_back([&] {
+      if (!PendingLookup("silent-dns.example", 48001, resolver).wait(Clock::now() + milliseconds(50))) ++givenUp;
+    });
+  callers.clear();
+  EXPECT_EQ(givenUp, 8);
+  EXPECT_EQ(never.calls(), 1);
+
+  // Once it answers, every waiter has it, each with its own port.
+  PendingLookup job("silent-dns.example", 48000, resolver), control("silent-dns.example", 48001, resolver);
+  never.answer(AddressesOf("127.0.136.1"));
+  EXPECT_EQ(job.wait(Clock::now() + milliseconds(5000))->front().bytes,
+            numericAddresses("127.0.136.1", 48000)->front().bytes);
+  EXPECT_EQ(control.wait(Clock::now() + milliseconds(5000))->front().bytes,
+            numericAddresses("127.0.136.1", 48001)->front().bytes);
+}
+
+// Names that never resolve take at most the pool's threads; the rest wait
+// their turn, and their callers still give up at their deadlines.
+TEST(HostResolver, ThreadsAreBoundedByThePool) {
+  const HeldLookup never;
+  HostResolver resolver(never.lookup(), LimitsWith(&HostResolver::Limits::threads, std::size_t{3}));
+  const std::size_t before = ProcessThreads();
+  for (int name = 0; name < 20; ++name) {
+    const auto start = Clock::now();
+    EXPECT_FALSE(PendingLookup("name" + std::to_string(name) + ".example", 48000, resolver)
+                     .wait(start + milliseconds(2)));
+    EXPECT_LT(Clock::now() - start, kSlack);
+  }
+  ASSERT_TRUE(Eventually([&] { return never.calls() == 3; }));
+  EXPECT_EQ(resolver.threads(), 3u);
+  EXPECT_LE(ProcessThreads(), before + 3);
+
+  // The names waiting or under way are bounded too: past them a new name
+  // does not resolve, at once.
+  const HeldLookup silent;
+  HostResolver few(silent.lookup(), LimitsWith(&HostResolver::Limits::names, std::size_t{4}));
+  for (int name = 0; name < 4; ++name)
+    EXPECT_FALSE(PendingLookup("name" + std::to_string(name) + ".example", 48000, few).wait(Clock::now()));
+  const auto crowded = PendingLookup("one-more.example", 48000, few).wait(Clock::now());
+  ASSERT_TRUE(crowded);
+  EXPECT_TRUE(crowded->empty());
+}
+
+// A resolved name is answered from what was kept until it is kept no more;
+// a name that did not resolve is asked again by the next caller.
+TEST(HostResolver, KeepsAResolvedNameForAWhile) {
+  const HeldLookup answering(AddressesOf("127.0.136.2"));
+  HostResolver resolver(answering.lookup(), LimitsWith(&HostResolver::Limits::keep, milliseconds(300)));
+  const auto resolved = [&] {
+    const auto a = PendingLookup("kept.example", 48000, resolver).wait(Clock::now() + milliseconds(5000));
+    return a && !a->empty();
+  };
+  EXPECT_TRUE(resolved());
+  const auto kept = Clock::now();
+  EXPECT_TRUE(resolved());
+  if (Clock::now() - kept < milliseconds(300)) {
+    EXPECT_EQ(answering.calls(), 1) << "the second answer was the kept one";
+  }
+  std::this_thread::sleep_for(milliseconds(350));  // past the time an answer is kept
+  EXPECT_TRUE(resolved());
+  EXPECT_EQ(answering.calls(), 2) << "looked up again once the kept answer was old";
+
+  const HeldLookup nowhere(std::vector<SocketAddress>{});
+  HostResolver failing(nowhere.lookup());
+  for (int call = 0; call < 3; ++call) {
+    const auto a = PendingLookup("no-such.example", 48000, failing).wait(Clock::now() + milliseconds(5000));
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->empty());
+  }
+  EXPECT_EQ(nowhere.calls(), 3) << "a name that did not resolve is not kept";
+}
+
+// An idle thread ends by itself; stopping the resolver stops the lookups
+// under way and joins their threads, answers their waiters with nothing, and
+// answers later lookups at once.
+TEST(HostResolver, ThreadsEndWhenIdleAndWhenTheResolverStops) {
+  {
+    const HeldLookup answering(AddressesOf("127.0.136.3"));
+    HostResolver idle(answering.lookup(), LimitsWith(&HostResolver::Limits::idle, milliseconds(50)));
+    EXPECT_TRUE(PendingLookup("idle.example", 48000, idle).wait(Clock::now() + milliseconds(5000)));
+    EXPECT_TRUE(Eventually([&] { return idle.threads() == 0; })) << "the thread ended once idle";
+    EXPECT_TRUE(PendingLookup("again.example", 48000, idle).wait(Clock::now() + milliseconds(5000)))
+        << "a new thread for new work";
+    EXPECT_EQ(answering.calls(), 2);
+  }
+
+  HeldLookup never;
+  const std::size_t before = ProcessThreads();
+  auto resolver = std::make_unique<HostResolver>(never.lookup());
+  PendingLookup underWay("silent-dns.example", 48000, *resolver);
+  ASSERT_TRUE(Eventually([&] { return never.calls() == 1; }));
+  EXPECT_EQ(ProcessThreads(), before + 1);
+  resolver->stop();
+  EXPECT_EQ(resolver->threads(), 0u);
+  EXPECT_EQ(ProcessThreads(), before) << "the lookup's thread was joined";
+  const auto answer = underWay.wait(Clock::now() + milliseconds(5000));
+  ASSERT_TRUE(answer) << "the waiter was answered";
+  EXPECT_TRUE(answer->empty());
+  const auto start = Clock::now();
+  const auto late = PendingLookup("later.example", 48000, *resolver).wait(Clock::now() + milliseconds(5000));
+  ASSERT_TRUE(late);
+  EXPECT_TRUE(late->empty());
+  EXPECT_LT(Clock::now() - start, kSlack) << "answered at once";
+  EXPECT_EQ(never.calls(), 1);
+  resolver.reset();
+}
+
+// A child made by fork while the library's resolver has a thread has only
+// the thread that forked: it resolves on threads of its own, and stopping
+// (as its exit does) waits for none of its parent's.
+TEST(HostResolverFork, ChildResolvesAndStopsWithoutItsParentsThreads) {
+  if (systemHostLookup("localhost", {}).empty()) GTEST_SKIP() << "this machine's resolver has no localhost";
+  HostResolver& resolver = HostResolver::system();
+  const auto here = PendingLookup("localhost", 0, resolver).wait(Clock::now() + milliseconds(5000));
+  ASSERT_TRUE(here && !here->empty());
+  ASSERT_GE(resolver.threads(), 1u) << "the lookup's thread waits for more work";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another spelling of the name, so that the child looks it up itself.
+    const auto there = PendingLookup("LOCALHOST", 0, HostResolver::system()).wait(Clock::now() + milliseconds(5000));
+    HostResolver::system().stop();
+    ::_exit(there && !there->empty() ? 0 : 3);
+  }
+  int status = 0;
+  const bool ended = Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "the child stopped its resolver";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child resolved the name";
 }
 
 TEST(TcpConnection, NameResolvedLateOrNeverIsBoundedByTheFirstWait) {
@@ -104,26 +246,36 @@ TEST(TcpConnection, NameResolvedLateOrNeverIsBoundedByTheFirstWait) {
     ::recv(fd, &b, 1, 0);  // holds the connection until the client goes
   });
   HeldLookup held;
+  HostResolver resolver(held.lookup());
   const auto start = Clock::now();
-  TcpConnection connection("printer.example", server.port(), held.lookup());
+  TcpConnection connection("printer.example", server.port(), resolver);
   // The lookup answers only when let: had the connection waited for it, it would still wait.
   EXPECT_LT(Clock::now() - start, kSlack) << "making the connection waits for nothing";
   const auto waited = Clock::now();
   EXPECT_EQ(connection.waitWritable(waited + milliseconds(100)), TcpConnection::Wait::TimedOut);
   EXPECT_LT(Clock::now() - waited, milliseconds(100) + kSlack);
-  held.answer(*numericAddresses("127.0.32.40", server.port()));
+  EXPECT_EQ(connection.waitResolved(Clock::now() + milliseconds(10)), TcpConnection::Wait::TimedOut);
+  held.answer(AddressesOf("127.0.32.40"));
+  EXPECT_EQ(connection.waitResolved(Clock::now() + milliseconds(5000)), TcpConnection::Wait::Ready);
   EXPECT_EQ(connection.waitWritable(Clock::now() + milliseconds(5000)), TcpConnection::Wait::Ready);
 
-  HeldLookup nowhere;
-  nowhere.answer({});
-  TcpConnection unresolved("no-such-printer.example", 48000, nowhere.lookup());
+  const HeldLookup nowhere(std::vector<SocketAddress>{});
+  HostResolver failing(nowhere.lookup());
+  TcpConnection unresolved("no-such-printer.example", 48000, failing);
+  EXPECT_EQ(unresolved.waitResolved(Clock::now() + milliseconds(5000)), TcpConnection::Wait::Failed);
   EXPECT_EQ(unresolved.waitWritable(Clock::now() + milliseconds(5000)), TcpConnection::Wait::Failed);
 }
 
-TEST(IcmpEcho, SlowNameIsOfflineByTheTimeOut) {
-  const HeldLookup held;
+// The probe's time-out counts the echo; the name has the resolver's budget.
+TEST(IcmpEcho, SlowNameHasTheResolversBudget) {
+  HeldLookup slow(milliseconds(400), AddressesOf("127.0.136.4"));
+  HostResolver resolver(slow.lookup());
+  EXPECT_TRUE(icmpEcho("printer.example", milliseconds(200), resolver)) << "resolved after the echo's time-out";
+
+  const HeldLookup never;
+  HostResolver silent(never.lookup(), LimitsWith(&HostResolver::Limits::budget, milliseconds(200)));
   const auto start = Clock::now();
-  EXPECT_FALSE(icmpEcho("printer.example", milliseconds(200), held.lookup()));
+  EXPECT_FALSE(icmpEcho("printer.example", milliseconds(100), silent));
   EXPECT_GE(Clock::now() - start, milliseconds(200));
   EXPECT_LT(Clock::now() - start, milliseconds(200) + kSlack);
 }

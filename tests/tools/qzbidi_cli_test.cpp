@@ -1,8 +1,10 @@
 // qzbidi-cli as a user runs it, against the printer emulator in the test
 // process: JSON on standard output, the error record on standard error with
 // exit code 1, usage slips (values that do not fit their type among them) with
-// exit code 2, and a subcommand for every printer function the library
-// exports. Addresses 127.0.16.50 to 127.0.16.59.
+// exit code 2, every numeric word read strictly, text that is not UTF-8
+// printed as the library's JSON prints it, and a subcommand for every printer
+// function the library exports. Addresses 127.0.16.50 to 127.0.16.59 and
+// 127.0.136.30 to 127.0.136.39.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -226,6 +229,9 @@ TEST(QzbidiCli, UsageSlipsExitWith2) {
   const std::vector<std::vector<std::string>> slips = {
       {"fetch-identifiers"},                                       // no printer
       {"--net", "127.0.16.53", "--queue", "Q", "fetch-identifiers"},  // two printers
+      {"--net", "127.0.16.53", "--net", "127.0.16.54", "fetch-identifiers"},  // an address twice
+      {"--queue", "Q", "--queue", "R", "fetch-identifiers"},                 // a queue twice
+      {"--net", "127.0.16.53", "--net", "127.0.16.53", "fetch-identifiers"},  // even the same one
       {"--net", "127.0.16.53"},                                    // no subcommand
       {"--net", "127.0.16.53", "fetch-everything"},                // unknown subcommand
       {"--net", "127.0.16.53", "update-v-rating", "0"},            // too few arguments
@@ -246,6 +252,115 @@ TEST(QzbidiCli, UsageSlipsExitWith2) {
     const CliRun run = Cli({option});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(std::string("qzbidi-cli: ") + option + " needs a"), std::string::npos) << run.err;
+  }
+}
+
+// Text that is not UTF-8, in a result or in the error record, comes out as
+// the library's own JSON has it (U+FFFD for each bad sequence), exit code as
+// for any other text.
+TEST(QzbidiCli, TextThatIsNotUtf8PrintsAsTheLibrarysJsonDoes) {
+  EmulatedPrinter printer("127.0.136.30");
+  const std::string net = printer.address();
+  CliRun run = Cli({"--net", net, "update-hostname", "ab\xff" "cd"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(printer.emulator().core().state().hostName, "ab\xff" "cd") << "sent as given";
+  run = Cli({"--net", net, "fetch-hostname"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "\"ab\xEF\xBF\xBD" "cd\"\n");
+
+  printer.emulator().core().editState([](PrinterState& s) { s.serialNumber = "VE\xC3"; });
+  for (const char* fetch : {"fetch-serial-number", "fetch-identifiers"}) {
+    run = Cli({"--net", net, fetch});
+    EXPECT_EQ(run.exitCode, 0) << fetch << ": " << run.err;
+    EXPECT_NE(run.out.find("\"VE\xEF\xBF\xBD\""), std::string::npos) << fetch << ": " << run.out;
+  }
+
+  // An address that is not UTF-8 is named in the error record.
+  run = Cli({"--net", "no-such-\xfe.invalid", "fetch-identifiers"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "{\"code\":1005,\"what\":\"the host name no-such-\xEF\xBF\xBD.invalid did not resolve\"}\n");
+}
+
+// Every numeric word (numbers, hex pairs, address parts) is read by one
+// strict reader: decimal digits or 0x and hex digits, a minus sign only where
+// the value may be negative, range checked before it is narrowed. A word
+// that is not one is a usage slip naming it, and nothing reaches the printer.
+TEST(QzbidiCli, NumericWordsAreReadStrictly) {
+  EmulatedPrinter printer("127.0.136.31");
+  const std::string net = printer.address();
+  const std::string rest = "/255.255.255.0/10.0.0.254";
+  const struct {
+    std::vector<std::string> args;
+    std::string word;  // the word the slip names
+  } slips[] = {
+      {{"start-print", "-1"}, "\"-1\""},
+      {{"start-print", " f"}, "\" f\""},
+      {{"start-print", "+f"}, "\"+f\""},
+      {{"start-print", "0x0f"}, "\"0x\""},
+      {{"start-print", "00f"}, "\"00f\""},
+      {{"update-firmware", R"([{"type":2,"version":1,"data":"01-1"}])"}, "\"-1\""},
+      {{"store-eeprom-block-data", R"({"header":[1,2],"data":"0a f"})"}, "\" f\""},
+      {{"update-humidify-extension", "-1"}, "\"-1\""},
+      {{"update-humidify-extension", " 1"}, "\" 1\""},
+      {{"update-humidify-extension", "1 "}, "\"1 \""},
+      {{"update-humidify-extension", "+1"}, "\"+1\""},
+      {{"update-humidify-extension", ""}, "\"\""},
+      {{"update-humidify-extension", "0x"}, "\"0x\""},
+      {{"update-humidify-extension", "0x-1"}, "\"0x-1\""},
+      {{"update-humidify-extension", "1e2"}, "\"1e2\""},
+      {{"update-humidify-extension", "4294967296"}, "\"4294967296\""},
+      {{"update-humidify-extension", "18446744073709551617"}, "\"18446744073709551617\""},
+      {{"update-v-rating-with-index", "1", "0x1g", "17"}, "\"0x1g\""},
+      {{"update-v-rating-adjustment", "0", "-", "1"}, "\"-\""},
+      {{"update-v-rating-adjustment", "0", "--1", "1"}, "\"--1\""},
+      {{"update-v-rating-adjustment", "0", "1", "2147483648"}, "\"2147483648\""},
+      {{"update-v-rating-adjustment", "0", "1", "-2147483649"}, "\"-2147483649\""},
+      {{"update-local-time", "9223372036854775808"}, "\"9223372036854775808\""},
+      {{"update-ipv4-address", "4294967297.2.3.4" + rest}, "\"4294967297\""},
+      {{"update-ipv4-address", "10.0.0.256" + rest}, "\"256\""},
+      {{"update-ipv4-address", "10.0.0.+1" + rest}, "\"+1\""},
+      {{"update-ipv4-address", "10.0.-0.1" + rest}, "\"-0\""},
+      {{"update-ipv4-address", "10.0.0. 1" + rest}, "\" 1\""},
+      {{"update-ipv4-address", "10.0.0" + rest}, "\"10.0.0\""},
+      {{"update-ipv4-address", "10.0.0.1." + rest}, "\"10.0.0.1.\""},
+      {{"update-ipv4-address", "10.0.0.1/255.255.255.0/10.0.0.1e0"}, "\"1e0\""},
+  };
+  for (const auto& slip : slips) {
+    std::vector<std::string> args = {"--net", net};
+    args.insert(args.end(), slip.args.begin(), slip.args.end());
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.exitCode, 2) << slip.args.front() << " " << slip.args.back() << ": " << run.out;
+    EXPECT_NE(run.err.find(slip.word), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(printer.emulator().journal().entries().empty()) << "nothing was sent";
+
+  // Words that are numbers go out as the numbers they say: 010 is ten.
+  const struct {
+    std::vector<std::string> args;
+    std::function<bool(const PrinterState&)> sent;
+  } numbers[] = {
+      {{"update-v-rating-with-index", "1", "1", "010"},
+       [](const PrinterState& s) { return s.vRatings.at(0x0101) == 10; }},
+      {{"update-v-rating-with-index", "0x1", "0X1", "0xB"},
+       [](const PrinterState& s) { return s.vRatings.at(0x0101) == 11; }},
+      {{"update-ipv4-address", "10.0.0.010" + rest},
+       [](const PrinterState& s) { return s.ipv4[3] == 10 && s.ipv4[11] == 254; }},
+      {{"start-print", "0aFf"},
+       [](const PrinterState& s) {
+         return s.lastStartPrint.size() >= 2 && s.lastStartPrint[0] == 10 && s.lastStartPrint[1] == 255;
+       }},
+  };
+  for (const auto& number : numbers) {
+    std::vector<std::string> args = {"--net", net};
+    args.insert(args.end(), number.args.begin(), number.args.end());
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.exitCode, 0) << number.args.front() << ": " << run.err;
+    EXPECT_TRUE(number.sent(printer.emulator().core().state())) << number.args.front() << " " << number.args.back();
+  }
+  // A negative value where the type has them reaches the printer's own checks.
+  for (const char* value : {"-3", "-0x3", "-0"}) {
+    const CliRun run = Cli({"--net", net, "update-v-rating-adjustment", "0", value, "1"});
+    EXPECT_NE(run.exitCode, 2) << value << ": " << run.err;
   }
 }
 

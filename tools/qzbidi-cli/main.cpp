@@ -4,10 +4,13 @@
 // error and exits with 1. Each subcommand is one flat function, its arguments
 // read from the command line by their C types; a value that does not fit its
 // type is a usage slip (exit 2), never a wrapped number sent to the printer.
+// Every number of the command line goes through one strict reader; text that
+// is not UTF-8 is printed as the library's own JSON prints it (U+FFFD).
 #include <qzbidi.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,15 +52,49 @@ std::string ToHex(const std::uint8_t* data, std::size_t size) {
   return hex;
 }
 
+// The one reader of numbers: the whole of `digits` in `base`, nothing else
+// (no sign, no spaces, no prefix); none when it is not that or does not fit
+// 64 bits.
+std::optional<std::uint64_t> Digits(std::string_view digits, int base) {
+  std::uint64_t value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value, base);
+  if (digits.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// A numeric word of type T: decimal digits, or 0x and hex digits, with a
+// minus sign first where T may be negative; range-checked before it is
+// narrowed. A word that is not one is a usage slip naming it (and `what` it is).
+template <typename T>
+T Whole(std::string_view word, const std::string& what) {
+  using Limits = std::numeric_limits<T>;
+  const bool negative = Limits::is_signed && !word.empty() && word.front() == '-';
+  std::string_view magnitude = negative ? word.substr(1) : word;
+  int base = 10;
+  if (magnitude.size() > 2 && magnitude[0] == '0' && (magnitude[1] == 'x' || magnitude[1] == 'X')) {
+    magnitude.remove_prefix(2);
+    base = 16;
+  }
+  const std::optional<std::uint64_t> value = Digits(magnitude, base);
+  // The magnitude of the most negative value is one more than the largest's.
+  const std::uint64_t largest = static_cast<std::uint64_t>(Limits::max()) + (negative ? 1 : 0);
+  if (!value || *value > largest)
+    throw UsageError(what + " is not a whole number from " + std::to_string(+Limits::min()) + " to " +
+                     std::to_string(+Limits::max()) + " (decimal, or 0x hex): \"" + std::string(word) + "\"");
+  if (!negative) return static_cast<T>(*value);
+  return static_cast<T>(-static_cast<std::int64_t>(*value - 1) - 1);
+}
+
 Bytes FromHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) throw UsageError("hex text of odd length: " + std::string(hex));
+  if (hex.size() % 2 != 0) throw UsageError("hex text of odd length: \"" + std::string(hex) + "\"");
   Bytes bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const std::string pair(hex.substr(i, 2));
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
-    if (end != pair.c_str() + 2) throw UsageError("not hex: " + std::string(hex));
-    bytes.push_back(static_cast<std::uint8_t>(value));
+    const auto value = Digits(hex.substr(i, 2), 16);
+    if (!value)
+      throw UsageError("not hex: \"" + std::string(hex.substr(i, 2)) + "\" at " + std::to_string(i) + " of \"" +
+                       std::string(hex) + "\"");
+    bytes.push_back(static_cast<std::uint8_t>(*value));
   }
   return bytes;
 }
@@ -154,15 +192,18 @@ void store_eeprom_block_data(qzbidi_printer_tag* printer, EepromRecord block, qz
 
 // ---- arguments: one command-line word per C argument ----
 
-std::array<std::uint8_t, 4> Dotted(const std::string& text) {
+// Four numbers joined by dots, each read as every number is.
+std::array<std::uint8_t, 4> Dotted(std::string_view text) {
   std::array<std::uint8_t, 4> out{};
-  unsigned a, b, c, d;
-  char tail;
-  if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
-      d > 255)
-    throw UsageError("not an IPv4 address: " + text);
-  out = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c),
-         static_cast<std::uint8_t>(d)};
+  std::string_view rest = text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto dot = rest.find('.');
+    if ((i + 1 < out.size()) == (dot == std::string_view::npos))
+      throw UsageError("not an IPv4 address of four parts: \"" + std::string(text) + "\"");
+    out[i] = Whole<std::uint8_t>(rest.substr(0, dot), "part " + std::to_string(i + 1) + " of the address \"" +
+                                                          std::string(text) + "\"");
+    rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+  }
   return out;
 }
 
@@ -209,15 +250,7 @@ struct Argument<T> {
   static constexpr const char* kHelp = std::is_same_v<T, std::time_t> ? "SECONDS"
                                        : std::is_signed_v<T>             ? "INT"
                                                                          : "UINT";
-  static T Parse(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 0);
-    if (*text == '\0' || *end != '\0' || errno != 0 || value < static_cast<long long>(std::numeric_limits<T>::min()) ||
-        (value > 0 && static_cast<unsigned long long>(value) > std::numeric_limits<T>::max()))
-      throw UsageError(std::string("not a number in range: ") + text);
-    return static_cast<T>(value);
-  }
+  static T Parse(const char* text) { return Whole<T>(text, "the argument"); }
 };
 template <>
 struct Argument<const char*> {
@@ -395,13 +428,17 @@ json Result(T&& result, TextForm) {
   return Result(std::forward<T>(result));
 }
 
+// JSON as the library writes it: text that is not UTF-8 (a host name the
+// printer was given, a name in an error) gets U+FFFD for each bad sequence.
+std::string Printed(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 // Prints the result, or the error record; the process's exit code.
 int Finish(const qzbidi_error_tag& err, const json& result) {
   if (err.code != 0) {
-    std::cerr << json{{"code", err.code}, {"what", err.what ? json(err.what) : json(nullptr)}}.dump() << "\n";
+    std::cerr << Printed(json{{"code", err.code}, {"what", err.what ? json(err.what) : json(nullptr)}}) << "\n";
     return 1;
   }
-  std::cout << result.dump() << "\n";
+  std::cout << Printed(result) << "\n";
   return 0;
 }
 
@@ -508,7 +545,8 @@ void PrintHelp(std::ostream& out) {
          "result as JSON (the serial number, host name and device ID as JSON strings); on failure the\n"
          "error record goes to standard error and the exit code is 1. A command line that does not fit,\n"
          "a number outside its field's type among it, exits with 2 and sends nothing.\n"
-         "Numbers may be decimal or 0x hex; times are seconds since 1970.\n\nsubcommands:\n";
+         "Numbers are decimal digits or 0x and hex digits (a minus sign first where a value may be\n"
+         "negative), nothing else; HEX is pairs of hex digits; times are seconds since 1970.\n\nsubcommands:\n";
   for (const Operation& op : Operations()) out << "  " << op.name << op.arguments << "\n";
 }
 
@@ -525,7 +563,9 @@ int Run(int argc, char** argv) {
     if (option != "--net" && option != "--queue") throw UsageError("unknown option " + std::string(option));
     if (i + 1 == argc)
       throw UsageError(std::string(option) + (option == "--net" ? " needs an ADDRESS" : " needs a NAME"));
-    (option == "--net" ? net : queue) = argv[++i];
+    const char*& value = option == "--net" ? net : queue;
+    if (value != nullptr) throw UsageError(std::string(option) + " is given more than once");
+    value = argv[++i];
   }
   if ((net == nullptr) == (queue == nullptr)) throw UsageError("give exactly one of --net ADDRESS and --queue NAME");
   if (i == argc) throw UsageError("no subcommand");

@@ -1,8 +1,9 @@
 // The reports' control-port client, asked for this model's status as
 // QZGetStatus asks, against peers of our own that never send the reply: it
 // ends with its code by its reply budget (made short here), at once when the
-// reply's head is already wrong, and with little memory. Addresses
-// 127.0.32.50 to 127.0.32.59.
+// reply's head is already wrong, and with little memory; a printer given by
+// a host name that resolves slowly still connects. Addresses 127.0.32.50 to
+// 127.0.32.59 and 127.0.136.20.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "comm/loopback_server.h"
 #include "comm/misbehaving_peer.h"
 #include "comm/peak_memory.h"
+#include "platform/held_lookup.h"
+#include "platform/host_lookup.h"
 #include "printfile/network_printer.h"
 
 namespace {
@@ -79,5 +83,25 @@ TEST_P(StatusPeer, EndsWithItsCodeByTheBudget) {
 
 INSTANTIATE_TEST_SUITE_P(Loopback, StatusPeer, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The connection's time-out counts the connect; the name has the resolver's
+// budget before it, so a name that takes longer than the time-out connects.
+TEST(StatusPeerByName, NameSlowerThanTheConnectTimeOutConnects) {
+  const QzBidi::test::LoopbackServer server("127.0.136.20", [](int fd) {
+    char b;
+    ::recv(fd, &b, 1, 0);  // holds the connection until the client goes
+  });
+  const auto late = pf::CNetworkPrinter::kConnectTimeout + std::chrono::milliseconds(500);
+  vemra::platform::test::HeldLookup slow(late, vemra::platform::test::AddressesOf("127.0.136.20"));
+  vemra::platform::HostResolver resolver(slow.lookup());
+  pf::CNetworkPrinter printer([](const char*) { return true; }, kBudget, &resolver);
+  EXPECT_EQ(printer.Open("slow-dns.example", server.port()), 0);
+  EXPECT_EQ(slow.calls(), 1);
+
+  const vemra::platform::test::HeldLookup nowhere(std::vector<vemra::platform::SocketAddress>{});
+  vemra::platform::HostResolver failing(nowhere.lookup());
+  pf::CNetworkPrinter unresolved([](const char*) { return true; }, kBudget, &failing);
+  EXPECT_EQ(unresolved.Open("no-such-printer.example", server.port()), -5);
+}
 
 }  // namespace
