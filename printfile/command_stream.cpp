@@ -2,6 +2,7 @@
 #include "printfile/command_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +33,23 @@ std::size_t clampSize(std::int64_t n, std::size_t capacity) {
 int TFile::Open(const char* path, int flag) {
   Close();
   if (path == nullptr || path[0] == '\0') return 0;
-  stream_ = std::fopen(path, flag ? "wb" : "rb");
+  if (flag) {
+    stream_ = std::fopen(path, "wb");
+  } else {
+    // A FIFO would wait for a writer, /dev/zero never ends, a folder reads
+    // nothing: only a regular file is read, and only as far as its size now
+    // (one that grows meanwhile is read that far).
+    struct stat info {};
+    const int fd = OpenRegularFile(path, info);
+    if (fd < 0) return 0;
+    stream_ = ::fdopen(fd, "rb");
+    if (stream_ == nullptr) {
+      ::close(fd);
+      return 0;
+    }
+    identity_ = IdOf(info);
+    end_ = info.st_size;
+  }
   if (stream_ == nullptr) return 0;
   std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
   return 1;
@@ -55,13 +72,24 @@ int TFile::OpenDescriptor(int fd) {
 bool TFile::Close() {
   const bool closed = stream_ == nullptr || std::fclose(stream_) == 0;
   stream_ = nullptr;
+  identity_ = {};
+  position_ = 0;
+  end_ = -1;
   return closed;
 }
 
 bool TFile::Flush() { return stream_ == nullptr || std::fflush(stream_) == 0; }
 
 std::size_t TFile::Read(void* buffer, std::size_t length) {
-  return stream_ != nullptr && length > 0 ? std::fread(buffer, 1, length, stream_) : 0;
+  if (stream_ == nullptr) return 0;
+  if (end_ >= 0) {
+    const std::int64_t left = std::max<std::int64_t>(end_ - position_, 0);
+    length = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(length), left));
+  }
+  if (length == 0) return 0;
+  const std::size_t got = std::fread(buffer, 1, length, stream_);
+  position_ += static_cast<std::int64_t>(got);
+  return got;
 }
 
 std::size_t TFile::Write(const void* data, std::size_t length) {
@@ -70,7 +98,8 @@ std::size_t TFile::Write(const void* data, std::size_t length) {
 
 std::int64_t TFile::Seek(std::int64_t offset, int whence) {
   if (stream_ == nullptr || ::fseeko(stream_, static_cast<off_t>(offset), whence) != 0) return -1;
-  return GetPosition();
+  position_ = GetPosition();
+  return position_;
 }
 
 std::int64_t TFile::GetPosition() { return stream_ != nullptr ? ::ftello(stream_) : -1; }
@@ -148,6 +177,7 @@ int CQopCmd::Open(const char* path, int write) {
   Close();
   written_ = 0;
   writeFailed_ = false;
+  complete_ = false;
   return file_.Open(path, write & 0xFF) ? 0 : kOpenFailed;
 }
 
@@ -155,6 +185,7 @@ int CQopCmd::OpenDescriptor(int fd) {
   Close();
   written_ = 0;
   writeFailed_ = false;
+  complete_ = false;
   return file_.OpenDescriptor(fd) ? 0 : kOpenFailed;
 }
 
@@ -261,6 +292,7 @@ int CQopCmd::ReadQoxCommand() {
 }
 
 int CQopCmd::PutBytes(const std::uint8_t* data, std::size_t length) {
+  complete_ = false;
   const std::size_t put = file_.Write(data, length);
   written_ += put;
   if (put != length) {
@@ -320,7 +352,9 @@ int CQopCmd::WriteLast() {
   head_.SetSize(static_cast<std::int64_t>(rest == 0 ? kBlock : 2 * kBlock - rest));
   head_.Clear();
   body_.RemoveAll();
-  return WriteCommand();
+  const int r = WriteCommand();
+  complete_ = r >= 0;
+  return r;
 }
 
 int CQopCmd::Kind() const {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "printfile/edit_files.h"
+
 namespace vemra::printfile {
 
 // Owner of one standard-I/O stream.
@@ -17,7 +19,9 @@ class TFile {
   TFile(const TFile&) = delete;
   TFile& operator=(const TFile&) = delete;
 
-  // "wb" when flag is non-zero, else "rb"; 1 on success, 0 on failure.
+  // "wb" when flag is non-zero, else "rb"; 1 on success, 0 on failure. A
+  // file is read only when it is a regular file (opened without waiting),
+  // and no further than the size it had when it was opened.
   int Open(const char* path, int flag);
   // Writes through a copy of a caller's descriptor; 1 on success, 0 on failure.
   int OpenDescriptor(int fd);
@@ -33,9 +37,14 @@ class TFile {
   std::int64_t GetPosition();
   // The stream's length; the position is kept.
   std::int64_t GetLength();
+  // The file opened for reading.
+  const FileId& Identity() const { return identity_; }
 
  private:
   FILE* stream_ = nullptr;
+  FileId identity_;
+  std::int64_t position_ = 0;  // of a file opened for reading
+  std::int64_t end_ = -1;      // where reading stops; -1 for a file opened for writing
 };
 
 // A fixed-capacity byte buffer with a logical size and big-endian accessors
@@ -229,6 +238,10 @@ class CQopCmd {
   std::uint64_t Written() const { return written_; }
   // True once a write, or the flush and close at Close, came up short since Open.
   bool WriteFailed() const { return writeFailed_; }
+  // True when the last thing written since Open was the final zero fill.
+  bool Complete() const { return complete_; }
+  // The file opened for reading.
+  const FileId& Identity() const { return file_.Identity(); }
   void SetWatcher(CommandWatcher* watcher) { watcher_ = watcher; }
 
  private:
@@ -243,6 +256,7 @@ class CQopCmd {
   TByteArray body_;
   std::uint64_t written_ = 0;
   bool writeFailed_ = false;
+  bool complete_ = false;
   CommandWatcher* watcher_ = nullptr;
 };
 

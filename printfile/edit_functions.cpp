@@ -2,9 +2,12 @@
 // bands of result codes.
 #include "printfile/edit_functions.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
-#include <initializer_list>
+#include <cstring>
 
 #include "printfile/layer_rewrites.h"
 #include "printfile/merging.h"
@@ -22,14 +25,20 @@ struct CodeRange {
   int from, to;  // from >= to
   int code;
 };
-constexpr std::array<CodeRange, 5> kTwoInputRanges = {{
+constexpr std::array<CodeRange, 7> kTwoInputRanges = {{
     {-201, -250, -2804},  // the first input is cut short
     {-251, -300, -2805},  // the second input is cut short
     {-301, -350, -2806},  // the first input is not the kind of file the edit takes
     {-351, -400, -2807},  // the second input is not
     {-402, -402, -2809},  // platens differ
+    // After the band's last code (-2810): the files as named cannot serve.
+    {kSameFile, kSameFile, -2811},
+    {kNotAFile, kNotAFile, -2812},
 }};
 constexpr int kTwoInputBase = -2800;
+
+// The one-band functions' codes past base - 5 for the files as named.
+constexpr int kSameFileStep = 6, kNotAFileStep = 7;
 
 int twoInputCode(EditFunction function, int r) {
   if (r <= kOpenFailed && r >= kOpenFailed - 2) return r - 2700;
@@ -43,27 +52,34 @@ int twoInputCode(EditFunction function, int r) {
 
 int oneBandCode(int base, int r) {
   if (r <= kOpenFailed && r >= kOpenFailed - 2) return base + (r - kOpenFailed) - 1;
+  if (r == kSameFile) return base - kSameFileStep;
+  if (r == kNotAFile) return base - kNotAFileStep;
   if (r <= -201 && r >= -300) return base - 4;
   if (r <= -301 && r >= -400) return base - 5;
   return base;
 }
 
-// Open, Process and Close; an output that could not take all that was
-// written to it fails the edit.
+// Open, Process and Close: a success only with every output put in place.
 template <typename Editor, typename Run, typename... Paths>
 int runEditor(Editor& editor, Run&& run, Paths... paths) {
   int r = editor.Open(paths...);
   if (r >= 0) r = run();
-  editor.Close();
-  if (r >= 0 && editor.OutputFailed()) r = kWriteFailed;
+  const int closed = editor.Close();
+  if (r >= 0 && closed < 0) r = closed;
+  if (r >= 0 && !editor.Placed()) r = kWriteFailed;
   return r;
 }
 
-// The result with the outputs put in place, all of them or none, when it is
-// a success.
-int commit(int r, std::initializer_list<StagedOutput*> outputs) {
-  if (r >= 0 && !StagedOutput::CommitAll(outputs)) r = kWriteFailed;
-  return r;
+// Writes all of text through fd.
+bool writeAll(int fd, const char* text, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -90,75 +106,77 @@ int ExportedCode(EditFunction function, int r) {
 }
 
 int PrintTime(const char* input, const char* textPath) {
+  const bool toFile = textPath != nullptr && textPath[0] != '\0';
   CPrintTime editor;
   unsigned seconds = 0;
-  const int r = runEditor(editor, [&] { return editor.Process(&seconds); }, input);
+  int r = editor.Open(input);
+  if (r >= 0 && toFile) {
+    // The text file is judged as an edit's output, before anything is read.
+    const std::array<FileId, 1> inputs = {editor.InputIdentity(0)};
+    const std::array<const char*, 1> outputs = {textPath};
+    r = CodeOf(CheckOutputs(inputs, outputs), kSameFile, kNotAFile);
+  }
+  if (r >= 0) r = editor.Process(&seconds);
+  editor.Close();
   if (r < 0) return r;
   char text[512];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(seconds));
-  if (textPath == nullptr || textPath[0] == '\0') {
+  const int length = std::snprintf(text, sizeof text, "%d", static_cast<int>(seconds));
+  if (!toFile) {
     std::fputs(text, stdout);
     return std::fflush(stdout) == 0 ? 0 : -1;
   }
-  FILE* file = std::fopen(textPath, "wb");
-  if (file == nullptr) return -1;
-  const bool written = std::fputs(text, file) >= 0;
-  return std::fclose(file) == 0 && written ? 0 : -1;
+  // Written as the edits write their outputs: beside the path, then put in
+  // its place, never through a link at its name.
+  StagedOutput file(textPath);
+  if (file.Descriptor().fd < 0) return -1;
+  return writeAll(file.Descriptor().fd, text, static_cast<std::size_t>(length)) && file.Commit() ? 0 : -1;
 }
 
 int StackData(const char* first, const char* second, int wait, const char* out) {
-  StagedOutput output(out);
   CStackQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(static_cast<unsigned>(wait)); }, first, second,
-                          output.Descriptor());
-  return ExportedCode(EditFunction::Stack, commit(r, {&output}));
+  const int r = runEditor(editor, [&] { return editor.Process(static_cast<unsigned>(wait)); }, first, second, out);
+  return ExportedCode(EditFunction::Stack, r);
 }
 
 int StackDataMMB(const char* first, const char* second, int wait, int mode, const char* out) {
-  StagedOutput output(out);
   CStackQop_MMB editor;
   const int r = runEditor(
       editor, [&] { return editor.Process(static_cast<unsigned>(wait), static_cast<unsigned char>(mode)); }, first,
-      second, output.Descriptor());
-  return ExportedCode(EditFunction::StackMMB, commit(r, {&output}));
+      second, out);
+  return ExportedCode(EditFunction::StackMMB, r);
 }
 
 int MergeData(const char* white, const char* colour, const char* out) {
-  StagedOutput output(out);
   CMergeQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(); }, white, colour, output.Descriptor());
-  return ExportedCode(EditFunction::Merge, commit(r, {&output}));
+  const int r = runEditor(editor, [&] { return editor.Process(); }, white, colour, out);
+  return ExportedCode(EditFunction::Merge, r);
 }
 
 int SplitData(const char* input, const char* whiteOut, const char* colourOut) {
-  StagedOutput white(whiteOut), colour(colourOut);
   CSplitQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(); }, input, white.Descriptor(), colour.Descriptor());
-  return ExportedCode(EditFunction::Split, commit(r, {&white, &colour}));
+  const int r = runEditor(editor, [&] { return editor.Process(); }, input, whiteOut, colourOut);
+  return ExportedCode(EditFunction::Split, r);
 }
 
 int ModifyDivide2(const char* input, const char* out, int first, int second) {
-  StagedOutput output(out);
   CModifyDivide2 editor;
   const int r = runEditor(
       editor,
       [&] { return editor.Process(static_cast<unsigned char>(first), static_cast<unsigned char>(second)); }, input,
-      output.Descriptor());
-  return ExportedCode(EditFunction::ModifyDivide2, commit(r, {&output}));
+      out);
+  return ExportedCode(EditFunction::ModifyDivide2, r);
 }
 
 int PolyEData(const char* input, const char* out, int level) {
-  StagedOutput output(out);
   CPolyEQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(level); }, input, output.Descriptor());
-  return ExportedCode(EditFunction::PolyE, commit(r, {&output}));
+  const int r = runEditor(editor, [&] { return editor.Process(level); }, input, out);
+  return ExportedCode(EditFunction::PolyE, r);
 }
 
 int ReversalData(const char* input, const char* out, int index) {
-  StagedOutput output(out);
   CReversalQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(index); }, input, output.Descriptor());
-  return ExportedCode(EditFunction::Reversal, commit(r, {&output}));
+  const int r = runEditor(editor, [&] { return editor.Process(index); }, input, out);
+  return ExportedCode(EditFunction::Reversal, r);
 }
 
 }  // namespace vemra::printfile

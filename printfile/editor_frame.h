@@ -6,8 +6,10 @@
 // from what was really written to it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace vemra::printfile {
 // Codes of the edits beside those of reading a command. A code from the
 // second input of a two-input editor is the first input's code minus 50.
 enum EditCode : int {
+  // Open, beside -101 to -103: the files as named cannot serve the edit.
+  kSameFile = -104,          // two outputs name one file, or an output names an input
+  kNotAFile = -106,          // an output names a folder, a device, a FIFO or a socket
   kEndsEarly = -207,         // the input ends before its job end block
   kNotType12 = -302,         // the start block's type is not 12
   kNotPrintJob = -303,       // not a print job, or not the kind of file the edit takes
@@ -188,8 +193,8 @@ int CopyFooter(CQopCmd& in, CQopCmd& out, const OutputLayers& layers, Rewrite&& 
   });
 }
 
-// A file of an editor: a path, or for an output the descriptor of a file
-// made for it (the exported functions' staged outputs).
+// A file of an editor: a path, or for an output the descriptor of a file its
+// caller made for it (written through, and never put in place by the editor).
 struct EditFile {
   EditFile(const char* p) : path(p) {}  // NOLINT: paths and descriptors read alike at the call
   EditFile(WriteDescriptor d) : descriptor(d.fd) {}  // NOLINT
@@ -198,7 +203,9 @@ struct EditFile {
 };
 
 // The files of an editor: Inputs inputs, then Outputs outputs, opened in that
-// order; each output's layers are followed as they are written.
+// order; each output's layers are followed as they are written. An output
+// named by its path is written under a temporary name beside it and put in
+// place when it is closed whole (StagedOutput).
 template <int Inputs, int Outputs>
 class CQopEditor {
  public:
@@ -208,26 +215,71 @@ class CQopEditor {
   ~CQopEditor() { Close(); }
 
   // Opens every file, stopping at the first that cannot be: -101, -102 or
-  // -103 by its place; 0 when all are open.
+  // -103 by its place; 0 when all are open. Before any output is made, the
+  // output paths are judged: kNotAFile, or kSameFile (edit_files.h).
   template <typename... Files>
   int Open(Files... files) {
     static_assert(sizeof...(Files) == Inputs + Outputs);
+    Close();
+    placed_ = false;
     const EditFile list[] = {EditFile(files)...};
-    for (int i = 0; i < Inputs + Outputs; ++i) {
-      CQopCmd& file = files_[static_cast<std::size_t>(i)];
-      const EditFile& f = list[i];
-      const int r = i >= Inputs && f.descriptor >= 0 ? file.OpenDescriptor(f.descriptor) : file.Open(f.path, i >= Inputs);
-      if (r < 0) return kOpenFailed - i;
+    std::array<FileId, Inputs> inputs{};
+    for (int i = 0; i < Inputs; ++i) {
+      CQopCmd& file = Input(i);
+      if (file.Open(list[i].path, 0) < 0) return kOpenFailed - i;
+      inputs[static_cast<std::size_t>(i)] = file.Identity();
+    }
+    std::array<const char*, Outputs> paths{};
+    for (int o = 0; o < Outputs; ++o) {
+      const EditFile& f = list[Inputs + o];
+      paths[static_cast<std::size_t>(o)] = f.descriptor >= 0 ? nullptr : f.path;
+    }
+    if (const int fault = CodeOf(CheckOutputs(inputs, paths), kSameFile, kNotAFile); fault < 0) return fault;
+    for (int o = 0; o < Outputs; ++o) {
+      const EditFile& f = list[Inputs + o];
+      auto& staged = staged_[static_cast<std::size_t>(o)];
+      int fd = f.descriptor;
+      if (fd < 0) {
+        staged = std::make_unique<StagedOutput>(f.path, *names_);
+        fd = staged->Descriptor().fd;
+      }
+      if (Output(o).OpenDescriptor(fd) < 0) return kOpenFailed - (Inputs + o);
     }
     for (int o = 0; o < Outputs; ++o) {
       layers_[static_cast<std::size_t>(o)] = OutputLayers{};
       Output(o).SetWatcher(&layers_[static_cast<std::size_t>(o)]);
     }
+    // Nothing to put in place: outputs given as descriptors are the caller's.
+    placed_ = std::none_of(staged_.begin(), staged_.end(), [](const auto& staged) { return staged != nullptr; });
     return 0;
   }
+  // Closes every file. Outputs named by path that were written whole
+  // (through the final zero fill) are put in place, all of them or none;
+  // otherwise none is. 0, or kWriteFailed when a whole output could not take
+  // all that was written to it or could not be put in place.
   int Close() {
     for (auto& file : files_) file.Close();
-    return 0;
+    bool any = false, whole = true;
+    for (int o = 0; o < Outputs; ++o) {
+      if (!staged_[static_cast<std::size_t>(o)]) continue;
+      any = true;
+      whole = whole && Output(o).Complete();
+    }
+    int r = 0;
+    if (any && whole) {
+      std::array<StagedOutput*, Outputs> list{};
+      std::size_t n = 0;
+      for (auto& staged : staged_) {
+        if (staged) list[n++] = staged.get();
+      }
+      if (OutputFailed() || !StagedOutput::CommitAll(std::span<StagedOutput* const>(list.data(), n))) {
+        r = kWriteFailed;
+      } else {
+        placed_ = true;
+      }
+    }
+    for (auto& staged : staged_) staged.reset();
+    return r;
   }
   // True when an output could not take all that was written to it.
   bool OutputFailed() const {
@@ -236,6 +288,14 @@ class CQopEditor {
     }
     return false;
   }
+  // The file input i was opened on.
+  const FileId& InputIdentity(int i) const { return files_[static_cast<std::size_t>(i)].Identity(); }
+  // True once Close has put the outputs named by path in place (at once
+  // after Open for an editor that names none).
+  bool Placed() const { return placed_; }
+  // The renames that put the outputs in place (a test gives a file system
+  // that lacks some); before Open.
+  void SetFileNames(const FileNames& names) { names_ = &names; }
 
  protected:
   CQopCmd& Input(int i) { return files_[static_cast<std::size_t>(i)]; }
@@ -246,6 +306,9 @@ class CQopEditor {
  private:
   std::array<CQopCmd, Inputs + Outputs> files_;
   std::array<OutputLayers, Outputs> layers_;
+  std::array<std::unique_ptr<StagedOutput>, Outputs> staged_;
+  const FileNames* names_ = &SystemFileNames();
+  bool placed_ = false;
 };
 
 }  // namespace vemra::printfile

@@ -3,13 +3,17 @@
 // preview at the size the caller allows.
 #include "printfile/extract.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "printfile/edit_files.h"
 #include "printfile/png_image.h"
 #include "printfile/print_file_reader.h"
 
@@ -117,6 +121,16 @@ void fillExtractInfo(const CQopFile& f, EXTRACT_INFO& out) {
 }
 
 int extractData(const char* path, EXTRACT_INFO* info, const char* pngPath, std::uint64_t maxSize) {
+  // The preview path is judged as an edit's output before the long load:
+  // it may not name the print file, nor anything but a file or a link.
+  if (pngPath != nullptr && pngPath[0] != '\0') {
+    struct stat st {};
+    if (path == nullptr || ::stat(path, &st) != 0) return QZ_EXTRACT_UNREADABLE;
+    const std::array<FileId, 1> inputs = {IdOf(st)};
+    const std::array<const char*, 1> outputs = {pngPath};
+    const int fault = CodeOf(CheckOutputs(inputs, outputs), QZ_EXTRACT_PNG_IS_INPUT, QZ_EXTRACT_PNG_NOT_A_FILE);
+    if (fault < 0) return fault;
+  }
   CQopFile file(path);
   char message[64] = {};
   unsigned loadColour = 0;

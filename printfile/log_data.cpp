@@ -33,7 +33,7 @@ enum Code : std::uint32_t {
   kIdleInit = 0x1400,
   kJobOlder = 0x1190,
   kJobNewer = 0x1690,
-  kJobName = 0x0890,
+  kJobNameEvent = 0x0890,
   kJobLayer = 0x1290,
   kJobMethod = 0x1490,
   kVRating = 0x6630,
@@ -218,7 +218,7 @@ bool CLogData::caseEdgeJob() {
       break;
     case kJobOlder:
     case kJobNewer: startJob(code() == kJobNewer); break;
-    case kJobName:
+    case kJobNameEvent:
       if (job_) {
         const auto* name = reinterpret_cast<const char*>(record_.data() + kHeaderSize + 4);
         job_->name.assign(name, strnlen(name, 32));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace vemra::printfile {
 
@@ -128,6 +129,25 @@ int CMergeQop::ProcessGraphic_CMYKW() {
   // g moves to the smaller and its line-number record is written. Every
   // plane of both files goes to the merged layer, after the line's number
   // and the compression record it needs; so do the layers' ink-flag records.
+  //
+  // Ink flags (0x73): each file's record describes the planes that file
+  // brings, and both stand in the merged layer where they stood in line
+  // order, the colour file's first when both open their layers (the colour
+  // file is read first). Like every record that sets a state of the stream
+  // (compression, line number), a 0x73 holds until the next one: from where
+  // it stands, the first file's (white or special-ink) record governs the
+  // merged layer. A record the layer already holds byte for byte is not
+  // written again: a split gives a layer's records to both of its files, and
+  // merging those files again gives the layer back as it was.
+  std::vector<std::vector<std::uint8_t>> inkFlags;
+  auto writeInkFlags = [&](const CQopCmd& c) {
+    const TByteArray& body = c.Body();
+    std::vector<std::uint8_t> bytes(body.GetData(), body.GetData() + body.GetSize());
+    bytes.insert(bytes.begin(), c.Head().GetData(), c.Head().GetData() + c.Head().GetSize());
+    if (std::find(inkFlags.begin(), inkFlags.end(), bytes) != inkFlags.end()) return 0;
+    inkFlags.push_back(std::move(bytes));
+    return out.Write(c);
+  };
   std::int64_t g = -1, h = -1, w = -1;
   int colourType = 1, firstType = 1;
   auto readOn = [&](CQopCmd& in, int input, std::int64_t& next, int& type) {
@@ -143,7 +163,7 @@ int CMergeQop::ProcessGraphic_CMYKW() {
     } else if (kind == record::kGraphicEnd) {
       next = kEnded;
     } else if (kind == record::kLayerInk) {
-      return out.Write(in);
+      return writeInkFlags(in);
     } else if (record::IsRaster(kind)) {
       if (g < 0) return FromInput(kLinesFall, input);  // raster data before any line number
       if (type != outType) {

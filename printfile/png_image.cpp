@@ -1,8 +1,11 @@
 // PNG reading and writing with libpng, and bilinear scaling of images.
 #include "printfile/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -11,6 +14,8 @@
 #include <strings.h>
 
 #include "platform/stdio_file.h"
+#include "printfile/edit_files.h"
+#include "printfile/staged_output.h"
 
 namespace vemra::printfile {
 namespace {
@@ -21,6 +26,16 @@ constexpr double kMetresPerInch = 0.0254;
 
 using platform::FileCloser;
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A regular file opened for reading; a FIFO or a device is not waited on.
+File openRegular(const char* path) {
+  struct stat info {};
+  const int fd = OpenRegularFile(path, info);
+  if (fd < 0) return nullptr;
+  File file(::fdopen(fd, "rb"));
+  if (!file) ::close(fd);
+  return file;
+}
 
 // libpng reports its errors by a long jump back here. Everything that lives
 // past the jump (the image, the row pointers) belongs to the caller, so no
@@ -93,7 +108,7 @@ bool hasPngExtension(const char* path) {
 
 bool checkPng(const char* path) {
   if (!hasPngExtension(path)) return false;
-  File file(std::fopen(path, "rb"));
+  File file = openRegular(path);
   if (!file) return false;
   png_byte signature[4];
   return std::fread(signature, 1, sizeof signature, file.get()) == sizeof signature &&
@@ -102,7 +117,7 @@ bool checkPng(const char* path) {
 
 bool loadPng(const char* path, PngImage& out) {
   if (path == nullptr) return false;
-  File file(std::fopen(path, "rb"));
+  File file = openRegular(path);
   if (!file) return false;
   png_byte signature[8];
   if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
@@ -142,12 +157,20 @@ bool savePng(const char* path, const PngImage& image) {
   for (int k = 0; k < image.height; ++k)
     rows[static_cast<std::size_t>(k)] =
         const_cast<png_bytep>(image.data.data() + static_cast<std::size_t>(image.height - 1 - k) * stride);
-  File file(std::fopen(path, "wb"));
+  // Written as the edits write their outputs: beside the path and put in
+  // its place when whole, never through a link at its name nor over
+  // anything but a regular file or a link.
+  const std::array<const char*, 1> paths = {path};
   bool ok = false;
-  if (file) {
-    ok = writeRows(png, info, file.get(), &image, &rows);
-    ok = std::fclose(file.release()) == 0 && ok;
-    if (!ok) std::remove(path);  // no half-written image under the name
+  if (CheckOutputs({}, paths) == OutputFault::kNone) {
+    StagedOutput staged(path);
+    const int fd = staged.Descriptor().fd < 0 ? -1 : ::fcntl(staged.Descriptor().fd, F_DUPFD_CLOEXEC, 0);
+    File file(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
+    if (!file && fd >= 0) ::close(fd);
+    if (file) {
+      ok = writeRows(png, info, file.get(), &image, &rows);
+      ok = std::fclose(file.release()) == 0 && ok && staged.Commit();
+    }
   }
   png_destroy_write_struct(&png, &info);
   return ok;

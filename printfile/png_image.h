@@ -19,13 +19,17 @@ struct PngImage {
   std::vector<std::uint8_t> data;  // height rows of width x channels bytes, bottom row first
 };
 
-// The path ends in ".png" (any case) and the file starts with the PNG signature.
+// The path ends in ".png" (any case) and names a regular file that starts
+// with the PNG signature.
 bool checkPng(const char* path);
-// Reads a PNG: 16-bit samples stripped, low depths and palettes expanded. False
-// for anything libpng refuses and for images too large to hold.
+// Reads a PNG from a regular file: 16-bit samples stripped, low depths and
+// palettes expanded. False for anything libpng refuses and for images too
+// large to hold.
 bool loadPng(const char* path, PngImage& out);
 // Writes an 8-bit image (1 to 4 channels); pixels per metre from the dpi when
-// hasDpi is set.
+// hasDpi is set. Written beside the path and put in place whole (a file that
+// stood there keeps its place when the write fails); false when the path
+// names anything but a regular file or a link.
 bool savePng(const char* path, const PngImage& image);
 
 // A view of image pixels for scaling: rows bottom first, `channels` bytes a pixel.

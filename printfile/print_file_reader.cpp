@@ -2,6 +2,9 @@
 // with its checks, the job's settings, the layer registry and the total layer.
 #include "printfile/print_file_reader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "platform/bytes.h"
 #include "platform/stdio_file.h"
+#include "printfile/edit_files.h"
 #include "printfile/print_file_input.h"
 #include "printfile/raster_decoding.h"
 #include "printfile/reader_faults.h"
@@ -150,12 +154,21 @@ int CQopFile::LoadData(char* message, int whiteSelect, unsigned* colour, bool he
                        int) {
   if (mPath.empty()) return fault::kEmptyPath.code;
   mWhiteSelect = whiteSelect;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(mPath.c_str(), "rb"));
-  if (!file) return fault::kOpen.code;
+  // Only a regular file is read (opened without waiting: a FIFO or a device
+  // answers at once), and no further than its size now.
+  struct stat info {};
+  const int fd = OpenRegularFile(mPath.c_str(), info);
+  if (fd < 0) return fault::kOpen.code;
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return fault::kOpen.code;
+  }
+  const std::uint64_t limit = std::min<std::uint64_t>(readLimit_, static_cast<std::uint64_t>(info.st_size));
 
   int result;
   try {
-    Input in(file.get(), readLimit_);
+    Input in(file.get(), limit);
     result = AnalyzeQop(in, message, headerOnly);
     if (reportColour && mTransparent != 0 && colour != nullptr) *colour = mTransparentColor;
     file.reset();

@@ -49,7 +49,8 @@ class CQopFile {
   // holding the first fault. `colour` receives the transparent colour when
   // reportColour is set and the file has one, and 0xFFFFFF for a job without
   // white. headerOnly stops at the first graphic start. The fifth and seventh
-  // arguments are not used.
+  // arguments are not used. Only a regular file loads (anything else is
+  // refused at once, -20), read no further than its size when it was opened.
   int LoadData(char* message, int whiteSelect, unsigned* colour, bool headerOnly, bool unused1, bool reportColour,
                int unused2);
   // Loads read no further than `bytes` into the file (the size its caller

@@ -90,9 +90,22 @@ int CPrintTime::Process(unsigned* seconds) {
 
 int CPrintTime::ProcessHeader() {
   CQopCmd& in = Input(0);
+  // A print file begins with the start block of a print job (after any
+  // zero fill): what ends before one (an empty file), begins with anything
+  // else, or starts another kind of job has no print time to give. A file
+  // cut after its start block is estimated from what it holds.
+  bool started = false;
   for (;;) {
     const int r = in.ReadCommand();
-    if (r <= 0) return r;
+    if (r < 0) return r;
+    if (!started) {
+      if (r == 0) return kEndsEarly;
+      if (in.Is(kNulRun)) continue;
+      if (!in.Is(kStartBlock)) return kOutOfOrder;
+      if (in.Body().GetByte(start_block::kKind) != start_block::kPrintJob) return kNotPrintJob;
+      started = true;
+    }
+    if (r == 0) return r;
     switch (in.Kind()) {
       case kStartBlock:
         layerCount_ = in.Body().GetByte(start_block::kLayers);

@@ -12,8 +12,10 @@ namespace vemra::printfile {
 
 class CPrintTime : public CQopEditor<1, 0> {
  public:
-  // 0 with the estimate in seconds, or the first negative read result. A
-  // file cut short is estimated from what it holds.
+  // 0 with the estimate in seconds, or the first negative read result; what
+  // is no print file (no job start block first: kEndsEarly, kOutOfOrder;
+  // not a print job: kNotPrintJob) is refused. A file cut short after its
+  // start block is estimated from what it holds.
   int Process(unsigned* seconds);
 
   // What one layer's graphic start and line numbers give.

@@ -37,6 +37,16 @@ int give(CQopCmd& out, Handed& given, int type, std::int64_t line, const CQopCmd
   return out.Write(raster);
 }
 
+// A layer's ink-flag record to one output, after the compression record
+// that stands first in every layer.
+int giveInkFlags(CQopCmd& out, Handed& given, int type, const CQopCmd& flags) {
+  if (given.type < 0) {
+    if (const int r = out.WriteCompMode(type); r < 0) return r;
+    given.type = type;
+  }
+  return out.Write(flags);
+}
+
 }  // namespace
 
 int CSplitQop::Process() {
@@ -185,6 +195,14 @@ int CSplitQop::ProcessGraphic() {
       }
       if (kind == record::kCompression) {
         type = c.Body().GetByte(0);
+      } else if (kind == record::kLayerInk) {
+        // A layer's ink flags describe the planes of its layer: each output
+        // that keeps planes of the layer gets them, a layer of white and
+        // colour both (a merge of the two outputs then writes them once).
+        if (toWhite.layer) {
+          if (const int w = giveInkFlags(white, toWhite, type, c); w < 0) return w;
+        }
+        if (toColour.layer) return giveInkFlags(colour, toColour, type, c);
       } else if (kind == record::kLineNumber) {
         line = c.Body().GetWord(0);
       } else if (record::IsWhitePlane(kind)) {

@@ -4,7 +4,16 @@
  * The edit functions (QZPrintTime to QZReversalData), QZExtractData, the PNG
  * functions and the printer reports (QZControlPrinter, QZGetStatus,
  * QZGetNumber, QZGetLog, QZPickLog) are in the library, with their
- * model-level names. Files a report wrote before a failure stay. */
+ * model-level names. Files a report wrote before a failure stay.
+ *
+ * An edit reads only regular files. Its outputs are written beside their
+ * paths and put in place, all of them or none, when the edit succeeds; a
+ * failed edit leaves its output paths as they were. Before anything is
+ * written, an edit refuses outputs that name one file or one of its inputs
+ * (QZStackData, QZMergeData, QZStackData_MMB -2811; QZSplitData -2906;
+ * QZModifyDivide2 -3006; QZPolyEData -3106; QZReversalData -3406;
+ * QZPrintTime -104) and outputs that name a folder, a device, a FIFO or a
+ * socket (-2812; -2907; -3007; -3107; -3407; -106). */
 #ifndef VEMRA_PRINT_FILE_TOOLS_H
 #define VEMRA_PRINT_FILE_TOOLS_H
 
@@ -132,7 +141,9 @@ enum {
   QZ_EXTRACT_NOTHING_TO_SHOW = -2202,
   QZ_EXTRACT_SCALING = -2303,
   QZ_EXTRACT_PNG_WRITE = -2304,
-  QZ_EXTRACT_PNG_NAME = -2305     /* pngPath does not end in ".png" */
+  QZ_EXTRACT_PNG_NAME = -2305,    /* pngPath does not end in ".png" */
+  QZ_EXTRACT_PNG_IS_INPUT = -2306, /* pngPath names the print file */
+  QZ_EXTRACT_PNG_NOT_A_FILE = -2307 /* pngPath names a folder, a device, a FIFO or a socket */
 };
 
 /* An image as the PNG functions hold it: rows bottom first, width x channels

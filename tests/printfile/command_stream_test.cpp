@@ -1,15 +1,18 @@
 // The command-level reader and writer of print files: bounds-checked buffer
 // access, cutting files into NUL runs, job blocks and records (with every
 // short-read code), and the records and zero fill the writer makes itself.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "printfile/command_stream.h"
+#include "printfile/bounded_run.h"
 #include "printfile/print_file_builder.h"
 #include "printfile/print_file_checker.h"
 
@@ -170,6 +173,36 @@ TEST_F(CutFiles, ReReadingShrinksTheBufferAndStepsTheStreamBack) {
   EXPECT_EQ(in.ReReadBuff(buffer, 2), 2);
   EXPECT_EQ(in.ReReadBuff(buffer, 10), 6);  // the file has only six
   EXPECT_EQ(buffer.GetDWord(2), 0x03040506u);
+}
+
+TEST_F(CutFiles, AnInputIsReadNoFurtherThanItsSizeWhenItWasOpened) {
+  const Bytes record = {'#', '#', 0, 0x22, 0, 0, 0, 4, 'a', 'b', 'c', 'd'};
+  const auto p = fileWith(record);
+  CQopCmd in;
+  ASSERT_EQ(in.Open(p.c_str(), 0), 0);
+  // The file grows after it was opened: another record, then a cut one.
+  {
+    std::ofstream more(p, std::ios::binary | std::ios::app);
+    more.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  }
+  EXPECT_EQ(in.ReadCommand(), 12);
+  EXPECT_EQ(in.ReadCommand(), 0) << "the file ends where it ended when it was opened";
+  EXPECT_EQ(fs::file_size(p), 24u);
+}
+
+TEST(CommandFiles, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
+  const auto folder = fs::temp_directory_path() / ("vemra-cmd-kinds-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const auto fifo = (folder / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder.string()}) {
+    const int r = vemra::testing::runBounded([&] {
+      CQopCmd in;
+      return in.Open(path.c_str(), 0);
+    });
+    EXPECT_EQ(r, -101) << path;
+  }
+  fs::remove_all(folder);
 }
 
 using WrittenFiles = TempFiles;

@@ -2,15 +2,19 @@
 // files written into it, and the raster records of a file by plane.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "printfile/bounded_run.h"
 #include "printfile/print_file_builder.h"
 #include "printfile/print_file_checker.h"
 
@@ -56,8 +60,27 @@ int convert(const std::string& in, const std::string& out, Mode... mode) {
   Editor editor;
   int r = editor.Open(in.c_str(), out.c_str());
   if (r >= 0) r = editor.Process(mode...);
-  editor.Close();
-  return r;
+  const int closed = editor.Close();
+  return r < 0 ? r : closed;
+}
+
+// What a folder holds: each name with its kind, and a regular file's bytes,
+// so that one comparison shows that an edit changed nothing.
+inline std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0) continue;
+    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+    if (S_ISREG(st.st_mode)) {
+      const auto bytes = readFile(e.path().string());
+      what += " " + std::string(bytes.begin(), bytes.end());
+    } else if (S_ISLNK(st.st_mode)) {
+      what += " -> " + std::filesystem::read_symlink(e.path()).string();
+    }
+    out[std::filesystem::relative(e.path(), folder).string()] = what;
+  }
+  return out;
 }
 
 // Raster records as (opcode, body) pairs, for byte-for-byte comparisons.

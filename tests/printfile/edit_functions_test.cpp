@@ -115,14 +115,16 @@ TEST_F(EditOutputs, ASplitPutsBothOutputsInPlaceOrNeither) {
   const auto in = write("in", whiteColour());
   const Bytes before = {'o', 'l', 'd'};
   writeFile(path("white"), before);
-  // The colour output cannot take the place of a folder.
+  // The colour output cannot take the place of a folder: refused before
+  // anything is written (the put-back of a white output already in place is
+  // in edit_files_test.cpp).
   std::filesystem::create_directory(path("colour"));
-  EXPECT_EQ(pf::SplitData(in.c_str(), path("white").c_str(), path("colour").c_str()), -2900);
-  EXPECT_EQ(readFile(path("white")), before) << "the white output was put back";
+  EXPECT_EQ(pf::SplitData(in.c_str(), path("white").c_str(), path("colour").c_str()), -2907);
+  EXPECT_EQ(readFile(path("white")), before) << "the white output was left as it was";
   EXPECT_TRUE(std::filesystem::is_directory(path("colour")));
   EXPECT_EQ(names(), (std::vector<std::string>{"colour", "in", "white"}));
   std::filesystem::remove(path("white"));
-  EXPECT_EQ(pf::SplitData(in.c_str(), path("white").c_str(), path("colour").c_str()), -2900);
+  EXPECT_EQ(pf::SplitData(in.c_str(), path("white").c_str(), path("colour").c_str()), -2907);
   EXPECT_EQ(names(), (std::vector<std::string>{"colour", "in"})) << "no white output of its own either";
 }
 
@@ -158,15 +160,19 @@ TEST_F(EditOutputs, ALinkPutInPlaceOfTheTemporaryFileIsNeitherWrittenThroughNorP
   EXPECT_FALSE(exists("out"));
 }
 
-TEST_F(EditOutputs, ASuccessfulEditReplacesTheFileAtItsPathEvenItsOwnInput) {
+TEST_F(EditOutputs, AnEditOntoItsOwnInputIsRefusedAndTheInputKept) {
   const auto in = write("in", whiteColour());
   const auto original = readFile(in);
-  ASSERT_EQ(pf::ReversalData(in.c_str(), in.c_str(), 1), 0);
-  const auto reversed = checked("in");
+  EXPECT_EQ(pf::ReversalData(in.c_str(), in.c_str(), 1), -3406);
+  EXPECT_EQ(readFile(in), original);
+  EXPECT_EQ(names(), (std::vector<std::string>{"in"}));
+  // Written elsewhere, the edit replaces the file at its path.
+  writeFile(path("out"), Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(pf::ReversalData(in.c_str(), path("out").c_str(), 1), 0);
+  const auto reversed = checked("out");
   ASSERT_EQ(reversed.layers.size(), 2u);
   EXPECT_EQ(reversed.layers[0].start[0], 1) << "the colour layer now first";
-  EXPECT_NE(readFile(in), original);
-  EXPECT_EQ(names(), (std::vector<std::string>{"in"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"in", "out"}));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The extraction: the 220-byte record byte by byte from a hand-built file
 // whose every setting has a value of its own, the preview's size and
 // resolution under the caller's limits, and each failure code.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "comm/scoped_time_zone.h"
+#include "printfile/bounded_run.h"
 #include "printfile/extract.h"
 #include "printfile/hand_built_files.h"
 #include "printfile/png_image.h"
@@ -160,6 +165,32 @@ TEST_F(Extract, PngNameAndWriteFailures) {
   EXPECT_EQ(extract(&info, "/tmp/preview"), QZ_EXTRACT_PNG_NAME);
   EXPECT_EQ(extract(&info, "/nonexistent/folder/preview.png"), QZ_EXTRACT_PNG_WRITE);
   EXPECT_FALSE(std::filesystem::exists("/nonexistent/folder/preview.png"));
+}
+
+// The preview is written as the edits write their outputs (the refusals are
+// with every editor's in edit_files_test.cpp): a file that stood at its path
+// stays when the preview cannot be written, and a link there is replaced,
+// never written through.
+TEST_F(Extract, APreviewThatCannotBeWrittenLeavesTheFileThatStoodAndALinkIsNotFollowed) {
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  ScratchFile victim(".png");
+  victim.write(old);
+  std::filesystem::create_symlink(victim.path(), png_.path());
+  ASSERT_EQ(extract(nullptr, png_.string().c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(png_.path())));
+  EXPECT_TRUE(checkPng(png_.string().c_str()));
+  std::ifstream kept(victim.path(), std::ios::binary);
+  EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(kept), {}), old);
+  // Too large to write within the file-size limit: the old preview stays.
+  const auto before = std::filesystem::file_size(png_.path());
+  const int code = vemra::testing::runBounded([&] {
+    const rlimit small{before / 2, before / 2};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    return extract(nullptr, png_.string().c_str());
+  });
+  EXPECT_EQ(code, QZ_EXTRACT_PNG_WRITE);
+  EXPECT_EQ(std::filesystem::file_size(png_.path()), before);
+  EXPECT_TRUE(checkPng(png_.string().c_str()));
 }
 
 TEST(ExtractFailures, UnreadableFilesAndFilesWithNothingToShow) {

@@ -1,15 +1,21 @@
 // PNG functions: what they write is read back by libpng directly (rows top
 // first, RGB order, pixels per metre), what libpng writes they read, and the
 // bilinear scaling's kept corners and edges.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <fstream>
 #include <vector>
 
+#include "printfile/bounded_run.h"
 #include "printfile/png_image.h"
 #include "printfile/reader_fixture.h"
 
@@ -160,6 +166,33 @@ TEST(PngFiles, CheckAndRefusals) {
   image.bitDepth = 8;
   image.data.resize(1);
   EXPECT_FALSE(savePng(png.string().c_str(), image));  // fewer bytes than the size says
+}
+
+TEST(PngFiles, OnlyRegularFilesAreReadAndOnlyAFileOrALinkIsReplaced) {
+  const auto folder = std::filesystem::temp_directory_path() / ("vemra-png-kinds-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto fifo = (folder / "fifo.png").string(), dir = (folder / "folder.png").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  std::filesystem::create_directory(dir);
+  PngImage image;
+  image.width = image.height = 2;
+  image.channels = 3;
+  image.data.assign(12, 0x40);
+  for (const std::string& path : {fifo, dir, std::string("/dev/zero")}) {
+    EXPECT_EQ(vemra::testing::runBounded([&] { return checkPng(path.c_str()) ? 1 : 0; }), 0) << path;
+    EXPECT_EQ(vemra::testing::runBounded([&] {
+                PngImage read;
+                return loadPng(path.c_str(), read) ? 1 : 0;
+              }),
+              0)
+        << path;
+  }
+  for (const std::string& path : {fifo, dir}) {
+    EXPECT_EQ(vemra::testing::runBounded([&] { return savePng(path.c_str(), image) ? 1 : 0; }), 0) << path;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(folder);
 }
 
 PixelView view(std::vector<std::uint8_t>& data, int width, int height, int channels) {

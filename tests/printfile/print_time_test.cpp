@@ -1,8 +1,11 @@
 // The print-time estimate: carriage scans by resolution, kind of layer and
 // settings, the waits between layers, and the estimate written as text.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "printfile/edit_fixture.h"
 #include "printfile/edit_functions.h"
@@ -110,6 +113,35 @@ TEST_F(PrintTimeFile, FailuresAreTheEditorsCodeOrMinusOneForTheText) {
   EXPECT_EQ(readFile(path("t")), (Bytes{'1', '2'}));  // 499 lines: 6 + 2 scans of 1.44 s
   writeFile(path("cut"), Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(middle + 5)));
   EXPECT_EQ(pf::PrintTime(path("cut").c_str(), path("t").c_str()), -205);
+}
+
+TEST_F(PrintTimeFile, WhatIsNoPrintFileIsRefusedAndNoTextWritten) {
+  std::filesystem::create_directory(path("folder"));
+  writeFile(path("empty"), Bytes{});
+  writeFile(path("zeros"), Bytes(4096, 0));
+  writeFile(path("record"), Bytes{'#', '#', 0, 0x56, 0, 0, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0});
+  auto control = buildPrintFile(colourLines(0, 10));
+  control[2432 + 6] = 'C';  // the start block's kind: a control job
+  writeFile(path("control"), control);
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0666), 0);
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {{"folder", -101}, {"empty", -207}, {"zeros", -207}, {"record", -304}, {"control", -303}, {"fifo", -101}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(runBounded([&] { return pf::PrintTime(path(c.name).c_str(), path("t").c_str()); }), c.code) << c.name;
+    EXPECT_FALSE(exists("t")) << c.name;
+  }
+}
+
+TEST_F(PrintTimeFile, TheTextTakesThePlaceOfALinkAtItsNameAndNeverWritesThroughIt) {
+  writeFile(path("victim"), Bytes{'k', 'e', 'e', 'p'});
+  std::filesystem::create_symlink(path("victim"), path("t"));
+  ASSERT_EQ(pf::PrintTime(write("in", colourLines(100, 1000)).c_str(), path("t").c_str()), 0);
+  EXPECT_EQ(readFile(path("victim")), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path("t"))));
+  EXPECT_EQ(readFile(path("t")), (Bytes{'1', '3'}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"in", "t", "victim"}));
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 // inserted or cut anywhere in its records loads to a result code (a fault with
 // its message, or a file that renders) and never reads or writes outside what
 // the reader holds (the sanitizer builds run this too).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "printfile/bounded_run.h"
 #include "printfile/hand_built_files.h"
 #include "printfile/reader_faults.h"
 #include "printfile/reader_fixture.h"
@@ -90,6 +96,24 @@ TEST(ReaderRobustness, ALoadReadsNoFurtherThanItsLimit) {
     settings.readLimit = c.limit;
     EXPECT_EQ(testing::loadBytes(bytes, settings).code, c.code) << c.name;
   }
+}
+
+// Only a regular file loads: a FIFO (which would wait for a writer), a
+// device that never ends and a folder are refused at once.
+TEST(ReaderRobustness, OnlyARegularFileLoadsAndNothingElseIsWaitedOn) {
+  const auto folder = std::filesystem::temp_directory_path() / ("vemra-reader-kinds-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto fifo = (folder / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder.string()}) {
+    const int code = vemra::testing::runBounded([&] {
+      CQopFile file(path.c_str());
+      char message[64] = {};
+      return file.LoadData(message, 0, nullptr, false, false, false, 0);
+    });
+    EXPECT_EQ(code, fault::kOpen.code) << path;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -139,4 +139,58 @@ TEST_F(Splitting, AFileWithoutWhiteAndColourIsRefused) {
   EXPECT_FALSE(exists("colour"));
 }
 
+// The ink-flag records (0x73) of a layer, as (opcode, body) pairs.
+std::vector<Raster> inkFlagsOf(const FileLayer& layer) {
+  std::vector<Raster> out;
+  for (const auto& r : layer.records) {
+    if (r.code == 0x73) out.emplace_back(r.code, r.body);
+  }
+  return out;
+}
+
+// A layer's ink-flag record, standing on its first line before its planes.
+LayerSpec withInkFlags(LayerSpec layer, std::uint8_t seed) {
+  BandSpec flags = bands(0x73, layer.bands.front().line, 1, layer.bands.front().compression, seed)[0];
+  layer.bands.insert(layer.bands.begin(), flags);
+  return layer;
+}
+
+TEST_F(Splitting, InkFlagRecordsGoToEveryOutputThatKeepsTheirLayersPlanes) {
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  spec.layers = {withInkFlags(layerOf(false, true, 0, 3, 1), 51), withInkFlags(layerOf(true, true, 0, 3, 2), 52),
+                 withInkFlags(layerOf(true, false, 0, 3, 3), 53)};
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  const auto in = checked("in"), white = checked("white"), colour = checked("colour");
+  ASSERT_EQ(white.layers.size(), 2u);
+  ASSERT_EQ(colour.layers.size(), 2u);
+  // White only: to the white file; white and colour: to both; colour only:
+  // to the colour file.
+  EXPECT_EQ(inkFlagsOf(white.layers[0]), inkFlagsOf(in.layers[0]));
+  EXPECT_EQ(inkFlagsOf(white.layers[1]), inkFlagsOf(in.layers[1]));
+  EXPECT_EQ(inkFlagsOf(colour.layers[0]), inkFlagsOf(in.layers[1]));
+  EXPECT_EQ(inkFlagsOf(colour.layers[1]), inkFlagsOf(in.layers[2]));
+  EXPECT_EQ(inkFlagsOf(in.layers[1]).size(), 1u);
+}
+
+TEST_F(Splitting, ASplitThenMergeGivesBackTheLayersInkFlagsOnce) {
+  // A merged layer with one record of its own, and one with a record of
+  // each file (a merge of files made apart).
+  FileSpec merged;
+  merged.layerFlags = 0x14;
+  merged.layers = {withInkFlags(layerOf(true, true, 0, 4, 2), 61)};
+  FileSpec white, colour;
+  white.layerFlags = 0x04;
+  white.layers = {withInkFlags(layerOf(false, true, 0, 4, 3), 62)};
+  colour.layers = {withInkFlags(layerOf(true, false, 1, 4, 4), 63)};
+  ASSERT_EQ(pf::MergeData(write("w", white).c_str(), write("c", colour).c_str(), path("two").c_str()), 0);
+  write("one", merged);
+  for (const char* name : {"one", "two"}) {
+    const auto original = inkFlagsOf(checked(name).layers[0]);
+    ASSERT_EQ(pf::SplitData(path(name).c_str(), path("white").c_str(), path("colour").c_str()), 0) << name;
+    ASSERT_EQ(pf::MergeData(path("white").c_str(), path("colour").c_str(), path("again").c_str()), 0) << name;
+    EXPECT_EQ(inkFlagsOf(checked("again").layers[0]), original) << name;
+  }
+}
+
 }  // namespace

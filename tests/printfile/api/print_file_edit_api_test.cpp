@@ -5,6 +5,7 @@
 // and a C client gets the same from the family and the model names.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -229,6 +230,28 @@ TEST_F(EditApi, AFailedEditFallsInItsBandAndLeavesNothingBehind) {
     if (e.path().filename().string().rfind("in-", 0) != 0) left.push_back(e.path().filename().string());
   }
   EXPECT_EQ(left, (std::vector<std::string>{"out"}));
+}
+
+TEST_F(EditApi, AnEditWhoseOutputsAreOneFileIsRefusedBeforeItWritesAnything) {
+  const auto merged = output("merged");
+  ASSERT_EQ(QZMergeData(input("white").c_str(), input("square").c_str(), merged.c_str()), 0);
+  const auto original = readFile(merged);
+  // A split into one file would keep only the colour planes.
+  EXPECT_EQ(QZSplitData(merged.c_str(), output("o").c_str(), output("o").c_str()), -2906);
+  EXPECT_FALSE(fs::exists(output("o")));
+  writeFile(output("o"), {'o', 'l', 'd'});
+  EXPECT_EQ(VemraSeparateData(merged.c_str(), output("o").c_str(), (folder_ / "." / "o").c_str()), -2906);
+  EXPECT_EQ(readFile(output("o")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(QZReversalData(merged.c_str(), merged.c_str(), 0), -3406);
+  EXPECT_EQ(QZStackData(merged.c_str(), input("square").c_str(), -1, merged.c_str()), -2811);
+  EXPECT_EQ(QZPrintTime(merged.c_str(), merged.c_str()), -104);
+  EXPECT_EQ(readFile(merged), original);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder_)) {
+    if (e.path().filename().string().rfind("in-", 0) != 0) left.push_back(e.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"merged", "o"}));
 }
 
 TEST_F(EditApi, ACClientGetsTheSameFilesFromTheFamilyAndTheModelNames) {

@@ -1,0 +1,41 @@
+// Test helper: runs a file operation in a child process with a bound on its
+// time and on the files it writes, so that a test of an operation that would
+// wait or read for ever fails instead of hanging.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace vemra::testing {
+
+// Runs an operation in a child process given at most `seconds` and files of
+// at most 16 MiB: its result, or kStopped when it had to be stopped (one that
+// waits on a FIFO for ever, or reads /dev/zero for ever).
+inline constexpr int kStopped = 1 << 30;
+inline int runBounded(const std::function<int()>& operation, unsigned seconds = 10) {
+  int result[2];
+  if (::pipe(result) != 0) return kStopped;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(result[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{16u << 20, 16u << 20};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    ::alarm(seconds);
+    const int r = operation();
+    (void)!::write(result[1], &r, sizeof r);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  int r = kStopped;
+  if (child < 0 || ::read(result[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = kStopped;
+  ::close(result[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return r;
+}
+
+}  // namespace vemra::testing
