@@ -30,6 +30,10 @@ bool carryOut(const ReplyPlan& plan, int fd, std::stop_token stop, std::chrono::
     if (i > 0 && plan.pauseBetweenWrites && !pause(std::chrono::milliseconds(200), stop)) return false;
     if (!writeAll(fd, plan.writes[i])) return false;
   }
+  if (plan.tail) {
+    for (std::vector<std::uint8_t> block = plan.tail(); !block.empty(); block = plan.tail())
+      if (writeAllWithin(fd, block, stop, idle) != IoResult::Ok) return false;
+  }
   return !plan.closeAfterWrites;
 }
 

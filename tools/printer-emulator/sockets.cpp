@@ -151,6 +151,26 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+IoResult writeAllWithin(int fd, std::span<const std::uint8_t> bytes, std::stop_token stop,
+                        std::chrono::milliseconds idle) {
+  auto lastProgress = std::chrono::steady_clock::now();
+  std::size_t sent = 0;
+  pollfd p{fd, POLLOUT, 0};
+  while (sent < bytes.size()) {
+    if (stop.stop_requested()) return IoResult::Stopped;
+    if (idle.count() > 0 && std::chrono::steady_clock::now() - lastProgress >= idle) return IoResult::Idle;
+    if (::poll(&p, 1, kPollSliceMs) <= 0) continue;
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return IoResult::Closed;
+    }
+    sent += static_cast<std::size_t>(n);
+    lastProgress = std::chrono::steady_clock::now();
+  }
+  return IoResult::Ok;
+}
+
 void holdUntilClosed(int fd, std::stop_token stop, std::chrono::milliseconds idle) {
   std::uint8_t sink[4096];
   std::size_t got = 0;
