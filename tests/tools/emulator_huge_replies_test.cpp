@@ -1,11 +1,14 @@
 // Replies that announce far more than they hold: a record (control port: a
 // frame) whose length says about 4 GiB and zero bytes after it, and an event
 // log that never ends. What a client reads on the job port, the control port
-// and the USB pipe, made by the emulator only as the client reads it.
+// and the USB pipe, made by the emulator only as the client reads it; a
+// client that stops reading them is dropped after the idle time-out.
 // Addresses 127.0.36.20 to 127.0.36.29.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "emulator_test_support.h"
 #include "printer_emulator.h"
@@ -124,6 +127,32 @@ TEST(HugeReplies, UsbPipeMakesTheRestOnlyAsItIsRead) {
   expectChunksCountingOn(read, 0, 1, 8);
   expectChunksCountingOn(read, 1, 2000, 1024);  // 2 MiB
   EXPECT_LT(mostWaiting, 128u * 1024) << "the pipe holds a block of the log at a time";
+}
+
+// Takes every byte the emulator sends until it closes, or gives up after `wait`.
+std::size_t drain(Client& client, std::chrono::seconds wait) {
+  std::size_t total = 0;
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < end) {
+    const Bytes got = client.readOnce(1 << 16);
+    if (got.empty()) break;
+    total += got.size();
+  }
+  return total;
+}
+
+TEST(HugeReplies, AClientThatStopsReadingThemIsDroppedAfterTheIdleTimeOut) {
+  EmulatorOptions options = optionsWith("127.0.36.24", "0x97:huge-length");
+  options.idleTimeout = std::chrono::milliseconds(1000);
+  PrinterEmulator emulator(options);
+  emulator.start();
+  Client client("127.0.36.24", 48000, 10000);
+  client.send(jobFrame(hugePartsLogJob(clockJobId())));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // What the connection holds comes out, then the end: the emulator let go.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_LT(drain(client, std::chrono::seconds(20)), 64 * kMiB);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,9 +231,6 @@ void TcpListener::acceptLoop(std::stop_token stop) {
     FileDescriptor client(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!client) continue;
     if (admit_ && !admit_()) continue;  // closed at once: the printer is not there
-    // A peer that stops reading must not hold a reply, and so the emulator's stop, forever.
-    const timeval sendLimit{5, 0};
-    ::setsockopt(client.get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     const std::lock_guard lock(connectionsMutex_);
     // Threads of closed connections are joined here, so the list stays short.
     connections_.remove_if([](const Connection& c) { return c.done->load(); });
