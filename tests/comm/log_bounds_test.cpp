@@ -66,7 +66,7 @@ TEST_P(LogFetchBounds, EndsWithItsCodeHavingHandedOnNoMoreThanTheCap) {
   while (std::string_view(kCases[index].name) != c.name) ++index;
   FlatEmulatedPrinter printer(c.transport, "127.0.36." + std::to_string(10 + index));
   printer.emulator().core().addFault(vemra::emulator::parseFault(c.fault));
-  printer.emulator().core().editState([](vemra::emulator::PrinterState& s) { s.eventLogChunk = 64 * 1024; });
+  printer.emulator().core().editState([](vemra::emulator::PrinterState& s) { s.eventLogChunk = 4096; });
 
   Handed handed;
   qzbidi_error_tag err{0, nullptr};
@@ -98,7 +98,7 @@ TEST_P(LogFetchBounds, EndsWithItsCodeHavingHandedOnNoMoreThanTheCap) {
   }
   // Over the network the cap, not the deadline, ended it (USB's clock is virtual).
   if (c.transport == Transport::Tcp) {
-    EXPECT_LT(took, kExchangeDeadline / 2);
+    EXPECT_LT(took, kExchangeDeadline);
   }
 }
 

@@ -46,6 +46,21 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The environment of a measured run: AddressSanitizer's quarantine, which
+// holds memory back after it was freed, is off, so that the peak is what the
+// tool itself holds (a build without the sanitizer ignores the setting).
+std::vector<std::string> MeasuredEnvironment() {
+  std::vector<std::string> out;
+  std::string asan = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (entry.starts_with(asan)) asan = entry + ":";
+    else out.push_back(entry);
+  }
+  out.push_back(asan + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+  return out;
+}
+
 // Runs qzbidi-cli with `args`, its standard output and error into files.
 // `measured`: under GNU time, which reports the tool's own peak memory (the
 // kernel counts a child spawned from this process with this process's peak).
@@ -62,9 +77,13 @@ CliRun Cli(std::vector<std::string> args, bool measured = false) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = measured ? MeasuredEnvironment() : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
   CliRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), measured ? envp.data() : environ) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -212,6 +231,10 @@ TEST(QzbidiCli, LogsAreWrittenOutAsTheyArrive) {
   EXPECT_EQ(json::parse(run.out)["log"], (json{{"hex", "0102ab"}, {"records", 1}}));
 
   // A log cut short: the error record, and the line begun on standard output ended.
+  printer.emulator().core().editState([](PrinterState& s) {
+    s.eventLog = std::vector<std::uint8_t>(8192, 0x45);
+    s.eventLogChunk = 1024;
+  });
   printer.emulator().core().addFault(vemra::emulator::parseFault("0x23:half-frame"));
   run = Cli({"--net", net, "fetch-log"});
   EXPECT_EQ(run.exitCode, 1);
