@@ -37,8 +37,8 @@ inline constexpr std::size_t kPartsLogHeaderSize = 36;
 // The most one fetch hands on of each log (every reply record handed over,
 // chunk and parts-log heads included); a reply that would pass it is 1006. A
 // printer keeps its logs in its own controller memory, and the largest logs
-// this library is tried with are 20 MiB of events and 8 MiB of parts log.
-// The caps are many times that, so no printer's log comes near them, while a
+// this library is tried with are 20 MiB, of events or of parts. The caps are
+// many times that, so no printer's log comes near them, while a
 // peer that keeps sending (a log without a last chunk, a parts log announced
 // at 4 GiB) can make the caller take in this much and no more, however long
 // the caller itself takes: its callback's time does not count against the
