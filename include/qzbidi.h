@@ -307,9 +307,9 @@ VEMRA_API void qzbidi_update_firmware(qzbidi_printer_tag *printer, const qzbidi_
  * reading them. The time the callback takes with a piece is not counted, so a
  * callback may write to slow storage or run a window's events. What one call
  * hands its callback is capped per log, far above what a printer keeps: 256
- * MiB of event log, 64 MiB of parts log (each counting the printer's record
- * heads); a reply that would pass the cap is 1006, refused at the record that
- * would pass it, before any of that record is handed over. */
+ * MiB of event log, 256 MiB of parts log (each counting the heads the printer
+ * puts before the log data); a reply that would pass the cap is 1006, refused
+ * at the record that would pass it, before any of that record is handed over. */
 
 /* The raw event log, piece by piece in the printer's sequence order. Once the
  * callback answers false it is not called again, but the call still reads the
