@@ -278,7 +278,8 @@ void Bidi::FetchLog(const DataCallback& callback) const {
   FetchLogResponseParser parser(callback);
   WithClient(printer_, [&](QzxJobClient& client, std::uint32_t id) {
     if (!callback) throw Error::InvalidArgument(kCallbackArgument);
-    client.Request(commands::FetchLog::CreateJob(id), CommandCallback([&](const Command& c) { parser.OnCommand(c); }));
+    client.Request(commands::FetchLog::CreateJob(id), CommandCallback([&](const Command& c) { parser.OnCommand(c); }),
+                   kMaxEventLog);
   });
   // The reply collection ended without the last chunk handed over in order.
   Error::VerifyResponse(parser.IsComplete());
@@ -298,7 +299,7 @@ std::string Bidi::FetchPartsLogGeneric(unsigned responseCode, const SystemTimePo
   return PartsLogJson(responseCode, callback, [&](const PieceCallback& pieces) {
     WithClient(printer_, [&](QzxJobClient& client, std::uint32_t id) {
       if (!callback) throw Error::InvalidArgument(kCallbackArgument);
-      client.Request(commands::FetchPartsLog::CreateJob(id, since, count), pieces);
+      client.Request(commands::FetchPartsLog::CreateJob(id, since, count), pieces, kMaxPartsLog);
     });
   });
 }

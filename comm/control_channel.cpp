@@ -68,10 +68,11 @@ Response Response::Parse(std::istream& in) {
   });
 }
 
-void Response::Parse(std::istream& in, const PieceCallback& f) {
+void Response::Parse(std::istream& in, const PieceCallback& f, std::uint64_t limit) {
   frames::AsReply([&] {
     StreamByteReader r(in);
     const frames::FrameHead head = frames::ParseFrameHead(r);
+    HandOnLimit(limit).Take(head.length);
     frames::ReadInPieces(r, head.code, head.length, f, true);
     return 0;
   });
@@ -122,10 +123,11 @@ control::Response NetworkControlClient::Request(const control::Request& request)
   return control::Response::Parse(in);
 }
 
-void NetworkControlClient::Request(const control::Request& request, const PieceCallback& f) {
+void NetworkControlClient::Request(const control::Request& request, const PieceCallback& f,
+                                   std::uint64_t handOnLimit) {
   const auto stream = Send(request);
   BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer, stream->Now() + exchange_deadline_);
-  control::Response::Parse(in, f);
+  control::Response::Parse(in, OffTheDeadline(*stream, in, f), handOnLimit);
 }
 
 }  // namespace QzBidi

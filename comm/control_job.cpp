@@ -180,13 +180,14 @@ RundoJob parseWholeJob(Reader& r) {
 
 // Each record is collected for the callback and let go after it.
 template <typename Reader>
-std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f) {
+std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f, HandOnLimit& limit) {
   bool wanted = false;
   std::size_t calls = 0;
   traverseRundoJob(
       r, [&](const JobStart& s) { wanted = s.id == id; },
       [&](std::uint16_t code, std::uint64_t length) {
         Error::VerifyResponse(length <= kMaxCollectedReply);
+        if (wanted) limit.Take(length);
         Command c{code, {}};
         r.appendTo(c.payload, length);
         if (wanted) {
@@ -200,28 +201,38 @@ std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f) {
 // Payloads pass through one fixed buffer (frames::ReadInPieces); a record
 // counts once its end mark is given.
 template <typename Reader>
-std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f) {
+std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f, HandOnLimit& limit) {
   bool wanted = false;
   std::size_t records = 0;
   traverseRundoJob(
       r, [&](const JobStart& s) { wanted = s.id == id; },
       [&](std::uint16_t code, std::uint64_t length) {
+        if (wanted) limit.Take(length);
         frames::ReadInPieces(r, code, length, f, wanted);
         if (wanted) ++records;
       });
   return records;
 }
 
+// The next job of the stream walked.
+template <typename Callback>
+std::size_t walkStreamJob(std::uint32_t id, std::istream& in, const Callback& f, HandOnLimit& limit) {
+  return AsReply([&] {
+    StreamByteReader r(in);
+    return walkJob(r, id, f, limit);
+  });
+}
+
 // Walks every job of a frame (at least one); the frame's length bounds every read.
 template <typename Callback>
-std::size_t walkFrame(std::uint32_t id, std::istream& in, const Callback& f) {
+std::size_t walkFrame(std::uint32_t id, std::istream& in, const Callback& f, HandOnLimit& limit) {
   return AsReply([&] {
     StreamByteReader r(in);
     const std::uint64_t length = frames::ParseFrameHead(r).length;
     r.limit(length);
     std::size_t count = 0;
     do {
-      count += walkJob(r, id, f);
+      count += walkJob(r, id, f, limit);
       skipNull(r);
     } while (!r.atEnd());
     return count;
@@ -292,18 +303,27 @@ RundoJob ParseRundoJob(std::istream& in) {
   });
 }
 
+void HandOnLimit::Take(std::uint64_t length) {
+  Error::VerifyResponse(length <= left_);
+  left_ -= length;
+}
+
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, HandOnLimit& limit) {
+  return walkStreamJob(id, in, f, limit);
+}
+
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f, HandOnLimit& limit) {
+  return walkStreamJob(id, in, f, limit);
+}
+
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f) {
-  return AsReply([&] {
-    StreamByteReader r(in);
-    return walkJob(r, id, f);
-  });
+  HandOnLimit limit;
+  return walkStreamJob(id, in, f, limit);
 }
 
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f) {
-  return AsReply([&] {
-    StreamByteReader r(in);
-    return walkJob(r, id, f);
-  });
+  HandOnLimit limit;
+  return walkStreamJob(id, in, f, limit);
 }
 
 std::vector<std::uint8_t> SerializeAsRundoNetworkBidi(const std::vector<std::uint8_t>& job) {
@@ -346,12 +366,22 @@ std::vector<RundoJob> ParseRundoNetworkBidi(std::istream& in) {
   });
 }
 
+std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const CommandCallback& f, HandOnLimit& limit) {
+  return walkFrame(id, in, f, limit);
+}
+
+std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const PieceCallback& f, HandOnLimit& limit) {
+  return walkFrame(id, in, f, limit);
+}
+
 std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const CommandCallback& f) {
-  return walkFrame(id, in, f);
+  HandOnLimit limit;
+  return walkFrame(id, in, f, limit);
 }
 
 std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const PieceCallback& f) {
-  return walkFrame(id, in, f);
+  HandOnLimit limit;
+  return walkFrame(id, in, f, limit);
 }
 
 }  // namespace QzBidi

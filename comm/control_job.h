@@ -88,6 +88,24 @@ inline constexpr std::uint64_t kMaxCollectedReply = 32 * 1024 * 1024;
 using CommandCallback = std::function<void(const Command&)>;
 using PieceCallback = std::function<void(unsigned int code, const std::uint8_t* data, std::size_t size)>;
 
+// What the walking forms hand to their callback for one request: the payload
+// bytes of every record handed over, all together. The walkers hold at most a
+// record and the piece forms nothing, so without it a peer that keeps sending
+// would have the caller take in whatever arrives within the deadline, and
+// without end when the caller's own time is not counted. A record that would
+// pass what is left is refused (IncorrectResponse, 1006) at its length field,
+// before a byte of it is read or handed over. Each kind of reply states its
+// own limit (the logs'); the rest are held to kMaxCollectedReply.
+class HandOnLimit {
+ public:
+  explicit HandOnLimit(std::uint64_t bytes = kMaxCollectedReply) : left_(bytes) {}
+  // Takes a record's length from what is left, or throws 1006.
+  void Take(std::uint64_t length);
+
+ private:
+  std::uint64_t left_;
+};
+
 // Every job in the buffer, in order. Zero fill after a job is allowed; any
 // other byte must start another job. Malformed input: IncorrectResponse (1006).
 // A record or job above kMaxCollectedReply is refused (1006), in every form.
@@ -96,7 +114,10 @@ std::vector<RundoJob> ParseRundoJob(const std::vector<std::uint8_t>& bytes);
 RundoJob ParseRundoJob(std::istream& in);
 
 // Reads the next job of the stream and hands its records to f when the job's
-// id is `id`; returns the number of records handed over.
+// id is `id`; returns the number of records handed over. The records handed
+// over are taken from `limit` (one job alone: from kMaxCollectedReply).
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, HandOnLimit& limit);
+std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f, HandOnLimit& limit);
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f);
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f);
 
@@ -109,7 +130,9 @@ std::vector<std::uint8_t> ParseRundoNetworkBidi(const std::vector<std::uint8_t>&
 // kMaxCollectedReply is refused (1006) before its contents are read.
 std::vector<RundoJob> ParseRundoNetworkBidi(std::istream& in);
 // Reads one frame from the stream and walks the jobs it holds, reading no byte
-// past the frame's declared length.
+// past the frame's declared length; `limit` as for WalkRundoJob.
+std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const CommandCallback& f, HandOnLimit& limit);
+std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const PieceCallback& f, HandOnLimit& limit);
 std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const CommandCallback& f);
 std::size_t WalkRundoNetworkBidi(std::uint32_t id, std::istream& in, const PieceCallback& f);
 

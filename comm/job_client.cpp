@@ -3,7 +3,7 @@
 // buffer and reading stops as soon as the expected records are in, so the zero
 // fill a printer sends after its last reply is never waited for. The reply of
 // each request has one deadline, kept by the stream buffer, for every scan and
-// read on either link.
+// read on either link; a caller's callback runs off it.
 #include "comm/job_client.h"
 
 #include <stdexcept>
@@ -82,15 +82,19 @@ std::unique_ptr<Stream> QzxJobClient::Send(bool usb, const RundoRequestJob& job)
 }
 
 // The walking forms: each reply job is walked as it arrives, records of other
-// ids passed over, until the expected records have been handed on.
+// ids passed over, until the expected records have been handed on. The
+// callback's time is kept off the deadline; what it is handed, all reply jobs
+// together, is held to the limit.
 template <typename Callback>
-void QzxJobClient::Walk(bool usb, const RundoRequestJob& job, const Callback& callback) {
+void QzxJobClient::Walk(bool usb, const RundoRequestJob& job, const Callback& callback, std::uint64_t handOnLimit) {
   const auto stream = Send(usb, job);
   BasicInputStream<char> in(stream.get(), usb ? MaxPacketSize() : kNetworkReplyBuffer,
                             stream->Now() + exchange_deadline_);
+  const Callback timed = OffTheDeadline(*stream, in, callback);
+  HandOnLimit limit(handOnLimit);
   const std::size_t count = job.RequiredResponseCount();
   for (std::size_t total = 0; total < count;) {
-    total += usb ? WalkRundoJob(job.start.id, in, callback) : WalkRundoNetworkBidi(job.start.id, in, callback);
+    total += usb ? WalkRundoJob(job.start.id, in, timed, limit) : WalkRundoNetworkBidi(job.start.id, in, timed, limit);
   }
 }
 
@@ -114,15 +118,15 @@ std::vector<RundoJob> QzxJobClient::Request(const RundoRequestJob& job) {
   return Dispatch([&](bool usb) { return usb ? RequestViaUsb(job) : RequestViaRundoNetworkBidi(job); });
 }
 
-void QzxJobClient::Request(const RundoRequestJob& job, const CommandCallback& callback) {
+void QzxJobClient::Request(const RundoRequestJob& job, const CommandCallback& callback, std::uint64_t handOnLimit) {
   Dispatch([&](bool usb) {
-    usb ? RequestViaUsb(job, callback) : RequestViaRundoNetworkBidi(job, callback);
+    usb ? RequestViaUsb(job, callback, handOnLimit) : RequestViaRundoNetworkBidi(job, callback, handOnLimit);
   });
 }
 
-void QzxJobClient::Request(const RundoRequestJob& job, const PieceCallback& callback) {
+void QzxJobClient::Request(const RundoRequestJob& job, const PieceCallback& callback, std::uint64_t handOnLimit) {
   Dispatch([&](bool usb) {
-    usb ? RequestViaUsb(job, callback) : RequestViaRundoNetworkBidi(job, callback);
+    usb ? RequestViaUsb(job, callback, handOnLimit) : RequestViaRundoNetworkBidi(job, callback, handOnLimit);
   });
 }
 
@@ -134,24 +138,28 @@ std::vector<RundoJob> QzxJobClient::RequestViaUsb(const RundoRequestJob& job) {
   });
 }
 
-void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback) {
-  Walk(true, job, callback);
+void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback,
+                                 std::uint64_t handOnLimit) {
+  Walk(true, job, callback, handOnLimit);
 }
 
-void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback) {
-  Walk(true, job, callback);
+void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback,
+                                 std::uint64_t handOnLimit) {
+  Walk(true, job, callback, handOnLimit);
 }
 
 std::vector<RundoJob> QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job) {
   return Collect(false, job, [](std::istream& in) { return ParseRundoNetworkBidi(in); });
 }
 
-void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback) {
-  Walk(false, job, callback);
+void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback,
+                                              std::uint64_t handOnLimit) {
+  Walk(false, job, callback, handOnLimit);
 }
 
-void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback) {
-  Walk(false, job, callback);
+void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback,
+                                              std::uint64_t handOnLimit) {
+  Walk(false, job, callback, handOnLimit);
 }
 
 }  // namespace QzBidi

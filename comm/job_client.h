@@ -10,6 +10,7 @@
 #include <istream>
 #include <memory>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "comm/control_job.h"
@@ -31,6 +32,11 @@ inline constexpr std::size_t kNetworkReplyBuffer = 0x100000;
 // a reply (zero fill without end, junk, a byte now and then), so an exchange
 // ends at the latest one read's time-out after it. It is meant to stay well
 // above what the longest real reply, a whole event log, takes on a slow link.
+// It counts the printer's time only: waiting for its bytes and reading them.
+// The time a caller's callback takes with what it was handed (slow storage, a
+// window's event loop) is added to it, so a slow caller of a healthy printer
+// is never cut off, while what a printer can make that caller take in is
+// bounded by the callback forms' HandOnLimit.
 inline constexpr std::chrono::seconds kExchangeDeadline{30};
 
 // A read-only stream buffer over a link: each underflow asks the link for at
@@ -48,6 +54,13 @@ class BasicStreamBuf : public std::basic_streambuf<CharT> {
   BasicStreamBuf(communications::Stream* stream, std::size_t size, TimePoint deadline = TimePoint::max())
       : stream_(stream), buffer_(size, 0), deadline_(deadline) {
     static_assert(sizeof(CharT) == 1, "the buffer holds bytes");
+  }
+
+  // Moves the deadline later by time the reader spent on something other
+  // than the link (a caller's callback).
+  void Postpone(communications::Stream::Clock::duration span) {
+    if (span <= span.zero() || deadline_ == TimePoint::max()) return;
+    deadline_ = span < TimePoint::max() - deadline_ ? deadline_ + span : TimePoint::max();
   }
 
  protected:
@@ -81,9 +94,24 @@ class BasicInputStream : public std::basic_istream<CharT> {
     this->exceptions(std::ios_base::badbit);
   }
 
+  void Postpone(communications::Stream::Clock::duration span) { buffer_.Postpone(span); }
+
  private:
   BasicStreamBuf<CharT> buffer_;
 };
+
+// `f` as the reader of `in` hands it on: the time of each call, on the link's
+// clock, is added to the reply's deadline, which so counts only the time
+// spent on the printer (waiting for its bytes, reading and scanning them).
+// The result refers to its arguments and must not outlive them.
+template <typename Callback>
+Callback OffTheDeadline(communications::Stream& stream, BasicInputStream<char>& in, const Callback& f) {
+  return Callback([&stream, &in, &f](auto&&... args) {
+    const auto start = stream.Now();
+    f(std::forward<decltype(args)>(args)...);
+    in.Postpone(stream.Now() - start);
+  });
+}
 
 class QzxJobClient {
  public:
@@ -100,17 +128,25 @@ class QzxJobClient {
   // device: 1009; request bytes refused: 1011; a reply that ends or is
   // malformed too early, or holds more than kMaxCollectedReply: 1006.
   std::vector<RundoJob> Request(const RundoRequestJob& job);
-  // The same exchange, each reply record handed to the callback.
-  void Request(const RundoRequestJob& job, const CommandCallback& callback);
+  // The same exchange, each reply record handed to the callback; records
+  // that together pass `handOnLimit` bytes are refused (1006). The callback's
+  // own time is not counted against the deadline.
+  void Request(const RundoRequestJob& job, const CommandCallback& callback,
+               std::uint64_t handOnLimit = kMaxCollectedReply);
   // The same exchange, each reply record's payload handed over in pieces.
-  void Request(const RundoRequestJob& job, const PieceCallback& callback);
+  void Request(const RundoRequestJob& job, const PieceCallback& callback,
+               std::uint64_t handOnLimit = kMaxCollectedReply);
 
   std::vector<RundoJob> RequestViaUsb(const RundoRequestJob& job);
-  void RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback);
-  void RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback);
+  void RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback,
+                     std::uint64_t handOnLimit = kMaxCollectedReply);
+  void RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback,
+                     std::uint64_t handOnLimit = kMaxCollectedReply);
   std::vector<RundoJob> RequestViaRundoNetworkBidi(const RundoRequestJob& job);
-  void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback);
-  void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback);
+  void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback,
+                                  std::uint64_t handOnLimit = kMaxCollectedReply);
+  void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback,
+                                  std::uint64_t handOnLimit = kMaxCollectedReply);
 
   // The connector's packet size, or 512 when it reports none.
   std::size_t MaxPacketSize();
@@ -119,7 +155,7 @@ class QzxJobClient {
   template <typename Path>
   auto Dispatch(Path path);
   template <typename Callback>
-  void Walk(bool usb, const RundoRequestJob& job, const Callback& callback);
+  void Walk(bool usb, const RundoRequestJob& job, const Callback& callback, std::uint64_t handOnLimit);
   template <typename Parse>
   std::vector<RundoJob> Collect(bool usb, const RundoRequestJob& job, Parse parse);
   std::unique_ptr<communications::Stream> Send(bool usb, const RundoRequestJob& job);

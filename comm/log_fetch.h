@@ -34,6 +34,18 @@ inline constexpr std::uint32_t kPartsLogControlReplyCode = 0x10B;
 // Bytes of the parts-log header ahead of the log data.
 inline constexpr std::size_t kPartsLogHeaderSize = 36;
 
+// The most one fetch hands on of each log (every reply record handed over,
+// chunk and parts-log heads included); a reply that would pass it is 1006. A
+// printer keeps its logs in its own controller memory, and the largest logs
+// this library is tried with are 20 MiB, of events or of parts (a parts log
+// lists part changes and is far shorter than that). The caps are many times
+// that, so no printer's log comes near them, while a peer that keeps sending
+// (a log without a last chunk, a parts log announced at 4 GiB) can make the
+// caller take in this much and no more, however long the caller itself
+// takes: its callback's time does not count against the exchange's deadline.
+inline constexpr std::uint64_t kMaxEventLog = 256 * 1024 * 1024;
+inline constexpr std::uint64_t kMaxPartsLog = 256 * 1024 * 1024;
+
 // One decoded event-log chunk.
 struct FetchLogResponse {
   std::uint32_t word0 = 0;  // not interpreted

@@ -76,7 +76,8 @@ std::string NetworkControl::FetchPartsLog(const Microseconds& since, unsigned co
   return PartsLogJson(commands::kPartsLogControlReplyCode, f, [&](const PieceCallback& pieces) {
     NetworkControlClient client(printer_.CreateConnector());
     if (!f) throw Error::InvalidArgument(commands::kCallbackArgument);
-    client.Request(control::PartsLog::CreateRequest(printer_clock_argument(since), count), pieces);
+    client.Request(control::PartsLog::CreateRequest(printer_clock_argument(since), count), pieces,
+                   commands::kMaxPartsLog);
   });
 }
 

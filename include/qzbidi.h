@@ -302,7 +302,14 @@ VEMRA_API void qzbidi_drive_platen_unit(qzbidi_printer_tag *printer, qzbidi_plat
 VEMRA_API void qzbidi_update_firmware(qzbidi_printer_tag *printer, const qzbidi_firmware_tag *components,
                                       size_t count, qzbidi_error_tag *err);
 
-/* ---- logs and EEPROM ---- */
+/* ---- logs and EEPROM ----
+ * A reply has 30 seconds of the printer's time: waiting for its bytes and
+ * reading them. The time the callback takes with a piece is not counted, so a
+ * callback may write to slow storage or run a window's events. What one call
+ * hands its callback is capped per log, far above what a printer keeps: 256
+ * MiB of event log, 256 MiB of parts log (each counting the heads the printer
+ * puts before the log data); a reply that would pass the cap is 1006, refused
+ * at the record that would pass it, before any of that record is handed over. */
 
 /* The raw event log, piece by piece in the printer's sequence order. Once the
  * callback answers false it is not called again, but the call still reads the

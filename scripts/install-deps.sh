@@ -22,8 +22,8 @@ packages=(
   # real peers the tests start: print server, SNMP agent, X server, and a USB
   # printer emulated under libusb and udev (udevadm applies the udev rule)
   cups-daemon cups-client cups-filters snmpd snmp xvfb xauth umockdev udev
-  # binutils for the export check
-  binutils
+  # binutils for the export check; GNU time for a program's peak memory
+  binutils time
   # locale sources: the report tests compile a German locale with localedef
   locales
   # the second compiler, its fuzzing and sanitizer runtimes (libFuzzer) and LLVM's linker

@@ -2,8 +2,9 @@
 // our own that never completes its reply: trickled zero bytes or junk, a reply
 // announced at about 4 GiB and then flooded with zero bytes, a reset. Each
 // ends with its code by the exchange's deadline (made short here; a trickle
-// may add one of its pauses), and the client's memory stays small. Addresses
-// 127.0.32.1 to 127.0.32.39.
+// may add one of its pauses), or at once when what it would hand to the
+// caller passes the callback forms' limit, and the client's memory stays
+// small. Addresses 127.0.32.1 to 127.0.32.39.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,6 +67,7 @@ struct JobPortCase {
   Bytes announcement;
   Form form;
   std::int32_t code;
+  bool ofTheRequest = false;  // the announcement's job is the request's (else a job of id 1)
 };
 
 void PrintTo(const JobPortCase& c, std::ostream* os) { *os << c.name; }
@@ -80,8 +82,10 @@ const JobPortCase kJobPortCases[] = {
     {"huge_frame_walked", Misbehaviour::Announce, kHugeFrame, Form::Records, 1005},
     {"huge_record_collected", Misbehaviour::Announce, kHugeRecord, Form::Collected, 1006},
     {"huge_record_walked", Misbehaviour::Announce, kHugeRecord, Form::Records, 1006},
-    // Pieces hold nothing: they flow until the deadline.
+    // A record of another job is read through, handed to no one: it ends at the deadline.
     {"huge_record_in_pieces", Misbehaviour::Announce, kHugeRecord, Form::Pieces, 1005},
+    // One of the request's own would pass what a callback is handed: refused at its length.
+    {"huge_record_of_the_request_in_pieces", Misbehaviour::Announce, kHugeRecord, Form::Pieces, 1006, true},
     {"reset_collected", Misbehaviour::Reset, {}, Form::Collected, 1006},
     {"reset_in_pieces", Misbehaviour::Reset, {}, Form::Pieces, 1006},
 };
@@ -93,7 +97,7 @@ TEST_P(JobPortPeer, EndsWithItsCodeByTheDeadline) {
   std::size_t index = 0;
   while (std::string_view(kJobPortCases[index].name) != c.name) ++index;
   const std::string address = "127.0.32." + std::to_string(1 + index);
-  const MisbehavingPeer peer(address, kJobPort, c.peer, c.announcement);
+  const MisbehavingPeer peer(address, kJobPort, c.peer, c.announcement, c.ofTheRequest);
   QzxJobClient client(std::make_unique<NetworkConnector>(address), DeadlineFor(c.code == 1005));
   const RundoRequestJob job = commands::RundoCommand(commands::FetchHostName{}).CreateRequest(ClockJobId());
 
@@ -127,7 +131,8 @@ const ControlPortCase kControlPortCases[] = {
     {"trickled_zeros", Misbehaviour::TrickleZeros, {}, false, 0},
     {"trickled_junk_in_pieces", Misbehaviour::TrickleJunk, {}, true, 0},
     {"huge_reply", Misbehaviour::Announce, kHugeControlReply, false, 1006},
-    {"huge_reply_in_pieces", Misbehaviour::Announce, kHugeControlReply, true, 0},
+    // What the pieces would hand the caller passes their limit: refused at the length.
+    {"huge_reply_in_pieces", Misbehaviour::Announce, kHugeControlReply, true, 1006},
     {"reset", Misbehaviour::Reset, {}, false, 1006},
 };
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,11 +33,13 @@ using vemra::emulator::PrinterState;
 using json = nlohmann::json;
 
 const std::string kCli = std::string(VEMRA_BINARY_DIR) + "/tools/qzbidi-cli/qzbidi-cli";
+const std::string kTime = "/usr/bin/time";
 
 struct CliRun {
   int exitCode = -1;
   std::string out;
   std::string err;
+  long peakKiB = 0;  // the tool's peak resident memory, when measured
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -46,22 +49,44 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The environment of a measured run: AddressSanitizer's quarantine, which
+// holds memory back after it was freed, is off, so that the peak is what the
+// tool itself holds (a build without the sanitizer ignores the setting).
+std::vector<std::string> MeasuredEnvironment() {
+  std::vector<std::string> out;
+  std::string asan = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (entry.starts_with(asan)) asan = entry + ":";
+    else out.push_back(entry);
+  }
+  out.push_back(asan + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+  return out;
+}
+
 // Runs qzbidi-cli with `args`, its standard output and error into files.
-CliRun Cli(std::vector<std::string> args) {
+// `measured`: under GNU time, which reports the tool's own peak memory (the
+// kernel counts a child spawned from this process with this process's peak).
+CliRun Cli(std::vector<std::string> args, bool measured = false) {
   const auto folder = std::filesystem::path(::testing::TempDir()) / ("qzbidi-cli-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const auto out = folder / "out", err = folder / "err";
+  const auto out = folder / "out", err = folder / "err", peak = folder / "peak";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   args.insert(args.begin(), kCli);
+  if (measured) args.insert(args.begin(), {kTime, "--quiet", "--format=%M", "--output=" + peak.string()});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = measured ? MeasuredEnvironment() : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
   CliRun run;
-  if (posix_spawn(&pid, kCli.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), measured ? envp.data() : environ) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -69,6 +94,7 @@ CliRun Cli(std::vector<std::string> args) {
   posix_spawn_file_actions_destroy(&actions);
   run.out = ReadFile(out);
   run.err = ReadFile(err);
+  if (measured) run.peakKiB = std::atol(ReadFile(peak).c_str());
   std::filesystem::remove_all(folder);
   return run;
 }
@@ -152,6 +178,72 @@ TEST(QzbidiCli, UpdatesTakeTheirArgumentsFromTheCommandLine) {
   EXPECT_EQ(entries.back()["records"].back()["payload"], "0200000000000008000300050102030410203040" "11223344");
 
   for (const auto& entry : entries) EXPECT_TRUE(entry["violations"].empty()) << entry.dump();
+}
+
+// A log goes out as hex text as it arrives, never held: 20 MiB of event log,
+// and of parts log on the job port and the control channel, come out whole
+// while the tool stays far smaller than the log's text.
+TEST(QzbidiCli, LogsAreWrittenOutAsTheyArrive) {
+  EmulatedPrinter printer("127.0.36.30");
+  const std::string net = printer.address();
+  // Every byte value in turn, so that its hex is that of one round repeated.
+  std::vector<std::uint8_t> round(256);
+  for (std::size_t i = 0; i < round.size(); ++i) round[i] = static_cast<std::uint8_t>(i);
+  const std::string roundHex = Hex(round);
+  constexpr std::size_t kRounds = (20u << 20) / 256;
+  std::vector<std::uint8_t> log;
+  std::string hex;
+  log.reserve(kRounds * round.size());
+  hex.reserve(kRounds * roundHex.size());
+  for (std::size_t n = 0; n < kRounds; ++n) {
+    log.insert(log.end(), round.begin(), round.end());
+    hex += roundHex;
+  }
+  printer.emulator().core().editState([&](PrinterState& s) {
+    s.eventLog = log;
+    s.eventLogChunk = 1u << 20;  // few records: the emulator's journal keeps some of each
+    s.partsLog = log;
+  });
+  constexpr long kToolBoundKiB = 50 * 1000;
+
+  CliRun run = Cli({"--net", net, "fetch-log"}, true);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_GT(run.peakKiB, 0);
+  EXPECT_LT(run.peakKiB, kToolBoundKiB);
+  EXPECT_TRUE(run.out == R"({"hex":")" + hex + R"(","size":)" + std::to_string(log.size()) + "}\n");
+
+  for (const char* subcommand : {"fetch-parts-log-vemra", "ctrl-fetch-parts-log"}) {
+    run = Cli({"--net", net, subcommand, "946684800", "0"}, true);
+    ASSERT_EQ(run.exitCode, 0) << subcommand << ": " << run.err;
+    EXPECT_LT(run.peakKiB, kToolBoundKiB) << subcommand;
+    // The hex compared as text; the JSON around it read without it.
+    const std::string opening = R"({"log":{"hex":")";
+    ASSERT_TRUE(run.out.starts_with(opening + hex)) << subcommand;
+    const json out = json::parse(opening + run.out.substr(opening.size() + hex.size()));
+    EXPECT_EQ(out["log"], (json{{"hex", ""}, {"records", 1}})) << subcommand;
+    EXPECT_EQ(out["summary"]["log_size"], log.size()) << subcommand;
+  }
+
+  // The older models' parts log goes out the same way.
+  printer.emulator().core().editState([](PrinterState& s) {
+    s.model = vemra::emulator::Model::Older;
+    s.partsLog = {0x01, 0x02, 0xAB};
+  });
+  run = Cli({"--net", net, "fetch-parts-log", "946684800", "0"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(json::parse(run.out)["log"], (json{{"hex", "0102ab"}, {"records", 1}}));
+
+  // A log cut short: the error record, and the line begun on standard output ended.
+  printer.emulator().core().editState([](PrinterState& s) {
+    s.eventLog = std::vector<std::uint8_t>(8192, 0x45);
+    s.eventLogChunk = 1024;
+  });
+  printer.emulator().core().addFault(vemra::emulator::parseFault("0x23:half-frame"));
+  run = Cli({"--net", net, "fetch-log"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(json::parse(run.err)["code"], 1006);
+  EXPECT_TRUE(run.out.starts_with(R"({"hex":")")) << run.out.substr(0, 16);
+  EXPECT_TRUE(run.out.ends_with("\n"));
 }
 
 TEST(QzbidiCli, FailuresPrintTheErrorRecordAndExitWith1) {

@@ -357,6 +357,18 @@ void checkPayloadLayout(const CommandSpec& spec, std::span<const std::uint8_t> p
   rules.check("unused_zero", zero, std::string(spec.name) + ": unused bytes not zero in " + toHex(payload));
 }
 
+Record eventLogChunk(std::uint32_t sequence, std::span<const std::uint8_t> data, bool last) {
+  Record r{kLogChunkReply, {}};
+  ByteWriter w(r.payload);
+  w.be32(0);
+  w.be32(sequence);
+  w.be32(static_cast<std::uint32_t>(data.size()));
+  w.u8(last ? 1 : 0);
+  w.zeros(3);
+  w.bytes(data);
+  return r;
+}
+
 std::vector<Record> eventLogChunks(const PrinterState& state) {
   std::vector<Record> out;
   const std::size_t chunk = std::max<std::size_t>(1, state.eventLogChunk);
@@ -365,15 +377,7 @@ std::vector<Record> eventLogChunks(const PrinterState& state) {
   std::size_t offset = 0;
   do {
     const std::size_t n = std::min(chunk, total - offset);
-    Record r{kLogChunkReply, {}};
-    ByteWriter w(r.payload);
-    w.be32(0);
-    w.be32(sequence++);
-    w.be32(static_cast<std::uint32_t>(n));
-    w.u8(offset + n >= total ? 1 : 0);
-    w.zeros(3);
-    w.bytes(std::span(state.eventLog).subspan(offset, n));
-    out.push_back(std::move(r));
+    out.push_back(eventLogChunk(sequence++, std::span(state.eventLog).subspan(offset, n), offset + n >= total));
     offset += n;
   } while (offset < total);
   return out;

@@ -46,6 +46,8 @@ void restartPrinter(PrinterState& state);
 
 // Event-log reply records: the log cut into chunks of `state.eventLogChunk` bytes.
 std::vector<Record> eventLogChunks(const PrinterState& state);
+// One event-log chunk record: its head (sequence, data size, last flag), then the data.
+Record eventLogChunk(std::uint32_t sequence, std::span<const std::uint8_t> data, bool last);
 
 // The parts-log reply payload: 36-byte header, then the log data.
 std::vector<std::uint8_t> partsLogReply(const PrinterState& state, std::uint32_t since, std::uint32_t count);

@@ -17,6 +17,9 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kJournalPayloadLimit = 65536;  // hex of longer payloads is cut (firmware images)
+constexpr std::size_t kTailBlock = 64 * 1024;         // bytes a reply's tail makes at a time
+constexpr std::size_t kChunkLastFlag = 12;            // offset of an event-log chunk's last flag
+constexpr std::size_t kRecordHeadSize = 8;            // "##", code, length
 
 std::string codeText(std::uint16_t code) {
   static constexpr char digits[] = "0123456789ABCDEF";
@@ -137,6 +140,12 @@ void applyRecordFaults(std::vector<Reply>& replies, const FaultPlan& plan) {
           if (index < mine.size()) mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(index));
           break;
         }
+        case FaultKind::LogEndless:
+          // More chunks follow, so none of these is the last.
+          for (Reply& r : mine)
+            if (r.record.code == kLogChunkReply && r.record.payload.size() > kChunkLastFlag)
+              r.record.payload[kChunkLastFlag] = 0;
+          break;
         default:
           break;
       }
@@ -173,6 +182,39 @@ std::size_t faultAmount(const Fault& f, std::size_t fallback) {
   return f.value && *f.value > 0 ? static_cast<std::size_t>(*f.value) : fallback;
 }
 
+// A 32-bit big-endian value written over bytes at..at+3, where there are such.
+void putBe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  if (bytes.size() < at + 4) return;
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// `count` zero bytes, made a block at a time as the peer takes them.
+std::function<std::vector<std::uint8_t>()> zeroTail(std::uint64_t count) {
+  return [count]() mutable {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kTailBlock));
+    count -= n;
+    return std::vector<std::uint8_t>(n, 0);
+  };
+}
+
+// Event-log chunk records of `chunkSize` zero data bytes counting on from
+// `sequence`, none the last, a block at a time, for as long as `room` bytes
+// are left for them.
+std::function<std::vector<std::uint8_t>()> chunkTail(std::uint32_t sequence, std::size_t chunkSize,
+                                                     std::uint64_t room) {
+  const std::vector<std::uint8_t> data(chunkSize, 0);
+  return [sequence, data, room]() mutable {
+    std::vector<std::uint8_t> block;
+    while (block.size() < kTailBlock) {
+      const Record chunk = eventLogChunk(sequence++, data, false);
+      if (room < kRecordHeadSize + chunk.payload.size()) break;
+      room -= kRecordHeadSize + chunk.payload.size();
+      appendRecord(block, chunk);
+    }
+    return block;
+  };
+}
+
 // A 32-bit length field overwritten with a value far past what follows.
 void garbleLength(std::vector<std::uint8_t>& bytes, std::size_t at) {
   static constexpr std::array<std::uint8_t, 4> kGarbled{0xFF, 0xFF, 0xFF, 0xF0};
@@ -192,6 +234,10 @@ void halve(ReplyPlan& plan) {
 constexpr std::size_t kReplyStartBlockSize = 32;  // the first record's length field follows at +4
 constexpr std::size_t kDefaultJunk = 64;
 constexpr std::size_t kDefaultZeroFill = 4096;
+// What a huge length says by default (about 4 GiB), and what the job-port
+// frame around it says.
+constexpr std::uint32_t kDefaultHugeLength = 0xFFFFFF00u;
+constexpr std::uint32_t kHugeFrameLength = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -286,6 +332,23 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     garbleLength(serialized.front(), kReplyStartBlockSize + 4);
     plan.closeAfterWrites = true;
   }
+  // A reply that announces far more than it holds: the first record's length,
+  // or an event log whose job never ends. What follows is made as the peer
+  // takes it, up to what was announced (on USB, as much as a frame could).
+  const auto huge = findJobFault(faults_, job, FaultKind::HugeLength);
+  const bool endless = jobFault(faults_, job, FaultKind::LogEndless);
+  std::uint64_t announced = 0;  // bytes still owed after the reply's own
+  if (huge && serialized.front().size() >= kReplyStartBlockSize + kRecordHeadSize) {
+    const std::uint32_t length = huge->value ? static_cast<std::uint32_t>(*huge->value) : kDefaultHugeLength;
+    putBe32(serialized.front(), kReplyStartBlockSize + 4, length);
+    const std::size_t sent = serialized.front().size() - kReplyStartBlockSize - kRecordHeadSize;
+    announced = length > sent ? length - sent : 0;
+  } else if (endless) {
+    serialized.back().resize(serialized.back().size() - kEndBlockSize);
+    announced = kHugeFrameLength;
+  }
+  const auto chunksSent = static_cast<std::uint32_t>(
+      std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.record.code == kLogChunkReply; }));
   if (transport == Transport::Usb) {
     // No frame on the bulk pipe: junk and zero fill go around each job.
     for (auto& s : serialized) {
@@ -302,7 +365,13 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     std::vector<std::uint8_t> content;
     for (const auto& s : serialized) content.insert(content.end(), s.begin(), s.end());
     plan.writes.push_back(jobPortFrame(content));
+    if (huge || endless) {
+      putBe32(plan.writes.front(), 4, kHugeFrameLength);
+      announced = kHugeFrameLength - content.size();
+    }
   }
+  if (huge) plan.tail = zeroTail(announced);
+  if (endless) plan.tail = chunkTail(chunksSent, std::max<std::size_t>(1, state_.eventLogChunk), announced);
   if (transport == Transport::Tcp) {
     if (junk) {
       const auto bytes = junkBytes(faultAmount(*junk, kDefaultJunk));
@@ -377,6 +446,7 @@ ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::u
   const auto junk = faults_.find(Channel::Control, code, FaultKind::Junk);
   const bool halfFrame = faults_.has(Channel::Control, code, FaultKind::HalfFrame);
   const bool garble = faults_.has(Channel::Control, code, FaultKind::GarbleLength);
+  const auto huge = faults_.find(Channel::Control, code, FaultKind::HugeLength);
   entry["faults"] = std::move(faultsJson);
   entry.update(rulesJson(rules));
   if (plan.action != ReplyPlan::Action::Close && plan.action != ReplyPlan::Action::Silence) {
@@ -384,6 +454,11 @@ ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::u
     if (garble) {
       garbleLength(frame, 4);
       plan.closeAfterWrites = true;
+    }
+    if (huge) {
+      const std::uint32_t length = huge->value ? static_cast<std::uint32_t>(*huge->value) : kDefaultHugeLength;
+      putBe32(frame, 4, length);
+      plan.tail = zeroTail(length > reply.payload.size() ? length - reply.payload.size() : 0);
     }
     if (junk) {
       const auto bytes = junkBytes(faultAmount(*junk, kDefaultJunk));

@@ -29,6 +29,10 @@ struct ReplyPlan {
   bool pauseBetweenWrites = false;  // so that split replies reach the peer apart
   std::chrono::milliseconds delay{0};  // before the first write
   bool closeAfterWrites = false;       // the connection ends (USB: the device sends nothing more)
+  // Bytes made only as the peer takes them, after the writes: each call gives
+  // the next block, an empty one at the end. A reply that announces far more
+  // than it holds is so sent without ever being held.
+  std::function<std::vector<std::uint8_t>()> tail;
 };
 
 // How far a request job id may lie from the steady clock, in hundredths of a second.

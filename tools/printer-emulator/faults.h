@@ -37,6 +37,11 @@ enum class FaultKind : std::uint8_t {
   Junk,               // VALUE (default 64) junk bytes before the reply's "@@" (USB: before each job's start)
   ZeroFill,           // VALUE (default 4096) zero bytes after each reply job (TCP: after the frame)
   GarbleLength,       // the first reply record's (control: the frame's) length field garbled, then close
+  HugeLength,         // the first reply record's (control: the frame's) length field says VALUE (default
+                      // about 4 GiB; the job-port frame 0xFFFFFFFF), zero bytes after the reply until
+                      // as many as announced went out, made only as the peer takes them
+  LogEndless,         // event-log chunks without a last one, more following without end (job port: in
+                      // a frame announcing 0xFFFFFFFF), made only as the peer takes them
 };
 
 struct FaultName {
@@ -64,6 +69,8 @@ inline constexpr std::array kFaultNames = {
     FaultName{"junk", FaultKind::Junk, false},
     FaultName{"zero-fill", FaultKind::ZeroFill, false},
     FaultName{"garble-length", FaultKind::GarbleLength, false},
+    FaultName{"huge-length", FaultKind::HugeLength, false},
+    FaultName{"log-endless", FaultKind::LogEndless, false},
 };
 
 struct Fault {

@@ -40,7 +40,8 @@ constexpr std::string_view kUsage =
     "  --max-connections N connections served at once per port (default 64)\n"
     "  --port-memory BYTES what all connections of a port may hold at once of frames and print\n"
     "                      streams as they arrive (default 268435456); one that asks for more is dropped\n"
-    "  --idle-timeout MS   drop a connection that sends nothing for MS milliseconds (default 60000)\n"
+    "  --idle-timeout MS   drop a connection that sends, or takes of a reply, nothing for MS milliseconds\n"
+    "                      (default 60000)\n"
     "  --restart-offline MS  after a restart (SIGHUP) the printer is gone for MS milliseconds\n";
 
 std::uint16_t portArgument(const std::string& text) {

@@ -14,7 +14,9 @@ namespace vemra::emulator {
 
 namespace {
 
-// Sends the plan's bytes; false when the connection is to end now.
+// Sends the plan's bytes as the peer takes them, however slowly; false when
+// the connection is to end now (the peer took nothing for the idle time-out,
+// or the emulator stops).
 bool carryOut(const ReplyPlan& plan, int fd, std::stop_token stop, std::chrono::milliseconds idle) {
   if (plan.delay.count() > 0 && !pause(plan.delay, stop)) return false;
   switch (plan.action) {
@@ -28,7 +30,11 @@ bool carryOut(const ReplyPlan& plan, int fd, std::stop_token stop, std::chrono::
   }
   for (std::size_t i = 0; i < plan.writes.size(); ++i) {
     if (i > 0 && plan.pauseBetweenWrites && !pause(std::chrono::milliseconds(200), stop)) return false;
-    if (!writeAll(fd, plan.writes[i])) return false;
+    if (writeAllWithin(fd, plan.writes[i], stop, idle) != IoResult::Ok) return false;
+  }
+  if (plan.tail) {
+    for (std::vector<std::uint8_t> block = plan.tail(); !block.empty(); block = plan.tail())
+      if (writeAllWithin(fd, block, stop, idle) != IoResult::Ok) return false;
   }
   return !plan.closeAfterWrites;
 }

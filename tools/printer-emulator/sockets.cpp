@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +150,26 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+IoResult writeAllWithin(int fd, std::span<const std::uint8_t> bytes, std::stop_token stop,
+                        std::chrono::milliseconds idle) {
+  auto lastProgress = std::chrono::steady_clock::now();
+  std::size_t sent = 0;
+  pollfd p{fd, POLLOUT, 0};
+  while (sent < bytes.size()) {
+    if (stop.stop_requested()) return IoResult::Stopped;
+    if (idle.count() > 0 && std::chrono::steady_clock::now() - lastProgress >= idle) return IoResult::Idle;
+    if (::poll(&p, 1, kPollSliceMs) <= 0) continue;
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return IoResult::Closed;
+    }
+    sent += static_cast<std::size_t>(n);
+    lastProgress = std::chrono::steady_clock::now();
+  }
+  return IoResult::Ok;
+}
+
 void holdUntilClosed(int fd, std::stop_token stop, std::chrono::milliseconds idle) {
   std::uint8_t sink[4096];
   std::size_t got = 0;
@@ -212,9 +231,6 @@ void TcpListener::acceptLoop(std::stop_token stop) {
     FileDescriptor client(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!client) continue;
     if (admit_ && !admit_()) continue;  // closed at once: the printer is not there
-    // A peer that stops reading must not hold a reply, and so the emulator's stop, forever.
-    const timeval sendLimit{5, 0};
-    ::setsockopt(client.get(), SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     const std::lock_guard lock(connectionsMutex_);
     // Threads of closed connections are joined here, so the list stays short.
     connections_.remove_if([](const Connection& c) { return c.done->load(); });

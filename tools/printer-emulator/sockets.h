@@ -96,6 +96,10 @@ IoResult readSome(int fd, std::span<std::uint8_t> out, std::size_t& got, std::st
 IoResult readBody(int fd, std::vector<std::uint8_t>& out, std::size_t length, std::stop_token stop,
                   std::chrono::milliseconds idle, BudgetHold& hold);
 bool writeAll(int fd, std::span<const std::uint8_t> bytes);
+// Writes all of `bytes` as the peer takes them, waiting in slices so a stop
+// request ends it, and giving up when the peer took nothing for `idle`.
+IoResult writeAllWithin(int fd, std::span<const std::uint8_t> bytes, std::stop_token stop,
+                        std::chrono::milliseconds idle);
 // Holds a connection open, discarding what arrives, until the peer closes, the
 // emulator stops or the connection has been idle for `idle`.
 void holdUntilClosed(int fd, std::stop_token stop, std::chrono::milliseconds idle);

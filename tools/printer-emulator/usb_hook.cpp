@@ -79,12 +79,18 @@ void UsbDeviceHook::bulkOut(std::span<const std::uint8_t> bytes) {
     if (plan.action != ReplyPlan::Action::Reply) continue;  // a silent printer, or a dropped link
     const std::lock_guard lock(mutex_);
     for (const auto& write : plan.writes) in_.insert(in_.end(), write.begin(), write.end());
+    tail_ = plan.tail;
     replyReady_.notify_all();
   }
 }
 
 std::vector<std::uint8_t> UsbDeviceHook::bulkIn(std::size_t max, std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
+  if (in_.empty() && tail_) {
+    const std::vector<std::uint8_t> block = tail_();
+    if (block.empty()) tail_ = nullptr;
+    in_.insert(in_.end(), block.begin(), block.end());
+  }
   replyReady_.wait_for(lock, wait, [this] { return !in_.empty(); });
   const std::size_t n = std::min(max, in_.size());
   std::vector<std::uint8_t> out(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -101,6 +107,7 @@ void UsbDeviceHook::reset() {
   const std::lock_guard lock(mutex_);
   out_.clear();
   in_.clear();
+  tail_ = nullptr;
 }
 
 std::string UsbDeviceHook::ieee1284DeviceId() const { return emulator::ieee1284DeviceId(core_.state()); }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -67,6 +68,8 @@ class UsbDeviceHook {
   std::condition_variable replyReady_;
   std::vector<std::uint8_t> out_;  // host to printer, not yet a whole job
   std::deque<std::uint8_t> in_;    // printer to host
+  // The rest of a reply made only as the host reads it (ReplyPlan::tail).
+  std::function<std::vector<std::uint8_t>()> tail_;
   bool busy_ = false;
   bool present_ = true;
 };

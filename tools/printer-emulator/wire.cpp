@@ -188,6 +188,15 @@ std::optional<std::size_t> wholeJobLength(std::span<const std::uint8_t> bytes) {
   return std::nullopt;
 }
 
+void appendRecord(std::vector<std::uint8_t>& out, const Record& record) {
+  ByteWriter w(out);
+  w.u8('#');
+  w.u8('#');
+  w.be16(record.code);
+  w.be32(static_cast<std::uint32_t>(record.payload.size()));
+  w.bytes(record.payload);
+}
+
 std::vector<std::uint8_t> serializeReplyJob(std::uint32_t jobId, std::span<const Record> records) {
   std::vector<std::uint8_t> out;
   ByteWriter w(out);
@@ -197,13 +206,7 @@ std::vector<std::uint8_t> serializeReplyJob(std::uint32_t jobId, std::span<const
   w.u8(0);
   w.be32(jobId);
   w.zeros(20);
-  for (const Record& record : records) {
-    w.u8('#');
-    w.u8('#');
-    w.be16(record.code);
-    w.be32(static_cast<std::uint32_t>(record.payload.size()));
-    w.bytes(record.payload);
-  }
+  for (const Record& record : records) appendRecord(out, record);
   w.bytes(kEndMarker);
   w.zeros(3);
   w.be32(jobId);

@@ -72,6 +72,9 @@ RequestJob parseRequestJob(std::span<const std::uint8_t> bytes);
 // can journal and drop them.
 std::optional<std::size_t> wholeJobLength(std::span<const std::uint8_t> bytes);
 
+// One record as it stands in a job: "##", 16-bit code, 32-bit length, payload.
+void appendRecord(std::vector<std::uint8_t>& out, const Record& record);
+
 // A reply job: start block, records back to back, end block; no fill, since
 // the job port's frame must hold nothing after the last end block.
 std::vector<std::uint8_t> serializeReplyJob(std::uint32_t jobId, std::span<const Record> records);

@@ -8,6 +8,8 @@
 // is not UTF-8 is printed as the library's own JSON prints it (U+FFFD).
 #include <qzbidi.h>
 
+#include "log_output.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -120,24 +123,11 @@ struct EepromRecord {
   Bytes data;
 };
 
-// What a data callback was handed.
-struct Streamed {
-  Bytes data;
-  int endMarks = 0;
-};
-bool Collect(void* context, const std::uint8_t* data, std::size_t size) {
-  auto& streamed = *static_cast<Streamed*>(context);
-  if (data == nullptr) {
-    ++streamed.endMarks;
-  } else {
-    streamed.data.insert(streamed.data.end(), data, data + size);
-  }
-  return true;
-}
-// A parts log: the JSON summary the call returned and the log it streamed.
-struct PartsLog {
-  char* summary = nullptr;
-  Streamed log;
+// A log written out as the data callback was handed it, and the text that
+// closes its JSON once the call has succeeded (empty after a failure).
+struct WrittenLog {
+  std::unique_ptr<qzbidi_cli::LogOutput> output;
+  std::string closing;
 };
 
 // ---- flat functions whose arguments are pointers, counts or callbacks,
@@ -156,30 +146,42 @@ void update_firmware(qzbidi_printer_tag* printer, FirmwareList list, qzbidi_erro
   qzbidi_update_firmware(printer, components.data(), components.size(), err);
 }
 
-Streamed fetch_log(qzbidi_printer_tag* printer, qzbidi_error_tag* err) {
-  Streamed log;
-  qzbidi_fetch_log(printer, Collect, &log, err);
+// {"hex": the log, "size": its bytes}.
+WrittenLog fetch_log(qzbidi_printer_tag* printer, qzbidi_error_tag* err) {
+  WrittenLog log{std::make_unique<qzbidi_cli::LogOutput>(R"({"hex":")"), {}};
+  qzbidi_fetch_log(printer, qzbidi_cli::LogOutput::Receive, log.output.get(), err);
+  if (err->code == 0) log.closing = R"(","size":)" + std::to_string(log.output->size()) + "}";
   return log;
 }
 
-PartsLog fetch_parts_log(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word, qzbidi_error_tag* err) {
-  PartsLog out;
-  out.summary = qzbidi_fetch_parts_log(printer, start, word, Collect, &out.log, err);
-  return out;
+// {"log": {"hex": the log, "records": its end marks}, "summary": the JSON the call returned}.
+using PartsLogFetch = char* (*)(qzbidi_printer_tag*, time_t, uint32_t, qzbidi_data_callback_t, void*,
+                                qzbidi_error_tag*);
+WrittenLog WritePartsLog(PartsLogFetch fetch, qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
+                         qzbidi_error_tag* err) {
+  WrittenLog log{std::make_unique<qzbidi_cli::LogOutput>(R"({"log":{"hex":")"), {}};
+  char* summary = fetch(printer, start, word, qzbidi_cli::LogOutput::Receive, log.output.get(), err);
+  const std::string text = summary ? summary : "null";
+  qzbidi_free_string(summary);
+  if (err->code == 0)
+    log.closing = R"(","records":)" + std::to_string(log.output->endMarks()) + R"(},"summary":)" +
+                  json::parse(text).dump() + "}";
+  return log;
 }
 
-PartsLog fetch_parts_log_vemra(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
-                               qzbidi_error_tag* err) {
-  PartsLog out;
-  out.summary = qzbidi_fetch_parts_log_vemra(printer, start, word, Collect, &out.log, err);
-  return out;
+WrittenLog fetch_parts_log(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
+                           qzbidi_error_tag* err) {
+  return WritePartsLog(qzbidi_fetch_parts_log, printer, start, word, err);
 }
 
-PartsLog ctrl_fetch_parts_log(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
-                              qzbidi_error_tag* err) {
-  PartsLog out;
-  out.summary = qzbidictrl_fetch_parts_log(printer, start, word, Collect, &out.log, err);
-  return out;
+WrittenLog fetch_parts_log_vemra(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
+                                 qzbidi_error_tag* err) {
+  return WritePartsLog(qzbidi_fetch_parts_log_vemra, printer, start, word, err);
+}
+
+WrittenLog ctrl_fetch_parts_log(qzbidi_printer_tag* printer, std::time_t start, std::uint32_t word,
+                                qzbidi_error_tag* err) {
+  return WritePartsLog(qzbidictrl_fetch_parts_log, printer, start, word, err);
 }
 
 void store_eeprom_block_data(qzbidi_printer_tag* printer, EepromRecord block, qzbidi_error_tag* err) {
@@ -413,13 +415,19 @@ json Result(qzbidi_eeprom_block_data_tag* block) {
   qzbidi_free_eeprom_block_data(block);
   return out;
 }
-json Result(const Streamed& log) {
-  return {{"hex", ToHex(log.data.data(), log.data.size())}, {"size", log.data.size()}};
-}
-json Result(PartsLog parts) {
-  json summary = Result(parts.summary, TextForm::Json);
-  return {{"log", {{"hex", ToHex(parts.log.data.data(), parts.log.data.size())}, {"records", parts.log.endMarks}}},
-          {"summary", std::move(summary)}};
+// A log is on standard output already: only its closing is left to write.
+WrittenLog Result(WrittenLog log, TextForm) { return log; }
+int Finish(const qzbidi_error_tag& err, const json& result);
+int Finish(const qzbidi_error_tag& err, const WrittenLog& log) {
+  if (err.code != 0) {
+    log.output->Abandon();
+    return Finish(err, nullptr);
+  }
+  if (!log.output->Close(log.closing)) {
+    std::cerr << "qzbidi-cli: the log could not be written whole to standard output\n";
+    return 1;
+  }
+  return 0;
 }
 
 // Results that are not text need no form.
@@ -463,7 +471,7 @@ int Call(R (*fn)(qzbidi_printer_tag*, Args...), TextForm form, qzbidi_printer_ta
     std::apply([&](auto&... a) { fn(printer, a..., &err); }, args);
     return Finish(err, json::object());
   } else {
-    const json result = Result(std::apply([&](auto&... a) { return fn(printer, a..., &err); }, args), form);
+    const auto result = Result(std::apply([&](auto&... a) { return fn(printer, a..., &err); }, args), form);
     return Finish(err, result);
   }
 }
