@@ -38,13 +38,13 @@ void paintSwatch(QPushButton* button, const QColor& colour) {
 
 }  // namespace
 
-DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file,
-                               std::shared_ptr<const CacheFile> cacheFile, DocumentServices services)
+DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> loaded,
+                               bool titled, DocumentServices services)
     : QWidget(nullptr),
       model_(std::move(model)),
       file_(std::move(file)),
-      cacheFile_(std::move(cacheFile)),
-      titled_(cacheFile_ == nullptr),
+      loaded_(std::move(loaded)),
+      titled_(titled),
       ownsFile_(!titled_),
       services_(std::move(services)) {
   view_ = new WindowView(this);
@@ -132,7 +132,13 @@ DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file,
   tableStatus_->setColumnWidth(0, 240);
 }
 
-DocumentWindow::~DocumentWindow() = default;
+DocumentWindow::~DocumentWindow() {
+  // A save still copying (the program ends) stops, leaving its destination as it was.
+  if (saver_.joinable()) {
+    saver_.request_stop();
+    saver_.join();
+  }
+}
 
 QString DocumentWindow::text(Ids key) const { return QString::fromStdString(services_.strings.text(idsKey(key))); }
 
@@ -367,7 +373,7 @@ void DocumentWindow::pushSend() {
     case SendPath::TooMany:
       return services_.dialogs.alert(this, text(Ids::IDS_ERR_TOOMANY));
     case SendPath::AtOnce:
-      printerSendFile(QString::fromStdString(names.front()), file_);
+      sendShown(QString::fromStdString(names.front()));
       return;
     case SendPath::Choose: {
       QStringList list;
@@ -376,10 +382,19 @@ void DocumentWindow::pushSend() {
           services_.dialogs.choosePrinter(this, list, text(Ids::IDS_SELECTPRINTER), text(Ids::IDS_BUTTON_OK));
       if (!answer.ok) return;
       if (answer.row < 0 || answer.row >= list.size()) return services_.dialogs.alert(this, text(Ids::IDS_NOT_SELECTED));
-      printerSendFile(list[answer.row], file_);
+      sendShown(list[answer.row]);
       return;
     }
   }
+}
+
+void DocumentWindow::sendShown(const QString& printer) {
+  // The transfer reads the file by its name: sent only while that name is
+  // still the file loaded, as it was loaded (not appended to, cut short,
+  // rewritten or replaced since).
+  if (!loaded_->isAt(file_.toStdString(), true) || !loaded_->unchanged())
+    return services_.dialogs.alert(this, text(Ids::IDS_ERR_CHANGED));
+  printerSendFile(printer, file_);
 }
 
 int DocumentWindow::printerSendFile(const QString& printer, const QString& path) {
@@ -405,21 +420,52 @@ void DocumentWindow::pushBrowse() {
     if (services_.openPanel) services_.openPanel();
     return;
   }
+  if (saving_) return;
   const auto chosen = services_.dialogs.saveFile(this, QString::fromStdString(model_->JobName()));
-  if (!chosen) return;
-  // A new file of the user's own, copied from what was loaded.
-  const std::string error = saveCopy(cacheFile_->fd(), chosen->toStdString());
+  if (chosen) startSave(*chosen);
+}
+
+void DocumentWindow::startSave(const QString& to) {
+  saving_ = true;
+  showSaving(true);
+  if (saver_.joinable()) saver_.join();  // the last save's thread, ended already
+  auto save = services_.save;
+  if (!save) save = [](const CacheFile& from, const std::string& path, std::stop_token stop) {
+    return saveCopy(from, path, stop);
+  };
+  // A new file of the user's own, copied from what was loaded; the outcome
+  // comes back to this window's thread.
+  saver_ = std::jthread([this, save = std::move(save), from = loaded_, to = to.toStdString()](std::stop_token stop) {
+    std::string error = save(*from, to, stop);
+    if (stop.stop_requested()) return;  // the window is going away
+    QMetaObject::invokeMethod(this, [this, error = std::move(error)] { saved(error); }, Qt::QueuedConnection);
+  });
+}
+
+void DocumentWindow::saved(const std::string& error) {
+  saving_ = false;
+  showSaving(false);
   if (!error.empty()) {
+    // Nothing was saved: the window and its cache file stay.
     services_.dialogs.alert(this, text(Ids::IDS_ERR_SAVE).replace("%s", QString::fromStdString(error)));
     return;
   }
   ownsFile_ = false;  // the user has it now: the close deletes nothing
   // The cache copy goes, when it is still the file that was loaded; one that
   // stays would stay for ever, so the user is told.
-  if (const int failed = removeCacheFile(file_.toStdString(), cacheFile_->identity()); failed != 0) {
+  if (const int failed = removeCacheFile(file_.toStdString(), loaded_->identity()); failed != 0) {
     services_.dialogs.alert(this, text(Ids::IDS_ERR_REMOVE).replace("%s", QString::fromLocal8Bit(std::strerror(failed))));
   }
   close();
+}
+
+void DocumentWindow::showSaving(bool saving) {
+  buttonFile_->setText(text(saving ? Ids::IDS_BUTTON_SAVING : Ids::IDS_BUTTON_SAVE));
+  buttonFile_->adjustSize();
+  buttonFile_->setEnabled(!saving);
+  buttonCancel_->setEnabled(!saving);
+  if (saving) setCursor(Qt::BusyCursor);
+  else unsetCursor();
 }
 
 void DocumentWindow::pushCancel() { close(); }
@@ -432,11 +478,15 @@ void DocumentWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
+  // Not while a save copies: its outcome decides whether the file stays.
+  if (saving_) {
+    event->ignore();
+    return;
+  }
   if (colourPanel_ != nullptr) colourPanel_->close();
   panelDetail_->hide();
-  const bool elsewhere = services_.shownElsewhere && services_.shownElsewhere(file_, this);
   // The file that was loaded, not whatever has its name now.
-  if (!titled_ && ownsFile_ && !elsewhere) removeCacheFile(file_.toStdString(), cacheFile_->identity());
+  if (!titled_ && ownsFile_) removeCacheFile(file_.toStdString(), loaded_->identity());
   ownsFile_ = false;
   event->accept();
   if (services_.closed) services_.closed(this);

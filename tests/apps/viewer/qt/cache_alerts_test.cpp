@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 using namespace viewer::testing;
 using vemra::testing::waitFor;
 
-const QString kUnreadable = "The print file could not be read. It is damaged or is not a print file.";
-
 // A file with the print file's extension that is no print file, not finished yet.
 fs::path badFile(const fs::path& folder, int n) {
   const auto path = folder / (std::to_string(1700000000 + n) + ".qovm");
@@ -119,7 +117,7 @@ TEST_F(CacheAlertsTest, ManyUnreadableFilesOneAlertAtATimeAndAGoodJobAfterThemOp
   }
   if (qtAlerts) {
     app_ = std::make_unique<ViewerApplication>(viewerStrings(),
-                                               ViewerSetup{cache_.path().string() + "/", printers_.delivery(), nullptr, {}});
+                                               ViewerSetup{cache_.path().string() + "/", printers_.delivery(), nullptr, {}, {}});
     app_->launch();
   } else {
     launch();
@@ -161,7 +159,7 @@ TEST_F(CacheAlertsTest, AFileLargerThanAnyPrintFileIsRefusedUnread) {
   ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxPrintFileBytes) + 1), 0);
   const auto limit = cacheFile(Kind::WhiteOnly, cache_.path(), "1700000001.qovm", 0644);
   ASSERT_EQ(::truncate(limit.c_str(), static_cast<off_t>(kMaxPrintFileBytes)), 0);
-  auto& app = launch();
+  launch();
   ::chmod(huge.c_str(), 0777);
   ASSERT_TRUE(waitFor([&] { return !fs::exists(huge); }));
   EXPECT_EQ(dialogs_.alerts, QStringList{kUnreadable});
@@ -169,7 +167,7 @@ TEST_F(CacheAlertsTest, AFileLargerThanAnyPrintFileIsRefusedUnread) {
   // A file the user opens is held to the same limit, and stays.
   const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
   ASSERT_EQ(::truncate(mine.c_str(), static_cast<off_t>(kMaxPrintFileBytes) + 1), 0);
-  EXPECT_EQ(app.openDocument(QString::fromStdString(mine.string())), nullptr);
+  EXPECT_EQ(openAndWait(mine), nullptr);
   EXPECT_EQ(dialogs_.alerts.size(), 2);
   EXPECT_TRUE(fs::exists(mine));
   // At the limit itself: read, and it opens.

@@ -26,12 +26,12 @@ class DocumentWindowTest : public ::testing::Test {
     const auto path = writePrintFile(kind, folder_.path(), std::string(kindName(kind)) + ".qovm", inches);
     auto model = std::make_shared<QopString>(path.string(), viewerStrings());
     EXPECT_EQ(model->loadData(), 0);
-    DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, {}};
-    // An untitled window's file is a cache file, read through its descriptor.
-    std::shared_ptr<const CacheFile> cacheFile;
-    if (!titled) cacheFile = std::make_shared<const CacheFile>(*CacheFile::open(path.string()));
-    auto window =
-        std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), cacheFile, services);
+    DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, save_};
+    // The file is read through its descriptor: a cache file's without following links.
+    auto loaded = std::make_shared<const CacheFile>(
+        *CacheFile::open(path.string(), titled ? CacheFile::Links::Followed : CacheFile::Links::Refused));
+    auto window = std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), loaded, titled,
+                                                   services);
     window->show();
     settle();
     return window;
@@ -45,6 +45,8 @@ class DocumentWindowTest : public ::testing::Test {
   FakeDialogs dialogs_;
   FakePrinters printers_;
   PrintDelivery delivery_ = printers_.delivery();
+  // The save's copy (saveCopy when none).
+  std::function<std::string(const CacheFile&, const std::string&, std::stop_token)> save_;
 };
 
 TEST_F(DocumentWindowTest, TitledAndUntitledWindowsOfferTheirOwnButtons) {
