@@ -61,8 +61,9 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   auto* layout = new QVBoxLayout(&window_);
   layout->addWidget(note);
   layout->addWidget(waitingNote_);
+  layout->addStretch();
   layout->addLayout(buttons);
-  window_.resize(420, 120);
+  window_.resize(440, 160);  // room for the line on waiting jobs
 }
 
 ViewerApplication::~ViewerApplication() {

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <fstream>
+#include <thread>
 
 #include "viewer/qt/viewer_qt_fixture.h"
 
@@ -339,6 +340,23 @@ TEST_F(ViewerApplicationTest, TheOpenPanelOpensTitledWindowsAndABlankJobCannotBe
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->model().inkCount(), 0);
   EXPECT_FALSE(w->buttonSend()->isEnabled());
+}
+
+// A file the user opens with the panel is read on a thread of its own: the
+// panel has closed and the window's thread goes on before the window shows.
+TEST_F(ViewerApplicationTest, AFileTheUserOpensLoadsOffTheWindowsThread) {
+  const auto mine = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "mine.qovm");
+  std::thread::id readOn;
+  reading_ = [&](const std::string&, std::uint64_t) { readOn = std::this_thread::get_id(); };
+  auto& app = launch();
+  dialogs_.openAnswer = QString::fromStdString(mine.string());
+  app.pushOpen();
+  EXPECT_EQ(documentCount(), 0u);
+  EXPECT_FALSE(app.idle());
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1u; }));
+  EXPECT_NE(readOn, std::thread::id());
+  EXPECT_NE(readOn, std::this_thread::get_id());
+  EXPECT_TRUE(app.documents()[0]->isTitled());
 }
 
 TEST_F(ViewerApplicationTest, SendingTakesThePathOfEachNumberOfPrinters) {
