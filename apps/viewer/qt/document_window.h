@@ -91,6 +91,7 @@ class DocumentWindow : public QWidget {
   QPushButton* colorBackground() const { return colorBackground_; }
   QPushButton* buttonSend() const { return buttonSend_; }
   QPushButton* buttonFile() const { return buttonFile_; }
+  QPushButton* buttonCancel() const { return buttonCancel_; }
   QSlider* sliderZoom() const { return sliderZoom_; }
   ImageView* imageView() const { return imageView_; }
   ScrollView* scrollView() const { return scrollView_; }

@@ -8,6 +8,12 @@
 #include <QImage>
 #include <QShortcut>
 #include <cmath>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "apps/viewer/save_copy.h"
 
 #include "viewer/qt/viewer_qt_fixture.h"
 
@@ -64,6 +70,71 @@ TEST_F(DocumentWindowTest, TitledAndUntitledWindowsOfferTheirOwnButtons) {
   dialogs_.saveAnswer.reset();
   emit untitled->findChild<QShortcut*>()->activated();
   EXPECT_EQ(dialogs_.suggestedNames, QStringList{"white only"});
+}
+
+// A save's copy runs on a thread of its own (here held until the test lets
+// it go): meanwhile the window answers, says that it saves, keeps its buttons
+// from a second save or a close, and does not close; then it closes, the file
+// saved. A window that goes away while it saves (the program ends) stops the
+// copy, leaving the destination as it was.
+TEST_F(DocumentWindowTest, AWindowSaysItSavesWhileTheCopyRunsOnAThreadOfItsOwn) {
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  bool letGo = false, copying = false;
+  std::thread::id copiedOn;
+  save_ = [&](const CacheFile& from, const std::string& to, std::stop_token stop) {
+    {
+      std::unique_lock lock(mutex);
+      copiedOn = std::this_thread::get_id();
+      copying = true;
+      changed.notify_all();
+      changed.wait(lock, stop, [&] { return letGo; });
+    }
+    return saveCopy(from, to, stop);
+  };
+  const auto isCopying = [&] {
+    std::lock_guard lock(mutex);
+    return copying;
+  };
+  auto w = open(Kind::WhiteColour, false);
+  const std::string bytes = contents(w->file().toStdString());
+  const auto to = folder_.path() / "saved.qovm";
+  dialogs_.saveAnswer = QString::fromStdString(to.string());
+  w->pushBrowse();
+  ASSERT_TRUE(waitFor(isCopying));
+  settle();
+  EXPECT_TRUE(w->isSaving());
+  EXPECT_EQ(w->buttonFile()->text(), "Saving...");
+  EXPECT_FALSE(w->buttonFile()->isEnabled());
+  EXPECT_FALSE(w->buttonCancel()->isEnabled());
+  w->close();
+  settle();
+  EXPECT_TRUE(w->isVisible()) << "a close waits for the save";
+  EXPECT_TRUE(screenshot(*w, "saving"));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_NE(copiedOn, std::this_thread::get_id());
+    letGo = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(waitFor([&] { return !w->isSaving(); }));
+  settle();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(contents(to) == bytes);
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+
+  // Going away mid-save.
+  {
+    std::lock_guard lock(mutex);
+    letGo = copying = false;
+  }
+  auto gone = open(Kind::WhiteOnly, false);
+  std::ofstream(folder_.path() / "kept.qovm") << "old";
+  dialogs_.saveAnswer = QString::fromStdString((folder_.path() / "kept.qovm").string());
+  gone->pushBrowse();
+  ASSERT_TRUE(waitFor(isCopying));
+  gone.reset();
+  EXPECT_EQ(contents(folder_.path() / "kept.qovm"), "old");
 }
 
 TEST_F(DocumentWindowTest, LayersWhiteCheckAndSummaryFollowTheJob) {
