@@ -48,6 +48,7 @@ std::optional<CacheFile> CacheFile::open(const std::string& path, Links links) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    errno = EINVAL;
     return std::nullopt;
   }
   return CacheFile(fd, st);

@@ -55,7 +55,7 @@ bool isFinishedPrintFile(const std::string& path, struct stat* st = nullptr);
 class CacheFile {
  public:
   // Opens only a regular file, and without following a link unless asked
-  // to (a file the user chose); none otherwise.
+  // to (a file the user chose); none otherwise, with errno saying why.
   enum class Links { Refused, Followed };
   static std::optional<CacheFile> open(const std::string& path, Links links = Links::Refused);
   CacheFile(CacheFile&& other) noexcept;

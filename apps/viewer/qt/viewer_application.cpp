@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -23,12 +24,12 @@ constexpr int kPathsPerTurn = 64;
 // FolderSweep::kEntriesAtATime entries).
 constexpr int kPartsPerTurn = 2;
 
-// A document's name: the path made absolute, as it stands (links are not
-// followed: a link's target is another file's business).
+// A document's name: the path made absolute, as it stands (neither links
+// nor ".." are resolved: the name is what the kernel resolves when it opens).
 std::string nameOf(const QString& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path.toStdString(), ec);
-  return (ec ? std::filesystem::path(path.toStdString()) : absolute).lexically_normal().string();
+  return (ec ? std::filesystem::path(path.toStdString()) : absolute).string();
 }
 
 }  // namespace
@@ -211,10 +212,12 @@ bool ViewerApplication::take(const std::string& path) {
     raise(open);
     return false;
   }
+  errno = 0;
   auto file = openCacheFile(path);
   if (!file) {
-    // Most often a file its user may not open: looked at again once it changes.
-    turnedDown_.remember(st);
+    // One its user may not open is looked at again once it changes (not
+    // one that failed for want of descriptors or memory).
+    if (errno == EACCES || errno == EPERM) turnedDown_.remember(st);
     return false;
   }
   if (DocumentWindow* open = documentFor(file->identity())) {  // swapped in meanwhile
