@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "apps/viewer/cache_folder.h"
 #include "apps/viewer/qt/settings_table_model.h"
@@ -32,6 +33,10 @@ std::uint32_t packColour(const QColor& c) {
 
 QColor unpackColour(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// Items of the layer pop-up for the model's layer entries, as setLayer fills
+// it: one per layer, and the total when there are several layers.
+int layerItems(int entries) { return entries == 1 ? 0 : (entries - 1) + (entries - 1 > 1 ? 1 : 0); }
+
 void paintSwatch(QPushButton* button, const QColor& colour) {
   button->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(colour.name()));
 }
@@ -39,14 +44,15 @@ void paintSwatch(QPushButton* button, const QColor& colour) {
 }  // namespace
 
 DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> loaded,
-                               bool titled, DocumentServices services)
+                               bool titled, DocumentServices services, QImage firstPicture)
     : QWidget(nullptr),
       model_(std::move(model)),
       file_(std::move(file)),
       loaded_(std::move(loaded)),
       titled_(titled),
       ownsFile_(!titled_),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      firstPicture_(std::move(firstPicture)) {
   view_ = new WindowView(this);
   view_->setOpenFiles(services_.openFiles);
   scrollView_ = new ScrollView(view_);
@@ -246,7 +252,19 @@ void DocumentWindow::showImage(const QImage& image) {
   setScale();
 }
 
-void DocumentWindow::setImage() { showImage(renderer_->renderNow(currentRequest())); }
+void DocumentWindow::setImage() {
+  // The first picture, rendered where the file was loaded, when it is what is asked for.
+  if (!firstPicture_.isNull() && currentRequest() == firstRequest(*model_)) {
+    return showImage(std::exchange(firstPicture_, {}));
+  }
+  firstPicture_ = {};
+  showImage(renderer_->renderNow(currentRequest()));
+}
+
+PreviewRenderer::Request DocumentWindow::firstRequest(const QopString& model) {
+  const int items = layerItems(static_cast<int>(model.getLayer().size()));
+  return {model.getColorUnder() & 0xFFFFFF, std::max(0, items - 1), !model.useColorInk()};
+}
 
 void DocumentWindow::setLayer() {
   const bool white = model_->useWhiteInk();

@@ -59,9 +59,14 @@ class DocumentWindow : public QWidget {
  public:
   // The model must have loaded. `file` is the print file's path and
   // `loaded` the descriptor it was loaded through; an untitled window shows
-  // an auto-opened cache file, which it owns.
+  // an auto-opened cache file, which it owns. `firstPicture`, when there is
+  // one, is the model rendered for firstRequest (on the thread that loaded
+  // it): the window shows it instead of rendering on its own thread.
   DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> loaded,
-                 bool titled, DocumentServices services);
+                 bool titled, DocumentServices services, QImage firstPicture = {});
+  // What a new window shows first: the file's garment colour, the last layer
+  // entry (the total when there are several), white alone when there is no colour.
+  static PreviewRenderer::Request firstRequest(const QopString& model);
   ~DocumentWindow() override;
 
   const QString& file() const { return file_; }
@@ -160,6 +165,7 @@ class DocumentWindow : public QWidget {
   QTableView* tableStatus_;
   SettingsTableModel* settingsModel_;
   QColorDialog* colourPanel_ = nullptr;
+  QImage firstPicture_;  // until the window shows it
   std::unique_ptr<PreviewRenderer> renderer_;
   std::jthread saver_;  // the save's copy while it runs; last: stops first
 };

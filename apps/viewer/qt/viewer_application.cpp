@@ -231,7 +231,7 @@ bool ViewerApplication::take(const std::string& path) {
   loading_ = true;
   auto opened = std::make_shared<const CacheFile>(std::move(*file));
   loader_.start([this, path, opened] {
-    auto result = std::make_shared<LoadedFile>(loadCacheFile(path, opened, strings_, kMaxPrintFileBytes, setup_.reading));
+    auto result = withFirstPicture(loadCacheFile(path, opened, strings_, kMaxPrintFileBytes, setup_.reading));
     QMetaObject::invokeMethod(this, [this, result] { loaded(result); }, Qt::QueuedConnection);
   });
   return true;
@@ -248,7 +248,17 @@ void ViewerApplication::hold(const std::string& path, const FileIdentity& identi
   held_.emplace(path, identity);
 }
 
-void ViewerApplication::loaded(std::shared_ptr<LoadedFile> result) {
+std::shared_ptr<ViewerApplication::Loaded> ViewerApplication::withFirstPicture(LoadedFile file) {
+  auto loaded = std::make_shared<Loaded>(Loaded{std::move(file), {}});
+  const auto& model = loaded->file.model;
+  if (model) {
+    const auto first = DocumentWindow::firstRequest(*model);
+    loaded->firstPicture = toQImage(model->getImage(first.background, first.layer, first.white));
+  }
+  return loaded;
+}
+
+void ViewerApplication::loaded(std::shared_ptr<Loaded> result) {
   loading_ = false;
   if (dialogs_->showing()) {
     finished_ = std::move(result);  // handled once the dialogs are closed
@@ -258,12 +268,13 @@ void ViewerApplication::loaded(std::shared_ptr<LoadedFile> result) {
   schedulePump();
 }
 
-void ViewerApplication::finish(const LoadedFile& result) {
+void ViewerApplication::finish(const Loaded& loaded) {
+  const LoadedFile& result = loaded.file;
   switch (result.outcome) {
     case LoadedFile::Outcome::Opened:
       // The user may have opened the same file meanwhile.
       if (DocumentWindow* open = documentFor(result.file->identity())) return raise(open);
-      show(result.model, QString::fromStdString(result.path), result.file, false);
+      show(loaded, false);
       return;
     case LoadedFile::Outcome::Unreadable:
       dialogs_->alert(nullptr, text(Ids::IDS_ERR_QOP_DATA));
@@ -315,11 +326,11 @@ void ViewerApplication::openDocument(const QString& path) {
   for (const DocumentWindow* d : order_) shown.push_back(d->identity());
   userLoader_.start([this, name, shown = std::move(shown)] {
     auto result =
-        std::make_shared<LoadedFile>(loadUserFile(name, strings_, kMaxPrintFileBytes, shown, setup_.reading));
+        withFirstPicture(loadUserFile(name, strings_, kMaxPrintFileBytes, shown, setup_.reading));
     QMetaObject::invokeMethod(
         this,
         [this, result] {
-          userLoading_.erase(result->path);
+          userLoading_.erase(result->file.path);
           if (userLoading_.empty()) QApplication::restoreOverrideCursor();
           userLoaded_.push_back(result);
           schedulePump();
@@ -328,14 +339,15 @@ void ViewerApplication::openDocument(const QString& path) {
   });
 }
 
-void ViewerApplication::finishUserFile(const LoadedFile& result) {
+void ViewerApplication::finishUserFile(const Loaded& loaded) {
+  const LoadedFile& result = loaded.file;
   switch (result.outcome) {
     case LoadedFile::Outcome::Opened:
     case LoadedFile::Outcome::AlreadyOpen:
       if (DocumentWindow* open = documentFor(result.file->identity())) return raise(open);
       // Its window closed while this one loaded: loaded again.
       if (result.outcome == LoadedFile::Outcome::AlreadyOpen) return openDocument(QString::fromStdString(result.path));
-      show(result.model, QString::fromStdString(result.path), result.file, true);
+      show(loaded, true);
       return;
     case LoadedFile::Outcome::Unreadable:
     case LoadedFile::Outcome::Ignored:
@@ -353,8 +365,8 @@ void ViewerApplication::pushOpen() {
   if (chosen) openDocument(*chosen);
 }
 
-DocumentWindow* ViewerApplication::show(std::shared_ptr<QopString> model, const QString& path,
-                                        std::shared_ptr<const CacheFile> file, bool titled) {
+DocumentWindow* ViewerApplication::show(const Loaded& loaded, bool titled) {
+  const QString path = QString::fromStdString(loaded.file.path);
   DocumentServices services{
       strings_,
       *dialogs_,
@@ -364,7 +376,8 @@ DocumentWindow* ViewerApplication::show(std::shared_ptr<QopString> model, const 
       [this](DocumentWindow* d) { closed(d); },
       {},
   };
-  auto* document = new DocumentWindow(std::move(model), path, std::move(file), titled, std::move(services));
+  auto* document =
+      new DocumentWindow(loaded.file.model, path, loaded.file.file, titled, std::move(services), loaded.firstPicture);
   order_.push_back(document);
   raise(document);
   showProgramWindow();

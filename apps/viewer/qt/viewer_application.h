@@ -133,14 +133,20 @@ class ViewerApplication : public QObject {
   bool known(const std::string& path, const struct stat& st) const;
   // A finished job that waits for a window.
   void hold(const std::string& path, const FileIdentity& identity);
-  void loaded(std::shared_ptr<LoadedFile> result);
+  // A file loaded on a loading thread, with the first picture of its window
+  // rendered there too (none when it did not load).
+  struct Loaded {
+    LoadedFile file;
+    QImage firstPicture;
+  };
+  static std::shared_ptr<Loaded> withFirstPicture(LoadedFile file);
+  void loaded(std::shared_ptr<Loaded> result);
   // A window for a loaded cache file, or the alert and the file's deletion.
-  void finish(const LoadedFile& result);
+  void finish(const Loaded& result);
   // A window for a file the user opened, or the alert.
-  void finishUserFile(const LoadedFile& result);
+  void finishUserFile(const Loaded& result);
   std::size_t cacheWindows() const;
-  DocumentWindow* show(std::shared_ptr<QopString> model, const QString& path, std::shared_ptr<const CacheFile> file,
-                       bool titled);
+  DocumentWindow* show(const Loaded& loaded, bool titled);
   void raise(DocumentWindow* document);
   void closed(DocumentWindow* document);
   // The program window shows while no document does, or while jobs wait.
@@ -165,10 +171,10 @@ class ViewerApplication : public QObject {
   QTimer pump_;            // the next turn of the waiting paths
   QThreadPool loader_;     // loads one cache file at a time
   bool loading_ = false;
-  std::shared_ptr<LoadedFile> finished_;  // a load that ended while a dialog showed
+  std::shared_ptr<Loaded> finished_;  // a load that ended while a dialog showed
   QThreadPool userLoader_;               // loads the files the user opens, one at a time
   std::set<std::string> userLoading_;    // their names, while they load
-  std::deque<std::shared_ptr<LoadedFile>> userLoaded_;  // loaded, waiting for the dialogs to close
+  std::deque<std::shared_ptr<Loaded>> userLoaded_;  // loaded, waiting for the dialogs to close
   std::vector<DocumentWindow*> order_;
   ProgramWindow window_;
   QLabel* waitingNote_;
