@@ -2,7 +2,6 @@
 #include "apps/viewer/qt/viewer_application.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QVBoxLayout>
