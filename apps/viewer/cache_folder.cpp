@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace vemra::viewer {
 
@@ -32,10 +33,11 @@ bool isPrintFileName(const std::string& path) {
 
 bool isAutoOpenName(const std::string& path) { return lowerExtension(path) == "qovm"; }
 
-bool isFinishedPrintFile(const std::string& path) {
+bool isFinishedPrintFile(const std::string& path, struct stat* seen) {
   if (!isAutoOpenName(path)) return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (seen != nullptr) *seen = st;
   return (st.st_mode & 07777) == 0777;
 }
 
@@ -46,6 +48,7 @@ std::optional<CacheFile> CacheFile::open(const std::string& path, Links links) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    errno = EINVAL;
     return std::nullopt;
   }
   return CacheFile(fd, st);
@@ -81,6 +84,12 @@ bool CacheFile::unchanged() const {
          st.st_mtim.tv_sec == changedSeconds_ && st.st_mtim.tv_nsec == changedNanoseconds_;
 }
 
+bool CacheFile::isAt(const std::string& path, bool followLinks) const {
+  struct stat st {};
+  const int got = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  return got == 0 && S_ISREG(st.st_mode) && FileIdentity{st.st_dev, st.st_ino} == identity_;
+}
+
 int removeCacheFile(const std::string& path, const FileIdentity& identity) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || FileIdentity{st.st_dev, st.st_ino} != identity)
@@ -88,25 +97,56 @@ int removeCacheFile(const std::string& path, const FileIdentity& identity) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-std::vector<std::string> finishedEntries(const std::string& folder, std::size_t limit,
-                                         const std::function<bool(const std::string&)>& skip, bool& more) {
+std::vector<std::string> FolderSweep::next(const std::string& folder, std::size_t count, const Skip& skip) {
   std::vector<std::string> entries;
-  more = false;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return entries;
-  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  while (const dirent* e = ::readdir(dir)) {
-    std::string path = base + e->d_name;
-    if (!isFinishedPrintFile(path) || (skip && skip(path))) continue;
-    if (entries.size() == limit) {
-      more = true;
+  if (dir_ == nullptr) {
+    if (!requested_) return entries;
+    requested_ = false;
+    dir_ = ::opendir(folder.c_str());
+    if (dir_ == nullptr) return entries;
+    base_ = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  }
+  for (std::size_t looked = 0; entries.size() < count && looked < kEntriesAtATime; ++looked) {
+    const dirent* e = ::readdir(dir_);
+    if (e == nullptr) {  // the folder's end (or it cannot be read on): the pass is over
+      stop();
       break;
     }
+    std::string path = base_ + e->d_name;
+    struct stat st {};
+    if (!isFinishedPrintFile(path, &st) || (skip && skip(path, st))) continue;
     entries.push_back(std::move(path));
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+void FolderSweep::stop() {
+  if (dir_ != nullptr) ::closedir(dir_);
+  dir_ = nullptr;
+}
+
+void TurnedDownFiles::remember(const struct stat& st) {
+  forget(st);
+  order_.push_back({{st.st_dev, st.st_ino}, st.st_ctim.tv_sec, st.st_ctim.tv_nsec});
+  index_[order_.back().key] = std::prev(order_.end());
+  if (index_.size() > capacity_) {
+    index_.erase(order_.front().key);
+    order_.pop_front();
+  }
+}
+
+bool TurnedDownFiles::contains(const struct stat& st) const {
+  const auto found = index_.find({st.st_dev, st.st_ino});
+  return found != index_.end() && found->second->changedSeconds == st.st_ctim.tv_sec &&
+         found->second->changedNanoseconds == st.st_ctim.tv_nsec;
+}
+
+void TurnedDownFiles::forget(const struct stat& st) {
+  const auto found = index_.find({st.st_dev, st.st_ino});
+  if (found == index_.end()) return;
+  order_.erase(found->second);
+  index_.erase(found);
 }
 
 FolderWatch::~FolderWatch() { stop(); }

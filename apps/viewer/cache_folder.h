@@ -2,17 +2,21 @@
 // entries it opens by itself (finished "qovm" files: regular files whose
 // permissions are exactly 0777, never links), opening one without following
 // links, deleting one (unlink only, never anything behind a link, and only
-// the file that was opened), and the folder watch on attribute changes
-// (inotify).
+// the file that was opened), passes through the folder that end, the files
+// it could not take, and the folder watch on attribute changes (inotify).
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vemra::viewer {
@@ -42,15 +46,16 @@ bool isAutoOpenName(const std::string& path);
 std::string lowerExtension(const std::string& path);
 
 // Whether the entry is one the viewer opens by itself: a "qovm" name, a
-// regular file (lstat: a link is never followed) with permissions exactly 0777.
-bool isFinishedPrintFile(const std::string& path);
+// regular file (lstat: a link is never followed) with permissions exactly
+// 0777. What lstat said of it is left in `st` when asked for.
+bool isFinishedPrintFile(const std::string& path, struct stat* st = nullptr);
 
-// An open file of the cache folder, read through its descriptor so that what
-// was checked is what is read.
+// An open print file (a cache file, or one the user chose), read through its
+// descriptor so that what was checked is what is read, saved and deleted.
 class CacheFile {
  public:
   // Opens only a regular file, and without following a link unless asked
-  // to (a file the user chose); none otherwise.
+  // to (a file the user chose); none otherwise, with errno saying why.
   enum class Links { Refused, Followed };
   static std::optional<CacheFile> open(const std::string& path, Links links = Links::Refused);
   CacheFile(CacheFile&& other) noexcept;
@@ -65,7 +70,11 @@ class CacheFile {
   mode_t mode() const { return mode_; }
   std::uint64_t size() const { return size_; }
   // Whether its size and contents' time are still those it had when opened.
+  // Not its change time: a rename or a new link changes that, and neither
+  // changes what the file holds.
   bool unchanged() const;
+  // Whether the name still names this file (links followed when asked).
+  bool isAt(const std::string& path, bool followLinks) const;
 
  private:
   CacheFile(int fd, const struct stat& st);
@@ -81,12 +90,63 @@ class CacheFile {
 // 0, or the error number of the unlink that failed.
 int removeCacheFile(const std::string& path, const FileIdentity& identity);
 
-// The finished print files of the folder (isFinishedPrintFile) that `skip`
-// does not turn down, as full paths sorted by name: at most `limit` of them,
-// the first the listing gives; `more` tells whether others were left out.
-// None when the folder cannot be listed.
-std::vector<std::string> finishedEntries(const std::string& folder, std::size_t limit,
-                                         const std::function<bool(const std::string&)>& skip, bool& more);
+// A pass through the folder's entries, a part at a time, that ends at the
+// folder's end: an entry that stays in the folder from the pass's start to
+// its end is seen once, however many entries there are and whatever is done
+// with them meanwhile. Nothing it turns up is seen again in the same pass,
+// so a pass ends even when none of what it finds can be opened.
+class FolderSweep {
+ public:
+  // Turns down an entry the pass found finished (with what lstat said of it).
+  using Skip = std::function<bool(const std::string& path, const struct stat& st)>;
+  FolderSweep() = default;
+  FolderSweep(const FolderSweep&) = delete;
+  FolderSweep& operator=(const FolderSweep&) = delete;
+  ~FolderSweep() { stop(); }
+  // Asks for a pass: it begins now, or once the one under way ends (what
+  // that one has already passed is seen by the next).
+  void request() { requested_ = true; }
+  // Whether a pass is under way or asked for.
+  bool due() const { return dir_ != nullptr || requested_; }
+  // The pass's next finished print files (isFinishedPrintFile) that `skip`
+  // does not turn down, as full paths sorted by name: at most `count`, from
+  // at most kEntriesAtATime entries looked at. The pass ends at the end of
+  // the folder, or at once when it cannot be listed.
+  std::vector<std::string> next(const std::string& folder, std::size_t count, const Skip& skip);
+  // Ends the pass under way and forgets one asked for (the folder went away).
+  void stop();
+  static constexpr std::size_t kEntriesAtATime = 512;
+
+ private:
+  DIR* dir_ = nullptr;
+  std::string base_;  // the folder of the pass under way, with its slash
+  bool requested_ = false;
+};
+
+// Finished-looking files that the viewer could not take (its user may not
+// open them, or they were no print files and could not be deleted), each
+// remembered by device, inode and change time: it is looked at again only
+// once it changes. At most `capacity` are remembered, the oldest forgotten
+// first.
+class TurnedDownFiles {
+ public:
+  explicit TurnedDownFiles(std::size_t capacity = 4096) : capacity_(capacity) {}
+  void remember(const struct stat& st);
+  // Whether the file is remembered with this change time.
+  bool contains(const struct stat& st) const;
+  void forget(const struct stat& st);
+  std::size_t size() const { return index_.size(); }
+
+ private:
+  using Key = std::pair<dev_t, ino_t>;
+  struct Entry {
+    Key key;
+    std::int64_t changedSeconds, changedNanoseconds;
+  };
+  std::size_t capacity_;
+  std::list<Entry> order_;  // oldest first
+  std::map<Key, std::list<Entry>::iterator> index_;
+};
 
 // Attribute changes of the folder's entries through inotify.
 class FolderWatch {

@@ -15,6 +15,7 @@
   X(IDS_ERR_SEND)                  \
   X(IDS_ERR_SAVE)                  \
   X(IDS_ERR_REMOVE)                \
+  X(IDS_ERR_CHANGED)               \
   /* setting values */             \
   X(IDS_EDIT_ON)                   \
   X(IDS_EDIT_OFF)                  \
@@ -46,6 +47,7 @@
   X(IDS_BUTTON_SENDING)            \
   X(IDS_BUTTON_LOADFILE)           \
   X(IDS_BUTTON_SAVE)               \
+  X(IDS_BUTTON_SAVING)             \
   X(IDS_BUTTON_CANCEL)             \
   X(IDS_BUTTON_DETAIL)             \
   X(IDS_BUTTON_OK)                 \
@@ -60,6 +62,7 @@
   /* program window */             \
   X(IDS_APP_TITLE)                 \
   X(IDS_APP_WATCHING)              \
+  X(IDS_APP_WAITING)               \
   X(IDS_BUTTON_QUIT)               \
   /* setting labels */             \
   X(IDS_STATIC_JOBNAME)            \

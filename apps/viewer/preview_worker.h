@@ -23,6 +23,7 @@ struct RenderRequest {
   std::uint32_t background = 0;
   int layer = 0;
   bool white = false;
+  bool operator==(const RenderRequest&) const = default;
 };
 
 class PreviewWorker {

@@ -1,16 +1,34 @@
-// Saving an auto-opened print file where the user chose. Its bytes are read
-// through the descriptor the window loaded it from (whatever its name in the
-// cache folder holds by now) into a new file beside the destination, made by
-// the viewer so that the user owns it with the permissions the umask gives,
-// synced, and renamed over the destination. Either the whole file is at the
-// destination or nothing there changed; the cache file is the caller's.
+// Saving an auto-opened print file where the user chose: exactly the bytes
+// that were loaded and shown, or nothing. They are read through the
+// descriptor the window loaded the file from (whatever its name in the cache
+// folder holds by now), no further than the size checked when it was opened,
+// and only while the file is still as it was then: one that was cut short,
+// appended to or rewritten since is no longer what the window shows, and is
+// not saved. The copy is a new file of the user's own (the permissions the
+// umask gives) made in the destination's folder without a name (O_TMPFILE)
+// and synced; only then is it linked in under a short name of its own and
+// renamed over the destination, so the destination holds the whole file or
+// what it held before, and any name the folder takes can be saved to. Where
+// the file system makes no unnamed files, the copy has that short name from
+// the start. The cache file is the caller's.
 #pragma once
 
+#include <stop_token>
 #include <string>
+
+#include "apps/viewer/cache_folder.h"
 
 namespace vemra::viewer {
 
-// Empty on success, else what went wrong (for the alert).
-std::string saveCopy(int from, const std::string& to);
+// How the copy is made before it takes the destination's name.
+enum class Staging {
+  Unnamed,  // an unnamed file, or a short name where the file system makes none
+  Named,    // a short name from the start
+};
+
+// Empty on success, else what went wrong (for the alert). A stop asked for
+// ends the copy early, leaving the destination as it was.
+std::string saveCopy(const CacheFile& from, const std::string& to, std::stop_token stop = {},
+                     Staging staging = Staging::Unnamed);
 
 }  // namespace vemra::viewer

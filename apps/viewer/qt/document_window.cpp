@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "apps/viewer/cache_folder.h"
 #include "apps/viewer/qt/settings_table_model.h"
@@ -32,21 +33,26 @@ std::uint32_t packColour(const QColor& c) {
 
 QColor unpackColour(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// Items of the layer pop-up for the model's layer entries, as setLayer fills
+// it: one per layer, and the total when there are several layers.
+int layerItems(int entries) { return entries == 1 ? 0 : (entries - 1) + (entries - 1 > 1 ? 1 : 0); }
+
 void paintSwatch(QPushButton* button, const QColor& colour) {
   button->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(colour.name()));
 }
 
 }  // namespace
 
-DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file,
-                               std::shared_ptr<const CacheFile> cacheFile, DocumentServices services)
+DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> loaded,
+                               bool titled, DocumentServices services, QImage firstPicture)
     : QWidget(nullptr),
       model_(std::move(model)),
       file_(std::move(file)),
-      cacheFile_(std::move(cacheFile)),
-      titled_(cacheFile_ == nullptr),
+      loaded_(std::move(loaded)),
+      titled_(titled),
       ownsFile_(!titled_),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      firstPicture_(std::move(firstPicture)) {
   view_ = new WindowView(this);
   view_->setOpenFiles(services_.openFiles);
   scrollView_ = new ScrollView(view_);
@@ -132,7 +138,13 @@ DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file,
   tableStatus_->setColumnWidth(0, 240);
 }
 
-DocumentWindow::~DocumentWindow() = default;
+DocumentWindow::~DocumentWindow() {
+  // A save still copying (the program ends) stops, leaving its destination as it was.
+  if (saver_.joinable()) {
+    saver_.request_stop();
+    saver_.join();
+  }
+}
 
 QString DocumentWindow::text(Ids key) const { return QString::fromStdString(services_.strings.text(idsKey(key))); }
 
@@ -240,7 +252,19 @@ void DocumentWindow::showImage(const QImage& image) {
   setScale();
 }
 
-void DocumentWindow::setImage() { showImage(renderer_->renderNow(currentRequest())); }
+void DocumentWindow::setImage() {
+  // The first picture, rendered where the file was loaded, when it is what is asked for.
+  if (!firstPicture_.isNull() && currentRequest() == firstRequest(*model_)) {
+    return showImage(std::exchange(firstPicture_, {}));
+  }
+  firstPicture_ = {};
+  showImage(renderer_->renderNow(currentRequest()));
+}
+
+PreviewRenderer::Request DocumentWindow::firstRequest(const QopString& model) {
+  const int items = layerItems(static_cast<int>(model.getLayer().size()));
+  return {model.getColorUnder() & 0xFFFFFF, std::max(0, items - 1), !model.useColorInk()};
+}
 
 void DocumentWindow::setLayer() {
   const bool white = model_->useWhiteInk();
@@ -367,7 +391,7 @@ void DocumentWindow::pushSend() {
     case SendPath::TooMany:
       return services_.dialogs.alert(this, text(Ids::IDS_ERR_TOOMANY));
     case SendPath::AtOnce:
-      printerSendFile(QString::fromStdString(names.front()), file_);
+      sendShown(QString::fromStdString(names.front()));
       return;
     case SendPath::Choose: {
       QStringList list;
@@ -376,10 +400,19 @@ void DocumentWindow::pushSend() {
           services_.dialogs.choosePrinter(this, list, text(Ids::IDS_SELECTPRINTER), text(Ids::IDS_BUTTON_OK));
       if (!answer.ok) return;
       if (answer.row < 0 || answer.row >= list.size()) return services_.dialogs.alert(this, text(Ids::IDS_NOT_SELECTED));
-      printerSendFile(list[answer.row], file_);
+      sendShown(list[answer.row]);
       return;
     }
   }
+}
+
+void DocumentWindow::sendShown(const QString& printer) {
+  // The transfer reads the file by its name: sent only while that name is
+  // still the file loaded, as it was loaded (not appended to, cut short,
+  // rewritten or replaced since).
+  if (!loaded_->isAt(file_.toStdString(), true) || !loaded_->unchanged())
+    return services_.dialogs.alert(this, text(Ids::IDS_ERR_CHANGED));
+  printerSendFile(printer, file_);
 }
 
 int DocumentWindow::printerSendFile(const QString& printer, const QString& path) {
@@ -405,21 +438,52 @@ void DocumentWindow::pushBrowse() {
     if (services_.openPanel) services_.openPanel();
     return;
   }
+  if (saving_) return;
   const auto chosen = services_.dialogs.saveFile(this, QString::fromStdString(model_->JobName()));
-  if (!chosen) return;
-  // A new file of the user's own, copied from what was loaded.
-  const std::string error = saveCopy(cacheFile_->fd(), chosen->toStdString());
+  if (chosen) startSave(*chosen);
+}
+
+void DocumentWindow::startSave(const QString& to) {
+  saving_ = true;
+  showSaving(true);
+  if (saver_.joinable()) saver_.join();  // the last save's thread, ended already
+  auto save = services_.save;
+  if (!save) save = [](const CacheFile& from, const std::string& path, std::stop_token stop) {
+    return saveCopy(from, path, stop);
+  };
+  // A new file of the user's own, copied from what was loaded; the outcome
+  // comes back to this window's thread.
+  saver_ = std::jthread([this, save = std::move(save), from = loaded_, to = to.toStdString()](std::stop_token stop) {
+    std::string error = save(*from, to, stop);
+    if (stop.stop_requested()) return;  // the window is going away
+    QMetaObject::invokeMethod(this, [this, error = std::move(error)] { saved(error); }, Qt::QueuedConnection);
+  });
+}
+
+void DocumentWindow::saved(const std::string& error) {
+  saving_ = false;
+  showSaving(false);
   if (!error.empty()) {
+    // Nothing was saved: the window and its cache file stay.
     services_.dialogs.alert(this, text(Ids::IDS_ERR_SAVE).replace("%s", QString::fromStdString(error)));
     return;
   }
   ownsFile_ = false;  // the user has it now: the close deletes nothing
   // The cache copy goes, when it is still the file that was loaded; one that
   // stays would stay for ever, so the user is told.
-  if (const int failed = removeCacheFile(file_.toStdString(), cacheFile_->identity()); failed != 0) {
+  if (const int failed = removeCacheFile(file_.toStdString(), loaded_->identity()); failed != 0) {
     services_.dialogs.alert(this, text(Ids::IDS_ERR_REMOVE).replace("%s", QString::fromLocal8Bit(std::strerror(failed))));
   }
   close();
+}
+
+void DocumentWindow::showSaving(bool saving) {
+  buttonFile_->setText(text(saving ? Ids::IDS_BUTTON_SAVING : Ids::IDS_BUTTON_SAVE));
+  buttonFile_->adjustSize();
+  buttonFile_->setEnabled(!saving);
+  buttonCancel_->setEnabled(!saving);
+  if (saving) setCursor(Qt::BusyCursor);
+  else unsetCursor();
 }
 
 void DocumentWindow::pushCancel() { close(); }
@@ -432,11 +496,15 @@ void DocumentWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
+  // Not while a save copies: its outcome decides whether the file stays.
+  if (saving_) {
+    event->ignore();
+    return;
+  }
   if (colourPanel_ != nullptr) colourPanel_->close();
   panelDetail_->hide();
-  const bool elsewhere = services_.shownElsewhere && services_.shownElsewhere(file_, this);
   // The file that was loaded, not whatever has its name now.
-  if (!titled_ && ownsFile_ && !elsewhere) removeCacheFile(file_.toStdString(), cacheFile_->identity());
+  if (!titled_ && ownsFile_) removeCacheFile(file_.toStdString(), loaded_->identity());
   ownsFile_ = false;
   event->accept();
   if (services_.closed) services_.closed(this);

@@ -4,7 +4,10 @@
 // send the file, save an auto-opened one elsewhere or open another, and close.
 // A titled document is a file the user opened; an untitled one a cache file
 // the application opened by itself, which it owns: deleted when the window
-// closes unless it was saved elsewhere.
+// closes unless it was saved elsewhere. Either keeps the descriptor it was
+// loaded through: what is saved or sent is what the window shows, or nothing.
+// A save copies on a thread of its own while the window shows that it saves
+// and keeps answering; the window does not close until the copy has ended.
 #pragma once
 
 #include <QCheckBox>
@@ -18,6 +21,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/viewer/cache_folder.h"
@@ -43,23 +49,32 @@ struct DocumentServices {
   std::function<void()> openPanel;
   // Opens dropped files as titled documents.
   std::function<void(const QStringList&)> openFiles;
-  // Whether another window shows the file (then closing this one deletes nothing).
-  std::function<bool(const QString&, const class DocumentWindow*)> shownElsewhere;
   // Called once the window has closed (the application forgets it).
   std::function<void(class DocumentWindow*)> closed;
+  // The save's copy, run off the window's thread: saveCopy when none.
+  std::function<std::string(const CacheFile& from, const std::string& to, std::stop_token stop)> save;
 };
 
 class DocumentWindow : public QWidget {
  public:
-  // The model must have loaded. `file` is the print file's path; cacheFile
-  // the descriptor an auto-opened cache file was loaded through (the window
-  // is then untitled and owns that file), none for a file the user opened.
-  DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> cacheFile,
-                 DocumentServices services);
+  // The model must have loaded. `file` is the print file's path and
+  // `loaded` the descriptor it was loaded through; an untitled window shows
+  // an auto-opened cache file, which it owns. `firstPicture`, when there is
+  // one, is the model rendered for firstRequest (on the thread that loaded
+  // it): the window shows it instead of rendering on its own thread.
+  DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> loaded,
+                 bool titled, DocumentServices services, QImage firstPicture = {});
+  // What a new window shows first: the file's garment colour, the last layer
+  // entry (the total when there are several), white alone when there is no colour.
+  static PreviewRenderer::Request firstRequest(const QopString& model);
   ~DocumentWindow() override;
 
   const QString& file() const { return file_; }
+  // The file the window shows (its device and inode).
+  FileIdentity identity() const { return loaded_->identity(); }
   bool isTitled() const { return titled_; }
+  // Whether a save is copying.
+  bool isSaving() const { return saving_; }
   QopString& model() { return *model_; }
 
   // Actions (the buttons and controls call these).
@@ -81,6 +96,7 @@ class DocumentWindow : public QWidget {
   QPushButton* colorBackground() const { return colorBackground_; }
   QPushButton* buttonSend() const { return buttonSend_; }
   QPushButton* buttonFile() const { return buttonFile_; }
+  QPushButton* buttonCancel() const { return buttonCancel_; }
   QSlider* sliderZoom() const { return sliderZoom_; }
   ImageView* imageView() const { return imageView_; }
   ScrollView* scrollView() const { return scrollView_; }
@@ -106,6 +122,12 @@ class DocumentWindow : public QWidget {
   void setLayer();
   void setStatus();
   void showImage(const QImage& image);
+  // Sends to one printer when the file is still the one shown, else says so.
+  void sendShown(const QString& printer);
+  // The save's copy starts on its thread; saved() takes its outcome back.
+  void startSave(const QString& to);
+  void saved(const std::string& error);
+  void showSaving(bool saving);
   PreviewRenderer::Request currentRequest() const;
   void addItem(Ids label, const std::string& value);
   void addSeparator();
@@ -113,9 +135,10 @@ class DocumentWindow : public QWidget {
 
   std::shared_ptr<QopString> model_;
   QString file_;
-  std::shared_ptr<const CacheFile> cacheFile_;
+  std::shared_ptr<const CacheFile> loaded_;
   bool titled_;
   bool ownsFile_;  // an untitled document's cache file, until it is saved elsewhere
+  bool saving_ = false;
   DocumentServices services_;
   std::vector<int> qopLayer_;
   int posStatus_ = 20;
@@ -142,7 +165,9 @@ class DocumentWindow : public QWidget {
   QTableView* tableStatus_;
   SettingsTableModel* settingsModel_;
   QColorDialog* colourPanel_ = nullptr;
-  std::unique_ptr<PreviewRenderer> renderer_;  // last: stops first
+  QImage firstPicture_;  // until the window shows it
+  std::unique_ptr<PreviewRenderer> renderer_;
+  std::jthread saver_;  // the save's copy while it runs; last: stops first
 };
 
 }  // namespace vemra::viewer::qt

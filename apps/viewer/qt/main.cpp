@@ -2,7 +2,9 @@
 // without a document, watching the cache folder for finished print files.
 #include <QApplication>
 #include <QIcon>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "apps/viewer/qt/viewer_application.h"
 #include "apps/wizard/string_table.h"
@@ -25,8 +27,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "VemraFileViewer: opened %s (%s)\n", path.toLocal8Bit().constData(),
                  titled ? "titled" : "untitled");
   };
+  const auto reading = [](const std::string& path, std::uint64_t bytes) {
+    std::fprintf(stderr, "VemraFileViewer: reading %s (%llu bytes)\n", path.c_str(),
+                 static_cast<unsigned long long>(bytes));
+  };
   vemra::viewer::qt::ViewerApplication viewer(
-      *strings, {vemra::platform::cacheFolder(), vemra::viewer::libraryDelivery(), nullptr, log});
+      *strings, {vemra::platform::cacheFolder(), vemra::viewer::libraryDelivery(), nullptr, log, reading});
   viewer.launch();
   for (int i = 1; i < argc; ++i) viewer.openDocument(QString::fromLocal8Bit(argv[i]));
   const int result = app.exec();

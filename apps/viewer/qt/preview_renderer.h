@@ -12,7 +12,7 @@
 
 namespace vemra::viewer::qt {
 
-// A preview as a Qt image that owns its pixels.
+// A preview as a Qt image that owns its pixels (32-bit, as Qt draws fastest).
 QImage toQImage(PreviewImage&& image);
 
 using RenderRequest = viewer::RenderRequest;

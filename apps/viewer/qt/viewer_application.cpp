@@ -2,10 +2,11 @@
 #include "apps/viewer/qt/viewer_application.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -18,6 +19,17 @@ constexpr std::size_t kWaitingLimit = 1024;
 // Waiting paths looked at in one turn of the event loop (most are turned
 // down by their name or mode alone).
 constexpr int kPathsPerTurn = 64;
+// Parts of a pass through the folder read in one turn (each looks at up to
+// FolderSweep::kEntriesAtATime entries).
+constexpr int kPartsPerTurn = 2;
+
+// A document's name: the path made absolute, as it stands (neither links
+// nor ".." are resolved: the name is what the kernel resolves when it opens).
+std::string nameOf(const QString& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path.toStdString(), ec);
+  return (ec ? std::filesystem::path(path.toStdString()) : absolute).string();
+}
 
 }  // namespace
 
@@ -30,10 +42,14 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   pump_.setInterval(0);
   connect(&pump_, &QTimer::timeout, this, [this] { pump(); });
   loader_.setMaxThreadCount(1);
+  userLoader_.setMaxThreadCount(1);  // in the order asked for: dropped files open in order
   window_.setWindowTitle(text(Ids::IDS_APP_TITLE));
   window_.setOpenFiles([this](const QStringList& paths) { openFiles(paths); });
   auto* note = new QLabel(text(Ids::IDS_APP_WATCHING), &window_);
   note->setWordWrap(true);
+  waitingNote_ = new QLabel(&window_);
+  waitingNote_->setWordWrap(true);
+  waitingNote_->hide();
   auto* open = new QPushButton(text(Ids::IDS_BUTTON_LOADFILE), &window_);
   auto* quit = new QPushButton(text(Ids::IDS_BUTTON_QUIT), &window_);
   connect(open, &QPushButton::clicked, this, [this] { pushOpen(); });
@@ -44,29 +60,26 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   buttons->addWidget(quit);
   auto* layout = new QVBoxLayout(&window_);
   layout->addWidget(note);
+  layout->addWidget(waitingNote_);
+  layout->addStretch();
   layout->addLayout(buttons);
-  window_.resize(420, 120);
+  window_.resize(440, 160);  // room for the line on waiting jobs
 }
 
 ViewerApplication::~ViewerApplication() {
   stopObserving();
-  // A load in progress ends (a finished one is delivered to no one).
+  // Loads in progress end (a finished one is delivered to no one).
   loader_.clear();
+  userLoader_.clear();
   loader_.waitForDone();
+  userLoader_.waitForDone();
+  if (!userLoading_.empty()) QApplication::restoreOverrideCursor();
   // Windows left open close without deleting anything they own: the
   // program is ending, and their cache files open again at the next start.
   for (DocumentWindow* d : order_) delete d;
 }
 
 QString ViewerApplication::text(Ids key) const { return QString::fromStdString(strings_.text(idsKey(key))); }
-
-std::string ViewerApplication::keyOf(const QString& path) {
-  std::error_code ec;
-  const std::filesystem::path p(path.toStdString());
-  auto canonical = std::filesystem::weakly_canonical(p, ec);
-  if (ec) canonical = std::filesystem::absolute(p, ec).lexically_normal();
-  return canonical.string();
-}
 
 void ViewerApplication::launch() {
   // A cache folder that is not there yet (the print path makes it with its
@@ -84,18 +97,10 @@ bool ViewerApplication::watchAndSweep() {
   if (!watch_.start(setup_.cacheFolder)) return false;
   notifier_ = std::make_unique<QSocketNotifier>(watch_.fd(), QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readWatchEvents(); });
+  sweep_.stop();  // a pass under way went through the folder that was lost
   waiting_.sweepDue();
   schedulePump();
   return true;
-}
-
-void ViewerApplication::sweep() {
-  bool more = false;
-  const auto entries = finishedEntries(
-      setup_.cacheFolder, waiting_.limit(),
-      [this](const std::string& path) { return documentFor(QString::fromStdString(path)) != nullptr; }, more);
-  for (const std::string& path : entries) waiting_.add(path);
-  if (more) waiting_.sweepDue();  // the rest once these are done
 }
 
 void ViewerApplication::stopObserving() {
@@ -127,40 +132,132 @@ void ViewerApplication::openFileOutput(const std::string& path) {
   schedulePump();
 }
 
+void ViewerApplication::setWindowLimit(std::size_t limit) {
+  windowLimit_ = limit;
+  schedulePump();
+}
+
 void ViewerApplication::schedulePump() {
   if (!pump_.isActive()) pump_.start();
 }
 
+bool ViewerApplication::idle() const {
+  return waiting_.empty() && !sweep_.due() && !loading_ && !finished_ && userLoading_.empty() &&
+         userLoaded_.empty() && (held_.empty() || cacheWindows() >= windowLimit_);
+}
+
 void ViewerApplication::pump() {
-  if (loading_ || dialogs_->showing()) return;
+  if (dialogs_->showing()) return;
+  // The files the user opened first: the user waits on them.
+  while (!userLoaded_.empty()) {
+    const auto result = std::move(userLoaded_.front());
+    userLoaded_.pop_front();
+    finishUserFile(*result);
+    if (dialogs_->showing()) return;
+  }
+  if (loading_) return;
   if (finished_) {
     const auto result = std::exchange(finished_, nullptr);
     finish(*result);
     if (dialogs_->showing()) return;
   }
-  for (int looked = 0; looked < kPathsPerTurn; ++looked) {
+  for (int looked = 0, parts = 0; looked < kPathsPerTurn && parts < kPartsPerTurn;) {
     std::optional<std::string> path = waiting_.next();
     if (!path) {
-      if (!waiting_.takeSweep()) return;
-      sweep();
+      if (!refill()) {
+        showProgramWindow();
+        return;
+      }
+      ++parts;
       continue;
     }
-    if (!isFinishedPrintFile(*path)) continue;
-    if (DocumentWindow* open = documentFor(QString::fromStdString(*path))) {
-      raise(open);
-      continue;
-    }
-    loading_ = true;
-    loader_.start([this, path = *path] {
-      auto result = std::make_shared<LoadedFile>(loadCacheFile(path, strings_));
-      QMetaObject::invokeMethod(this, [this, result] { loaded(result); }, Qt::QueuedConnection);
-    });
-    return;
+    ++looked;
+    if (take(*path)) return;
   }
+  showProgramWindow();
   schedulePump();  // more waits: in the next turn, so the windows keep answering
 }
 
-void ViewerApplication::loaded(std::shared_ptr<LoadedFile> result) {
+bool ViewerApplication::refill() {
+  if (waiting_.takeSweep()) sweep_.request();
+  // A window is free: the job that has waited for one longest (the print
+  // path names jobs by their time) is looked at again.
+  if (cacheWindows() < windowLimit_ && !held_.empty()) {
+    const auto first = held_.begin();
+    waiting_.add(first->first);
+    held_.erase(first);
+    if (held_.empty() && std::exchange(heldOverflowed_, false)) sweep_.request();
+    return true;
+  }
+  if (!sweep_.due()) return false;
+  for (const std::string& path : sweep_.next(setup_.cacheFolder, waiting_.limit(),
+                                             [this](const std::string& p, const struct stat& st) {
+                                               return known(p, st);
+                                             }))
+    waiting_.add(path);
+  return true;
+}
+
+bool ViewerApplication::known(const std::string& path, const struct stat& st) const {
+  return turnedDown_.contains(st) || documentFor(FileIdentity{st.st_dev, st.st_ino}) != nullptr ||
+         held_.count(path) != 0;
+}
+
+bool ViewerApplication::take(const std::string& path) {
+  struct stat st {};
+  if (!isFinishedPrintFile(path, &st) || turnedDown_.contains(st)) return false;
+  // The same file under this name or another: its window is raised.
+  if (DocumentWindow* open = documentFor(FileIdentity{st.st_dev, st.st_ino})) {
+    raise(open);
+    return false;
+  }
+  errno = 0;
+  auto file = openCacheFile(path);
+  if (!file) {
+    // One its user may not open is looked at again once it changes (not
+    // one that failed for want of descriptors or memory).
+    if (errno == EACCES || errno == EPERM) turnedDown_.remember(st);
+    return false;
+  }
+  if (DocumentWindow* open = documentFor(file->identity())) {  // swapped in meanwhile
+    raise(open);
+    return false;
+  }
+  if (cacheWindows() >= windowLimit_) {
+    hold(path, file->identity());
+    return false;
+  }
+  loading_ = true;
+  auto opened = std::make_shared<const CacheFile>(std::move(*file));
+  loader_.start([this, path, opened] {
+    auto result = withFirstPicture(loadCacheFile(path, opened, strings_, kMaxPrintFileBytes, setup_.reading));
+    QMetaObject::invokeMethod(this, [this, result] { loaded(result); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void ViewerApplication::hold(const std::string& path, const FileIdentity& identity) {
+  for (const auto& [name, held] : held_) {
+    if (held == identity) return;  // waits already, under another name
+  }
+  if (held_.size() >= waiting_.limit()) {
+    heldOverflowed_ = true;  // found again by a sweep once these have opened
+    return;
+  }
+  held_.emplace(path, identity);
+}
+
+std::shared_ptr<ViewerApplication::Loaded> ViewerApplication::withFirstPicture(LoadedFile file) {
+  auto loaded = std::make_shared<Loaded>(Loaded{std::move(file), {}});
+  const auto& model = loaded->file.model;
+  if (model) {
+    const auto first = DocumentWindow::firstRequest(*model);
+    loaded->firstPicture = toQImage(model->getImage(first.background, first.layer, first.white));
+  }
+  return loaded;
+}
+
+void ViewerApplication::loaded(std::shared_ptr<Loaded> result) {
   loading_ = false;
   if (dialogs_->showing()) {
     finished_ = std::move(result);  // handled once the dialogs are closed
@@ -170,27 +267,48 @@ void ViewerApplication::loaded(std::shared_ptr<LoadedFile> result) {
   schedulePump();
 }
 
-void ViewerApplication::finish(const LoadedFile& result) {
+void ViewerApplication::finish(const Loaded& loaded) {
+  const LoadedFile& result = loaded.file;
   switch (result.outcome) {
     case LoadedFile::Outcome::Opened:
-      show(result.model, QString::fromStdString(result.path), result.file);
+      // The user may have opened the same file meanwhile.
+      if (DocumentWindow* open = documentFor(result.file->identity())) return raise(open);
+      show(loaded, false);
       return;
     case LoadedFile::Outcome::Unreadable:
       dialogs_->alert(nullptr, text(Ids::IDS_ERR_QOP_DATA));
-      // The file that was read, not whatever has its name now.
-      removeCacheFile(result.path, result.file->identity());
+      // The file that was read, not whatever has its name now; one that
+      // cannot be deleted is not alerted again until it changes.
+      if (removeCacheFile(result.path, result.file->identity()) != 0) {
+        struct stat st {};
+        if (::fstat(result.file->fd(), &st) == 0) turnedDown_.remember(st);
+      }
       return;
     case LoadedFile::Outcome::Ignored:
+    case LoadedFile::Outcome::AlreadyOpen:
       return;
   }
 }
 
-DocumentWindow* ViewerApplication::documentFor(const QString& path) const {
-  const auto found = documents_.find(keyOf(path));
-  return found == documents_.end() ? nullptr : found->second;
+std::size_t ViewerApplication::cacheWindows() const {
+  const auto untitled = std::count_if(order_.begin(), order_.end(), [](const DocumentWindow* d) { return !d->isTitled(); });
+  return static_cast<std::size_t>(untitled) + (loading_ ? 1 : 0);
 }
 
-std::vector<DocumentWindow*> ViewerApplication::documents() const { return order_; }
+DocumentWindow* ViewerApplication::documentFor(const QString& path) const {
+  const QString name = QString::fromStdString(nameOf(path));
+  for (DocumentWindow* d : order_) {
+    if (d->file() == name) return d;
+  }
+  return nullptr;
+}
+
+DocumentWindow* ViewerApplication::documentFor(const FileIdentity& identity) const {
+  for (DocumentWindow* d : order_) {
+    if (d->identity() == identity) return d;
+  }
+  return nullptr;
+}
 
 void ViewerApplication::raise(DocumentWindow* document) {
   document->show();
@@ -198,22 +316,47 @@ void ViewerApplication::raise(DocumentWindow* document) {
   document->activateWindow();
 }
 
-DocumentWindow* ViewerApplication::openDocument(const QString& path) {
-  if (DocumentWindow* open = documentFor(path)) {
-    raise(open);
-    return open;
+void ViewerApplication::openDocument(const QString& path) {
+  const std::string name = nameOf(path);
+  if (!userLoading_.insert(name).second) return;  // loading already
+  if (userLoading_.size() == 1) QApplication::setOverrideCursor(Qt::BusyCursor);
+  // The files shown now: one of them is raised, not read again.
+  std::vector<FileIdentity> shown;
+  for (const DocumentWindow* d : order_) shown.push_back(d->identity());
+  userLoader_.start([this, name, shown = std::move(shown)] {
+    auto result =
+        withFirstPicture(loadUserFile(name, strings_, kMaxPrintFileBytes, shown, setup_.reading));
+    QMetaObject::invokeMethod(
+        this,
+        [this, result] {
+          userLoading_.erase(result->file.path);
+          if (userLoading_.empty()) QApplication::restoreOverrideCursor();
+          userLoaded_.push_back(result);
+          schedulePump();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ViewerApplication::finishUserFile(const Loaded& loaded) {
+  const LoadedFile& result = loaded.file;
+  switch (result.outcome) {
+    case LoadedFile::Outcome::Opened:
+    case LoadedFile::Outcome::AlreadyOpen:
+      if (DocumentWindow* open = documentFor(result.file->identity())) return raise(open);
+      // Its window closed while this one loaded: loaded again.
+      if (result.outcome == LoadedFile::Outcome::AlreadyOpen) return openDocument(QString::fromStdString(result.path));
+      show(loaded, true);
+      return;
+    case LoadedFile::Outcome::Unreadable:
+    case LoadedFile::Outcome::Ignored:
+      dialogs_->alert(nullptr, text(Ids::IDS_ERR_QOP_DATA));
+      return;
   }
-  const LoadedFile result = loadUserFile(path.toStdString(), strings_);
-  if (result.outcome != LoadedFile::Outcome::Opened) {
-    dialogs_->alert(nullptr, text(Ids::IDS_ERR_QOP_DATA));
-    return nullptr;
-  }
-  return show(result.model, QFileInfo(path).absoluteFilePath(), nullptr);
 }
 
 void ViewerApplication::openFiles(const QStringList& paths) {
   for (const QString& p : paths) openDocument(p);
-  if (!order_.empty()) order_.back()->activateWindow();
 }
 
 void ViewerApplication::pushOpen() {
@@ -221,39 +364,53 @@ void ViewerApplication::pushOpen() {
   if (chosen) openDocument(*chosen);
 }
 
-DocumentWindow* ViewerApplication::show(std::shared_ptr<QopString> model, const QString& path,
-                                        std::shared_ptr<const CacheFile> cacheFile) {
-  const bool titled = cacheFile == nullptr;
+DocumentWindow* ViewerApplication::show(const Loaded& loaded, bool titled) {
+  const QString path = QString::fromStdString(loaded.file.path);
   DocumentServices services{
       strings_,
       *dialogs_,
       setup_.delivery,
       [this] { pushOpen(); },
       [this](const QStringList& paths) { openFiles(paths); },
-      [this](const QString& p, const DocumentWindow* self) {
-        for (DocumentWindow* d : order_) {
-          if (d != self && keyOf(d->file()) == keyOf(p)) return true;
-        }
-        return false;
-      },
       [this](DocumentWindow* d) { closed(d); },
+      {},
   };
-  auto* document = new DocumentWindow(std::move(model), path, std::move(cacheFile), std::move(services));
-  documents_[keyOf(path)] = document;
+  auto* document =
+      new DocumentWindow(loaded.file.model, path, loaded.file.file, titled, std::move(services), loaded.firstPicture);
   order_.push_back(document);
   raise(document);
-  window_.hide();
+  showProgramWindow();
   if (setup_.opened) setup_.opened(path, titled);
   return document;
 }
 
 void ViewerApplication::closed(DocumentWindow* document) {
-  for (auto it = documents_.begin(); it != documents_.end();) {
-    it = it->second == document ? documents_.erase(it) : std::next(it);
-  }
   std::erase(order_, document);
   document->deleteLater();
-  if (order_.empty()) window_.show();
+  if (!document->isTitled()) {
+    // Its name may hold another file by now (one put in its place), which is
+    // looked at in turn; the file itself, when it could not be deleted, is
+    // not opened again until it changes.
+    const std::string name = document->file().toStdString();
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0) {
+      if (FileIdentity{st.st_dev, st.st_ino} == document->identity()) turnedDown_.remember(st);
+      else waiting_.add(name);
+    }
+    schedulePump();  // a window is free for a job that waits
+  }
+  showProgramWindow();
+}
+
+void ViewerApplication::showProgramWindow() {
+  if (!held_.empty()) {
+    waitingNote_->setText(
+        QString::fromStdString(formatWithInt(strings_.text(idsKey(Ids::IDS_APP_WAITING)), static_cast<int>(held_.size()))));
+  }
+  waitingNote_->setVisible(!held_.empty());
+  const bool wanted = order_.empty() || !held_.empty();
+  if (wanted && !window_.isVisible()) window_.show();
+  if (!wanted && window_.isVisible()) window_.hide();
 }
 
 }  // namespace vemra::viewer::qt

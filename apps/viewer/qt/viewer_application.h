@@ -1,16 +1,22 @@
-// The viewer's document controller: the registry of open documents by path
-// (a file already open is raised, never opened twice), the open panel and
-// dropped files (titled documents), and the cache folder (untitled ones):
-// its watch on attribute changes starts first, then the start-up sweep finds
-// every finished print file already there. The program stays open with no
-// document; its small window offers the open panel and takes dropped files.
+// The viewer's document controller: the registry of open documents, each
+// known by its name and by its file (device and inode), so that a file opens
+// in one window however many names it has; the open panel and dropped files
+// (titled documents, loaded off the window's thread); and the cache folder
+// (untitled ones): its watch on attribute changes starts first, then a pass
+// through the folder finds every finished print file already there. The
+// program stays open with no document; its small window offers the open
+// panel, takes dropped files, and shows how many jobs wait for a window.
 //
 // The cache folder is open to everyone, so what it brings is handled at the
 // viewer's pace: the watch only queues paths (AutoOpenQueue), and one at a
 // time each is loaded on a thread of its own, shown in a window or alerted
 // and deleted. Nothing of it starts while a dialog shows (dialogs run nested
 // event loops): it goes on when the last one is closed, so one alert shows
-// at a time however many files arrive.
+// at a time however many files arrive. At most a stated number of windows
+// show cache files at once (kCacheWindowLimit): the other jobs wait their
+// turn, in name order, and open as windows close. Files the viewer cannot
+// open are remembered until they change, and every pass through the folder
+// ends, so a folder full of them costs one look each.
 #pragma once
 
 #include <QLabel>
@@ -20,9 +26,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +51,14 @@ struct ViewerSetup {
   ViewerDialogs* dialogs = nullptr;  // Qt's dialogs when none
   // Told of every document opened (the program writes it to its log).
   std::function<void(const QString& path, bool titled)> opened;
+  // Told, on the loading thread, of each file checked and about to be read.
+  ReadingNotice reading;
 };
+
+// Windows that show cache files at once, at most: each holds its job's model
+// and pictures and a render thread, and a flood of good jobs must not
+// exhaust the session.
+inline constexpr std::size_t kCacheWindowLimit = 8;
 
 // The program's own window: what it is for, the open panel and Quit; print
 // files dropped on it open as the open panel opens them.
@@ -73,43 +88,69 @@ class ViewerApplication : public QObject {
   void stopObserving();
   // The auto-open rules for one cache-folder entry: it waits its turn.
   void openFileOutput(const std::string& path);
-  // Opens a file the user chose or dropped, as a titled document; the open
-  // document when it is open already.
-  DocumentWindow* openDocument(const QString& path);
+  // Opens a file the user chose or dropped as a titled document: loaded off
+  // the window's thread, then shown (or alerted); the window that shows the
+  // file already is raised instead.
+  void openDocument(const QString& path);
   // Opens dropped files as titled documents.
   void openFiles(const QStringList& paths);
   // The open panel.
   void pushOpen();
 
   // The open documents, in the order they opened.
-  std::vector<DocumentWindow*> documents() const;
+  std::vector<DocumentWindow*> documents() const { return order_; }
+  // The document of that name (as opened: links are not followed), or of that file.
   DocumentWindow* documentFor(const QString& path) const;
+  DocumentWindow* documentFor(const FileIdentity& identity) const;
   bool watching() const { return watch_.watching(); }
   QWidget& window() { return window_; }
+  // Cache files that wait for a window (the count the program window shows).
+  std::size_t jobsWaiting() const { return held_.size(); }
+  // Whether nothing waits to be looked at, loaded or shown.
+  bool idle() const;
   // Events waiting on the watch are read now (tests; the notifier does it otherwise).
   void readWatchEvents();
   // How often a missing cache folder is looked for again.
   void setFolderRetry(std::chrono::milliseconds interval) { retry_.setInterval(interval); }
   // How many cache-folder paths may wait; past it the folder is swept instead.
   void setWaitingLimit(std::size_t limit) { waiting_.setLimit(limit); }
+  // How many windows may show cache files at once.
+  void setWindowLimit(std::size_t limit);
 
  private:
   QString text(Ids key) const;
   // Starts the watch and sweeps the folder; false while the folder cannot be watched.
   bool watchAndSweep();
-  // Queues the folder's finished files that no window shows yet.
-  void sweep();
-  // Takes the next waiting path when nothing is loading and no dialog shows.
+  // Takes the next waiting paths when nothing is loading and no dialog shows.
   void pump();
   void schedulePump();
-  void loaded(std::shared_ptr<LoadedFile> result);
+  // More paths to look at: a job that waited for a window, once one is
+  // free, or the pass's next part; false when there are none.
+  bool refill();
+  // The auto-open rules for one path: true when its load has started.
+  bool take(const std::string& path);
+  // Whether a pass passes the entry by (open, waiting for a window, or turned down).
+  bool known(const std::string& path, const struct stat& st) const;
+  // A finished job that waits for a window.
+  void hold(const std::string& path, const FileIdentity& identity);
+  // A file loaded on a loading thread, with the first picture of its window
+  // rendered there too (none when it did not load).
+  struct Loaded {
+    LoadedFile file;
+    QImage firstPicture;
+  };
+  static std::shared_ptr<Loaded> withFirstPicture(LoadedFile file);
+  void loaded(std::shared_ptr<Loaded> result);
   // A window for a loaded cache file, or the alert and the file's deletion.
-  void finish(const LoadedFile& result);
-  static std::string keyOf(const QString& path);
-  DocumentWindow* show(std::shared_ptr<QopString> model, const QString& path,
-                       std::shared_ptr<const CacheFile> cacheFile);
+  void finish(const Loaded& result);
+  // A window for a file the user opened, or the alert.
+  void finishUserFile(const Loaded& result);
+  std::size_t cacheWindows() const;
+  DocumentWindow* show(const Loaded& loaded, bool titled);
   void raise(DocumentWindow* document);
   void closed(DocumentWindow* document);
+  // The program window shows while no document does, or while jobs wait.
+  void showProgramWindow();
 
   const wizard::StringTable& strings_;
   ViewerSetup setup_;
@@ -119,13 +160,24 @@ class ViewerApplication : public QObject {
   std::unique_ptr<QSocketNotifier> notifier_;
   QTimer retry_;  // looks for the cache folder again while it is missing
   AutoOpenQueue waiting_;
+  FolderSweep sweep_;          // the pass through the folder
+  TurnedDownFiles turnedDown_;  // files not to look at again until they change
+  // Finished jobs waiting for a window, by name (their files' identities
+  // beside, so that a file waits once); at most as many as paths may wait,
+  // past that the folder is swept again once they have opened.
+  std::map<std::string, FileIdentity> held_;
+  bool heldOverflowed_ = false;
+  std::size_t windowLimit_ = kCacheWindowLimit;
   QTimer pump_;            // the next turn of the waiting paths
   QThreadPool loader_;     // loads one cache file at a time
   bool loading_ = false;
-  std::shared_ptr<LoadedFile> finished_;  // a load that ended while a dialog showed
-  std::map<std::string, DocumentWindow*> documents_;
+  std::shared_ptr<Loaded> finished_;  // a load that ended while a dialog showed
+  QThreadPool userLoader_;               // loads the files the user opens, one at a time
+  std::set<std::string> userLoading_;    // their names, while they load
+  std::deque<std::shared_ptr<Loaded>> userLoaded_;  // loaded, waiting for the dialogs to close
   std::vector<DocumentWindow*> order_;
   ProgramWindow window_;
+  QLabel* waitingNote_;
 };
 
 }  // namespace vemra::viewer::qt

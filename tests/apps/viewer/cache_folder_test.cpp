@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
 #include "viewer/viewer_fixture.h"
 
@@ -57,17 +58,35 @@ TEST(CacheFolder, OnlyFinishedRegularQovmFilesOpenByThemselves) {
   EXPECT_EQ(removeCacheFile((d / "8.qovm").string(), file->identity()), 0);
   EXPECT_TRUE(fs::exists(fs::symlink_status(d / "8.qovm")));
   EXPECT_TRUE(fs::exists(d / "1.qovm"));
-  // The listing: the finished print files, sorted, those skipped left out.
-  bool more = true;
-  EXPECT_EQ(finishedEntries(d.string(), 10, {}, more),
+  // A pass: the finished print files, sorted, those skipped left out.
+  FolderSweep sweep;
+  EXPECT_FALSE(sweep.due());
+  EXPECT_TRUE(sweep.next(d.string(), 10, {}).empty()) << "no pass was asked for";
+  sweep.request();
+  EXPECT_EQ(sweep.next(d.string(), 10, {}),
             (std::vector<std::string>{(d / "1.qovm").string(), (d / "2.QOVM").string()}));
-  EXPECT_FALSE(more);
-  const auto notTheFirst = [&](const std::string& p) { return p == (d / "1.qovm").string(); };
-  EXPECT_EQ(finishedEntries(d.string(), 10, notTheFirst, more), std::vector<std::string>{(d / "2.QOVM").string()});
-  EXPECT_EQ(finishedEntries(d.string(), 1, {}, more).size(), 1u);
-  EXPECT_TRUE(more);
-  EXPECT_TRUE(finishedEntries((d / "none").string(), 10, {}, more).empty());
-  EXPECT_FALSE(more);
+  EXPECT_FALSE(sweep.due());
+  const auto notTheFirst = [&](const std::string& p, const struct stat&) { return p == (d / "1.qovm").string(); };
+  sweep.request();
+  EXPECT_EQ(sweep.next(d.string(), 10, notTheFirst), std::vector<std::string>{(d / "2.QOVM").string()});
+  // One at a time: the pass goes on where it was, and ends.
+  sweep.request();
+  const auto first = sweep.next(d.string(), 1, {});
+  EXPECT_EQ(first.size(), 1u);
+  EXPECT_TRUE(sweep.due());
+  const auto second = sweep.next(d.string(), 1, {});
+  EXPECT_EQ(second.size(), 1u);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(sweep.next(d.string(), 1, {}).empty());
+  EXPECT_FALSE(sweep.due());
+  sweep.request();
+  EXPECT_TRUE(sweep.next((d / "none").string(), 10, {}).empty());
+  EXPECT_FALSE(sweep.due());
+  // The name still names the opened file; through a link only when links are followed.
+  EXPECT_TRUE(file->isAt((d / "1.qovm").string(), false));
+  EXPECT_FALSE(file->isAt((d / "8.qovm").string(), false));
+  EXPECT_TRUE(file->isAt((d / "8.qovm").string(), true));
+  EXPECT_FALSE(file->isAt((d / "2.QOVM").string(), true));
   EXPECT_TRUE(isPrintFileName("a/b.QoSvO"));
   EXPECT_FALSE(isPrintFileName("a.b/c"));
   EXPECT_EQ(lowerExtension("x/y.Qord"), "qord");
@@ -104,6 +123,76 @@ TEST(CacheFolder, OnlyTheFileThatWasOpenedIsDeleted) {
   // Grown since it was opened: no longer unchanged.
   std::ofstream(opened->readPath(), std::ios::app) << "more";
   EXPECT_FALSE(opened->unchanged());
+}
+
+// A folder of 1,100 finished files of which none is taken (a user the viewer
+// is not may open them, say): a pass looks at each once and ends, in a few
+// parts, however often it is asked for meanwhile; files made and deleted
+// during it do not hold it up, and the files there throughout are each seen
+// once.
+TEST(CacheFolder, APassLooksAtEachEntryOnceAndEnds) {
+  testing::TempFolder folder("pass");
+  const auto& d = folder.path();
+  constexpr int kFiles = 1100;
+  for (int i = 0; i < kFiles; ++i) touch(d / (std::to_string(i) + ".qovm"), 0777);
+  std::map<std::string, int> seen;
+  const auto turnDown = [&](const std::string& p, const struct stat&) {
+    ++seen[p];
+    return true;
+  };
+  FolderSweep sweep;
+  sweep.request();
+  int parts = 0;
+  for (; sweep.due() && parts < 100; ++parts) {
+    EXPECT_TRUE(sweep.next(d.string(), 1024, turnDown).empty());
+    // Entries come and go while the pass goes on.
+    touch(d / ("new-" + std::to_string(parts) + ".qovm"), 0777);
+    fs::remove(d / ("new-" + std::to_string(parts) + ".qovm"));
+  }
+  EXPECT_LE(parts, static_cast<int>(kFiles / FolderSweep::kEntriesAtATime) + 2);
+  EXPECT_FALSE(sweep.due());
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(seen[(d / (std::to_string(i) + ".qovm")).string()], 1) << i;
+  // Asked for again while a pass goes on: another pass follows it, and both end.
+  seen.clear();
+  sweep.request();
+  sweep.next(d.string(), 1024, turnDown);
+  sweep.request();
+  for (parts = 0; sweep.due() && parts < 100; ++parts) sweep.next(d.string(), 1024, turnDown);
+  EXPECT_FALSE(sweep.due());
+  EXPECT_EQ(seen[(d / "0.qovm").string()], 2);
+}
+
+// The files the viewer could not take are remembered until they change (their
+// change time moves on), and the oldest are forgotten past the capacity.
+TEST(CacheFolder, TurnedDownFilesAreRememberedUntilTheyChange) {
+  testing::TempFolder folder("turned-down");
+  const auto& d = folder.path();
+  const auto statOf = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st;
+  };
+  TurnedDownFiles files(2);
+  for (const char* name : {"a.qovm", "b.qovm", "c.qovm"}) touch(d / name, 0777);
+  const struct stat a = statOf(d / "a.qovm");
+  files.remember(a);
+  EXPECT_TRUE(files.contains(a));
+  EXPECT_FALSE(files.contains(statOf(d / "b.qovm")));
+  // Changed: its change time moves on.
+  struct stat changed = a;
+  changed.st_ctim.tv_nsec = (changed.st_ctim.tv_nsec + 1) % 1000000000;
+  EXPECT_FALSE(files.contains(changed));
+  files.remember(changed);  // remembered anew, once
+  EXPECT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files.contains(changed));
+  files.remember(statOf(d / "b.qovm"));
+  files.remember(statOf(d / "c.qovm"));
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_FALSE(files.contains(changed)) << "the oldest is forgotten";
+  EXPECT_TRUE(files.contains(statOf(d / "c.qovm")));
+  files.forget(statOf(d / "c.qovm"));
+  EXPECT_FALSE(files.contains(statOf(d / "c.qovm")));
+  EXPECT_EQ(files.size(), 1u);
 }
 
 TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {

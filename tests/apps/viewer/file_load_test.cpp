@@ -18,6 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = LoadedFile::Outcome;
 
+// A cache file opened when the viewer may open it by itself, then read.
+LoadedFile loadFinished(const fs::path& path, std::uint64_t limit = kMaxPrintFileBytes) {
+  auto file = openCacheFile(path.string());
+  if (!file) {
+    LoadedFile ignored;
+    ignored.path = path.string();
+    return ignored;
+  }
+  return loadCacheFile(path.string(), std::make_shared<const CacheFile>(std::move(*file)), testing::viewerStrings(),
+                       limit);
+}
+
 TEST(LoadCacheFile, OpensFinishedPrintFilesRefusesTheRestAndLeavesWhatIsNotFinished) {
   testing::TempFolder folder("load");
   const auto& d = folder.path();
@@ -40,14 +52,14 @@ TEST(LoadCacheFile, OpensFinishedPrintFilesRefusesTheRestAndLeavesWhatIsNotFinis
                         Case{d / "link.qovm", size, Outcome::Ignored}, Case{spool, size, Outcome::Ignored},
                         Case{d / "missing.qovm", size, Outcome::Ignored}}) {
     SCOPED_TRACE(c.path.filename().string() + " within " + std::to_string(c.limit));
-    const LoadedFile loaded = loadCacheFile(c.path.string(), testing::viewerStrings(), c.limit);
+    const LoadedFile loaded = loadFinished(c.path, c.limit);
     EXPECT_EQ(loaded.outcome, c.outcome);
     EXPECT_EQ(loaded.path, c.path.string());
     EXPECT_EQ(loaded.model != nullptr, c.outcome == Outcome::Opened);
     EXPECT_EQ(loaded.file != nullptr, c.outcome != Outcome::Ignored);
   }
   // The window keeps the descriptor that was read: the job, whatever its name becomes.
-  const LoadedFile loaded = loadCacheFile(job.string(), testing::viewerStrings());
+  const LoadedFile loaded = loadFinished(job);
   ASSERT_EQ(loaded.outcome, Outcome::Opened);
   struct stat st {};
   ASSERT_EQ(::stat(job.c_str(), &st), 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <map>
 
 #include "apps/viewer/settings_rows.h"
@@ -205,22 +206,42 @@ TEST_F(ModelFiles, PreviewColoursOverARedGarment) {
   EXPECT_EQ(colourOnly->getImage(kRed, 99, false).width, 0);
 }
 
-// The picture is the reader's bitmap turned by convertBitmap, and the bitmap
-// stays as the reader rendered it.
-TEST_F(ModelFiles, ThePictureIsTheBitmapTurnedByConvertBitmap) {
+// The picture is the reader's bitmap turned: rows top first, red, green,
+// blue; the bitmap stays as the reader rendered it (rows bottom first, blue,
+// green, red). Pinned pixels of the 300 x 300 picture (the 2-inch page at
+// 150 dpi) over the garment 0x204080: the bare platen is the garment, red 128,
+// green 64, blue 32, in every corner; the blue square (150 to 450 of 1200
+// across and down) is blue in the top left, and the black one (700 to 1000
+// across, 600 to 900 down) black; the rows mirrored from theirs are bare.
+TEST_F(ModelFiles, ThePictureIsTheBitmapTurnedRowsAndColours) {
   auto model = load(Kind::WhiteColour);
   const int total = static_cast<int>(model->getLayer().size()) - 1;
   const PreviewImage image = model->getImage(0x204080, total, false);
+  ASSERT_EQ(image.width, 300);
+  ASSERT_EQ(image.height, 300);
+  ASSERT_EQ(image.rgb.size(), 300u * 300u * 3u);
+  const auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = image.rgb.data() + (static_cast<std::size_t>(y) * 300 + x) * 3;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const std::array<int, 3> garment{128, 64, 32}, black{0, 0, 0};
+  for (const auto& [x, y] : {std::pair{0, 0}, {299, 0}, {0, 299}, {299, 299}}) EXPECT_EQ(pixel(x, y), garment) << x << "," << y;
+  const auto blue = pixel(75, 75);
+  EXPECT_GT(blue[2], 200);
+  EXPECT_LT(blue[0], 100);
+  EXPECT_LT(blue[1], 100);
+  EXPECT_EQ(pixel(75, 224), garment);
+  EXPECT_EQ(pixel(212, 187), black);
+  EXPECT_EQ(pixel(212, 112), garment);
+  // The reader's bitmap as it rendered it: its last row is the picture's
+  // first, each pixel blue, green, red.
   const auto& f = model->reader();
-  ASSERT_EQ(image.width, f.mWidth);
-  ASSERT_EQ(image.height, f.mHeight);
-  const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 3;
-  std::vector<std::uint8_t> rendered(f.mBitmap.get(), f.mBitmap.get() + bytes);
-  std::vector<std::uint8_t> turned = rendered;
-  QopString::convertBitmap(turned.data(), image.width, image.height);
-  EXPECT_TRUE(image.rgb == turned);
-  EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), f.mBitmap.get())) << "the bitmap was changed";
-  EXPECT_FALSE(rendered == turned);
+  ASSERT_EQ(f.mWidth, 300);
+  ASSERT_EQ(f.mHeight, 300);
+  const std::uint8_t* topLeft = f.mBitmap.get() + static_cast<std::size_t>(299) * 300 * 3;
+  EXPECT_EQ((std::array<int, 3>{topLeft[0], topLeft[1], topLeft[2]}), (std::array<int, 3>{32, 64, 128}));
+  const std::uint8_t* blueInBitmap = f.mBitmap.get() + (static_cast<std::size_t>(299 - 75) * 300 + 75) * 3;
+  EXPECT_EQ((std::array<int, 3>{blueInBitmap[2], blueInBitmap[1], blueInBitmap[0]}), blue);
 }
 
 TEST(QopStringFormats, ValuesAndTheirEdgeCases) {

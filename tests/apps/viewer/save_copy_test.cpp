@@ -1,8 +1,9 @@
 // The save's copy: from an open descriptor whatever its file's name holds
 // now, into a new file the user owns with the umask's permissions, over an
 // existing file, on the same and on another file system (the shared-memory
-// file system against the temporary folder), and a failure that leaves the
-// destination as it was with nothing beside it.
+// file system against the temporary folder); exactly the bytes loaded or
+// nothing; names as long as the folder takes; and failures and stops that
+// leave the destination as it was with nothing beside it.
 #include "apps/viewer/save_copy.h"
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <stop_token>
 
 #include "viewer/viewer_fixture.h"
 
@@ -47,8 +50,8 @@ TEST(SaveCopy, WritesTheOpenFileIntoANewFileOfTheUsersOwn) {
   std::ofstream(source, std::ios::binary) << data;
   ::chmod(source.c_str(), 0777);
   ASSERT_EQ(::chown(source.c_str(), 4242, 4242), 0);  // written by another user
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
+  const auto opened = CacheFile::open(source.string());
+  ASSERT_TRUE(opened);
   // The name now holds a link to a file elsewhere: the copy is of the open file.
   std::ofstream(saved.path() / "secret") << "secret";
   fs::remove(source);
@@ -56,7 +59,7 @@ TEST(SaveCopy, WritesTheOpenFileIntoANewFileOfTheUsersOwn) {
 
   const testing::Umask mask(027);
   std::ofstream(saved.path() / "mine.qovm") << "old";
-  EXPECT_EQ(saveCopy(fd, (saved.path() / "mine.qovm").string()), "");
+  EXPECT_EQ(saveCopy(*opened, (saved.path() / "mine.qovm").string()), "");
   EXPECT_TRUE(testing::contents(saved.path() / "mine.qovm") == data);
   struct stat st {};
   ASSERT_EQ(::lstat((saved.path() / "mine.qovm").c_str(), &st), 0);
@@ -67,38 +70,120 @@ TEST(SaveCopy, WritesTheOpenFileIntoANewFileOfTheUsersOwn) {
   EXPECT_EQ(entriesIn(saved.path()), 2u) << "no temporary file is left";
 
   const fs::path other = otherFileSystemFolder();
-  if (other.empty()) {
-    ::close(fd);
-    GTEST_SKIP() << "no second file system here";
-  }
+  if (other.empty()) GTEST_SKIP() << "no second file system here";
   fs::create_directories(other);
   const testing::Umask strict(077);
-  EXPECT_EQ(saveCopy(fd, (other / "there.qovm").string()), "");
+  EXPECT_EQ(saveCopy(*opened, (other / "there.qovm").string()), "");
   EXPECT_TRUE(testing::contents(other / "there.qovm") == data);
   ASSERT_EQ(::stat((other / "there.qovm").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_uid, ::geteuid());
   EXPECT_EQ(entriesIn(other), 1u);
   fs::remove_all(other);
-  ::close(fd);
 }
 
 TEST(SaveCopy, AFailedSaveLeavesTheDestinationAsItWasAndSaysWhy) {
   testing::TempFolder folder("save-fail");
   const auto& d = folder.path();
   std::ofstream(d / "a.qovm") << "keep";
-  const int fd = ::open((d / "a.qovm").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_NE(saveCopy(fd, (d / "no-folder" / "b.qovm").string()), "");
-  // Unreadable descriptor: nothing at the destination, nothing beside it.
-  std::ofstream(d / "b.qovm") << "old";
-  const int writeOnly = ::open((d / "a.qovm").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  EXPECT_NE(saveCopy(writeOnly, (d / "b.qovm").string()), "");
-  EXPECT_EQ(testing::contents(d / "b.qovm"), "old");
+  const auto fd = CacheFile::open((d / "a.qovm").string());
+  ASSERT_TRUE(fd);
+  EXPECT_NE(saveCopy(*fd, (d / "no-folder" / "b.qovm").string()), "");
+  // Onto a folder: nothing there changes, nothing is left beside it.
+  fs::create_directory(d / "b.qovm");
+  EXPECT_NE(saveCopy(*fd, (d / "b.qovm").string()), "");
+  EXPECT_TRUE(fs::is_directory(d / "b.qovm"));
   EXPECT_EQ(testing::contents(d / "a.qovm"), "keep");
   EXPECT_EQ(entriesIn(d), 2u);
-  ::close(writeOnly);
-  ::close(fd);
+}
+
+// What was loaded is what is saved, or nothing: a file appended to, cut
+// short, extended (sparse) to 3 GiB or rewritten at the same size after it
+// was opened is refused, the destination keeps what it held and nothing is
+// left beside it; the file left as it was saves exactly.
+TEST(SaveCopy, OnlyTheBytesThatWereLoadedAreSaved) {
+  testing::TempFolder cache("save-changed");
+  testing::TempFolder saved("save-changed-to");
+  const std::string data = std::string(100000, 'q') + "end";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+  };
+  const Case cases[] = {
+      {"appended to", [](const fs::path& p) { std::ofstream(p, std::ios::app) << std::string(1 << 20, 'x'); }},
+      {"cut short", [](const fs::path& p) { ASSERT_EQ(::truncate(p.c_str(), 1000), 0); }},
+      {"extended to 3 GiB", [](const fs::path& p) { ASSERT_EQ(::truncate(p.c_str(), off_t{3} << 30), 0); }},
+      {"rewritten at the same size",
+       [](const fs::path& p) {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(10);
+         f << "changed";
+       }},
+  };
+  const auto destination = saved.path() / "job.qovm";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto source = cache.path() / "1.qovm";
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << data;
+    // Written long ago: a change made now is seen however coarse the clock.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), old, 0), 0);
+    const auto opened = CacheFile::open(source.string());
+    ASSERT_TRUE(opened);
+    std::ofstream(destination, std::ios::trunc) << "old";
+    c.change(source);
+    EXPECT_EQ(saveCopy(*opened, destination.string()), "the file was changed after it was opened");
+    EXPECT_EQ(testing::contents(destination), "old");
+    EXPECT_EQ(entriesIn(saved.path()), 1u);
+  }
+  std::ofstream(cache.path() / "2.qovm", std::ios::binary) << data;
+  const auto opened = CacheFile::open((cache.path() / "2.qovm").string());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(saveCopy(*opened, destination.string()), "");
+  EXPECT_TRUE(testing::contents(destination) == data);
+}
+
+// The copy is made without a name (or, where the file system makes no
+// unnamed files, under a short one) and takes its own name last: a name as
+// long as the folder takes is saved to, and nothing else is left there.
+TEST(SaveCopy, ANameAsLongAsAnyTheFolderTakesIsSavedTo) {
+  testing::TempFolder cache("save-long");
+  testing::TempFolder saved("save-long-to");
+  const std::string data(70000, 'v');
+  std::ofstream(cache.path() / "1.qovm", std::ios::binary) << data;
+  const auto opened = CacheFile::open((cache.path() / "1.qovm").string());
+  ASSERT_TRUE(opened);
+  const long longest = ::pathconf(saved.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 5);
+  for (const Staging staging : {Staging::Unnamed, Staging::Named}) {
+    SCOPED_TRACE(staging == Staging::Unnamed ? "unnamed" : "short name");
+    const auto to = saved.path() / (std::string(static_cast<std::size_t>(longest) - 5, 'n') + ".qovm");
+    EXPECT_EQ(saveCopy(*opened, to.string(), {}, staging), "");
+    EXPECT_TRUE(testing::contents(to) == data);
+    EXPECT_EQ(entriesIn(saved.path()), 1u);
+    // Over the file saved before.
+    EXPECT_EQ(saveCopy(*opened, to.string(), {}, staging), "");
+    EXPECT_EQ(entriesIn(saved.path()), 1u);
+    fs::remove(to);
+  }
+}
+
+// A save stopped (the program ends while it copies) leaves the destination
+// as it was and nothing beside it.
+TEST(SaveCopy, AStoppedSaveLeavesTheDestinationAsItWas) {
+  testing::TempFolder folder("save-stop");
+  const auto& d = folder.path();
+  std::ofstream(d / "a.qovm") << "new";
+  std::ofstream(d / "b.qovm") << "old";
+  const auto opened = CacheFile::open((d / "a.qovm").string());
+  ASSERT_TRUE(opened);
+  std::stop_source stop;
+  stop.request_stop();
+  for (const Staging staging : {Staging::Unnamed, Staging::Named}) {
+    EXPECT_EQ(saveCopy(*opened, (d / "b.qovm").string(), stop.get_token(), staging), "the save was stopped");
+    EXPECT_EQ(testing::contents(d / "b.qovm"), "old");
+    EXPECT_EQ(entriesIn(d), 2u);
+  }
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 #include "viewer/qt/viewer_qt_fixture.h"
 
@@ -27,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace viewer::testing;
 using vemra::testing::waitFor;
-
-const QString kUnreadable = "The print file could not be read. It is damaged or is not a print file.";
 
 // A file with the print file's extension that is no print file, not finished yet.
 fs::path badFile(const fs::path& folder, int n) {
@@ -119,7 +119,7 @@ TEST_F(CacheAlertsTest, ManyUnreadableFilesOneAlertAtATimeAndAGoodJobAfterThemOp
   }
   if (qtAlerts) {
     app_ = std::make_unique<ViewerApplication>(viewerStrings(),
-                                               ViewerSetup{cache_.path().string() + "/", printers_.delivery(), nullptr, {}});
+                                               ViewerSetup{cache_.path().string() + "/", printers_.delivery(), nullptr, {}, {}});
     app_->launch();
   } else {
     launch();
@@ -161,7 +161,7 @@ TEST_F(CacheAlertsTest, AFileLargerThanAnyPrintFileIsRefusedUnread) {
   ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxPrintFileBytes) + 1), 0);
   const auto limit = cacheFile(Kind::WhiteOnly, cache_.path(), "1700000001.qovm", 0644);
   ASSERT_EQ(::truncate(limit.c_str(), static_cast<off_t>(kMaxPrintFileBytes)), 0);
-  auto& app = launch();
+  launch();
   ::chmod(huge.c_str(), 0777);
   ASSERT_TRUE(waitFor([&] { return !fs::exists(huge); }));
   EXPECT_EQ(dialogs_.alerts, QStringList{kUnreadable});
@@ -169,7 +169,7 @@ TEST_F(CacheAlertsTest, AFileLargerThanAnyPrintFileIsRefusedUnread) {
   // A file the user opens is held to the same limit, and stays.
   const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
   ASSERT_EQ(::truncate(mine.c_str(), static_cast<off_t>(kMaxPrintFileBytes) + 1), 0);
-  EXPECT_EQ(app.openDocument(QString::fromStdString(mine.string())), nullptr);
+  EXPECT_EQ(openAndWait(mine), nullptr);
   EXPECT_EQ(dialogs_.alerts.size(), 2);
   EXPECT_TRUE(fs::exists(mine));
   // At the limit itself: read, and it opens.
@@ -179,17 +179,33 @@ TEST_F(CacheAlertsTest, AFileLargerThanAnyPrintFileIsRefusedUnread) {
 }
 
 // 64 MiB of zeros (a sparse file) take the reader a while to refuse; the
-// window's thread keeps turning meanwhile.
+// window's thread keeps turning meanwhile. The read waits until the window's
+// timer has fired while it was under way (up to 20 s): read on the window's
+// thread, it would wait the whole time, and the timer would not fire. How long
+// it took, and the longest the window waited, are printed.
 TEST_F(CacheAlertsTest, TheWindowKeepsAnsweringWhileACacheFileLoads) {
   const auto zeros = cache_.path() / "1700000000.qovm";
   std::ofstream(zeros).close();
   ASSERT_EQ(::truncate(zeros.c_str(), 64 << 20), 0);
+  std::mutex mutex;
+  std::condition_variable turned;
+  bool reading = false, tickedWhileReading = false, sawTheTick = false;
+  reading_ = [&](const std::string&, std::uint64_t) {
+    std::unique_lock lock(mutex);
+    reading = true;
+    sawTheTick = turned.wait_for(lock, std::chrono::seconds(20), [&] { return tickedWhileReading; });
+  };
   launch();
   QElapsedTimer clock, sinceTick;
   qint64 longestGap = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     longestGap = std::max(longestGap, sinceTick.restart());
+    std::lock_guard lock(mutex);
+    if (reading && !tickedWhileReading) {
+      tickedWhileReading = true;
+      turned.notify_all();
+    }
   });
   sinceTick.start();
   ticker.start(5);
@@ -200,7 +216,10 @@ TEST_F(CacheAlertsTest, TheWindowKeepsAnsweringWhileACacheFileLoads) {
   longestGap = std::max(longestGap, sinceTick.elapsed());
   std::printf("refused after %lld ms; the longest the window waited: %lld ms\n", static_cast<long long>(load),
               static_cast<long long>(longestGap));
-  EXPECT_LT(longestGap, std::max<qint64>(load / 3, 50));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(sawTheTick) << "the window's timer did not fire while the file was read";
+  }
   ASSERT_TRUE(waitFor([&] { return !fs::exists(zeros); }));
 }
 

@@ -8,6 +8,12 @@
 #include <QImage>
 #include <QShortcut>
 #include <cmath>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "apps/viewer/save_copy.h"
 
 #include "viewer/qt/viewer_qt_fixture.h"
 
@@ -26,12 +32,12 @@ class DocumentWindowTest : public ::testing::Test {
     const auto path = writePrintFile(kind, folder_.path(), std::string(kindName(kind)) + ".qovm", inches);
     auto model = std::make_shared<QopString>(path.string(), viewerStrings());
     EXPECT_EQ(model->loadData(), 0);
-    DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, {}};
-    // An untitled window's file is a cache file, read through its descriptor.
-    std::shared_ptr<const CacheFile> cacheFile;
-    if (!titled) cacheFile = std::make_shared<const CacheFile>(*CacheFile::open(path.string()));
-    auto window =
-        std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), cacheFile, services);
+    DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, save_};
+    // The file is read through its descriptor: a cache file's without following links.
+    auto loaded = std::make_shared<const CacheFile>(
+        *CacheFile::open(path.string(), titled ? CacheFile::Links::Followed : CacheFile::Links::Refused));
+    auto window = std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), loaded, titled,
+                                                   services);
     window->show();
     settle();
     return window;
@@ -45,6 +51,8 @@ class DocumentWindowTest : public ::testing::Test {
   FakeDialogs dialogs_;
   FakePrinters printers_;
   PrintDelivery delivery_ = printers_.delivery();
+  // The save's copy (saveCopy when none).
+  std::function<std::string(const CacheFile&, const std::string&, std::stop_token)> save_;
 };
 
 TEST_F(DocumentWindowTest, TitledAndUntitledWindowsOfferTheirOwnButtons) {
@@ -62,6 +70,71 @@ TEST_F(DocumentWindowTest, TitledAndUntitledWindowsOfferTheirOwnButtons) {
   dialogs_.saveAnswer.reset();
   emit untitled->findChild<QShortcut*>()->activated();
   EXPECT_EQ(dialogs_.suggestedNames, QStringList{"white only"});
+}
+
+// A save's copy runs on a thread of its own (here held until the test lets
+// it go): meanwhile the window answers, says that it saves, keeps its buttons
+// from a second save or a close, and does not close; then it closes, the file
+// saved. A window that goes away while it saves (the program ends) stops the
+// copy, leaving the destination as it was.
+TEST_F(DocumentWindowTest, AWindowSaysItSavesWhileTheCopyRunsOnAThreadOfItsOwn) {
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  bool letGo = false, copying = false;
+  std::thread::id copiedOn;
+  save_ = [&](const CacheFile& from, const std::string& to, std::stop_token stop) {
+    {
+      std::unique_lock lock(mutex);
+      copiedOn = std::this_thread::get_id();
+      copying = true;
+      changed.notify_all();
+      changed.wait(lock, stop, [&] { return letGo; });
+    }
+    return saveCopy(from, to, stop);
+  };
+  const auto isCopying = [&] {
+    std::lock_guard lock(mutex);
+    return copying;
+  };
+  auto w = open(Kind::WhiteColour, false);
+  const std::string bytes = contents(w->file().toStdString());
+  const auto to = folder_.path() / "saved.qovm";
+  dialogs_.saveAnswer = QString::fromStdString(to.string());
+  w->pushBrowse();
+  ASSERT_TRUE(waitFor(isCopying));
+  settle();
+  EXPECT_TRUE(w->isSaving());
+  EXPECT_EQ(w->buttonFile()->text(), "Saving...");
+  EXPECT_FALSE(w->buttonFile()->isEnabled());
+  EXPECT_FALSE(w->buttonCancel()->isEnabled());
+  w->close();
+  settle();
+  EXPECT_TRUE(w->isVisible()) << "a close waits for the save";
+  EXPECT_TRUE(screenshot(*w, "saving"));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_NE(copiedOn, std::this_thread::get_id());
+    letGo = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(waitFor([&] { return !w->isSaving(); }));
+  settle();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(contents(to) == bytes);
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+
+  // Going away mid-save.
+  {
+    std::lock_guard lock(mutex);
+    letGo = copying = false;
+  }
+  auto gone = open(Kind::WhiteOnly, false);
+  std::ofstream(folder_.path() / "kept.qovm") << "old";
+  dialogs_.saveAnswer = QString::fromStdString((folder_.path() / "kept.qovm").string());
+  gone->pushBrowse();
+  ASSERT_TRUE(waitFor(isCopying));
+  gone.reset();
+  EXPECT_EQ(contents(folder_.path() / "kept.qovm"), "old");
 }
 
 TEST_F(DocumentWindowTest, LayersWhiteCheckAndSummaryFollowTheJob) {

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <fstream>
+#include <thread>
 
 #include "viewer/qt/viewer_qt_fixture.h"
 
@@ -25,8 +26,9 @@ using vemra::testing::waitFor;
 
 class ViewerApplicationTest : public ViewerApplicationFixture {};
 
-// Drags files over a widget, and drops them when it takes them; whether it took them.
-bool dropOnto(QWidget* widget, std::initializer_list<fs::path> paths) {
+// Drags files over a widget, and drops them when it takes them; whether it
+// took them. The viewer has handled them when this returns.
+bool dropOnto(ViewerApplication& app, QWidget* widget, std::initializer_list<fs::path> paths) {
   QMimeData data;
   QList<QUrl> urls;
   for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
@@ -36,6 +38,7 @@ bool dropOnto(QWidget* widget, std::initializer_list<fs::path> paths) {
   if (!enter.isAccepted()) return false;
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &drop);
+  EXPECT_TRUE(waitFor([&] { return app.idle(); }, 20000));
   settle();
   return drop.isAccepted();
 }
@@ -76,7 +79,8 @@ TEST_F(ViewerApplicationTest, AFileOpensOnceItsPermissionsBecome0777) {
   EXPECT_EQ(documentCount(), 1u);
   app.openFileOutput(file.string());
   EXPECT_EQ(documentCount(), 1u);
-  EXPECT_EQ(app.openDocument(QString::fromStdString(file.string())), app.documents().front());
+  EXPECT_EQ(openAndWait(file), app.documents().front());
+  EXPECT_EQ(documentCount(), 1u);
 }
 
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
@@ -142,7 +146,7 @@ TEST_F(ViewerApplicationTest, TheIconBesideTheTextsIsAPicture) {
 }
 
 TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
-  auto& app = launch();
+  launch();
   const auto bad = cache_.path() / "bad.qovm";
   std::ofstream(bad) << "not a print file";
   ::chmod(bad.c_str(), 0777);
@@ -153,7 +157,7 @@ TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
   // The same failure for a file the user opens: an alert, and the file stays.
   const auto userFile = elsewhere_.path() / "mine.qovm";
   std::ofstream(userFile) << "not a print file";
-  EXPECT_EQ(app.openDocument(QString::fromStdString(userFile.string())), nullptr);
+  EXPECT_EQ(openAndWait(userFile), nullptr);
   EXPECT_EQ(dialogs_.alerts.size(), 2);
   EXPECT_TRUE(fs::exists(userFile));
 }
@@ -169,7 +173,7 @@ TEST_F(ViewerApplicationTest, ClosingAnAutoOpenedWindowDeletesItsFileAndTheProgr
   EXPECT_TRUE(app.window().isVisible());
   // A titled window's file is the user's: closing keeps it.
   const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
-  app.openDocument(QString::fromStdString(mine.string()))->close();
+  openAndWait(mine)->close();
   settle();
   EXPECT_TRUE(fs::exists(mine));
 }
@@ -195,10 +199,8 @@ TEST_F(ViewerApplicationTest, SavingWritesAFileOfTheUsersOwnAndTheCloseKeepsIt) 
   const std::string bytes = contents(a);
   {
     const Umask mask(022);
-    dialogs_.saveAnswer = QString::fromStdString(target.string());
-    app.documents()[0]->pushBrowse();
+    saveAndWait(app.documents()[0], target);
   }
-  settle();
   EXPECT_EQ(dialogs_.suggestedNames.front(), "white and colour");
   EXPECT_FALSE(fs::exists(a));
   EXPECT_TRUE(contents(target) == bytes);
@@ -209,18 +211,14 @@ TEST_F(ViewerApplicationTest, SavingWritesAFileOfTheUsersOwnAndTheCloseKeepsIt) 
   fs::create_directories(shm);
   {
     const Umask mask(077);
-    dialogs_.saveAnswer = QString::fromStdString((shm / "moved.qovm").string());
-    app.documents()[0]->pushBrowse();
+    saveAndWait(app.documents()[0], shm / "moved.qovm");
   }
-  settle();
   EXPECT_FALSE(fs::exists(b));
   EXPECT_TRUE(owned(shm / "moved.qovm", 0600));
   EXPECT_EQ(documentCount(), 1u);
   fs::remove_all(shm);
   // A failed save: an alert saying why, and the window and its file stay.
-  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "no-folder" / "x.qovm").string());
-  app.documents()[0]->pushBrowse();
-  settle();
+  saveAndWait(app.documents()[0], elsewhere_.path() / "no-folder" / "x.qovm");
   ASSERT_EQ(dialogs_.alerts.size(), 1);
   EXPECT_TRUE(dialogs_.alerts[0].startsWith("The print file could not be saved: the destination cannot be written"))
       << dialogs_.alerts[0].toStdString();
@@ -246,9 +244,7 @@ TEST_F(ViewerApplicationTest, WhatTakesACacheFilesNameAfterItOpenedIsNeitherSave
   std::ofstream(secret) << "secret";
   fs::rename(one, cache_.path() / "away-1");
   fs::create_symlink(secret, one);
-  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "saved.qovm").string());
-  app.documents()[0]->pushBrowse();
-  settle();
+  saveAndWait(app.documents()[0], elsewhere_.path() / "saved.qovm");
   EXPECT_TRUE(dialogs_.alerts.isEmpty());
   EXPECT_FALSE(fs::is_symlink(elsewhere_.path() / "saved.qovm"));
   EXPECT_TRUE(contents(elsewhere_.path() / "saved.qovm") == bytes);
@@ -271,9 +267,7 @@ TEST_F(ViewerApplicationTest, ACacheFileThatCannotBeDeletedAfterASaveIsReported)
   auto& app = launch();
   ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }));
   if (!setImmutable(cache_.path(), true)) GTEST_SKIP() << "folders cannot be made immutable here";
-  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "saved.qovm").string());
-  app.documents()[0]->pushBrowse();
-  settle();
+  saveAndWait(app.documents()[0], elsewhere_.path() / "saved.qovm");
   setImmutable(cache_.path(), false);
   EXPECT_EQ(dialogs_.alerts,
             QStringList{"The print file was saved, but its copy in the cache folder could not be deleted: "
@@ -288,20 +282,20 @@ TEST_F(ViewerApplicationTest, DroppingTwoPrintFilesOpensTwoTitledWindows) {
   const auto text = elsewhere_.path() / "notes.txt";
   std::ofstream(text) << "x";
   auto& app = launch();
-  ASSERT_EQ(app.openDocument(QString::fromStdString(one.string()))->windowTitle(), "one.qovm");
+  ASSERT_EQ(openAndWait(one)->windowTitle(), "one.qovm");
   WindowView* view = app.documents().front()->view();
   // A print file and a text file together are refused.
-  EXPECT_FALSE(dropOnto(view, {one, text}));
+  EXPECT_FALSE(dropOnto(app, view, {one, text}));
   // Two print files: taken, and the one already open is not opened again.
-  EXPECT_TRUE(dropOnto(view, {one, two}));
+  EXPECT_TRUE(dropOnto(app, view, {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   EXPECT_TRUE(app.documents()[1]->isTitled());
   EXPECT_EQ(app.documents()[1]->windowTitle(), "two.QORD");
   // Dropped files opened into a fresh program: two titled windows.
   app_.reset();
   auto& fresh = launch();
-  fresh.openDocument(QString::fromStdString(two.string()));
-  EXPECT_TRUE(dropOnto(fresh.documents().front()->view(), {one, two}));
+  openAndWait(two);
+  EXPECT_TRUE(dropOnto(fresh, fresh.documents().front()->view(), {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   for (auto* d : fresh.documents()) EXPECT_TRUE(d->isTitled());
 }
@@ -315,9 +309,9 @@ TEST_F(ViewerApplicationTest, PrintFilesDroppedOnTheProgramWindowOpen) {
   std::ofstream(text) << "x";
   auto& app = launch();
   EXPECT_TRUE(screenshot(app.window(), "program-window"));
-  EXPECT_FALSE(dropOnto(&app.window(), {one, text}));
+  EXPECT_FALSE(dropOnto(app, &app.window(), {one, text}));
   EXPECT_EQ(documentCount(), 0u);
-  EXPECT_TRUE(dropOnto(&app.window(), {one, two}));
+  EXPECT_TRUE(dropOnto(app, &app.window(), {one, two}));
   ASSERT_EQ(documentCount(), 2u);
   EXPECT_EQ(app.documents()[0]->windowTitle(), "one.qovm");
   EXPECT_EQ(app.documents()[1]->windowTitle(), "two.qosv");
@@ -330,27 +324,45 @@ TEST_F(ViewerApplicationTest, TheOpenPanelOpensTitledWindowsAndABlankJobCannotBe
   auto& app = launch();
   dialogs_.openAnswer = QString::fromStdString(mine.string());
   app.pushOpen();
-  ASSERT_EQ(documentCount(), 1u);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1u; }));
   EXPECT_TRUE(app.documents()[0]->isTitled());
   // A titled window's file button is the open panel again; the open file is raised, not reopened.
   app.documents()[0]->pushBrowse();
   EXPECT_EQ(dialogs_.openPanels, 2);
+  EXPECT_TRUE(waitFor([&] { return app.idle(); }));
   EXPECT_EQ(documentCount(), 1u);
   // A job without ink: nothing to send.
   const auto made = printfile::testing::makePipelineFile(optionOf(Kind::WhiteColour), 1, 1, 1, {});
   const auto blank = elsewhere_.path() / "blank.qovm";
   std::ofstream(blank, std::ios::binary)
       .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
-  DocumentWindow* w = app.openDocument(QString::fromStdString(blank.string()));
+  DocumentWindow* w = openAndWait(blank);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->model().inkCount(), 0);
   EXPECT_FALSE(w->buttonSend()->isEnabled());
 }
 
+// A file the user opens with the panel is read on a thread of its own: the
+// panel has closed and the window's thread goes on before the window shows.
+TEST_F(ViewerApplicationTest, AFileTheUserOpensLoadsOffTheWindowsThread) {
+  const auto mine = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "mine.qovm");
+  std::thread::id readOn;
+  reading_ = [&](const std::string&, std::uint64_t) { readOn = std::this_thread::get_id(); };
+  auto& app = launch();
+  dialogs_.openAnswer = QString::fromStdString(mine.string());
+  app.pushOpen();
+  EXPECT_EQ(documentCount(), 0u);
+  EXPECT_FALSE(app.idle());
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1u; }));
+  EXPECT_NE(readOn, std::thread::id());
+  EXPECT_NE(readOn, std::this_thread::get_id());
+  EXPECT_TRUE(app.documents()[0]->isTitled());
+}
+
 TEST_F(ViewerApplicationTest, SendingTakesThePathOfEachNumberOfPrinters) {
   const auto file = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "caf\x65\xcc\x81.qord");  // decomposed é
-  auto& app = launch();
-  DocumentWindow* w = app.openDocument(QString::fromStdString(file.string()));
+  launch();
+  DocumentWindow* w = openAndWait(file);
   ASSERT_NE(w, nullptr);
   // None online.
   w->pushSend();
@@ -401,7 +413,7 @@ TEST_F(ViewerApplicationTest, SendingTakesThePathOfEachNumberOfPrinters) {
   EXPECT_EQ(printers_.sent.size(), sends);
   // A qovm file is offered to this model's printers only.
   const auto qovm = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "plain.qovm");
-  app.openDocument(QString::fromStdString(qovm.string()))->pushSend();
+  openAndWait(qovm)->pushSend();
   EXPECT_EQ(printers_.masks.back(), 0x60000008u);
 }
 

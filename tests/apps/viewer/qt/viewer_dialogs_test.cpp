@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -20,11 +22,26 @@ namespace {
 
 using vemra::testing::offscreenApplication;
 
+// Runs `act` on the modal panel of that kind once it shows: polled from
+// inside the panel's own event loop, so neither a slow start of the panel
+// nor another window that shows meanwhile is raced.
+template <typename Panel>
+void whenShown(std::function<void(Panel*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+    auto* panel = qobject_cast<Panel*>(QApplication::activeModalWidget());
+    if (panel == nullptr || !panel->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(panel);
+  });
+  poll->start();
+}
+
 // Answers the panel once it shows: selects a row (or none) and presses a button.
 void answerPanel(int row, QDialogButtonBox::StandardButton button, bool shoot) {
-  QTimer::singleShot(50, [=] {
-    auto* panel = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(panel, nullptr);
+  whenShown<QDialog>([=](QDialog* panel) {
     auto* table = panel->findChild<QTableWidget*>();
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
@@ -67,14 +84,22 @@ TEST(SavePanel, ANameWithoutAnExtensionSavesAsAPrintFile) {
   window.resize(800, 600);
   window.show();
   QString suffix;
-  QTimer::singleShot(50, [&] {
-    auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(panel, nullptr);
+  whenShown<QFileDialog>([&](QFileDialog* panel) {
     suffix = panel->defaultSuffix();
     panel->setDirectory(where);
-    panel->selectFile("design");
+    // Typed into the name field, as the user types. (The panel's selectFile
+    // leaves a name field that has the focus alone: it did, after other
+    // windows had shown in the same program, and the suggested name was saved.)
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, "design");
+    EXPECT_EQ(panel->selectedFiles(), QStringList{where + "/design.qovm"});
     EXPECT_TRUE(viewer::testing::screenshot(*panel, "save-panel"));
-    static_cast<QDialog*>(panel)->accept();  // the panel's own accept, as its Save button
+    auto* save = panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+    ASSERT_NE(save, nullptr);
+    save->click();
   });
   const auto chosen = dialogs.saveFile(&window, "white and colour");
   EXPECT_EQ(suffix, "qovm");

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,9 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vemra::viewer::testing {
+
+// The alert of a file that is no print file.
+inline const QString kUnreadable = "The print file could not be read. It is damaged or is not a print file.";
 
 class FakeDialogs final : public qt::ViewerDialogs {
  public:
@@ -118,13 +122,36 @@ class ViewerApplicationFixture : public ::testing::Test {
   // On a cache folder of the test's choice, looked for again every 50 ms while it is missing.
   qt::ViewerApplication& launchOn(const std::filesystem::path& folder) {
     app_ = std::make_unique<qt::ViewerApplication>(
-        viewerStrings(), qt::ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}});
+        viewerStrings(), qt::ViewerSetup{folder.string() + "/", printers_.delivery(), &dialogs_, {}, reading_});
     app_->setFolderRetry(std::chrono::milliseconds(50));
+    if (windowLimit_) app_->setWindowLimit(*windowLimit_);
+    if (waitingLimit_) app_->setWaitingLimit(*waitingLimit_);
     app_->launch();
     vemra::testing::settle();
     return *app_;
   }
   std::size_t documentCount() const { return app_->documents().size(); }
+  // Opens a file as the user does and waits until the viewer has handled it:
+  // the window that shows the file, none when it was refused.
+  qt::DocumentWindow* openAndWait(const std::filesystem::path& path) {
+    app_->openDocument(QString::fromStdString(path.string()));
+    EXPECT_TRUE(vemra::testing::waitFor([&] { return app_->idle(); }, 20000));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    return app_->documentFor(FileIdentity{st.st_dev, st.st_ino});
+  }
+  // Saves an untitled window's file as the user does and waits until the
+  // copy has ended (the window closed, or an alert said why not).
+  void saveAndWait(qt::DocumentWindow* document, const std::filesystem::path& to) {
+    dialogs_.saveAnswer = QString::fromStdString(to.string());
+    QPointer<qt::DocumentWindow> window(document);
+    window->pushBrowse();
+    EXPECT_TRUE(vemra::testing::waitFor([&] { return window.isNull() || !window->isSaving(); }, 60000));
+    vemra::testing::settle();
+  }
+  // Told on the loading thread of each file about to be read (set before launching).
+  ReadingNotice reading_;
+  std::optional<std::size_t> windowLimit_, waitingLimit_;
   TempFolder cache_{"cache"};
   TempFolder elsewhere_{"saved"};
   FakeDialogs dialogs_;
