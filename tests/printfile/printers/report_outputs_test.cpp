@@ -73,16 +73,19 @@ const std::vector<Report>& reports() {
 
 class ReportOutputs : public ReportFolder {
  protected:
-  // A case folder of its own holding the stored log, events.log.
+  // A case folder of its own, and the stored log beside it.
   fs::path freshCase() {
     const fs::path folder = folder_ / "case";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const LogBytes log = DayOfEvents();
-    writeFile((folder / "events.log").string(), Bytes(log.begin(), log.end()));
+    writeFile(log(), logBytes());
     return folder;
   }
-  static std::string log(const fs::path& folder) { return (folder / "events.log").string(); }
+  std::string log() const { return path("events.log"); }
+  static Bytes logBytes() {
+    const LogBytes log = DayOfEvents();
+    return Bytes(log.begin(), log.end());
+  }
   static std::vector<std::string> outputsIn(const fs::path& folder, const Report& r) {
     std::vector<std::string> out;
     for (int o = 1; o <= r.outputs; ++o) out.push_back((folder / ("out" + std::to_string(o))).string());
@@ -107,7 +110,7 @@ TEST_F(ReportOutputs, AnOutputThatIsNotAFileIsRefusedBeforeThePrinterIsAsked) {
       const auto before = snapshot(folder);
       requests(printer);
       // Bounded: writing into a FIFO that nobody reads waits for ever.
-      EXPECT_EQ(runBounded([&] { return r.run(printer, log(folder), out); }), r.notAFile) << r.name << ": " << k.what;
+      EXPECT_EQ(runBounded([&] { return r.run(printer, log(), out); }), r.notAFile) << r.name << ": " << k.what;
       EXPECT_EQ(snapshot(folder), before) << r.name << ": " << k.what;
       EXPECT_EQ(requests(printer), 0u) << r.name << ": " << k.what;
     }
@@ -139,11 +142,17 @@ TEST_F(ReportOutputs, OutputsThatNameOneFileOrTheLogReadAreRefusedBeforeThePrint
          return std::vector{o(f, "a"), o(f, "b"), o(f, "c")};
        },
        false},
-      {"an output the log read", [&](const fs::path& f) { return std::vector{o(f, "a"), o(f, "b"), log(f)}; }, true},
+      {"an output the log read", [&](const fs::path& f) { return std::vector{o(f, "a"), o(f, "b"), log()}; }, true},
       {"an output a hard link of the log read",
        [&](const fs::path& f) {
-         fs::create_hard_link(log(f), o(f, "alias"));
+         fs::create_hard_link(log(), o(f, "alias"));
          return std::vector{o(f, "alias"), o(f, "b"), o(f, "c")};
+       },
+       true},
+      {"an output a link to the log read",
+       [&](const fs::path& f) {
+         fs::create_symlink(log(), o(f, "alias"));
+         return std::vector{o(f, "a"), o(f, "alias"), o(f, "c")};
        },
        true},
   };
@@ -155,8 +164,9 @@ TEST_F(ReportOutputs, OutputsThatNameOneFileOrTheLogReadAreRefusedBeforeThePrint
       const auto out = c.outputs(folder);
       const auto before = snapshot(folder);
       requests(printer);
-      EXPECT_EQ(r.run(printer, log(folder), out), r.sameFile) << r.name << ": " << c.what;
+      EXPECT_EQ(r.run(printer, log(), out), r.sameFile) << r.name << ": " << c.what;
       EXPECT_EQ(snapshot(folder), before) << r.name << ": " << c.what;
+      EXPECT_EQ(readFile(log()), logBytes()) << r.name << ": " << c.what;
       EXPECT_EQ(requests(printer), 0u) << r.name << ": " << c.what;
     }
   }
@@ -174,7 +184,7 @@ TEST_F(ReportOutputs, ALinkAtAnOutputsNameIsReplacedAndItsTargetLeftAlone) {
       writeFile(victims.back(), keep);
       fs::create_symlink(victims.back(), path);
     }
-    ASSERT_EQ(r.run(printer, log(folder), out), 0) << r.name;
+    ASSERT_EQ(r.run(printer, log(), out), 0) << r.name;
     for (std::size_t i = 0; i < out.size(); ++i) {
       EXPECT_EQ(readFile(victims[i]), keep) << r.name << ", output " << i + 1;
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out[i]))) << r.name << ", output " << i + 1;
@@ -194,7 +204,7 @@ TEST_F(ReportOutputs, AFileThatCannotBeWrittenLeavesTheFilesThatStoodForEveryOut
       for (const std::string& path : out) writeFile(path, old);
       out[static_cast<std::size_t>(failing)] = (folder / "no" / "folder").string();
       const auto before = snapshot(folder);
-      EXPECT_EQ(r.run(printer, log(folder), out), r.notWritten[static_cast<std::size_t>(failing)])
+      EXPECT_EQ(r.run(printer, log(), out), r.notWritten[static_cast<std::size_t>(failing)])
           << r.name << ", output " << failing + 1;
       EXPECT_EQ(snapshot(folder), before) << r.name << ", output " << failing + 1;
     }
@@ -249,12 +259,17 @@ TEST_F(ReportOutputs, AReplacedFileKeepsItsOwnerGroupAndMode) {
       writeFile(path, old);
       ASSERT_EQ(::chown(path.c_str(), 4242, 4343), 0);
       ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+      // A second name of the file that stood: it keeps the old bytes when
+      // a new file takes the path, as it would not if the file were written
+      // into (which keeps owner, group and mode trivially).
+      fs::create_hard_link(path, path + ".second");
     }
-    ASSERT_EQ(r.run(printer, log(folder), out), 0) << r.name;
+    ASSERT_EQ(r.run(printer, log(), out), 0) << r.name;
     for (std::size_t i = 0; i < out.size(); ++i) {
       struct stat st {};
       ASSERT_EQ(::stat(out[i].c_str(), &st), 0);
       EXPECT_NE(readFile(out[i]), old) << r.name << ", output " << i + 1;
+      EXPECT_EQ(readFile(out[i] + ".second"), old) << r.name << ", output " << i + 1;
       EXPECT_EQ(st.st_uid, 4242u) << r.name << ", output " << i + 1;
       EXPECT_EQ(st.st_gid, 4343u) << r.name << ", output " << i + 1;
       EXPECT_EQ(st.st_mode & 07777, 0640u) << r.name << ", output " << i + 1;
