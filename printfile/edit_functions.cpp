@@ -2,12 +2,8 @@
 // bands of result codes.
 #include "printfile/edit_functions.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "printfile/layer_rewrites.h"
 #include "printfile/merging.h"
@@ -70,18 +66,6 @@ int runEditor(Editor& editor, Run&& run, Paths... paths) {
   return r;
 }
 
-// Writes all of text through fd.
-bool writeAll(int fd, const char* text, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int ExportedCode(EditFunction function, int r) {
@@ -128,8 +112,7 @@ int PrintTime(const char* input, const char* textPath) {
   // Written as the edits write their outputs: beside the path, then put in
   // its place, never through a link at its name.
   StagedOutput file(textPath);
-  if (file.Descriptor().fd < 0) return -1;
-  return writeAll(file.Descriptor().fd, text, static_cast<std::size_t>(length)) && file.Commit() ? 0 : -1;
+  return file.Write({text, static_cast<std::size_t>(length)}) && file.Commit() ? 0 : -1;
 }
 
 int StackData(const char* first, const char* second, int wait, const char* out) {

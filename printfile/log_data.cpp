@@ -3,7 +3,6 @@
 // 0x1690 (its settings lie 24 bytes further on).
 #include "printfile/log_data.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,17 +71,14 @@ bool CLogData::openFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return false;
   // Opened without waiting (a FIFO would wait for a writer), then taken only
   // when it is a regular file of a log's size.
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat info {};
+  const int fd = OpenRegularFile(path, info);
   if (fd < 0) return false;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<std::uint64_t>(info.st_size) > kLargestLog) {
-    return false;
-  }
+  if (static_cast<std::uint64_t>(info.st_size) > kLargestLog) return false;
   std::vector<std::uint8_t> bytes;
   try {
     bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -100,11 +96,13 @@ bool CLogData::openFile(const char* path) {
   }
   bytes.resize(got);
   log_ = std::move(bytes);
+  file_ = IdOf(info);
   open_ = true;
   return true;
 }
 
 bool CLogData::closeFile() {
+  file_ = {};
   log_.clear();
   log_.shrink_to_fit();
   open_ = false;

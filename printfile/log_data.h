@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "printfile/edit_files.h"
 
 namespace vemra::printfile {
 
@@ -65,6 +66,8 @@ class CLogData {
   // when it is no such file or cannot be read (a folder, a FIFO, a device).
   bool openFile(const char* path);
   bool closeFile();
+  // The file openFile read (all zero when none was).
+  const FileId& identity() const { return file_; }
   // Takes the log from memory instead of a file.
   void setLog(std::span<const std::uint8_t> log);
 
@@ -90,7 +93,8 @@ class CLogData {
   std::string printReport(std::int64_t from, std::int64_t to) const;
   std::string operationReport(std::int64_t from, std::int64_t to) const;
   std::string maintenanceReport(std::int64_t from, std::int64_t to) const;
-  // Each writes its report into a new file; false when it cannot be written.
+  // Each writes its report beside the path and puts it in place whole (as a
+  // report output); false when it cannot be written or put there.
   bool writePrint(const char* path, long from, long to) const;
   bool writeOper(const char* path, long from, long to) const;
   bool writeMaint(const char* path, long from, long to) const;
@@ -121,6 +125,7 @@ class CLogData {
   void startJob(bool newer);
 
   std::vector<std::uint8_t> log_;
+  FileId file_;
   bool open_ = false;
   std::size_t position_ = 0;
   std::array<std::uint8_t, kRecordSize> record_{};

@@ -2,11 +2,10 @@
 // job's settings, operation events, and maintenance events, each for a
 // window of the printer clock and in time order.
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
-#include <memory>
 
 #include "printfile/log_data.h"
+#include "printfile/report_outputs.h"
 #include "printfile/report_text.h"
 
 namespace vemra::printfile {
@@ -240,11 +239,7 @@ std::string MaintenanceText(const TEVENT& event) {
 }
 
 bool WriteText(const char* path, const std::string& text) {
-  if (path == nullptr || path[0] == '\0') return false;
-  FILE* file = std::fopen(path, "wt");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  return path != nullptr && path[0] != '\0' && WriteReportFile(path, text) == 0;
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/stdio_file.h"
 #include "printfile/log_data.h"
 #include "printfile/network_printer.h"
+#include "printfile/report_outputs.h"
 #include "printfile/status_csv.h"
 #include "vemra/environment.h"
 
@@ -35,9 +35,6 @@ Handle OpenQueue(const PrinterAccess& access, const char* queue) {
   if (error.code != 0) printer.reset();
   return printer;
 }
-
-using platform::FileCloser;
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // The control port's request for this model's realtime status and the
 // header of its reply.
@@ -83,6 +80,9 @@ int GetStatusLan(const PrinterAccess& access, const char* address, std::uint8_t*
 
 int GetStatus(const PrinterAccess& access, const char* queue, const char* statusCsv, const char* optionCsv,
               const char* maintCsv) {
+  const std::array<ReportOutput, 3> outputs = {{{statusCsv, -2704}, {optionCsv, -2705}, {maintCsv, -2706}}};
+  // Judged before the printer is asked: paths that cannot take the reports cost no fetch.
+  if (const int refused = RefusedOutputs({}, outputs, kStatusSameFile, kStatusNotAFile)) return refused;
   std::array<std::uint8_t, kStatusBlockSize> block{};
   std::array<char, kAddressSize> address{};
   const bool network = queue != nullptr && access.queueAddress(queue, address.data());
@@ -90,32 +90,14 @@ int GetStatus(const PrinterAccess& access, const char* queue, const char* status
   const int fetched = network ? GetStatusLan(access, address.data(), block.data(), kStatusBlockSize)
                               : GetStatusUsb(access, queue, block.data(), kStatusBlockSize);
   if (fetched < 0) return fetched - 2700;
-  if (Given(statusCsv) && WriteStatFile(statusCsv, block.data(), kStatusBlockSize) != 0) return -2704;
-  if (Given(optionCsv) && WriteOptFile(optionCsv, block.data(), kStatusBlockSize) != 0) return -2705;
-  if (Given(maintCsv) && WriteMaintFile(maintCsv, block.data(), kStatusBlockSize) != 0) return -2706;
-  return 0;
-}
-
-int WriteDataFile(const char* path, const std::uint8_t* data, std::uint32_t length) {
-  FILE* out = stdout;
-  File file;
-  if (Given(path)) {
-    file.reset(std::fopen(path, "wb"));
-    if (!file) return -1;
-    out = file.get();
-  }
-  if (length != 0 && std::fwrite(data, 1, length, out) != length) return -2;
-  if (std::fflush(out) != 0) return -2;
-  if (file && std::fclose(file.release()) != 0) return -2;
-  return 0;
-}
-
-int WriteNumberFile(const char* path, const std::string& text) {
-  return WriteDataFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::uint32_t>(text.size()));
+  static constexpr const _TITEM_* kTables[] = {itemStatus, itemOption, itemMaint};
+  return WriteReportOutputs(outputs, [&](std::size_t i) { return CsvText(block, kTables[i]); });
 }
 
 int GetNumber(const PrinterAccess& access, const char* queue, const char* codePath, const char* serialPath,
               const char* macPath) {
+  const std::array<ReportOutput, 3> outputs = {{{codePath, -3203}, {serialPath, -3204}, {macPath, -3205}}};
+  if (const int refused = RefusedOutputs({}, outputs, kNumberSameFile, kNumberNotAFile)) return refused;
   Handle printer = OpenQueue(access, queue);
   if (!printer) return -3201;
   qzbidi_error_tag error{0, nullptr};
@@ -125,25 +107,24 @@ int GetNumber(const PrinterAccess& access, const char* queue, const char* codePa
   if (error.code != 0 || !text) return -3202;
   const auto identifiers = nlohmann::json::parse(text.get(), nullptr, false);
   if (!identifiers.is_object()) return -3202;
-  const auto value = [&](const char* key) {
-    const auto found = identifiers.find(key);
+  // Each file holds the value's UTF-8 bytes, without a terminator or a line
+  // end; a missing key gives an empty file.
+  static constexpr const char* kKeys[] = {"digits_18_code", "serial_number", "mac_address"};
+  return WriteReportOutputs(outputs, [&](std::size_t i) -> std::optional<std::string> {
+    const auto found = identifiers.find(kKeys[i]);
     return found != identifiers.end() && found->is_string() ? found->get<std::string>() : std::string();
-  };
-  if (Given(codePath) && WriteNumberFile(codePath, value("digits_18_code")) != 0) return -3203;
-  if (Given(serialPath) && WriteNumberFile(serialPath, value("serial_number")) != 0) return -3204;
-  if (Given(macPath) && WriteNumberFile(macPath, value("mac_address")) != 0) return -3205;
-  return 0;
+  });
 }
 
 namespace {
 
 // Where the event log goes as it arrives; a short write stops the transfer.
 struct LogSink {
-  FILE* file;
+  StagedOutput* file;
   bool failed = false;
   static bool Receive(void* context, const std::uint8_t* data, std::size_t size) {
     auto* sink = static_cast<LogSink*>(context);
-    if (size != 0 && std::fwrite(data, 1, size, sink->file) != size) sink->failed = true;
+    if (!sink->file->Write({reinterpret_cast<const char*>(data), size})) sink->failed = true;
     return !sink->failed;
   }
 };
@@ -151,19 +132,21 @@ struct LogSink {
 }  // namespace
 
 int GetLog(const PrinterAccess& access, const char* queue, const char* path) {
+  // One file and no input: the path can only be refused for what it names.
+  const std::array<ReportOutput, 1> outputs = {{{path, -2502}}};
+  if (const int refused = RefusedOutputs({}, outputs, kLogNotAFile, kLogNotAFile)) return refused;
   Handle printer = OpenQueue(access, queue);
   if (!printer) return -2501;
   if (!Given(path)) return -2502;
-  File file(std::fopen(path, "wb"));
-  if (!file) return -2502;
-  // Unbuffered: a piece the file does not take shows at once and stops the transfer.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  LogSink sink{file.get()};
+  // The log arrives beside the path and takes its place only whole: a
+  // transfer that breaks off leaves the file that stood there.
+  StagedOutput file(path);
+  if (file.Descriptor().fd < 0) return -2502;
+  LogSink sink{&file};
   qzbidi_error_tag error{0, nullptr};
   qzbidi_fetch_log(printer.get(), &LogSink::Receive, &sink, &error);
   printer.reset();
-  const bool closed = std::fclose(file.release()) == 0;
-  if (error.code != 0 || sink.failed || !closed) return -2503;
+  if (error.code != 0 || sink.failed || !file.Commit()) return -2503;
   return 0;
 }
 
@@ -171,14 +154,22 @@ int PickLog(const char* logPath, const char* printCsv, const char* operCsv, cons
             std::int64_t to) {
   CLogData log;
   if (!log.openFile(logPath)) return -2601;
+  // A report over the log it is made from would replace the log.
+  const std::array<ReportOutput, 3> outputs = {{{printCsv, -2603}, {operCsv, -2604}, {maintCsv, -2605}}};
+  const std::array<FileId, 1> inputs = {log.identity()};
+  if (const int refused = RefusedOutputs(inputs, outputs, kPickSameFile, kPickNotAFile)) return refused;
   if (!log.countEdge()) return -2602;
   if (to == 0) to = kLatestLogTime;
   const auto window = [](std::int64_t t) { return static_cast<long>(t); };
-  if (Given(printCsv) && !log.writePrint(printCsv, window(from), window(to))) return -2603;
-  if (Given(operCsv) && !log.writeOper(operCsv, window(from), window(to))) return -2604;
-  if (Given(maintCsv) && !log.writeMaint(maintCsv, window(from), window(to))) return -2605;
+  const int written = WriteReportOutputs(outputs, [&](std::size_t i) -> std::optional<std::string> {
+    switch (i) {
+      case 0: return log.printReport(window(from), window(to));
+      case 1: return log.operationReport(window(from), window(to));
+      default: return log.maintenanceReport(window(from), window(to));
+    }
+  });
   log.closeFile();
-  return 0;
+  return written;
 }
 
 }  // namespace vemra::printfile

@@ -2,7 +2,9 @@
 // realtime status as three CSV files, the identifiers as three files, the
 // raw event log into a file, a stored event log as three CSV reports, and
 // remote operation and configuration. Each returns 0 or its own negative
-// code; files written before a failure stay.
+// code. The files of one call are written as report outputs
+// (report_outputs.h): judged before the printer is asked or the log read,
+// and put in place together, or none of them, once all are whole.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,15 @@ const PrinterAccess& SystemPrinterAccess();
 // Size of the address buffers the print system fills.
 inline constexpr std::size_t kAddressSize = 260;
 
+// Each report's codes for output paths that name one file, or the log a
+// report is made from (same file), or a folder, a device, a FIFO or a socket
+// (not a file): the next codes of its band. The event log's one file can
+// only be the latter.
+inline constexpr int kStatusSameFile = -2707, kStatusNotAFile = -2708;
+inline constexpr int kNumberSameFile = -3206, kNumberNotAFile = -3207;
+inline constexpr int kLogNotAFile = -2504;
+inline constexpr int kPickSameFile = -2606, kPickNotAFile = -2607;
+
 int GetStatus(const PrinterAccess& access, const char* queue, const char* statusCsv, const char* optionCsv,
               const char* maintCsv);
 int GetNumber(const PrinterAccess& access, const char* queue, const char* codePath, const char* serialPath,
@@ -45,9 +56,5 @@ int PickLog(const char* logPath, const char* printCsv, const char* operCsv, cons
 int GetStatusUsb(const PrinterAccess& access, const char* queue, std::uint8_t* block, std::uint32_t size);
 int GetStatusLan(const PrinterAccess& access, const char* address, std::uint8_t* block, std::uint32_t size);
 
-// Bytes into a new file ("wb"; an empty path: standard output): 0, -1 not
-// created, -2 fewer bytes written than asked.
-int WriteDataFile(const char* path, const std::uint8_t* data, std::uint32_t length);
-int WriteNumberFile(const char* path, const std::string& text);
 
 }  // namespace vemra::printfile

@@ -89,6 +89,17 @@ StagedOutput::~StagedOutput() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool StagedOutput::Write(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 bool StagedOutput::StillOurs() const {
   struct stat named {};
   return ::lstat(temporary_.c_str(), &named) == 0 && S_ISREG(named.st_mode) && IdOf(named) == made_;
@@ -214,12 +225,13 @@ void StagedOutput::Release() {
   kept_.clear();
 }
 
-bool StagedOutput::CommitAll(std::span<StagedOutput* const> outputs) {
+bool StagedOutput::CommitAll(std::span<StagedOutput* const> outputs, std::size_t* failed) {
   std::vector<StagedOutput*> placed;
   std::vector<FileId> files;
   for (StagedOutput* output : outputs) {
     if (!output->Place(files)) {
       for (auto it = placed.rbegin(); it != placed.rend(); ++it) (*it)->Undo();
+      if (failed != nullptr) *failed = placed.size();
       return false;
     }
     placed.push_back(output);

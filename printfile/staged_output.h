@@ -14,9 +14,11 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "printfile/edit_files.h"
 
@@ -58,11 +60,14 @@ class StagedOutput {
   WriteDescriptor Descriptor() const { return {fd_}; }
   // The temporary file's name ("" when there is none).
   const std::string& TemporaryPath() const { return temporary_; }
+  // Writes all of bytes through the descriptor; false when the file could
+  // not be made or did not take them all.
+  bool Write(std::string_view bytes);
 
   // Puts every output in place, or none of them: a file that stood at a path
   // is back there when a later output cannot be put in place. False when
-  // any output could not be.
-  static bool CommitAll(std::span<StagedOutput* const> outputs);
+  // any output could not be, with its index in failed when asked.
+  static bool CommitAll(std::span<StagedOutput* const> outputs, std::size_t* failed = nullptr);
   static bool CommitAll(std::initializer_list<StagedOutput*> outputs) {
     return CommitAll(std::span<StagedOutput* const>(outputs.begin(), outputs.size()));
   }

@@ -2,10 +2,8 @@
 // formats. Every multi-byte element is big-endian.
 #include "printfile/status_csv.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "platform/bytes.h"
+#include "printfile/report_outputs.h"
 #include "printfile/report_text.h"
 
 namespace vemra::printfile {
@@ -146,15 +144,11 @@ std::optional<std::string> CsvText(std::span<const std::uint8_t> block, const _T
 }
 
 int WriteCsvFile(const char* path, const std::uint8_t* block, int blockSize, const _TITEM_* table) {
-  const bool toFile = path != nullptr && path[0] != '\0';
-  std::unique_ptr<FILE, int (*)(FILE*)> file(toFile ? std::fopen(path, "wb") : stdout,
-                                             toFile ? &std::fclose : [](FILE* out) { return std::fflush(out); });
-  if (!file) return -1;
   std::string written;
   const auto text = CsvText({block, static_cast<std::size_t>(blockSize < 0 ? 0 : blockSize)}, table, &written);
   if (text) written = *text;
-  if (std::fwrite(written.data(), 1, written.size(), file.get()) != written.size() || std::fflush(file.get()) != 0)
-    return -1;
+  // The rows before one that lies beyond the block are the file's content.
+  if (WriteReportFile(path, written) != 0) return -1;
   return text ? 0 : -2;
 }
 

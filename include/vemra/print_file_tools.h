@@ -4,7 +4,7 @@
  * The edit functions (QZPrintTime to QZReversalData), QZExtractData, the PNG
  * functions and the printer reports (QZControlPrinter, QZGetStatus,
  * QZGetNumber, QZGetLog, QZPickLog) are in the library, with their
- * model-level names. Files a report wrote before a failure stay.
+ * model-level names.
  *
  * An edit reads only regular files. Its outputs are written beside their
  * paths and put in place, all of them or none, when the edit succeeds; a
@@ -13,7 +13,19 @@
  * (QZStackData, QZMergeData, QZStackData_MMB -2811; QZSplitData -2906;
  * QZModifyDivide2 -3006; QZPolyEData -3106; QZReversalData -3406;
  * QZPrintTime -104) and outputs that name a folder, a device, a FIFO or a
- * socket (-2812; -2907; -3007; -3107; -3407; -106). */
+ * socket (-2812; -2907; -3007; -3107; -3407; -106).
+ *
+ * The report functions that write files (QZGetStatus, QZGetNumber, QZGetLog,
+ * QZPickLog) write them as the edits write their outputs: beside their
+ * paths, put in place together once every file of the call is whole, so
+ * that a failed call (a fetch that breaks off, a file that cannot be
+ * written) leaves every path as it stood. Before the printer is asked or the
+ * log read, they refuse paths that name one file, or the log QZPickLog
+ * reads (QZGetStatus -2707, QZGetNumber -3206, QZPickLog -2606), and paths
+ * that name a folder, a device, a FIFO or a socket (-2708, -3207, QZGetLog
+ * -2504, -2607). A link at a path is replaced, never written through, and a
+ * replaced file keeps its mode (and, where the caller may set them, its
+ * owner and group). */
 #ifndef VEMRA_PRINT_FILE_TOOLS_H
 #define VEMRA_PRINT_FILE_TOOLS_H
 
@@ -56,18 +68,23 @@ VEMRA_API int QZReversalData(const char *in, const char *out, int index);
  * request of op 0 to 7 (-2400 to -2403). */
 VEMRA_API int QZControlPrinter(const char *queue, int op, int value, int key);
 /* The printer's realtime status as up to three CSV files (NULL or empty path:
- * skipped); -2701 to -2706. */
+ * skipped); -2701 to -2703 the printer's status not read, -2704 to -2706 the
+ * file of that place not written, -2707 and -2708 the paths refused. */
 VEMRA_API int QZGetStatus(const char *queue, const char *statusCsv, const char *optionCsv,
                           const char *maintenanceCsv);
 /* The printer's 18-digit code, serial number and MAC address into up to three
- * files; -3201 to -3205. */
+ * files; -3201 and -3202 the identifiers not read, -3203 to -3205 the file of
+ * that place not written, -3206 and -3207 the paths refused. */
 VEMRA_API int QZGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
-/* The printer's raw event log into a file; -2501 to -2503 (a file that takes
- * fewer bytes than arrived fails the download). */
+/* The printer's raw event log into a file; -2501 no printer, -2502 the file
+ * not made, -2503 the download failed (a log that breaks off, or a file that
+ * takes fewer bytes than arrived), -2504 the path refused. */
 VEMRA_API int QZGetLog(const char *queue, const char *path);
 /* A raw event-log file decoded into three CSV reports for the printer-clock
  * window [from, to] in seconds since 2000-01-01 UTC (to = 0: no upper bound;
- * an empty path skips a report); -2601 to -2605. */
+ * an empty path skips a report); -2601 the log not read, -2602 no record in
+ * it, -2603 to -2605 the report of that place not written, -2606 and -2607
+ * the paths refused. */
 VEMRA_API int QZPickLog(const char *logFile, const char *printCsv, const char *operationCsv,
                         const char *maintenanceCsv, uint64_t from, uint64_t to);
 

@@ -3,6 +3,7 @@
 // each failing step, and the control entry's refusals that need no printer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -51,7 +52,7 @@ TEST_F(PickLogApi, EachFailingStepHasItsCode) {
   EXPECT_EQ(QZPickLog(path("empty.log").c_str(), path("p.csv").c_str(), "", "", 0, 0), -2602);
   EXPECT_EQ(QZPickLog(log.c_str(), bad.c_str(), "", "", 0, 0), -2603);
   EXPECT_EQ(QZPickLog(log.c_str(), path("p.csv").c_str(), bad.c_str(), path("m.csv").c_str(), 0, 0), -2604);
-  EXPECT_EQ(ReadText(path("p.csv")), Golden("event_log_print.csv")) << "a report written before a failure stays";
+  EXPECT_FALSE(std::filesystem::exists(path("p.csv"))) << "the reports of one call go in place together or not at all";
   EXPECT_FALSE(std::filesystem::exists(path("m.csv")));
   EXPECT_EQ(QZPickLog(log.c_str(), "", "", bad.c_str(), 0, 0), -2605);
 }

@@ -13,17 +13,18 @@
 namespace vemra::testing {
 
 // Runs an operation in a child process given at most `seconds` and files of
-// at most 16 MiB: its result, or kStopped when it had to be stopped (one that
-// waits on a FIFO for ever, or reads /dev/zero for ever).
+// at most `fileBytes` (16 MiB unless a test wants a file that fills up): its
+// result, or kStopped when it had to be stopped (one that waits on a FIFO
+// for ever, or reads /dev/zero for ever).
 inline constexpr int kStopped = 1 << 30;
-inline int runBounded(const std::function<int()>& operation, unsigned seconds = 10) {
+inline int runBounded(const std::function<int()>& operation, unsigned seconds = 10, rlim_t fileBytes = 16u << 20) {
   int result[2];
   if (::pipe(result) != 0) return kStopped;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(result[0]);
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit size{16u << 20, 16u << 20};
+    const rlimit size{fileBytes, fileBytes};
     ::setrlimit(RLIMIT_FSIZE, &size);
     ::alarm(seconds);
     const int r = operation();

@@ -4,10 +4,7 @@
 // refused at once, and each refusal leaves the folder as it was. Then how
 // outputs are put in place where the file system cannot swap two names, and
 // what a replaced file keeps.
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,37 +193,9 @@ TEST_F(EditFiles, OutputsThatNameOneFileOrAnInputAreRefusedBeforeAnythingIsWritt
   }
 }
 
-// Makes a socket file at path (bound, then closed: the name stays).
-void makeSocket(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.c_str(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
-}
-
 TEST_F(EditFiles, AnOutputReplacesOnlyAFileOrALink) {
-  const bool root = ::geteuid() == 0;
   for (const Editor& e : editors()) {
-    struct Kind {
-      const char* what;
-      std::function<void(const std::string& path)> make;
-    };
-    std::vector<Kind> kinds = {
-        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
-        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
-        {"a socket", [](const std::string& p) { makeSocket(p); }},
-    };
-    // A device node of its own (the null device's numbers), where the test may make one.
-    if (root) {
-      kinds.push_back({"a device node", [](const std::string& p) {
-                         ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-                       }});
-    }
-    for (const Kind& k : kinds) {
+    for (const NotAFile& k : notAFileKinds()) {
       auto paths = inputsFor(e, "k");
       for (int o = 1; o <= e.outputs; ++o) paths.push_back(in(paths, e, "out" + std::to_string(o)));
       k.make(paths.back());

@@ -2,9 +2,13 @@
 // files written into it, and the raster records of a file by plane.
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,6 +66,39 @@ int convert(const std::string& in, const std::string& out, Mode... mode) {
   if (r >= 0) r = editor.Process(mode...);
   const int closed = editor.Close();
   return r < 0 ? r : closed;
+}
+
+// Makes a socket file at path (bound, then closed: the name stays).
+inline void makeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// What an output path may name that is not a file: a folder, a FIFO, a
+// socket, and where the test may make one (as root) a device node of its
+// own with the null device's numbers.
+struct NotAFile {
+  const char* what;
+  std::function<void(const std::string& path)> make;
+};
+inline std::vector<NotAFile> notAFileKinds() {
+  std::vector<NotAFile> kinds = {
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+      {"a socket", [](const std::string& p) { makeSocket(p); }},
+  };
+  if (::geteuid() == 0) {
+    kinds.push_back({"a device node", [](const std::string& p) {
+                       ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                     }});
+  }
+  return kinds;
 }
 
 // What a folder holds: each name with its kind, and a regular file's bytes,

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "printfile/bounded_run.h"
 #include "printfile/printer_reports.h"
 #include "printfile/printers/report_printer.h"
 #include "printfile/report_environment.h"
@@ -83,17 +84,24 @@ TEST_P(Reports, TheEventLogIsStoredAsItCame) {
 
 TEST_P(Reports, ALogFileThatTakesFewerBytesFailsTheDownload) {
   ReportPrinter printer(GetParam(), "127.0.0.233");
-  EXPECT_EQ(pf::GetLog(printer.access(), printer.queue(), "/dev/full"), -2503);
+  // A file that fills up after 64 bytes, shorter than the day's log.
+  ASSERT_GT(printer.emulator().core().state().eventLog.size(), 64u);
+  EXPECT_EQ(runBounded([&] { return pf::GetLog(printer.access(), printer.queue(), path("event.log").c_str()); }, 10, 64),
+            -2503);
+  EXPECT_FALSE(std::filesystem::exists(path("event.log"))) << "a cut log is not put in place";
+  // A device takes no log at all: it is refused before the printer is asked.
+  EXPECT_EQ(pf::GetLog(printer.access(), printer.queue(), "/dev/full"), pf::kLogNotAFile);
   EXPECT_EQ(pf::GetLog(printer.access(), printer.queue(), path("no/folder/event.log").c_str()), -2502);
   EXPECT_EQ(pf::GetLog(printer.access(), nullptr, path("event.log").c_str()), -2501);
   // A queue the print system does not know opens, and fails at the fetch.
   EXPECT_EQ(pf::GetLog(printer.access(), "NoSuchQueue-VemraReports", path("event.log").c_str()), -2503);
 }
 
-TEST_P(Reports, ALogWithAPieceMissingFailsTheDownloadAndKeepsWhatCame) {
+TEST_P(Reports, ALogWithAPieceMissingFailsTheDownloadAndLeavesNoFile) {
   ReportPrinter printer(GetParam(), "127.0.0.234", {"0x23:log-missing=1"});
   EXPECT_EQ(pf::GetLog(printer.access(), printer.queue(), path("event.log").c_str()), -2503);
-  EXPECT_TRUE(std::filesystem::exists(path("event.log")));
+  EXPECT_FALSE(std::filesystem::exists(path("event.log"))) << "only a whole log is put in place";
+  EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "nothing is left beside it";
 }
 
 TEST_P(Reports, PrintersThatCannotBeReachedGiveTheFirstCodeOfEachReport) {
@@ -115,7 +123,7 @@ TEST_P(Reports, AFileThatCannotBeWrittenEndsTheReportWithItsCode) {
   EXPECT_EQ(pf::GetStatus(printer.access(), printer.queue(), bad.c_str(), "", ""), -2704);
   EXPECT_EQ(pf::GetStatus(printer.access(), printer.queue(), path("s.csv").c_str(), bad.c_str(), path("m.csv").c_str()),
             -2705);
-  EXPECT_TRUE(std::filesystem::exists(path("s.csv"))) << "files written before the failure stay";
+  EXPECT_FALSE(std::filesystem::exists(path("s.csv"))) << "the files of one call go in place together or not at all";
   EXPECT_FALSE(std::filesystem::exists(path("m.csv")));
   EXPECT_EQ(pf::GetStatus(printer.access(), printer.queue(), "", "", bad.c_str()), -2706);
   EXPECT_EQ(pf::GetNumber(printer.access(), printer.queue(), bad.c_str(), "", ""), -3203);
