@@ -103,8 +103,8 @@ void applyRecordFaults(std::vector<Reply>& replies, const FaultPlan& plan) {
          return order;
        }()) {
     std::vector<Reply> mine;
-    for (const Reply& r : replies)
-      if (r.request == request) mine.push_back(r);
+    for (Reply& r : replies)
+      if (r.request == request) mine.push_back(std::move(r));
     for (const Fault& f : plan.forRequest(Channel::Job, request)) {
       switch (f.kind) {
         case FaultKind::Result:
@@ -150,7 +150,7 @@ void applyRecordFaults(std::vector<Reply>& replies, const FaultPlan& plan) {
           break;
       }
     }
-    out.insert(out.end(), mine.begin(), mine.end());
+    out.insert(out.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
   }
   replies = std::move(out);
 }
@@ -312,14 +312,21 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     return plan;
   }
 
+  // What the journal keeps of the replies is taken before their records move
+  // into the jobs: a log reply is many megabytes, copied no more than needed.
+  json repliesJson = json::array();
+  for (const Reply& r : replies) repliesJson.push_back(recordJson(r.record));
+  const auto chunksSent = static_cast<std::uint32_t>(
+      std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.record.code == kLogChunkReply; }));
+
   // Frames hold whole jobs, so replies split over frames are split over jobs too.
   const bool splitFrames = jobFault(faults_, job, FaultKind::SplitFrames);
   std::vector<std::vector<Record>> jobs;
   if (splitFrames || jobFault(faults_, job, FaultKind::SplitJobs)) {
-    for (const Reply& r : replies) jobs.push_back({r.record});
+    for (Reply& r : replies) jobs.emplace_back().push_back(std::move(r.record));
   } else {
     jobs.emplace_back();
-    for (const Reply& r : replies) jobs.back().push_back(r.record);
+    for (Reply& r : replies) jobs.back().push_back(std::move(r.record));
   }
   std::vector<std::vector<std::uint8_t>> serialized;
   if (jobFault(faults_, job, FaultKind::ForeignJobId))
@@ -347,8 +354,6 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     serialized.back().resize(serialized.back().size() - kEndBlockSize);
     announced = kHugeFrameLength;
   }
-  const auto chunksSent = static_cast<std::uint32_t>(
-      std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.record.code == kLogChunkReply; }));
   if (transport == Transport::Usb) {
     // No frame on the bulk pipe: junk and zero fill go around each job.
     for (auto& s : serialized) {
@@ -362,12 +367,12 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
   } else if (splitFrames) {
     for (const auto& s : serialized) plan.writes.push_back(jobPortFrame(s));
   } else {
-    std::vector<std::uint8_t> content;
-    for (const auto& s : serialized) content.insert(content.end(), s.begin(), s.end());
-    plan.writes.push_back(jobPortFrame(content));
+    const std::vector<std::span<const std::uint8_t>> parts(serialized.begin(), serialized.end());
+    plan.writes.push_back(jobPortFrame(parts));
+    const std::size_t contentSize = plan.writes.front().size() - kFrameHeaderSize;
     if (huge || endless) {
       putBe32(plan.writes.front(), 4, kHugeFrameLength);
-      announced = kHugeFrameLength - content.size();
+      announced = kHugeFrameLength - contentSize;
     }
   }
   if (huge) plan.tail = zeroTail(announced);
@@ -384,8 +389,6 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
   if (const auto delay = findJobFault(faults_, job, FaultKind::Delay))
     plan.delay = std::chrono::milliseconds(*delay->value);
 
-  json repliesJson = json::array();
-  for (const Reply& r : replies) repliesJson.push_back(recordJson(r.record));
   entry["replies"] = std::move(repliesJson);
   journal_.write(entry);
   return plan;

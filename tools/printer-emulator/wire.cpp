@@ -199,6 +199,9 @@ void appendRecord(std::vector<std::uint8_t>& out, const Record& record) {
 
 std::vector<std::uint8_t> serializeReplyJob(std::uint32_t jobId, std::span<const Record> records) {
   std::vector<std::uint8_t> out;
+  std::size_t size = kStartBlockSize + kEndBlockSize;
+  for (const Record& record : records) size += 8 + record.payload.size();  // "##", code, length, payload
+  out.reserve(size);
   ByteWriter w(out);
   w.bytes(kStartMarker);
   w.u8(kControlJobType);
@@ -215,14 +218,20 @@ std::vector<std::uint8_t> serializeReplyJob(std::uint32_t jobId, std::span<const
 }
 
 std::vector<std::uint8_t> jobPortFrame(std::span<const std::uint8_t> content) {
+  return jobPortFrame(std::span(&content, 1));
+}
+
+std::vector<std::uint8_t> jobPortFrame(std::span<const std::span<const std::uint8_t>> jobs) {
+  std::size_t size = 0;
+  for (const auto& job : jobs) size += job.size();
   std::vector<std::uint8_t> out;
-  out.reserve(kFrameHeaderSize + content.size());
+  out.reserve(kFrameHeaderSize + size);
   ByteWriter w(out);
   w.u8('@');
   w.u8('@');
   w.be16(0);
-  w.be32(static_cast<std::uint32_t>(content.size()));
-  w.bytes(content);
+  w.be32(static_cast<std::uint32_t>(size));
+  for (const auto& job : jobs) w.bytes(job);
   return out;
 }
 

@@ -81,6 +81,8 @@ std::vector<std::uint8_t> serializeReplyJob(std::uint32_t jobId, std::span<const
 
 // "@@", two zero bytes, 32-bit length, content.
 std::vector<std::uint8_t> jobPortFrame(std::span<const std::uint8_t> content);
+// One frame around several jobs, back to back.
+std::vector<std::uint8_t> jobPortFrame(std::span<const std::span<const std::uint8_t>> jobs);
 
 // "@@", 16-bit code, 32-bit length, payload.
 std::vector<std::uint8_t> controlFrame(std::uint16_t code, std::span<const std::uint8_t> payload);
