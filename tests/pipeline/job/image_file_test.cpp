@@ -26,6 +26,7 @@
 #include "library/small_page_option.h"
 #include "pipeline/job/png_image.h"
 #include "pipeline/job/printed_file.h"
+#include "printfile/bounded_run.h"
 #include "vemra/print_job.h"
 
 namespace vemra {
@@ -425,7 +426,12 @@ TEST_F(ImageFiles, OnlyRasterFormatsInRegularFilesAreTaken) {
         << name;
   }
   ASSERT_EQ(::mkfifo((folder_ / "pipe.jpg").c_str(), 0600), 0);
-  EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(40, 40), (folder_ / "pipe.jpg").c_str(), false, printFileOption(out)),
+  // In a child with a bound on its time: a reader that waited on the FIFO
+  // fails the test instead of hanging it.
+  EXPECT_EQ(testing::runBounded([&] {
+              return QZPrintFile("Vemra", at(0, 0), at(40, 40), (folder_ / "pipe.jpg").c_str(), false,
+                                 printFileOption(out));
+            }),
             QZ_JOB_IMAGE_UNREADABLE);
   EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(40, 40), folder_.c_str(), false, printFileOption(out)),
             QZ_JOB_IMAGE_UNREADABLE);
