@@ -324,7 +324,9 @@ void JpegWalk::code(std::uint8_t c) {
 void JpegWalk::segmentEnded() {
   const bool sof = marker_ >= 0xC0 && marker_ <= 0xCF && marker_ != 0xC4 && marker_ != 0xC8 && marker_ != 0xCC;
   if (sof) {
-    if (frame_ || headBytes_ < 6) {
+    // The header holds 3 bytes for each component it counts: what lies
+    // beyond it in head_ is an earlier segment's.
+    if (frame_ || headBytes_ < 6 || headBytes_ < 6 + 3 * std::uint32_t(head_[5])) {
       state_ = State::Failed;
       return;
     }

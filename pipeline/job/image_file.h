@@ -17,8 +17,10 @@ namespace vemra {
 // Reads an image file into a picture within bound (see PictureBound): PNG
 // and JPEG (and WebP) are read scaled down where the picture is larger, the
 // other formats are refused then, before their pixels are made. The loader's
-// own pixels are the picture: one copy is held. The file, for every format
-// the loader reads, may be no larger than the bound either. False for a file
+// own pixels are the picture: one copy is held. A file its loader keeps whole
+// while reading it (TIFF, GIF, ICO, WebP) may be no larger than the bound
+// either, and neither may the coefficients a progressive JPEG's decoder
+// holds; other files are read piece by piece, of any size. False for a file
 // that is no whole image of a format taken here (a cut one: some of its rows
 // are missing), or that does not fit; picture is then left as it was.
 bool readImageFile(const std::string& path, const PictureBound& bound, Picture& picture);

@@ -26,6 +26,7 @@
 #include "library/small_page_option.h"
 #include "pipeline/job/png_image.h"
 #include "pipeline/job/printed_file.h"
+#include "printfile/bounded_run.h"
 #include "vemra/print_job.h"
 
 namespace vemra {
@@ -408,6 +409,24 @@ TEST_F(ImageFiles, AProgressiveJpegsCoefficientsAreCounted) {
   EXPECT_EQ(progressive.wholeImageCoefficientBytes(), 36u * 128);
 }
 
+// A frame header shorter than its components need is no JPEG's: the walk
+// does not take the bytes of an earlier segment for the missing ones.
+TEST(JpegWalk, AFrameHeaderMustHoldEachComponent) {
+  // A segment of 30 bytes 0x44 (what sampling factors of 4 x 4 would read),
+  // then a progressive frame header of a 16 x 16 picture.
+  Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x20};
+  head.insert(head.end(), 30, 0x44);
+  Bytes whole = head, short3 = head;
+  whole.insert(whole.end(), {0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00});
+  short3.insert(short3.end(), {0xFF, 0xC2, 0x00, 0x08, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03});
+  JpegWalk one;
+  EXPECT_EQ(one.take(whole), whole.size());
+  EXPECT_FALSE(one.failed());
+  JpegWalk three;
+  three.take(short3);
+  EXPECT_TRUE(three.failed()) << "three components in a header of six bytes";
+}
+
 // Only raster formats are taken, although the desktop has loaders for more;
 // and only regular files are read (a FIFO is not waited on).
 TEST_F(ImageFiles, OnlyRasterFormatsInRegularFilesAreTaken) {
@@ -425,7 +444,12 @@ TEST_F(ImageFiles, OnlyRasterFormatsInRegularFilesAreTaken) {
         << name;
   }
   ASSERT_EQ(::mkfifo((folder_ / "pipe.jpg").c_str(), 0600), 0);
-  EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(40, 40), (folder_ / "pipe.jpg").c_str(), false, printFileOption(out)),
+  // In a child with a bound on its time: a reader that waited on the FIFO
+  // fails the test instead of hanging it.
+  EXPECT_EQ(testing::runBounded([&] {
+              return QZPrintFile("Vemra", at(0, 0), at(40, 40), (folder_ / "pipe.jpg").c_str(), false,
+                                 printFileOption(out));
+            }),
             QZ_JOB_IMAGE_UNREADABLE);
   EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(40, 40), folder_.c_str(), false, printFileOption(out)),
             QZ_JOB_IMAGE_UNREADABLE);

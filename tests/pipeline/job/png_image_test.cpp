@@ -163,7 +163,8 @@ TEST_F(PngFiles, APngBeyondItsBoundIsAveragedDownToItsRectangle) {
   EXPECT_FALSE(readPng(file.get(), PictureBound{4 * 100, 10, 10}, image));
   EXPECT_EQ(image.width, 9);
 
-  // Declared 40000 x 40000, 1.6 billion pixels, in 69 bytes.
+  // Declared 40000 x 40000, 1.6 billion pixels, in 73 bytes; refused before
+  // any of its image data is read (libpng alone refuses a file without them).
   std::vector<std::uint8_t> huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
   const std::vector<std::uint8_t> ihdr = {'I', 'H', 'D', 'R', 0, 0, 0x9C, 0x40, 0, 0, 0x9C, 0x40, 8, 6, 0, 0, 0};
   const auto crc = [](const std::vector<std::uint8_t>& chunk) {
@@ -172,13 +173,22 @@ TEST_F(PngFiles, APngBeyondItsBoundIsAveragedDownToItsRectangle) {
   };
   huge.insert(huge.end(), ihdr.begin(), ihdr.end());
   for (const std::uint8_t b : crc(ihdr)) huge.push_back(b);
+  // Image data: a zlib stream of one stored block of five zero bytes.
+  const std::vector<std::uint8_t> idat = {'I',  'D',  'A',  'T', 0x78, 0x01, 0x01, 0x05, 0x00, 0xFA,
+                                          0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x01};
+  huge.insert(huge.end(), {0, 0, 0, 16});
+  const long imageData = static_cast<long>(huge.size()) + 4;
+  huge.insert(huge.end(), idat.begin(), idat.end());
+  for (const std::uint8_t b : crc(idat)) huge.push_back(b);
   const std::vector<std::uint8_t> iend = {'I', 'E', 'N', 'D'};
   huge.insert(huge.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D'});
   for (const std::uint8_t b : crc(iend)) huge.push_back(b);
   std::ofstream(folder_ / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), huge.size());
   file.reset(std::fopen((folder_ / "huge.png").c_str(), "rb"));
+  ASSERT_EQ(huge.size(), 73u);
   EXPECT_FALSE(readPng(file.get(), pictureBoundFor({0, 0, 4200, 4800}), image));
   EXPECT_EQ(image.width, 9);
+  EXPECT_EQ(std::ftell(file.get()), imageData) << "its image data were read";
 }
 
 // Pixel x of band line y, as four values.
