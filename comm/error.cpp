@@ -2,9 +2,9 @@
 // type information lives in one object file of the library.
 #include "comm/error.h"
 
+#include <algorithm>
+#include <array>
 #include <mutex>
-#include <set>
-#include <string>
 
 namespace QzBidi {
 namespace {
@@ -19,14 +19,19 @@ Error::~Error() = default;
 const char* ErrorCodeToString(ErrorCode) { return kErrorText; }
 
 const char* LastingMessage(std::string_view text, const char* fallback) {
-  // The set's nodes never move, so a text stays where it was handed out.
-  static std::mutex mutex;
-  static std::set<std::string, std::less<>> kept;
+  // Static storage that nothing destroys, as the library's literal texts are
+  // kept: a text handed out stays readable at exit too, and a call made while
+  // the process's statics are destroyed still finds its table.
+  static constinit std::mutex mutex;
+  static constinit std::array<std::array<char, kLastingMessageSize + 1>, kLastingMessages> kept{};
+  static constinit std::size_t count = 0;
   if (text.size() > kLastingMessageSize) return fallback;
   const std::lock_guard lock(mutex);
-  if (const auto known = kept.find(text); known != kept.end()) return known->c_str();
-  if (kept.size() >= kLastingMessages) return fallback;
-  return kept.emplace(text).first->c_str();
+  for (std::size_t i = 0; i < count; ++i)
+    if (text == kept[i].data()) return kept[i].data();
+  if (count == kLastingMessages) return fallback;
+  std::copy(text.begin(), text.end(), kept[count].begin());  // the rest stays zero
+  return kept[count++].data();
 }
 
 namespace communications {

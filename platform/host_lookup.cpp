@@ -115,11 +115,21 @@ HostResolver& HostResolver::system() {
   return *resolver;
 }
 
-void HostResolver::beforeFork() { mutex_.lock(); }
+// A waiter holds its answer's lock while it copies the addresses out; an
+// answer the child keeps must not stay locked by a thread the child lacks.
+// Answers are locked after the resolver, as a thread that answers one does.
+void HostResolver::beforeFork() {
+  mutex_.lock();
+  for (const auto& entry : names_) entry.second->mutex.lock();
+}
 
-void HostResolver::afterForkInParent() { mutex_.unlock(); }
+void HostResolver::afterForkInParent() {
+  for (const auto& entry : names_) entry.second->mutex.unlock();
+  mutex_.unlock();
+}
 
 void HostResolver::afterForkInChild() {
+  for (const auto& entry : names_) entry.second->mutex.unlock();
   for (Worker& w : workers_) w.thread.detach();
   workers_.clear();
   idle_ = 0;

@@ -1,10 +1,15 @@
 // Communication errors: codes of the factories, the fixed texts, pass-through
-// of printer results and the two checking operations.
+// of printer results, the two checking operations, and the texts made at run
+// time that a caller may keep.
 #include "comm/error.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace QzBidi {
 namespace {
@@ -71,6 +76,42 @@ TEST(Error, TransportExceptionsCarryTheirTexts) {
   // Both are runtime errors but not QzBidi::Error, so the job client can tell them apart.
   const std::runtime_error& base = communications::TimeoutException();
   EXPECT_EQ(dynamic_cast<const Error*>(&base), nullptr);
+}
+
+TEST(LastingMessage, TheSameTextIsHandedOutOnceAndALongOneGetsTheFallback) {
+  const char* first = LastingMessage("the host name a.example did not resolve", "fallback");
+  EXPECT_STREQ(first, "the host name a.example did not resolve");
+  EXPECT_EQ(LastingMessage(std::string("the host name a.example did not resolve"), "fallback"), first);
+  const char* other = LastingMessage("the host name b.example did not resolve", "fallback");
+  EXPECT_STREQ(other, "the host name b.example did not resolve");
+  EXPECT_STREQ(first, "the host name a.example did not resolve") << "a later text leaves it in place";
+  static const char kFallback[] = "fallback";
+  EXPECT_EQ(LastingMessage(std::string(kLastingMessageSize, 'x'), kFallback), std::string(kLastingMessageSize, 'x'));
+  EXPECT_EQ(LastingMessage(std::string(kLastingMessageSize + 1, 'x'), kFallback), kFallback);
+}
+
+// A text handed out before the process ends is still the same text in what
+// runs at its exit, after the process's statics are destroyed: the exit
+// handler here is registered before the first text is made, so it runs after
+// anything the making registered.
+const char* keptAtExit = nullptr;
+
+TEST(LastingMessage, AKeptTextIsReadableAtExit) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atexit([] {
+      const bool same = keptAtExit != nullptr &&
+                        std::strcmp(keptAtExit, "the host name kept-at-exit.example did not resolve") == 0 &&
+                        LastingMessage("the host name kept-at-exit.example did not resolve", nullptr) == keptAtExit;
+      ::_exit(same ? 0 : 3);
+    });
+    keptAtExit = LastingMessage("the host name kept-at-exit.example did not resolve", nullptr);
+    std::exit(4);  // the handler decides the status
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "command_handlers.h"
 #include "command_table.h"
+#include "platform/bytes.h"
 #include "print_data.h"
 
 namespace vemra::emulator {
@@ -182,12 +183,6 @@ std::size_t faultAmount(const Fault& f, std::size_t fallback) {
   return f.value && *f.value > 0 ? static_cast<std::size_t>(*f.value) : fallback;
 }
 
-// A 32-bit big-endian value written over bytes at..at+3, where there are such.
-void putBe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  if (bytes.size() < at + 4) return;
-  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
 // `count` zero bytes, made a block at a time as the peer takes them.
 std::function<std::vector<std::uint8_t>()> zeroTail(std::uint64_t count) {
   return [count]() mutable {
@@ -347,7 +342,7 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
   std::uint64_t announced = 0;  // bytes still owed after the reply's own
   if (huge && serialized.front().size() >= kReplyStartBlockSize + kRecordHeadSize) {
     const std::uint32_t length = huge->value ? static_cast<std::uint32_t>(*huge->value) : kDefaultHugeLength;
-    putBe32(serialized.front(), kReplyStartBlockSize + 4, length);
+    ByteWriter(serialized.front()).patchBe32(kReplyStartBlockSize + 4, length);
     const std::size_t sent = serialized.front().size() - kReplyStartBlockSize - kRecordHeadSize;
     announced = length > sent ? length - sent : 0;
   } else if (endless) {
@@ -371,7 +366,7 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     plan.writes.push_back(jobPortFrame(parts));
     const std::size_t contentSize = plan.writes.front().size() - kFrameHeaderSize;
     if (huge || endless) {
-      putBe32(plan.writes.front(), 4, kHugeFrameLength);
+      ByteWriter(plan.writes.front()).patchBe32(4, kHugeFrameLength);
       announced = kHugeFrameLength - contentSize;
     }
   }
@@ -460,7 +455,7 @@ ReplyPlan EmulatorCore::handleControl(std::uint16_t code, std::span<const std::u
     }
     if (huge) {
       const std::uint32_t length = huge->value ? static_cast<std::uint32_t>(*huge->value) : kDefaultHugeLength;
-      putBe32(frame, 4, length);
+      ByteWriter(frame).patchBe32(4, length);
       plan.tail = zeroTail(length > reply.payload.size() ? length - reply.payload.size() : 0);
     }
     if (junk) {
