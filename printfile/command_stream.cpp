@@ -40,13 +40,8 @@ int TFile::Open(const char* path, int flag) {
     // nothing: only a regular file is read, and only as far as its size now
     // (one that grows meanwhile is read that far).
     struct stat info {};
-    const int fd = OpenRegularFile(path, info);
-    if (fd < 0) return 0;
-    stream_ = ::fdopen(fd, "rb");
-    if (stream_ == nullptr) {
-      ::close(fd);
-      return 0;
-    }
+    stream_ = OpenRegularStream(path, info).release();
+    if (stream_ == nullptr) return 0;
     identity_ = IdOf(info);
     end_ = info.st_size;
   }

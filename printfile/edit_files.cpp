@@ -67,6 +67,18 @@ int OpenRegularFile(const char* path, struct stat& info) {
   return -1;
 }
 
+platform::StdioFile OpenRegularStream(const char* path, struct stat& info) {
+  const int fd = OpenRegularFile(path, info);
+  if (fd < 0) return nullptr;
+  platform::StdioFile file(::fdopen(fd, "rb"));
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 OutputFault CheckOutputs(std::span<const FileId> inputs, std::span<const char* const> outputs) {
   std::vector<Named> named;
   for (const char* path : outputs) {

@@ -11,6 +11,8 @@
 
 #include <span>
 
+#include "platform/stdio_file.h"
+
 namespace vemra::printfile {
 
 // A file as the system knows it, whatever name it is reached by.
@@ -25,6 +27,8 @@ inline FileId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 // regular file: its descriptor with info filled from it, or -1 (errno set;
 // EINVAL for anything else than a regular file).
 int OpenRegularFile(const char* path, struct stat& info);
+// The same as a C stream for reading: null (errno set) when it cannot be.
+platform::StdioFile OpenRegularStream(const char* path, struct stat& info);
 
 enum class OutputFault {
   kNone,

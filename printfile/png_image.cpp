@@ -30,11 +30,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // A regular file opened for reading; a FIFO or a device is not waited on.
 File openRegular(const char* path) {
   struct stat info {};
-  const int fd = OpenRegularFile(path, info);
-  if (fd < 0) return nullptr;
-  File file(::fdopen(fd, "rb"));
-  if (!file) ::close(fd);
-  return file;
+  return OpenRegularStream(path, info);
 }
 
 // libpng reports its errors by a long jump back here. Everything that lives

@@ -3,7 +3,6 @@
 #include "printfile/print_file_reader.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -157,13 +156,8 @@ int CQopFile::LoadData(char* message, int whiteSelect, unsigned* colour, bool he
   // Only a regular file is read (opened without waiting: a FIFO or a device
   // answers at once), and no further than its size now.
   struct stat info {};
-  const int fd = OpenRegularFile(mPath.c_str(), info);
-  if (fd < 0) return fault::kOpen.code;
-  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
-  if (!file) {
-    ::close(fd);
-    return fault::kOpen.code;
-  }
+  std::unique_ptr<std::FILE, FileCloser> file = OpenRegularStream(mPath.c_str(), info);
+  if (!file) return fault::kOpen.code;
   const std::uint64_t limit = std::min<std::uint64_t>(readLimit_, static_cast<std::uint64_t>(info.st_size));
 
   int result;

@@ -255,12 +255,18 @@ TEST_F(EditFiles, AReplacedFileKeepsItsOwnerGroupAndMode) {
       writeFile(paths.back(), Bytes{'o', 'l', 'd'});
       ASSERT_EQ(::chown(paths.back().c_str(), 4242, 4343), 0);
       ASSERT_EQ(::chmod(paths.back().c_str(), 0640), 0);
+      // A second name of the file that stood: it keeps the old bytes when a
+      // new file takes the path, as it would not if the file were written
+      // into (which keeps owner, group and mode trivially).
+      fs::create_hard_link(paths.back(), paths.back() + ".second");
     }
     ASSERT_EQ(e.run(paths), 0) << e.name;
     for (int o = 1; o <= e.outputs; ++o) {
       struct stat st {};
       ASSERT_EQ(::stat(paths[paths.size() - static_cast<std::size_t>(o)].c_str(), &st), 0);
       EXPECT_NE(readFile(paths[paths.size() - static_cast<std::size_t>(o)]), (Bytes{'o', 'l', 'd'})) << e.name;
+      EXPECT_EQ(readFile(paths[paths.size() - static_cast<std::size_t>(o)] + ".second"), (Bytes{'o', 'l', 'd'}))
+          << e.name;
       EXPECT_EQ(st.st_uid, 4242u) << e.name;
       EXPECT_EQ(st.st_gid, 4343u) << e.name;
       EXPECT_EQ(st.st_mode & 07777, 0640u) << e.name;
