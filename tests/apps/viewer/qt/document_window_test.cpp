@@ -28,7 +28,7 @@ using vemra::testing::waitFor;
 class DocumentWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { offscreenApplication(); }
-  std::unique_ptr<DocumentWindow> open(Kind kind, bool titled, int inches = 2) {
+  std::unique_ptr<DocumentWindow> open(Kind kind, bool titled, int inches = 2, QImage firstPicture = {}) {
     const auto path = writePrintFile(kind, folder_.path(), std::string(kindName(kind)) + ".qovm", inches);
     auto model = std::make_shared<QopString>(path.string(), viewerStrings());
     EXPECT_EQ(model->loadData(), 0);
@@ -37,7 +37,7 @@ class DocumentWindowTest : public ::testing::Test {
     auto loaded = std::make_shared<const CacheFile>(
         *CacheFile::open(path.string(), titled ? CacheFile::Links::Followed : CacheFile::Links::Refused));
     auto window = std::make_unique<DocumentWindow>(model, QString::fromStdString(path.string()), loaded, titled,
-                                                   services);
+                                                   services, std::move(firstPicture));
     window->show();
     settle();
     return window;
@@ -135,6 +135,24 @@ TEST_F(DocumentWindowTest, AWindowSaysItSavesWhileTheCopyRunsOnAThreadOfItsOwn) 
   ASSERT_TRUE(waitFor(isCopying));
   gone.reset();
   EXPECT_EQ(contents(folder_.path() / "kept.qovm"), "old");
+}
+
+// A new window shows the picture rendered on the thread that loaded its file
+// (here a small one of a colour no job has) instead of rendering on its own
+// thread: what the window asks for first is what was rendered for it, for
+// every kind of job. It is shown once: a picture asked for later is rendered.
+TEST_F(DocumentWindowTest, ANewWindowShowsThePictureRenderedWhereItsFileWasLoaded) {
+  const QColor marker(1, 254, 2);
+  QImage first(3, 3, QImage::Format_RGB32);
+  first.fill(marker);
+  for (const Kind kind : {Kind::WhiteColour, Kind::WhiteOnly, Kind::ColourOnly, Kind::BlackOnly, Kind::Film}) {
+    SCOPED_TRACE(kindName(kind));
+    auto w = open(kind, false, 2, first);
+    EXPECT_EQ(w->imageView()->image().size(), first.size()) << "rendered again on the window's thread";
+    EXPECT_EQ(w->imageView()->image().pixelColor(1, 1), marker);
+    w->changeWhite(false);
+    EXPECT_NE(w->imageView()->image().size(), first.size());
+  }
 }
 
 TEST_F(DocumentWindowTest, LayersWhiteCheckAndSummaryFollowTheJob) {

@@ -67,9 +67,8 @@ const std::vector<Change>& changesWhileLoading() {
   return changes;
 }
 
-// Changes made after the file loaded: those of the trials (appended
-// to, cut short to 1,000 bytes, extended sparse to 3 GiB) and a rewrite at
-// the same size.
+// Changes made after the file loaded: appended to, cut short to 1,000
+// bytes, extended sparse to 3 GiB, and rewritten at the same size.
 const std::vector<Change>& changesAfterLoading() {
   static const std::vector<Change> changes = {
       {"appended to", false, [](const fs::path& p, const std::string&) { append(p, std::string(1 << 20, 'x')); }},
