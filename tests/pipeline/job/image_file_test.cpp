@@ -708,6 +708,29 @@ void writeHugeTiff(const fs::path& path, std::uint32_t width, std::uint32_t heig
   TIFFClose(tiff);
 }
 
+// A TIFF of 2000 x 32 pixels in two strips of JPEG (4:4:4 YCbCr), whose
+// last strip's stream declares `lastRows` rows: libtiff lets the last strip's
+// stream be taller than the strip.
+void writeJpegTiff(const fs::path& path, int lastRows) {
+  const auto grey = [](int, std::uint8_t* row) { std::fill_n(row, 2000 * 3, 120); };
+  const Bytes strip = jpegOf(2000, 16, true, true, grey);
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2000);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 32);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+  Bytes last = withJpegSize(strip, 0xC2, 2000, lastRows);
+  ASSERT_GT(TIFFWriteRawStrip(tiff, 0, const_cast<std::uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size())), 0);
+  ASSERT_GT(TIFFWriteRawStrip(tiff, 1, last.data(), static_cast<tmsize_t>(last.size())), 0);
+  TIFFClose(tiff);
+}
+
 // For every format, a small file that declares a huge picture (a canvas, a
 // header, a frame, a strip, a palette) is refused or printed within the
 // bound, its reader allocating nothing by what the file declares. Run in a
@@ -737,6 +760,7 @@ TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
   hugePpm.resize(hugePpm.size() + 300, 7);
   writeHugeTiff(folder_ / "strip.tiff", 30000, 30000, 0);
   writeHugeTiff(folder_ / "tile.tiff", 30000, 30000, 30720);
+  writeJpegTiff(folder_ / "last-strip.tiff", 60000);  // 720 MB of coefficients
 
   struct Case {
     const char* name;
@@ -755,6 +779,7 @@ TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
       {"baseline.jpg", withJpegSize(baseline, 0xC0, 30000, 30000), QZ_JOB_IMAGE_UNREADABLE},  // its data ends early
       {"strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
       {"tile.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
+      {"last-strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
       {"huge.tga", hugeTga, QZ_JOB_IMAGE_UNREADABLE},
       {"huge.ppm", hugePpm, QZ_JOB_IMAGE_UNREADABLE},
   };
@@ -801,9 +826,15 @@ TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
     EXPECT_TRUE(near(picture.row(160) + 100 * picture.channels, left));
     EXPECT_TRUE(near(picture.row(160) + 380 * picture.channels, right));
   }
+  // JPEG in a TIFF, in strips.
+  Picture picture;
+  writeJpegTiff(folder_ / "jpeg.tiff", 16);
+  ASSERT_TRUE(readImage(folder_ / "jpeg.tiff", picture));
+  EXPECT_EQ(picture.width, 2000);
+  const std::uint8_t grey[3] = {120, 120, 120};
+  EXPECT_TRUE(near(picture.row(31) + 1999 * picture.channels, grey));
   // What decides is the decoder's allowance: with less than the JPEG's
   // coefficients, it is refused.
-  Picture picture;
   EXPECT_FALSE(readImageFile(folder_ / "photo.jpg", {kMinPictureBound / 100, 480, 320, 1000000}, picture));
 
   const auto value = [](std::uint32_t x, std::uint32_t y, int s) -> std::uint8_t {
