@@ -2,11 +2,13 @@
 #include "pipeline/job/picture_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vemra {
 
 PictureSize scaledSize(std::int64_t width, std::int64_t height, const PictureBound& bound) {
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return {};
   if (bound.fitWidth > 0 && bound.fitHeight > 0) {
     return boundedSize(std::min(width, bound.fitWidth), std::min(height, bound.fitHeight), bound, true);
   }

@@ -255,7 +255,9 @@ bool readTiff(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   // Rows as they are stored: the picture is turned at the end.
   rgba.req_orientation = rgba.orientation;
   const PictureSize size = rowReadSize(rgba.width, rgba.height, bound);
-  if (size.width == 0) return false;
+  // A row in hand costs 12 bytes a pixel besides what readRows counts: its
+  // picture column, its RGBA bytes and libtiff's packed RGBA.
+  if (size.width == 0 || std::uint64_t(rgba.width) * 12 > half) return false;
   PictureRows rows(static_cast<int>(rgba.width), static_cast<int>(rgba.height), size);
   if (!readRows(tiff.get(), rgba, half, rows)) return false;
   RgbaImage decoded = rows.finish();
