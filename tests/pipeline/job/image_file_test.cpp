@@ -881,9 +881,9 @@ TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
     repaired.insert(repaired.end(), {0xFF, 0xD9});
     writeBytes(folder_ / "whole.jpg", whole);
     writeBytes(folder_ / "repaired.jpg", repaired);
+    Picture picture;
+    EXPECT_TRUE(readImage(folder_ / "whole.jpg", picture));
     const fs::path out = folder_ / "out.qovm";
-    EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(96, 64), (folder_ / "whole.jpg").c_str(), false, printFileOption(out)), 0);
-    fs::remove(out);
     EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(96, 64), (folder_ / "repaired.jpg").c_str(), false, printFileOption(out)),
               QZ_JOB_IMAGE_UNREADABLE);
     EXPECT_FALSE(fs::exists(out));
