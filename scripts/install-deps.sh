@@ -11,9 +11,9 @@ packages=(
   # libraries the code calls
   libcups2-dev libcupsimage2-dev zlib1g-dev libpng-dev nlohmann-json3-dev
   libsnmp-dev libusb-1.0-0-dev libplist-dev qt6-base-dev
-  # the image loader that QZPrintFile reads every format but PNG with, and its
-  # WebP loader
-  libgdk-pixbuf-2.0-dev webp-pixbuf-loader
+  # the image libraries QZPrintFile reads JPEG, TIFF and WebP with, and the
+  # image loader it reads GIF, BMP, PNM, TGA and ICO with
+  libjpeg-dev libtiff-dev libwebp-dev libgdk-pixbuf-2.0-dev
   # the desktop programs' windows off screen, their SVG icons, their session
   # bus, fonts, and the check of their desktop entries
   qt6-qpa-plugins libqt6svg6 dbus-daemon fonts-dejavu-core desktop-file-utils

@@ -1,8 +1,11 @@
-// Image files told apart by their first bytes, each read within its bound:
-// PNG through libpng, the other raster formats through GdkPixbuf, whose
-// loader is chosen by the format (never by its own guess) and told the size
-// to make the picture at before it makes any pixels. A picture is taken only
-// when every row it declared was decoded.
+// Image files told apart by their first bytes, each read within its bound.
+// PNG, JPEG, TIFF and WebP go to decoders driven here through their own
+// libraries' limits (png_image.cpp, image_decoders.h). GIF, BMP, PNM, TGA and
+// ICO go to GdkPixbuf, whose loader is chosen by the format (never by its own
+// guess) and told the size to make the picture at before it makes any pixels;
+// every other size its loader allocates by is read here first and held to the
+// bound, so that no word of the file sizes its memory unchecked. A picture is
+// taken only when every row it declared was decoded.
 #include "pipeline/job/image_file.h"
 
 #include <fcntl.h>
@@ -11,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "pipeline/job/image_decoders.h"
 #include "platform/bytes.h"
 #include "platform/stdio_file.h"
 
@@ -27,55 +32,56 @@ namespace {
 enum class Whole {
   RowsReported,   // the loader reports each row it decodes, and only those
   LoaderReports,  // the loader fails on a cut file (GIF: a frame smaller than the screen reports only its rows)
-  JpegEnd,        // the loader fills a cut scan with grey: the end marker must come
   IcoDirectory,   // rows are reported, but a cut mask row is not: every image the directory names must be there
-  RiffSize,       // the loader fills a cut file: the file must hold what its RIFF header declares
 };
 
-// How a format's loader can make the picture smaller than the file declares.
-enum class Scaling { None, JpegEighths, Any };
-
-struct Format {
+// A format GdkPixbuf reads. None of them can be read scaled down: a picture
+// beyond the bound is refused before its pixels are made.
+struct LoaderFormat {
   const char* loader;  // GdkPixbuf's name for the loader
   Whole whole;
-  Scaling scaling;
   bool keepsFile;  // the loader keeps the whole file until it has all come
 };
 
-constexpr Format kJpeg{"jpeg", Whole::JpegEnd, Scaling::JpegEighths, false};
-constexpr Format kTiff{"tiff", Whole::LoaderReports, Scaling::None, true};
-constexpr Format kGif{"gif", Whole::LoaderReports, Scaling::None, true};
-constexpr Format kBmp{"bmp", Whole::RowsReported, Scaling::None, false};
-constexpr Format kPnm{"pnm", Whole::RowsReported, Scaling::None, false};
-constexpr Format kTga{"tga", Whole::LoaderReports, Scaling::None, false};
-constexpr Format kIco{"ico", Whole::IcoDirectory, Scaling::None, true};
-constexpr Format kWebp{"webp", Whole::RiffSize, Scaling::Any, true};
+constexpr LoaderFormat kGif{"gif", Whole::LoaderReports, true};
+constexpr LoaderFormat kBmp{"bmp", Whole::RowsReported, false};
+constexpr LoaderFormat kPnm{"pnm", Whole::RowsReported, false};
+constexpr LoaderFormat kTga{"tga", Whole::LoaderReports, false};
+constexpr LoaderFormat kIco{"ico", Whole::IcoDirectory, true};
 
-// Bytes of the file read before the loader sees any: every format's header
-// that is checked here lies within them.
+enum class Kind { None, Png, Jpeg, Tiff, Webp, Loader };
+struct Format {
+  Kind kind = Kind::None;
+  const LoaderFormat* loader = nullptr;
+};
+
+// Bytes of the file read first: every format's first header lies within them.
 constexpr std::size_t kHeadBytes = 65536;
 
 bool startsWith(std::span<const std::uint8_t> head, std::string_view magic) {
   return head.size() >= magic.size() && std::memcmp(head.data(), magic.data(), magic.size()) == 0;
 }
 
-// The format of a file by its first bytes; null for none taken here. A TGA
-// has no signature: its colour-map type and image type must be ones that
-// exist, as the loader itself tells TGA files.
-const Format* formatOf(std::span<const std::uint8_t> head) {
+// The format of a file by its first bytes. A TGA has no signature: its
+// colour-map type and image type must be ones that exist, as the loader
+// itself tells TGA files.
+Format formatOf(std::span<const std::uint8_t> head) {
   using namespace std::string_view_literals;
-  if (startsWith(head, "\xFF\xD8\xFF"sv)) return &kJpeg;
-  if (startsWith(head, "II*\0"sv) || startsWith(head, "MM\0*"sv)) return &kTiff;
-  if (startsWith(head, "GIF87a"sv) || startsWith(head, "GIF89a"sv)) return &kGif;
-  if (startsWith(head, "BM"sv)) return &kBmp;
-  if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return &kPnm;
-  if (startsWith(head, "\0\0\1\0"sv)) return &kIco;
-  if (head.size() >= 12 && startsWith(head, "RIFF"sv) && std::memcmp(head.data() + 8, "WEBP", 4) == 0) return &kWebp;
+  if (startsWith(head, "\x89PNG\r\n\x1A\n"sv)) return {Kind::Png};
+  if (startsWith(head, "\xFF\xD8\xFF"sv)) return {Kind::Jpeg};
+  if (startsWith(head, "II*\0"sv) || startsWith(head, "MM\0*"sv)) return {Kind::Tiff};
+  if (head.size() >= 12 && startsWith(head, "RIFF"sv) && std::memcmp(head.data() + 8, "WEBP", 4) == 0) {
+    return {Kind::Webp};
+  }
+  if (startsWith(head, "GIF87a"sv) || startsWith(head, "GIF89a"sv)) return {Kind::Loader, &kGif};
+  if (startsWith(head, "BM"sv)) return {Kind::Loader, &kBmp};
+  if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return {Kind::Loader, &kPnm};
+  if (startsWith(head, "\0\0\1\0"sv)) return {Kind::Loader, &kIco};
   if (head.size() >= 18 && head[1] <= 1 &&
       (head[2] == 1 || head[2] == 2 || head[2] == 3 || head[2] == 9 || head[2] == 10 || head[2] == 11)) {
-    return &kTga;
+    return {Kind::Loader, &kTga};
   }
-  return nullptr;
+  return {};
 }
 
 // The size a PNM or TGA header declares, read here because their loaders
@@ -115,8 +121,37 @@ Declared tgaSize(std::span<const std::uint8_t> head) {
   return {width, r.le16()};
 }
 
-// True when the file holds every image an ICO directory names.
-bool icoDirectoryHeld(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+// A BMP's headers as its loader reads them: the info header's size must be
+// one the format defines (the loader grows a buffer to it), and the pixels'
+// offset (to which it grows the same buffer, skipping what lies between)
+// must lie within the file and within the allowance; the palette, of at most
+// 256 colours, must lie before the pixels.
+bool bmpHeadersBounded(std::span<const std::uint8_t> head, std::uint64_t fileSize, const PictureBound& bound) {
+  try {
+    ByteReader r(head);
+    r.seek(10);
+    const std::uint64_t pixels = r.le32();
+    const std::uint32_t size = r.le32();
+    if (size != 12 && size != 40 && size != 52 && size != 56 && size != 64 && size != 108 && size != 124) return false;
+    if (pixels > fileSize || pixels > bound.workBytes) return false;
+    if (size == 12) return true;  // a palette of 1 << depth colours, depth checked by the loader
+    r.seek(14 + 14);
+    const std::uint16_t depth = r.le16();
+    r.seek(14 + 32);
+    const std::uint64_t colours = r.le32();
+    if (depth > 8) return true;  // no palette
+    const std::uint64_t palette = (colours == 0 ? 1u << depth : colours) * 4;
+    return colours <= 256 && 14 + size + palette <= pixels;
+  } catch (const ShortInput&) {
+    return false;
+  }
+}
+
+// An ICO's directory as its loader reads it: every image it names must lie
+// within the file (the loader grows a buffer to an image's offset, and needs
+// every image whole), and an image's palette (whose size the loader adds to
+// that buffer) must be of at most 256 colours.
+bool icoDirectoryBounded(int fd, std::span<const std::uint8_t> head, std::uint64_t fileSize) {
   try {
     ByteReader r(head);
     r.seek(4);
@@ -125,7 +160,14 @@ bool icoDirectoryHeld(std::span<const std::uint8_t> head, std::uint64_t fileSize
     for (std::size_t i = 0; i < count; ++i) {
       r.skip(8);  // sizes, colours, planes, bits
       const std::uint64_t size = r.le32(), offset = r.le32();
-      if (offset + size > fileSize) return false;
+      std::uint8_t info[40];
+      if (offset + size > fileSize || offset + sizeof info > fileSize) return false;
+      if (readAt(fd, info, sizeof info, offset) != long(sizeof info)) return false;
+      ByteReader header(info);
+      header.seek(16);
+      const std::uint32_t compression = header.le32();  // a PNG's bytes here are never all zero
+      header.seek(32);
+      if (compression == 0 && header.le32() > 256) return false;
     }
     return true;
   } catch (const ShortInput&) {
@@ -133,12 +175,82 @@ bool icoDirectoryHeld(std::span<const std::uint8_t> head, std::uint64_t fileSize
   }
 }
 
-// True when the file holds what its RIFF header declares.
-bool riffHeld(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
-  ByteReader r(head);  // formatOf saw 12 bytes
-  r.seek(4);
-  return std::uint64_t(r.le32()) + 8 <= fileSize;
-}
+// Follows a GIF's blocks as its bytes come, before the loader sees them: the
+// loader makes an index buffer and a copy of each frame by the size the
+// frame's descriptor declares, so no frame may be larger than the screen,
+// whose picture is held to the bound.
+class GifWalk {
+ public:
+  // Takes the next bytes; false once a frame is larger than the screen.
+  bool take(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size() && !failed_;) {
+      if (skip_ > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, bytes.size() - i));
+        skip_ -= n;
+        i += n;
+        continue;
+      }
+      buffer_[have_++] = bytes[i++];
+      if (have_ == need_) step();
+    }
+    return !failed_;
+  }
+
+ private:
+  enum class State { Screen, Block, Label, Length, Descriptor, CodeSize, Trailer };
+  void expect(State state, std::size_t bytes) {
+    state_ = state;
+    need_ = bytes;
+    have_ = 0;
+  }
+  void step() {
+    switch (state_) {
+      case State::Screen:
+        screen_ = std::uint64_t(buffer_[6] | buffer_[7] << 8) * (buffer_[8] | buffer_[9] << 8);
+        if (buffer_[10] & 0x80) skip_ = 3u << ((buffer_[10] & 7) + 1);
+        expect(State::Block, 1);
+        break;
+      case State::Block:
+        // The loader passes over stray bytes between blocks.
+        if (buffer_[0] == 0x21) expect(State::Label, 1);
+        else if (buffer_[0] == 0x2C) expect(State::Descriptor, 9);
+        else if (buffer_[0] == 0x3B) expect(State::Trailer, 1);
+        else expect(State::Block, 1);
+        break;
+      case State::Label:
+        expect(State::Length, 1);
+        break;
+      case State::Length:
+        // Sub-blocks of an extension or of a frame's data, up to an empty one.
+        if (buffer_[0] == 0) {
+          expect(State::Block, 1);
+        } else {
+          skip_ = buffer_[0];
+          expect(State::Length, 1);
+        }
+        break;
+      case State::Descriptor: {
+        const std::uint64_t frame = std::uint64_t(buffer_[4] | buffer_[5] << 8) * (buffer_[6] | buffer_[7] << 8);
+        if (frame > screen_) failed_ = true;
+        if (buffer_[8] & 0x80) skip_ = 3u << ((buffer_[8] & 7) + 1);
+        expect(State::CodeSize, 1);
+        break;
+      }
+      case State::CodeSize:
+        expect(State::Length, 1);
+        break;
+      case State::Trailer:
+        expect(State::Trailer, 1);  // what follows the trailer is not read
+        break;
+    }
+  }
+  State state_ = State::Screen;
+  std::uint8_t buffer_[13] = {};
+  std::size_t need_ = 13, have_ = 0;
+  std::uint64_t skip_ = 0;
+  std::uint64_t screen_ = 0;
+  bool failed_ = false;
+};
 
 struct ObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -146,28 +258,12 @@ struct ObjectUnref {
 
 // What the loader's signals report while a file is decoded.
 struct Decoding {
-  const Format* format = nullptr;
   const PictureBound* bound = nullptr;
   bool prepared = false;
   bool refused = false;
   PictureSize size;
   std::vector<bool> rows;  // rows of the picture the loader reported decoded
 };
-
-// The size the loader makes the picture at. A JPEG is decoded scaled by 1/2,
-// 1/4 or 1/8 (the least that fits), at exactly the size the decoder gives,
-// so that the loader scales nothing afterwards (which would hold a second
-// copy and report no rows).
-PictureSize loaderSize(const Format& format, int width, int height, const PictureBound& bound) {
-  if (format.scaling == Scaling::Any) return boundedSize(width, height, bound, true);
-  const PictureSize whole = boundedSize(width, height, bound, false);
-  if (whole.width != 0 || format.scaling != Scaling::JpegEighths) return whole;
-  for (const int d : {2, 4, 8}) {
-    const PictureSize scaled = boundedSize((width + d - 1) / d, (height + d - 1) / d, bound, false);
-    if (scaled.width != 0) return scaled;
-  }
-  return {};
-}
 
 // Told the image's size before its pixels are made. A picture that cannot be
 // made within the bound is refused with a size of 0 x 0, on which the
@@ -177,13 +273,12 @@ void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
   auto& d = *static_cast<Decoding*>(data);
   if (d.prepared) return;
   d.prepared = true;
-  d.size = loaderSize(*d.format, width, height, *d.bound);
+  d.size = boundedSize(width, height, *d.bound, false);
   if (d.size.width == 0) {
     d.refused = true;
     gdk_pixbuf_loader_set_size(loader, 0, 0);
     return;
   }
-  if (d.size.width != width || d.size.height != height) gdk_pixbuf_loader_set_size(loader, d.size.width, d.size.height);
   d.rows.assign(static_cast<std::size_t>(d.size.height), false);
 }
 
@@ -206,65 +301,43 @@ struct Descriptor {
   int fd;
 };
 
-// Reads up to size bytes; short only at the end of the file. -1 on failure.
-ssize_t readFully(int fd, std::uint8_t* data, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, data + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
-
-bool readWithLoader(int fd, std::uint64_t fileSize, std::span<const std::uint8_t> head, const Format& format,
+bool readWithLoader(const ImageSource& file, std::span<const std::uint8_t> head, const LoaderFormat& format,
                     const PictureBound& bound, Picture& picture) {
   // What a loader keeps is held to the bound as well.
-  if (format.keepsFile && fileSize > bound.maxBytes) return false;
+  if (format.keepsFile && file.size > bound.maxBytes) return false;
   Declared declared;
   if (&format == &kPnm) declared = pnmSize(head);
   if (&format == &kTga) declared = tgaSize(head);
-  if (&format == &kPnm || &format == &kTga) {
-    if (loaderSize(format, static_cast<int>(std::min<std::int64_t>(declared.width, INT32_MAX)),
-                   static_cast<int>(std::min<std::int64_t>(declared.height, INT32_MAX)), bound)
-            .width == 0) {
-      return false;
-    }
+  if ((&format == &kPnm || &format == &kTga) &&
+      boundedSize(declared.width, declared.height, bound, false).width == 0) {
+    return false;
   }
-  if (format.whole == Whole::IcoDirectory && !icoDirectoryHeld(head, fileSize)) return false;
-  if (format.whole == Whole::RiffSize && !riffHeld(head, fileSize)) return false;
+  if (&format == &kBmp && !bmpHeadersBounded(head, file.size, bound)) return false;
+  if (&format == &kIco && !icoDirectoryBounded(file.fd, head, file.size)) return false;
 
   std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(gdk_pixbuf_loader_new_with_type(format.loader, nullptr));
   if (!loader) return false;  // no loader for the format installed
   Decoding d;
-  d.format = &format;
   d.bound = &bound;
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &d);
   g_signal_connect(loader.get(), "area-updated", G_CALLBACK(onAreaUpdated), &d);
-  JpegWalk walk;
+  GifWalk gif;
   bool written = true;
   std::vector<std::uint8_t> chunk(kHeadBytes);
-  std::span<const std::uint8_t> piece = head.first(static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), fileSize)));
+  std::span<const std::uint8_t> piece = head;
   std::uint64_t read = piece.size();
   for (;;) {
-    std::size_t length = piece.size();
-    if (format.whole == Whole::JpegEnd) {
-      length = walk.take(piece);
-      // A decoder that holds every coefficient of the image needs memory by
-      // the size the file declares, not by the size it is decoded at.
-      if (walk.failed() || walk.wholeImageCoefficientBytes() > bound.maxBytes) {
-        written = false;
-        break;
-      }
+    // A frame is checked before the loader sees any byte of it.
+    if (&format == &kGif && !gif.take(piece)) {
+      written = false;
+      break;
     }
-    if (length > 0 && !gdk_pixbuf_loader_write(loader.get(), piece.data(), length, nullptr)) written = false;
-    if (!written || d.refused || walk.ended()) break;
+    if (!gdk_pixbuf_loader_write(loader.get(), piece.data(), piece.size(), nullptr)) written = false;
+    if (!written || d.refused) break;
     // No further than the size checked: a file that grows while it is read
     // ends there.
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), fileSize - read));
-    const ssize_t got = wanted == 0 ? 0 : readFully(fd, chunk.data(), wanted);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), file.size - read));
+    const long got = wanted == 0 ? 0 : readAt(file.fd, chunk.data(), wanted, read);
     if (got < 0) written = false;
     if (got <= 0) break;
     read += static_cast<std::uint64_t>(got);
@@ -274,7 +347,6 @@ bool readWithLoader(int fd, std::uint64_t fileSize, std::span<const std::uint8_t
   // with some loaders.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
   if (!written || !closed || d.refused || !d.prepared) return false;
-  if (format.whole == Whole::JpegEnd && !walk.ended()) return false;
   if (format.whole == Whole::RowsReported || format.whole == Whole::IcoDirectory) {
     if (std::find(d.rows.begin(), d.rows.end(), false) != d.rows.end()) return false;
   }
@@ -301,161 +373,64 @@ bool readWithLoader(int fd, std::uint64_t fileSize, std::span<const std::uint8_t
   return true;
 }
 
+// PNG through libpng, from a C stream of its own on the descriptor.
+bool readPngFile(const ImageSource& file, const PictureBound& bound, Picture& picture) {
+  const int own = ::dup(file.fd);
+  std::unique_ptr<FILE, platform::FileCloser> stream(own >= 0 ? ::fdopen(own, "rb") : nullptr);
+  if (!stream) {
+    if (own >= 0) ::close(own);
+    return false;
+  }
+  if (std::fseek(stream.get(), 0, SEEK_SET) != 0) return false;
+  RgbaImage image;
+  if (!readPng(stream.get(), bound, image, file.size)) return false;
+  picture = Picture(std::move(image));
+  return true;
+}
+
 }  // namespace
 
-void JpegWalk::code(std::uint8_t c) {
-  marker_ = c;
-  if (c == 0xFF) {
-    state_ = State::Code;  // fill bytes before a marker
-  } else if (c == 0xD9) {
-    state_ = frame_ && scanned_ ? State::Ended : State::Failed;
-  } else if (c == 0xD8 || c == 0x00) {
-    state_ = State::Failed;
-  } else if ((c >= 0xD0 && c <= 0xD7) || c == 0x01) {
-    state_ = scanned_ ? State::Scan : State::Marker;  // markers without a length
-  } else {
-    state_ = State::Length;
-    lengthBytes_ = 0;
-    left_ = 0;
-    headBytes_ = 0;
+long readAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-}
-
-void JpegWalk::segmentEnded() {
-  const bool sof = marker_ >= 0xC0 && marker_ <= 0xCF && marker_ != 0xC4 && marker_ != 0xC8 && marker_ != 0xCC;
-  if (sof) {
-    // The header holds 3 bytes for each component it counts: what lies
-    // beyond it in head_ is an earlier segment's.
-    if (frame_ || headBytes_ < 6 || headBytes_ < 6 + 3 * std::uint32_t(head_[5])) {
-      state_ = State::Failed;
-      return;
-    }
-    frame_ = true;
-    progressive_ = marker_ == 0xC2 || marker_ == 0xC6 || marker_ == 0xCA || marker_ == 0xCE;
-    std::memcpy(frameHead_, head_, sizeof frameHead_);
-    state_ = State::Marker;
-    return;
-  }
-  if (marker_ != 0xDA) {
-    state_ = State::Marker;
-    return;
-  }
-  if (!frame_ || headBytes_ < 1) {
-    state_ = State::Failed;
-    return;
-  }
-  if (!scanned_) {
-    // Every coefficient of the image is held when the scans are progressive
-    // or the first does not carry every component.
-    const std::uint32_t components = frameHead_[5];
-    if (components == 0 || components > 8) {
-      state_ = State::Failed;
-      return;
-    }
-    if (progressive_ || head_[0] < components) {
-      const std::uint64_t height = std::uint64_t(frameHead_[1]) << 8 | frameHead_[2];
-      const std::uint64_t width = std::uint64_t(frameHead_[3]) << 8 | frameHead_[4];
-      std::uint32_t hMax = 1, vMax = 1;
-      for (std::uint32_t c = 0; c < components; ++c) {
-        hMax = std::max<std::uint32_t>(hMax, frameHead_[7 + 3 * c] >> 4);
-        vMax = std::max<std::uint32_t>(vMax, frameHead_[7 + 3 * c] & 15);
-      }
-      for (std::uint32_t c = 0; c < components; ++c) {
-        const std::uint64_t h = std::max(1, frameHead_[7 + 3 * c] >> 4), v = std::max(1, frameHead_[7 + 3 * c] & 15);
-        const std::uint64_t blocksWide = ((width * h + hMax - 1) / hMax + 7) / 8;
-        const std::uint64_t blocksHigh = ((height * v + vMax - 1) / vMax + 7) / 8;
-        coefficientBytes_ += blocksWide * blocksHigh * 128;  // 64 coefficients of 2 bytes
-      }
-    }
-  }
-  scanned_ = true;
-  state_ = State::Scan;
-}
-
-std::size_t JpegWalk::take(std::span<const std::uint8_t> bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::uint8_t b = bytes[i];
-    switch (state_) {
-      case State::Start:
-        state_ = b == 0xFF ? State::StartCode : State::Failed;
-        break;
-      case State::StartCode:
-        state_ = b == 0xD8 ? State::Marker : State::Failed;
-        break;
-      case State::Marker:
-        // The decoder skips stray bytes between segments.
-        if (b == 0xFF) state_ = State::Code;
-        break;
-      case State::Code:
-        code(b);
-        break;
-      case State::Length:
-        left_ = left_ << 8 | b;
-        if (++lengthBytes_ == 2) {
-          if (left_ < 2) {
-            state_ = State::Failed;
-          } else {
-            left_ -= 2;
-            state_ = State::Segment;
-            if (left_ == 0) segmentEnded();
-          }
-        }
-        break;
-      case State::Segment:
-        if (headBytes_ < sizeof head_) head_[headBytes_++] = b;
-        if (--left_ == 0) segmentEnded();
-        break;
-      case State::Scan:
-        if (b == 0xFF) state_ = State::ScanCode;
-        break;
-      case State::ScanCode:
-        // A stuffed zero and restart markers belong to the scan data.
-        if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) {
-          state_ = State::Scan;
-        } else {
-          code(b);
-        }
-        break;
-      case State::Ended:
-      case State::Failed:
-        return i;
-    }
-    if (state_ == State::Ended) return i + 1;
-  }
-  return bytes.size();
-}
-
-bool jpegIsWhole(std::span<const std::uint8_t> bytes) {
-  JpegWalk walk;
-  walk.take(bytes);
-  return walk.ended();
+  return static_cast<long>(got);
 }
 
 bool readImageFile(const std::string& path, const PictureBound& bound, Picture& picture) {
   // Opened without waiting (a FIFO would block), and only a regular file is read.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat status {};
-  if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  std::vector<std::uint8_t> head(kHeadBytes);
-  const ssize_t got = readFully(file.fd, head.data(), head.size());
-  if (got <= 0) return false;
-  head.resize(static_cast<std::size_t>(got));
-  if (head.size() >= 8 && std::memcmp(head.data(), "\x89PNG\r\n\x1A\n", 8) == 0) {
-    if (::lseek(file.fd, 0, SEEK_SET) != 0) return false;
-    const int own = ::dup(file.fd);
-    std::unique_ptr<FILE, platform::FileCloser> stream(own >= 0 ? ::fdopen(own, "rb") : nullptr);
-    if (!stream) {
-      if (own >= 0) ::close(own);
+  if (descriptor.fd < 0 || ::fstat(descriptor.fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const ImageSource file{descriptor.fd, static_cast<std::uint64_t>(status.st_size)};
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, file.size)));
+  if (head.empty() || readAt(file.fd, head.data(), head.size(), 0) != static_cast<long>(head.size())) return false;
+  const Format format = formatOf(head);
+  RgbaImage image;
+  switch (format.kind) {
+    case Kind::Png:
+      return readPngFile(file, bound, picture);
+    case Kind::Jpeg:
+      if (!readJpeg(file, bound, image)) return false;
+      break;
+    case Kind::Tiff:
+      if (!readTiff(file, bound, image)) return false;
+      break;
+    case Kind::Webp:
+      if (!readWebp(file, bound, image)) return false;
+      break;
+    case Kind::Loader:
+      return readWithLoader(file, head, *format.loader, bound, picture);
+    case Kind::None:
       return false;
-    }
-    RgbaImage image;
-    if (!readPng(stream.get(), bound, image, static_cast<std::uint64_t>(status.st_size))) return false;
-    picture = Picture(std::move(image));
-    return true;
   }
-  const Format* format = formatOf(head);
-  return format != nullptr &&
-         readWithLoader(file.fd, static_cast<std::uint64_t>(status.st_size), head, *format, bound, picture);
+  picture = Picture(std::move(image));
+  return true;
 }
 
 }  // namespace vemra

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "pipeline/job/picture_rows.h"
 #include "platform/stdio_file.h"
 
 namespace vemra {
@@ -33,57 +34,6 @@ void readLimited(png_structp png, png_bytep data, png_size_t length) {
   if (length > stream.left || std::fread(data, 1, length, stream.file) != length) png_error(png, "read error");
   stream.left -= length;
 }
-
-// Averages rows of RGBA pixels down to a smaller picture as they come: each
-// source pixel falls into one picture pixel, whose colour is the mean of its
-// source pixels weighted by their alpha, and whose alpha is their mean.
-class RowAverager {
- public:
-  RowAverager(int sourceWidth, int sourceHeight, RgbaImage& out)
-      : sourceHeight_(sourceHeight), out_(out), column_(static_cast<std::size_t>(sourceWidth)),
-        sums_(static_cast<std::size_t>(out.width) * 5) {
-    for (int x = 0; x < sourceWidth; ++x) {
-      column_[static_cast<std::size_t>(x)] = static_cast<int>(std::int64_t(x) * out.width / sourceWidth);
-    }
-  }
-  // The next source row, width x 4 bytes.
-  void add(const std::uint8_t* row) {
-    const int target = static_cast<int>(std::int64_t(sourceRow_) * out_.height / sourceHeight_);
-    if (target != outRow_) emit();
-    outRow_ = target;
-    for (std::size_t x = 0; x < column_.size(); ++x, row += 4) {
-      std::uint64_t* s = &sums_[static_cast<std::size_t>(column_[x]) * 5];
-      const std::uint64_t a = row[3];
-      s[0] += a;
-      s[1] += a * row[0];
-      s[2] += a * row[1];
-      s[3] += a * row[2];
-      s[4] += 1;
-    }
-    ++sourceRow_;
-  }
-  // Writes the last row; call once after every source row was added.
-  void finish() { emit(); }
-
- private:
-  void emit() {
-    std::uint8_t* out = out_.pixels.data() + static_cast<std::size_t>(outRow_) * out_.width * 4;
-    for (std::size_t x = 0; x < sums_.size(); x += 5, out += 4) {
-      std::uint64_t* s = &sums_[x];
-      if (s[4] == 0) continue;
-      const std::uint64_t alpha = s[0];
-      for (int c = 0; c < 3; ++c) out[c] = alpha == 0 ? 0 : static_cast<std::uint8_t>((s[c + 1] + alpha / 2) / alpha);
-      out[3] = static_cast<std::uint8_t>((alpha + s[4] / 2) / s[4]);
-      std::fill_n(s, 5, 0);
-    }
-  }
-  const int sourceHeight_;
-  RgbaImage& out_;
-  std::vector<int> column_;           // the picture column of each source column
-  std::vector<std::uint64_t> sums_;   // per picture column: alpha, R, G, B weighted by alpha, count
-  int sourceRow_ = 0;
-  int outRow_ = 0;
-};
 
 }  // namespace
 
@@ -141,7 +91,7 @@ bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::
   std::vector<png_bytep> rows;
   std::vector<std::uint8_t> row;
   RgbaImage decoded;
-  std::unique_ptr<RowAverager> averager;
+  std::unique_ptr<PictureRows> averaged;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
@@ -152,9 +102,10 @@ bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-  const PictureSize size = boundedSize(width, height, bound, !interlaced);
+  // Interlaced rows come in seven passes: such a picture is read whole or not at all.
+  const PictureSize size = interlaced ? boundedSize(width, height, bound, false) : rowReadSize(width, height, bound);
   const bool whole = size.width == static_cast<int>(width) && size.height == static_cast<int>(height);
-  if (size.width == 0 || (!whole && std::uint64_t(width) * height > kMaxScaledPixels)) {
+  if (size.width == 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -169,21 +120,21 @@ bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  decoded.width = size.width;
-  decoded.height = size.height;
-  decoded.pixels.resize(std::size_t(size.width) * std::size_t(size.height) * 4);
   if (whole) {
+    decoded.width = size.width;
+    decoded.height = size.height;
+    decoded.pixels.resize(std::size_t(size.width) * std::size_t(size.height) * 4);
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = decoded.pixels.data() + std::size_t(y) * width * 4;
     png_read_image(png, rows.data());
   } else {
     row.resize(std::size_t(width) * 4);
-    averager = std::make_unique<RowAverager>(static_cast<int>(width), static_cast<int>(height), decoded);
+    averaged = std::make_unique<PictureRows>(static_cast<int>(width), static_cast<int>(height), size);
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(png, row.data(), nullptr);
-      averager->add(row.data());
+      averaged->add(row.data());
     }
-    averager->finish();
+    decoded = averaged->finish();
   }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

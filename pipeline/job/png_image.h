@@ -20,6 +20,13 @@ inline constexpr std::uint64_t kMinPictureBound = std::uint64_t(128) << 20;
 // A picture read scaled down is decoded row by row, all of it: its declared
 // pixels bound the time, and a few bytes of deflate data can declare billions.
 inline constexpr std::uint64_t kMaxScaledPixels = std::uint64_t(1) << 30;
+// What a decoder may hold while it works, beside the picture it makes: a
+// progressive JPEG's coefficients, a TIFF's strip or row of tiles with its
+// RGBA rows, a WebP file with its lossless pixels or alpha plane. Fixed,
+// whatever the file declares; enough for any photo of up to 200 megapixels
+// (a progressive 4:4:4 JPEG of 200 megapixels holds 1.2 GB of coefficients,
+// the largest lossless WebP 1.07 GB of pixels).
+inline constexpr std::uint64_t kDecoderAllowance = std::uint64_t(1280) << 20;
 
 struct RgbaImage {
   int width = 0;
@@ -50,11 +57,13 @@ struct PageRect {
 // How large a picture may be made: at most maxBytes of RGBA (4 bytes a pixel,
 // whatever the loader keeps). A picture that is larger is read scaled down to
 // no more than fitWidth x fitHeight where its reader can scale, and refused
-// where it cannot (or when there is no rectangle to fit, 0 x 0).
+// where it cannot (or when there is no rectangle to fit, 0 x 0). What its
+// decoder holds while it works is held to workBytes besides.
 struct PictureBound {
   std::uint64_t maxBytes = kMaxImageBytes;
   std::int64_t fitWidth = 0;
   std::int64_t fitHeight = 0;
+  std::uint64_t workBytes = kDecoderAllowance;
 };
 
 // The bound of a picture drawn into rect: 4 bytes a pixel of the rectangle,

@@ -1,7 +1,8 @@
 // QZPrintFile: prints an image file through the job functions, drawing it
 // scaled into its rectangle band by band, 600 lines at a time. The picture is
 // read within the bound its rectangle sets (pictureBoundFor): 4 bytes a pixel
-// of the rectangle, at least 128 MiB and at most 2 GiB.
+// of the rectangle, at least 128 MiB and at most 2 GiB; its decoder works
+// within an allowance of its own (kDecoderAllowance).
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,11 +1,19 @@
-// Image files other than PNG, read through the desktop's image loader: files
-// of every format taken, written with GdkPixbuf's own savers or byte by byte
-// here, whole and cut; formats that are not taken; pictures beyond their
-// bound, refused or read scaled down; then whole jobs of QZPrintFile on them.
+// Image files other than PNG: files of every format taken, written with
+// GdkPixbuf's own savers, libjpeg, libtiff, libwebp or byte by byte here,
+// whole, cut and damaged; formats that are not taken; pictures beyond their
+// bound, refused or read scaled down; small files that declare huge pictures
+// and large photos; then whole jobs of QZPrintFile on them.
 #include "pipeline/job/image_file.h"
 
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+#include <zlib.h>
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -164,10 +172,8 @@ TEST_F(ImageFiles, WhatIsNoWholeImageIsRefused) {
   savePixels(folder_ / "whole.jpg", "jpeg", 48, 32, false, detailPixels(48, 32));
   const Bytes whole = readBytes(folder_ / "whole.jpg");
   ASSERT_GT(whole.size(), 1000u);
-  EXPECT_TRUE(jpegIsWhole(whole));
-  // Cut in its scan data: the loader alone would fill the rest with grey.
+  // Cut in its scan data: the decoder alone would fill the rest with grey.
   const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 6 / 10));
-  EXPECT_FALSE(jpegIsWhole(cut));
   writeBytes(folder_ / "cut.jpg", cut);
   std::ofstream(folder_ / "notes.jpg") << "not an image";
   writeBytes(folder_ / "cut.gif", Bytes(kGif.begin(), kGif.begin() + 40));
@@ -284,18 +290,112 @@ Bytes tgaOf(int width, int height, const Bytes& rgb) {
   return tga;
 }
 
-bool canSave(const char* format) {
-  for (GSList* f = gdk_pixbuf_get_formats(), *start = f; f != nullptr || (g_slist_free(start), false); f = f->next) {
-    auto* info = static_cast<GdkPixbufFormat*>(f->data);
-    gchar* name = gdk_pixbuf_format_get_name(info);
-    const bool found = std::string(name) == format && gdk_pixbuf_format_is_writable(info);
-    g_free(name);
-    if (found) {
-      g_slist_free(start);
-      return true;
+// A lossless WebP of the given RGB pixels, written by libwebp.
+Bytes webpOf(int width, int height, const Bytes& rgb) {
+  std::uint8_t* out = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGB(rgb.data(), width, height, width * 3, &out);
+  Bytes bytes(out, out + size);
+  WebPFree(out);
+  return bytes;
+}
+
+// A JPEG of width x height written by libjpeg, each row made by row(y, rgb):
+// progressive or baseline, colour at full resolution (4:4:4) or halved both
+// ways (4:2:0).
+template <typename Row>
+Bytes jpegOf(int width, int height, bool progressive, bool fullColour, Row row) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* memory = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &memory, &size);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  if (fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> line(std::size_t(width) * 3);
+  while (c.next_scanline < c.image_height) {
+    row(static_cast<int>(c.next_scanline), line.data());
+    JSAMPROW r = line.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  Bytes bytes(memory, memory + size);
+  jpeg_destroy_compress(&c);
+  std::free(memory);
+  return bytes;
+}
+
+// A TIFF written by libtiff: samples of 8 or 16 bits, RGB or RGBA (alpha not
+// premultiplied), in strips of rowsPerStrip rows or in tiles, interleaved or
+// a plane a sample; each pixel's 8-bit value made by pixel(x, y, sample).
+struct TiffLayout {
+  int bits = 8;
+  int samples = 3;
+  std::uint32_t rowsPerStrip = 0;  // 0: one strip
+  std::uint32_t tile = 0;          // tiles of tile x tile pixels instead of strips
+  bool planes = false;
+};
+template <typename Pixel>
+void writeTiff(const fs::path& path, std::uint32_t width, std::uint32_t height, const TiffLayout& layout, Pixel pixel) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  if (layout.samples == 4) {
+    const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  const int bytes = layout.bits / 8;
+  const auto put = [&](std::uint8_t* at, std::uint32_t x, std::uint32_t y, int sample) {
+    const std::uint8_t v = pixel(x, y, sample);
+    for (int b = 0; b < bytes; ++b) at[b] = v;  // 16 bits: the value twice, v * 257
+  };
+  const int planes = layout.planes ? layout.samples : 1, perPixel = layout.planes ? 1 : layout.samples;
+  if (layout.tile != 0) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tile);
+    Bytes tile(std::size_t(layout.tile) * layout.tile * perPixel * bytes);
+    for (int plane = 0; plane < planes; ++plane) {
+      for (std::uint32_t ty = 0; ty < height; ty += layout.tile) {
+        for (std::uint32_t tx = 0; tx < width; tx += layout.tile) {
+          std::fill(tile.begin(), tile.end(), 0);
+          for (std::uint32_t y = ty; y < std::min(height, ty + layout.tile); ++y) {
+            for (std::uint32_t x = tx; x < std::min(width, tx + layout.tile); ++x) {
+              for (int s = 0; s < perPixel; ++s) {
+                put(&tile[((std::size_t(y - ty) * layout.tile + (x - tx)) * perPixel + s) * bytes], x, y, plane + s);
+              }
+            }
+          }
+          ASSERT_GT(TIFFWriteTile(tiff, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)), 0);
+        }
+      }
+    }
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip == 0 ? height : layout.rowsPerStrip);
+    Bytes line(std::size_t(width) * perPixel * bytes);
+    for (int plane = 0; plane < planes; ++plane) {
+      for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+          for (int s = 0; s < perPixel; ++s) put(&line[(std::size_t(x) * perPixel + s) * bytes], x, y, plane + s);
+        }
+        ASSERT_GE(TIFFWriteScanline(tiff, line.data(), y, static_cast<std::uint16_t>(plane)), 0);
+      }
     }
   }
-  return false;
+  TIFFClose(tiff);
 }
 
 _VEMRA_OPTION printFileOption(const fs::path& out) {
@@ -321,17 +421,12 @@ TEST_F(ImageFiles, ACutFileOfEveryFormatIsRefused) {
       {"scan.tiff", "tiff", {}}, {"anim.gif", nullptr, gifOf(w, h, w, h)},
       {"paint.bmp", "bmp", {}},  {"photo.ppm", nullptr, ppmOf(w, h, rgb)},
       {"art.tga", nullptr, tgaOf(w, h, rgb)}, {"icon.ico", "ico", {}},
-      {"web.webp", "webp", {}},
+      {"web.webp", nullptr, webpOf(w, h, rgb)},
   };
   const fs::path out = folder_ / "out.qovm";
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.saver != nullptr) {
-      if (!canSave(c.saver)) {
-        // WebP is taken where its loader is installed (scripts/install-deps.sh installs it).
-        std::printf("no %s loader here: %s not tried\n", c.saver, c.name);
-        continue;
-      }
       savePixels(folder_ / c.name, c.saver, w, h, false, rgb);
       c.bytes = readBytes(folder_ / c.name);
     }
@@ -359,7 +454,6 @@ TEST_F(ImageFiles, AJpegEndsAtTheMarkerThatClosesIt) {
   const Bytes whole = readBytes(folder_ / "whole.jpg");
   Bytes trailed = whole;
   trailed.insert(trailed.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x12, 0x34, 0xFF, 0xD8});
-  EXPECT_TRUE(jpegIsWhole(trailed));
   // A segment of the main image's header carrying a whole small JPEG; the
   // main image's scan is then cut.
   Bytes withThumbnail(whole.begin(), whole.begin() + 2);
@@ -367,15 +461,17 @@ TEST_F(ImageFiles, AJpegEndsAtTheMarkerThatClosesIt) {
   withThumbnail.insert(withThumbnail.end(), {0xFF, 0xE1, 0x00, static_cast<std::uint8_t>(2 + thumbnail.size())});
   withThumbnail.insert(withThumbnail.end(), thumbnail.begin(), thumbnail.end());
   withThumbnail.insert(withThumbnail.end(), whole.begin() + 2, whole.end());
-  EXPECT_TRUE(jpegIsWhole(withThumbnail));
   const Bytes cutAfterThumbnail(withThumbnail.begin(), withThumbnail.end() - static_cast<std::ptrdiff_t>(whole.size() / 3));
-  EXPECT_FALSE(jpegIsWhole(cutAfterThumbnail));
 
   const fs::path out = folder_ / "out.qovm";
   writeBytes(folder_ / "trailed.jpg", trailed);
-  EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(480, 320), (folder_ / "trailed.jpg").c_str(), false, printFileOption(out)), 0);
-  EXPECT_EQ(printed(out).lines.size(), 320u);
-  fs::remove(out);
+  writeBytes(folder_ / "withThumbnail.jpg", withThumbnail);
+  for (const char* name : {"trailed.jpg", "withThumbnail.jpg"}) {
+    EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(480, 320), (folder_ / name).c_str(), false, printFileOption(out)), 0)
+        << name;
+    EXPECT_EQ(printed(out).lines.size(), 320u);
+    fs::remove(out);
+  }
   // The same JPEG cut inside its scan data, with the trailer after the cut.
   Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
   cut.insert(cut.end(), trailed.begin() + static_cast<std::ptrdiff_t>(whole.size()), trailed.end());
@@ -386,45 +482,6 @@ TEST_F(ImageFiles, AJpegEndsAtTheMarkerThatClosesIt) {
   EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(480, 320), (folder_ / "thumbnail.jpg").c_str(), false, printFileOption(out)),
             QZ_JOB_IMAGE_UNREADABLE);
   EXPECT_FALSE(fs::exists(out));
-}
-
-// A progressive JPEG's decoder holds every coefficient of the image, whatever
-// size it decodes at: the walk counts them from the frame header, 64
-// coefficients of 2 bytes a block, and the reader holds them to the bound.
-TEST_F(ImageFiles, AProgressiveJpegsCoefficientsAreCounted) {
-  savePixels(folder_ / "baseline.jpg", "jpeg", 48, 32, false, detailPixels(48, 32));
-  Bytes jpeg = readBytes(folder_ / "baseline.jpg");
-  JpegWalk baseline;
-  EXPECT_EQ(baseline.take(jpeg), jpeg.size());
-  EXPECT_TRUE(baseline.ended());
-  EXPECT_EQ(baseline.wholeImageCoefficientBytes(), 0u);  // one interleaved scan: a few rows at a time
-  // The saver samples luma 2 x 2 and each chroma 1 x 1 (4:2:0): luma 6 x 4
-  // blocks, each chroma 3 x 2, 36 blocks in all.
-  const Bytes sof0 = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x20, 0x00, 0x30, 0x03, 0x01, 0x22};
-  const auto at = std::search(jpeg.begin(), jpeg.end(), sof0.begin(), sof0.end());
-  ASSERT_NE(at, jpeg.end());
-  at[1] = 0xC2;  // progressive
-  JpegWalk progressive;
-  progressive.take(jpeg);
-  EXPECT_EQ(progressive.wholeImageCoefficientBytes(), 36u * 128);
-}
-
-// A frame header shorter than its components need is no JPEG's: the walk
-// does not take the bytes of an earlier segment for the missing ones.
-TEST(JpegWalk, AFrameHeaderMustHoldEachComponent) {
-  // A segment of 30 bytes 0x44 (what sampling factors of 4 x 4 would read),
-  // then a progressive frame header of a 16 x 16 picture.
-  Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x20};
-  head.insert(head.end(), 30, 0x44);
-  Bytes whole = head, short3 = head;
-  whole.insert(whole.end(), {0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00});
-  short3.insert(short3.end(), {0xFF, 0xC2, 0x00, 0x08, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03});
-  JpegWalk one;
-  EXPECT_EQ(one.take(whole), whole.size());
-  EXPECT_FALSE(one.failed());
-  JpegWalk three;
-  three.take(short3);
-  EXPECT_TRUE(three.failed()) << "three components in a header of six bytes";
 }
 
 // Only raster formats are taken, although the desktop has loaders for more;
@@ -501,30 +558,28 @@ TEST(PictureBound, FollowsTheRectangleWithinItsLimits) {
 }
 
 // A picture beyond its bound is read scaled down where its reader can (JPEG
-// by eighths, PNG averaged down to its rectangle, WebP to any size) and
-// refused where it cannot (the others), its pixels never made.
+// by the decoder's eighths and averaged from there, TIFF averaged row by row,
+// WebP by its decoder) and refused where it cannot (the loader's formats),
+// its pixels never made.
 TEST_F(ImageFiles, APictureBeyondItsBoundIsScaledDownOrRefused) {
   const int w = 64, h = 48;
   const Bytes rgb = detailPixels(w, h);
   const PictureBound bound{4 * 40 * 40, 20, 15};  // 1600 pixels, into 20 x 15
   savePixels(folder_ / "photo.jpg", "jpeg", w, h, false, rgb);
+  savePixels(folder_ / "scan.tiff", "tiff", w, h, false, rgb);
+  writeBytes(folder_ / "web.webp", webpOf(w, h, rgb));
   Picture picture;
-  ASSERT_TRUE(readImageFile(folder_ / "photo.jpg", bound, picture));
-  EXPECT_EQ(picture.width, 32);  // 1/2: 32 x 24 fits, the whole 64 x 48 does not
-  EXPECT_EQ(picture.height, 24);
-  if (canSave("webp")) {
-    savePixels(folder_ / "web.webp", "webp", w, h, false, rgb);
-    ASSERT_TRUE(readImageFile(folder_ / "web.webp", bound, picture));
-    EXPECT_EQ(picture.width, 20);
-    EXPECT_EQ(picture.height, 15);
+  for (const char* name : {"photo.jpg", "scan.tiff", "web.webp"}) {
+    ASSERT_TRUE(readImageFile(folder_ / name, bound, picture)) << name;
+    EXPECT_EQ(picture.width, 20) << name;
+    EXPECT_EQ(picture.height, 15) << name;
   }
   writeBytes(folder_ / "anim.gif", gifOf(w, h, w, h));
   writeBytes(folder_ / "photo.ppm", ppmOf(w, h, rgb));
   writeBytes(folder_ / "art.tga", tgaOf(w, h, rgb));
   savePixels(folder_ / "paint.bmp", "bmp", w, h, false, rgb);
-  savePixels(folder_ / "scan.tiff", "tiff", w, h, false, rgb);
   savePixels(folder_ / "icon.ico", "ico", w, h, false, rgb);
-  for (const char* name : {"anim.gif", "photo.ppm", "art.tga", "paint.bmp", "scan.tiff", "icon.ico"}) {
+  for (const char* name : {"anim.gif", "photo.ppm", "art.tga", "paint.bmp", "icon.ico"}) {
     picture.width = 7;
     EXPECT_FALSE(readImageFile(folder_ / name, bound, picture)) << name;
     EXPECT_EQ(picture.width, 7) << name;
@@ -532,27 +587,307 @@ TEST_F(ImageFiles, APictureBeyondItsBoundIsScaledDownOrRefused) {
   }
 }
 
-// The bound holds for what a tiny file declares: a 30 kB GIF whose screen is
-// 20000 x 20000 pixels, printed into a rectangle of the 7x8 page, is refused
-// before the loader makes its 1.6 GB of pixels. Run in a child, whose peak
-// memory the kernel reports when it ends.
-TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
-  writeBytes(folder_ / "screen.gif", gifOf(200, 200, 20000, 20000, 100, 100));
-  const fs::path out = folder_ / "out.qovm";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int code = QZPrintFile("Vemra", at(0, 0), at(4200, 4800), (folder_ / "screen.gif").c_str(), false,
-                                 printFileOption(out));
-    ::_exit(code == QZ_JOB_IMAGE_UNREADABLE ? 0 : 1);
+// The resident peak and the address space of QZPrintFile run in a child: a
+// file may not make a reader take more than the picture's bound and the
+// decoder's allowance. The child's address space is limited to what it holds
+// now and a little more than that, so that a reader that would take more
+// fails there (or is killed) instead of taking the machine's memory.
+struct ChildRun {
+  int code = 0;        // QZPrintFile's result, or the signal that ended the child, negated less 10000
+  long peakKb = 0;     // the child's peak resident memory
+};
+
+long addressSpaceKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
   }
+  return 0;
+}
+
+ChildRun printInChild(const fs::path& file, std::uint64_t bottomRight, const fs::path& out) {
+  int result[2];
+  if (::pipe(result) != 0) return {-20000, 0};
+  const pid_t child = ::fork();
+  if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const rlim_t space = rlim_t(addressSpaceKb()) * 1024 + kDecoderAllowance + kMinPictureBound + (rlim_t(1) << 30);
+    const struct rlimit limit {space, space};
+    ::setrlimit(RLIMIT_AS, &limit);
+#endif
+    const int code = QZPrintFile("Vemra", testing::at(0, 0), bottomRight, file.c_str(), false, printFileOption(out));
+    (void)!::write(result[1], &code, sizeof code);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  ChildRun run;
+  if (::read(result[0], &run.code, sizeof run.code) != sizeof run.code) run.code = -20000;
+  ::close(result[0]);
   int status = 0;
   struct rusage usage {};
-  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the picture was printed";
-  EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "peak kB";
-  EXPECT_FALSE(fs::exists(out));
+  if (::wait4(child, &status, 0, &usage) != child) return {-20000, 0};
+  if (WIFSIGNALED(status)) run.code = -10000 - WTERMSIG(status);
+  run.peakKb = usage.ru_maxrss;
+  return run;
+}
+
+// An animated WebP of three 200 x 150 frames whose VP8X canvas says
+// width x height (the canvas field patched).
+Bytes animatedWebpOf(int width, int height) {
+  WebPAnimEncoderOptions options;
+  EXPECT_TRUE(WebPAnimEncoderOptionsInit(&options));
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(200, 150, &options);
+  WebPConfig config;
+  EXPECT_TRUE(WebPConfigInit(&config));
+  config.lossless = 1;
+  WebPPicture frame;
+  EXPECT_TRUE(WebPPictureInit(&frame));
+  frame.use_argb = 1;
+  frame.width = 200;
+  frame.height = 150;
+  EXPECT_TRUE(WebPPictureAlloc(&frame));
+  for (int i = 0; i < 3; ++i) {
+    for (int p = 0; p < 200 * 150; ++p) frame.argb[p] = 0xFF000000u | std::uint32_t(p * (i + 7));
+    EXPECT_TRUE(WebPAnimEncoderAdd(encoder, &frame, i * 100, &config));
+  }
+  EXPECT_TRUE(WebPAnimEncoderAdd(encoder, nullptr, 300, nullptr));
+  WebPData data;
+  WebPDataInit(&data);
+  EXPECT_TRUE(WebPAnimEncoderAssemble(encoder, &data));
+  Bytes bytes(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPPictureFree(&frame);
+  WebPAnimEncoderDelete(encoder);
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "VP8X");
+  for (int i = 0; i < 3; ++i) {
+    bytes[24 + i] = static_cast<std::uint8_t>((width - 1) >> (8 * i));
+    bytes[27 + i] = static_cast<std::uint8_t>((height - 1) >> (8 * i));
+  }
+  return bytes;
+}
+
+void putLe(Bytes& bytes, std::size_t at, std::uint32_t value, int size = 4) {
+  for (int i = 0; i < size; ++i) bytes[at + std::size_t(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A JPEG's frame header (SOFn) declaring width x height instead.
+Bytes withJpegSize(Bytes jpeg, std::uint8_t sof, int width, int height) {
+  const Bytes marker = {0xFF, sof};
+  const auto at = std::search(jpeg.begin(), jpeg.end(), marker.begin(), marker.end());
+  EXPECT_NE(at, jpeg.end());
+  at[5] = static_cast<std::uint8_t>(height >> 8);
+  at[6] = static_cast<std::uint8_t>(height);
+  at[7] = static_cast<std::uint8_t>(width >> 8);
+  at[8] = static_cast<std::uint8_t>(width);
+  return jpeg;
+}
+
+// A TIFF that declares a width x height picture in one strip or one tile (of
+// tile x tile pixels) of deflate data, of which only a few bytes are there.
+void writeHugeTiff(const fs::path& path, std::uint32_t width, std::uint32_t height, std::uint32_t tile) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  Bytes zeros(4096), packed(compressBound(4096));
+  uLongf size = packed.size();
+  ASSERT_EQ(compress(packed.data(), &size, zeros.data(), zeros.size()), Z_OK);
+  if (tile != 0) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+    ASSERT_GT(TIFFWriteRawTile(tiff, 0, packed.data(), static_cast<tmsize_t>(size)), 0);
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    ASSERT_GT(TIFFWriteRawStrip(tiff, 0, packed.data(), static_cast<tmsize_t>(size)), 0);
+  }
+  TIFFClose(tiff);
+}
+
+// A TIFF of 2000 x 32 pixels in two strips of JPEG (4:4:4 YCbCr), whose
+// last strip's stream declares `lastRows` rows: libtiff lets the last strip's
+// stream be taller than the strip.
+void writeJpegTiff(const fs::path& path, int lastRows) {
+  const auto grey = [](int, std::uint8_t* row) { std::fill_n(row, 2000 * 3, 120); };
+  const Bytes strip = jpegOf(2000, 16, true, true, grey);
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2000);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 32);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+  Bytes last = withJpegSize(strip, 0xC2, 2000, lastRows);
+  ASSERT_GT(TIFFWriteRawStrip(tiff, 0, const_cast<std::uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size())), 0);
+  ASSERT_GT(TIFFWriteRawStrip(tiff, 1, last.data(), static_cast<tmsize_t>(last.size())), 0);
+  TIFFClose(tiff);
+}
+
+// For every format, a small file that declares a huge picture (a canvas, a
+// header, a frame, a strip, a palette) is refused or printed within the
+// bound, its reader allocating nothing by what the file declares. Run in a
+// child, whose peak memory the kernel reports when it ends.
+TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
+  const Bytes rgb = detailPixels(48, 32);
+  savePixels(folder_ / "small.jpg", "jpeg", 48, 32, false, rgb);
+  const Bytes baseline = readBytes(folder_ / "small.jpg");
+  const Bytes progressive = jpegOf(48, 32, true, true, [](int, std::uint8_t* row) { std::fill_n(row, 48 * 3, 90); });
+  Bytes bmpHeader = readBytes((savePixels(folder_ / "small.bmp", "bmp", 48, 32, false, rgb), folder_ / "small.bmp"));
+  bmpHeader.resize(198);
+  Bytes bmpOffset = bmpHeader;
+  putLe(bmpHeader, 14, 0xB7E1A5A5u);  // the info header's size: 3 GB
+  putLe(bmpOffset, 10, 0xC0000000u);  // the pixels' offset: 3 GB
+  Bytes frameGif = gifOf(4, 4, 100, 100);
+  putLe(frameGif, 30, 20000, 2);  // a 20000 x 20000 frame on a 100 x 100 screen
+  putLe(frameGif, 32, 20000, 2);
+  savePixels(folder_ / "small.ico", "ico", 16, 16, false, Bytes(16 * 16 * 3, 80));
+  Bytes paletteIco = readBytes(folder_ / "small.ico");
+  putLe(paletteIco, 22 + 14, 8, 2);           // 8 bits a pixel...
+  putLe(paletteIco, 22 + 32, 0x40000000u);    // ...of a palette of 2^30 colours
+  Bytes hugeTga = tgaOf(2, 2, Bytes(12, 50));
+  putLe(hugeTga, 12, 0xFFFF, 2);
+  putLe(hugeTga, 14, 0xFFFF, 2);
+  const std::string ppmHead = "P6\n60000 60000\n255\n";
+  Bytes hugePpm(ppmHead.begin(), ppmHead.end());
+  hugePpm.resize(hugePpm.size() + 300, 7);
+  writeHugeTiff(folder_ / "strip.tiff", 30000, 30000, 0);
+  writeHugeTiff(folder_ / "tile.tiff", 30000, 30000, 30720);
+  writeJpegTiff(folder_ / "last-strip.tiff", 60000);  // 720 MB of coefficients
+
+  struct Case {
+    const char* name;
+    Bytes bytes;  // empty: written above
+    int code;
+  };
+  const Case cases[] = {
+      {"screen.gif", gifOf(200, 200, 20000, 20000, 100, 100), QZ_JOB_IMAGE_UNREADABLE},
+      {"frame.gif", frameGif, QZ_JOB_IMAGE_UNREADABLE},
+      {"canvas.webp", animatedWebpOf(20000, 20000), 0},  // the first frame, drawn small
+      {"wide-canvas.webp", animatedWebpOf(60000, 60000), 0},
+      {"header.bmp", bmpHeader, QZ_JOB_IMAGE_UNREADABLE},
+      {"offset.bmp", bmpOffset, QZ_JOB_IMAGE_UNREADABLE},
+      {"palette.ico", paletteIco, QZ_JOB_IMAGE_UNREADABLE},
+      {"progressive.jpg", withJpegSize(progressive, 0xC2, 20000, 20000), QZ_JOB_IMAGE_UNREADABLE},  // 2.4 GB of coefficients
+      {"baseline.jpg", withJpegSize(baseline, 0xC0, 30000, 30000), QZ_JOB_IMAGE_UNREADABLE},  // its data ends early
+      {"strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
+      {"tile.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
+      {"last-strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
+      {"huge.tga", hugeTga, QZ_JOB_IMAGE_UNREADABLE},
+      {"huge.ppm", hugePpm, QZ_JOB_IMAGE_UNREADABLE},
+  };
+  const fs::path out = folder_ / "out.qovm";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) writeBytes(folder_ / c.name, c.bytes);
+    ASSERT_LT(fs::file_size(folder_ / c.name), 40000u);
+    const ChildRun run = printInChild(folder_ / c.name, testing::at(600, 600), out);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_LT(run.peakKb, 512L * 1024) << "peak kB";
+    EXPECT_EQ(fs::exists(out), c.code == 0);
+    fs::remove(out);
+  }
+}
+
+// Photos larger than the picture's bound print into a small rectangle, read
+// scaled down to it while their decoder works within its own allowance: a
+// 24-megapixel progressive JPEG with full-resolution colour (144 MB of
+// coefficients, more than the 128 MiB picture) and a 36-megapixel TIFF in
+// one strip. Made small here: the bounds are a hundredth of QZPrintFile's,
+// the photos a hundredth of those. Smaller TIFFs show the other layouts
+// (tiles of 16-bit samples with alpha, a plane a sample, 16-bit strips) come
+// out as their pixels.
+TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
+  // Left half one colour, right half another; the halves average to their own.
+  const std::uint8_t left[3] = {200, 30, 40}, right[3] = {20, 30, 210};
+  writeBytes(folder_ / "photo.jpg", jpegOf(600, 400, true, true, [&](int, std::uint8_t* row) {
+               for (int x = 0; x < 600; ++x, row += 3) std::copy_n(x < 300 ? left : right, 3, row);
+             }));
+  writeTiff(folder_ / "scan.tiff", 600, 600, {}, [&](std::uint32_t x, std::uint32_t, int s) {
+    return x < 300 ? left[s] : right[s];
+  });
+  const PictureBound bound{kMinPictureBound / 100, 480, 320, kDecoderAllowance / 100};
+  const auto near = [](const std::uint8_t* p, const std::uint8_t* rgb) {
+    return std::abs(p[0] - rgb[0]) <= 8 && std::abs(p[1] - rgb[1]) <= 8 && std::abs(p[2] - rgb[2]) <= 8;
+  };
+  for (const char* name : {"photo.jpg", "scan.tiff"}) {
+    SCOPED_TRACE(name);
+    Picture picture;
+    ASSERT_TRUE(readImageFile(folder_ / name, bound, picture));
+    EXPECT_EQ(picture.width, 480);  // averaged down to the rectangle
+    EXPECT_EQ(picture.height, 320);
+    EXPECT_TRUE(near(picture.row(160) + 100 * picture.channels, left));
+    EXPECT_TRUE(near(picture.row(160) + 380 * picture.channels, right));
+  }
+  // JPEG in a TIFF, in strips.
+  Picture picture;
+  writeJpegTiff(folder_ / "jpeg.tiff", 16);
+  ASSERT_TRUE(readImage(folder_ / "jpeg.tiff", picture));
+  EXPECT_EQ(picture.width, 2000);
+  const std::uint8_t grey[3] = {120, 120, 120};
+  EXPECT_TRUE(near(picture.row(31) + 1999 * picture.channels, grey));
+  // What decides is the decoder's allowance: with less than the JPEG's
+  // coefficients, it is refused.
+  EXPECT_FALSE(readImageFile(folder_ / "photo.jpg", {kMinPictureBound / 100, 480, 320, 1000000}, picture));
+
+  const auto value = [](std::uint32_t x, std::uint32_t y, int s) -> std::uint8_t {
+    return s == 3 ? (x % 2 ? 255 : 128) : static_cast<std::uint8_t>(x * 3 + y * 5 + s * 60);
+  };
+  struct Layout {
+    const char* name;
+    TiffLayout layout;
+  };
+  const Layout layouts[] = {
+      {"tiles16.tiff", {16, 4, 0, 16, false}},
+      {"planes.tiff", {8, 4, 5, 0, true}},
+      {"strips16.tiff", {16, 3, 7, 0, false}},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    writeTiff(folder_ / l.name, 40, 20, l.layout, value);
+    Picture picture;
+    ASSERT_TRUE(readImage(folder_ / l.name, picture));
+    ASSERT_EQ(picture.width, 40);
+    ASSERT_EQ(picture.height, 20);
+    const Bytes pixels = pixelsOf(picture);
+    for (std::uint32_t y = 0; y < 20; ++y) {
+      for (std::uint32_t x = 0; x < 40; ++x) {
+        const std::uint8_t* p = &pixels[(y * 40 + x) * 4];
+        const int alpha = l.layout.samples == 4 ? value(x, y, 3) : 255;
+        ASSERT_EQ(p[3], alpha) << x << "," << y;
+        for (int s = 0; s < 3; ++s) ASSERT_NEAR(p[s], value(x, y, s), alpha == 255 ? 0 : 1) << x << "," << y << "," << s;
+      }
+    }
+  }
+}
+
+// A JPEG whose scan is cut at half with an end marker appended (what some
+// repair tools and broken transfers leave): its decoder would fill the
+// missing rows with grey and only warn. Damaged: refused.
+TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const Bytes whole = jpegOf(96, 64, progressive, false, [](int y, std::uint8_t* row) {
+      for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+    });
+    Bytes repaired(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    repaired.insert(repaired.end(), {0xFF, 0xD9});
+    writeBytes(folder_ / "whole.jpg", whole);
+    writeBytes(folder_ / "repaired.jpg", repaired);
+    Picture picture;
+    EXPECT_TRUE(readImage(folder_ / "whole.jpg", picture));
+    const fs::path out = folder_ / "out.qovm";
+    EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(96, 64), (folder_ / "repaired.jpg").c_str(), false, printFileOption(out)),
+              QZ_JOB_IMAGE_UNREADABLE);
+    EXPECT_FALSE(fs::exists(out));
+  }
 }
 
 }  // namespace

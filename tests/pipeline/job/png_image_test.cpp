@@ -143,9 +143,13 @@ TEST_F(PngFiles, APngBeyondItsBoundIsAveragedDownToItsRectangle) {
   // Left: red, blue, white, black, all opaque: (510 x 255 + 510) / 1020 = 128,
   // (255 x 255 + 510) / 1020 = 64. Right: green twice and transparent twice.
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{128, 64, 128, 255, 0, 255, 0, 128}));
-  // Whole when it fits.
+  // Averaged down to its rectangle even when it would fit whole: more pixels
+  // than the rectangle's are not printed. Whole when there is no rectangle.
   std::rewind(file.get());
   ASSERT_TRUE(readPng(file.get(), PictureBound{4 * 8, 2, 1}, image));
+  EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{128, 64, 128, 255, 0, 255, 0, 128}));
+  std::rewind(file.get());
+  ASSERT_TRUE(readPng(file.get(), PictureBound{4 * 8, 0, 0}, image));
   EXPECT_EQ(image.width, 4);
 
   four.interlaced = true;
