@@ -3,6 +3,8 @@
 // top-left coordinates where the widgets are placed.
 #include "apps/viewer/qt/document_window.h"
 
+#include <sys/stat.h>
+
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFileInfo>
@@ -16,7 +18,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <sys/stat.h>
 #include <utility>
 
 #include "apps/viewer/cache_folder.h"

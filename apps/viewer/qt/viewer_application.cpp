@@ -23,6 +23,8 @@ constexpr int kPathsPerTurn = 64;
 // Parts of a pass through the folder read in one turn (each looks at up to
 // FolderSweep::kEntriesAtATime entries).
 constexpr int kPartsPerTurn = 2;
+// How long the end of the program waits for a load under way.
+constexpr int kLoadEndWait = 1000;  // ms
 // Names of damaged files the alert lists; the others are counted.
 constexpr int kDamagedNamesListed = 100;
 
@@ -55,8 +57,8 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   pump_.setSingleShot(true);
   pump_.setInterval(0);
   connect(&pump_, &QTimer::timeout, this, [this] { pump(); });
-  loader_.setMaxThreadCount(1);
-  userLoader_.setMaxThreadCount(1);  // in the order asked for: dropped files open in order
+  loader_->setMaxThreadCount(1);
+  userLoader_->setMaxThreadCount(1);  // in the order asked for: dropped files open in order
   window_.setWindowTitle(text(Ids::IDS_APP_TITLE));
   window_.setOpenFiles([this](const QStringList& paths) { openFiles(paths); });
   auto* note = new QLabel(text(Ids::IDS_APP_WATCHING), &window_);
@@ -82,11 +84,17 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
 
 ViewerApplication::~ViewerApplication() {
   stopObserving();
-  // Loads in progress end (a finished one is delivered to no one).
-  loader_.clear();
-  userLoader_.clear();
-  loader_.waitForDone();
-  userLoader_.waitForDone();
+  // Loads in progress are delivered to no one. One that does not end soon
+  // (a file on a file system that does not answer) is not waited for: its
+  // thread ends on its own, and the program ends all the same.
+  {
+    std::lock_guard lock(lifeline_->mutex);
+    lifeline_->viewer = nullptr;
+  }
+  for (std::unique_ptr<QThreadPool>* pool : {&loader_, &userLoader_}) {
+    (*pool)->clear();
+    if (!(*pool)->waitForDone(kLoadEndWait)) (void)pool->release();  // left to its thread
+  }
   if (!userLoading_.empty()) QApplication::restoreOverrideCursor();
   // Windows left open close without deleting anything they own: the
   // program is ending, and their cache files open again at the next start.
@@ -293,9 +301,12 @@ bool ViewerApplication::take(const std::string& path) {
   }
   loading_ = true;
   auto opened = std::make_shared<const CacheFile>(std::move(*file));
-  loader_.start([this, path, opened] {
-    auto result = withFirstPicture(loadCacheFile(path, opened, strings_, kMaxPrintFileBytes, setup_.reading));
-    QMetaObject::invokeMethod(this, [this, result] { loaded(result); }, Qt::QueuedConnection);
+  loader_->start([lifeline = lifeline_, &strings = strings_, reading = setup_.reading, path, opened] {
+    auto result = withFirstPicture(loadCacheFile(path, opened, strings, kMaxPrintFileBytes, reading));
+    std::lock_guard lock(lifeline->mutex);
+    if (ViewerApplication* viewer = lifeline->viewer) {
+      QMetaObject::invokeMethod(viewer, [viewer, result] { viewer->loaded(result); }, Qt::QueuedConnection);
+    }
   });
   return true;
 }
@@ -411,16 +422,18 @@ void ViewerApplication::openDocument(const QString& path) {
   // The files shown now: one of them is raised, not read again.
   std::vector<FileIdentity> shown;
   for (const DocumentWindow* d : order_) shown.push_back(d->identity());
-  userLoader_.start([this, name, shown = std::move(shown)] {
-    auto result =
-        withFirstPicture(loadUserFile(name, strings_, kMaxPrintFileBytes, shown, setup_.reading));
+  userLoader_->start([lifeline = lifeline_, &strings = strings_, reading = setup_.reading, name, shown = std::move(shown)] {
+    auto result = withFirstPicture(loadUserFile(name, strings, kMaxPrintFileBytes, shown, reading));
+    std::lock_guard lock(lifeline->mutex);
+    ViewerApplication* viewer = lifeline->viewer;
+    if (viewer == nullptr) return;
     QMetaObject::invokeMethod(
-        this,
-        [this, result] {
-          userLoading_.erase(result->file.path);
-          if (userLoading_.empty()) QApplication::restoreOverrideCursor();
-          userLoaded_.push_back(result);
-          schedulePump();
+        viewer,
+        [viewer, result] {
+          viewer->userLoading_.erase(result->file.path);
+          if (viewer->userLoading_.empty()) QApplication::restoreOverrideCursor();
+          viewer->userLoaded_.push_back(result);
+          viewer->schedulePump();
         },
         Qt::QueuedConnection);
   });

@@ -19,6 +19,8 @@
 // other jobs wait their turn, in name order, and open as windows close.
 // Files the viewer cannot open are remembered until they change, and every
 // pass through the folder ends, so a folder full of them costs one look each.
+// The program's end waits for no load or save that hangs (a file system that
+// does not answer): their threads end on their own.
 #pragma once
 
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -210,10 +213,19 @@ class ViewerApplication : public QObject {
   int damagedCount_ = 0;
   QStringList damagedNames_;  // the first kDamagedNamesListed of them
   QTimer pump_;            // the next turn of the waiting paths
-  QThreadPool loader_;     // loads one cache file at a time
+  // What the loading threads share with the viewer: the viewer while it
+  // lives, none once it has ended, so that a load that hangs holds neither.
+  struct Lifeline {
+    explicit Lifeline(ViewerApplication* v) : viewer(v) {}
+    std::mutex mutex;
+    ViewerApplication* viewer;
+  };
+  std::shared_ptr<Lifeline> lifeline_ = std::make_shared<Lifeline>(this);
+  std::unique_ptr<QThreadPool> loader_ = std::make_unique<QThreadPool>();  // loads one cache file at a time
   bool loading_ = false;
   std::shared_ptr<Loaded> finished_;  // a load that ended while a dialog showed
-  QThreadPool userLoader_;               // loads the files the user opens, one at a time
+  // Loads the files the user opens, one at a time.
+  std::unique_ptr<QThreadPool> userLoader_ = std::make_unique<QThreadPool>();
   std::set<std::string> userLoading_;    // their names, while they load
   std::deque<std::shared_ptr<Loaded>> userLoaded_;  // loaded, waiting for the dialogs to close
   std::vector<DocumentWindow*> order_;

@@ -127,6 +127,33 @@ TEST_F(ViewerApplicationTest, QuittingWhileASaveHangsEndsAtOnce) {
   EXPECT_FALSE(fs::exists(elsewhere_.path() / "saved.qovm"));
 }
 
+// The same for a file the user opens that does not come (its reading held
+// here until the test lets it go, at most 10 s): the end does not wait for
+// it. (Before, it waited for the read.)
+TEST_F(ViewerApplicationTest, QuittingWhileAFileHangsAsItLoadsEndsAtOnce) {
+  const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
+  auto held = std::make_shared<HeldSave>();  // its gate alone
+  reading_ = [held](const std::string&, std::uint64_t) {
+    std::unique_lock lock(held->mutex);
+    held->copying = true;
+    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
+    held->ended = true;
+    held->changed.notify_all();
+  };
+  auto& app = launch();
+  app.openDocument(QString::fromStdString(mine.string()));
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  app_.reset();
+  {
+    std::lock_guard lock(held->mutex);
+    EXPECT_FALSE(held->timedOut) << "the end waited for the read";
+    EXPECT_FALSE(held->ended);
+  }
+  held->release();
+  ASSERT_TRUE(held->waitEnded());
+  settle();
+}
+
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
   const auto folder = cache_.path() / "later";
   launchOn(folder);
