@@ -114,13 +114,16 @@ TEST_F(CacheAlertsTest, FilesThatArriveWhileTheAlertShowsJoinIt) {
   EXPECT_EQ(leftWhenShown, (std::vector<int>{2, 1, 0})) << "each is deleted before it is named";
   EXPECT_TRUE(dialogs_.alerts.isEmpty()) << "no modal alert";
   EXPECT_EQ(documentCount(), 0u);
-  // Closed: the next damaged file has an alert of its own, in the words for one file.
+  // Closed: the next damaged file has an alert of its own, in the words for
+  // one file; a name is listed as text, control characters as "?".
   dialogs_.closeDamaged();
-  ::chmod(bad[3].c_str(), 0777);
-  ASSERT_TRUE(waitFor([&] { return !fs::exists(bad[3]) && app_->idle(); }));
+  const fs::path odd = cache_.path() / "line\nbreak\x1b[2J.qovm";
+  fs::rename(bad[3], odd);
+  ::chmod(odd.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return !fs::exists(odd) && app_->idle(); }));
   EXPECT_EQ(dialogs_.damagedAlerts, 2);
   EXPECT_EQ(dialogs_.damagedText, kUnreadable);
-  EXPECT_EQ(dialogs_.damagedNames, QStringList{"1700000003.qovm"});
+  EXPECT_EQ(dialogs_.damagedNames, QStringList{"line?break?[2J.qovm"});
 }
 
 // Thirty damaged files finished in the folder, then a good job: with Qt's
