@@ -80,7 +80,7 @@ TEST(LoadCacheFile, OpensFinishedPrintFilesRefusesTheRestAndLeavesWhatIsNotFinis
 // not kept, so that the next run makes it whole.
 TEST(ViewerTestFiles, APrintFileIsKeptOnlyWhenMadeWhole) {
   testing::TempFolder noDriver("no-driver");
-  constexpr int kInches = 3;  // a size no other test asks for
+  constexpr int kInches = 1;  // a size no other test asks for
   fs::path made;
   ::testing::TestPartResultArray failures;
   {
