@@ -108,8 +108,7 @@ TEST_F(CacheAlertsTest, FilesThatArriveWhileTheAlertShowsJoinIt) {
   vemra::testing::settle();
   EXPECT_EQ(dialogs_.damagedAlerts, 1);
   EXPECT_EQ(dialogs_.damagedText,
-            "3 print files could not be read. They are damaged or are not print files, and were deleted from the "
-            "cache folder.");
+            "3 print files could not be read. They are damaged or are not print files.");
   EXPECT_EQ(dialogs_.damagedNames, (QStringList{"1700000000.qovm", "1700000001.qovm", "1700000002.qovm"}));
   EXPECT_EQ(leftWhenShown, (std::vector<int>{2, 1, 0})) << "each is deleted before it is named";
   EXPECT_TRUE(dialogs_.alerts.isEmpty()) << "no modal alert";
@@ -152,8 +151,7 @@ TEST_F(CacheAlertsTest, ThirtyDamagedFilesThenAGoodJobOpensWithoutAClick) {
   const auto* text = alert->findChild<QLabel*>();
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text(),
-            "30 print files could not be read. They are damaged or are not print files, and were deleted from the "
-            "cache folder.");
+            "30 print files could not be read. They are damaged or are not print files.");
   QStringList expected;
   for (int i = 0; i < 30; ++i) expected << QString("%1.qovm").arg(1700000000 + i);
   EXPECT_EQ(listed(alert), expected);
@@ -230,8 +228,7 @@ TEST_F(CacheAlertsTest, ManyDamagedFilesShowOneAlertAndAGoodJobAfterThemOpens) {
     EXPECT_TRUE(dialogs_.alerts.isEmpty());
     EXPECT_EQ(dialogs_.damagedText.toStdString(),
               std::to_string(count) +
-                  " print files could not be read. They are damaged or are not print files, and were deleted from "
-                  "the cache folder.");
+                  " print files could not be read. They are damaged or are not print files.");
     // The first hundred names, then how many more.
     ASSERT_EQ(dialogs_.damagedNames.size(), std::min(count, 100) + (count > 100 ? 1 : 0));
     EXPECT_EQ(dialogs_.damagedNames.front(), "1700000000.qovm");
