@@ -84,6 +84,48 @@ bool CacheFile::unchanged() const {
          st.st_mtim.tv_sec == changedSeconds_ && st.st_mtim.tv_nsec == changedNanoseconds_;
 }
 
+namespace {
+
+// The stream of a file's loaded bytes: read with pread from where the last
+// read ended, up to the size the file had when opened.
+struct LoadedBytes {
+  const CacheFile* file;
+  std::uint64_t at = 0;
+};
+
+ssize_t readLoaded(void* cookie, char* buffer, std::size_t size) {
+  auto& s = *static_cast<LoadedBytes*>(cookie);
+  const std::uint64_t left = s.file->size() - s.at;
+  if (left == 0 || size == 0) {
+    if (s.file->unchanged()) return 0;
+    errno = ESTALE;  // written to since it was loaded
+    return -1;
+  }
+  for (;;) {
+    const ssize_t n = ::pread(s.file->fd(), buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left)),
+                              static_cast<off_t>(s.at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ESTALE;  // cut short since it was loaded
+    if (n <= 0) return -1;
+    s.at += static_cast<std::uint64_t>(n);
+    return n;
+  }
+}
+
+int closeLoaded(void* cookie) {
+  delete static_cast<LoadedBytes*>(cookie);
+  return 0;
+}
+
+}  // namespace
+
+CacheFile::Stream CacheFile::loadedBytes() const {
+  auto* cookie = new LoadedBytes{this};
+  std::FILE* stream = ::fopencookie(cookie, "r", {readLoaded, nullptr, nullptr, closeLoaded});
+  if (stream == nullptr) delete cookie;
+  return Stream(stream, std::fclose);
+}
+
 bool CacheFile::isAt(const std::string& path, bool followLinks) const {
   struct stat st {};
   const int got = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
@@ -95,6 +137,30 @@ int removeCacheFile(const std::string& path, const FileIdentity& identity) {
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || FileIdentity{st.st_dev, st.st_ino} != identity)
     return 0;
   return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int removeCacheJob(const std::string& path, const CacheFile& file) {
+  int failed = removeCacheFile(path, file.identity());
+  struct stat st {};
+  // The file's link count says how many names are left to look for: none
+  // (the usual case) costs no look at the folder.
+  if (::fstat(file.fd(), &st) != 0 || st.st_nlink == 0) return failed;
+  const auto slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(base.empty() ? "." : base.c_str()), ::closedir);
+  if (!dir) return failed;
+  auto left = st.st_nlink;  // names of it elsewhere are never found: the folder is read to its end
+  for (const dirent* e; left > 0 && (e = ::readdir(dir.get())) != nullptr;) {
+    const std::string other = base + e->d_name;
+    struct stat seen {};
+    if (other == path || !isFinishedPrintFile(other, &seen) ||
+        FileIdentity{seen.st_dev, seen.st_ino} != file.identity())
+      continue;
+    --left;
+    const int error = removeCacheFile(other, file.identity());
+    if (failed == 0) failed = error;
+  }
+  return failed;
 }
 
 std::vector<std::string> FolderSweep::next(const std::string& folder, std::size_t count, const Skip& skip) {
@@ -155,7 +221,8 @@ bool FolderWatch::start(const std::string& folder) {
   if (fd_ >= 0) return true;
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) return false;
-  if (::inotify_add_watch(fd, folder.c_str(), IN_ATTRIB | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+  constexpr std::uint32_t kEntryChanges = IN_ATTRIB | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
+  if (::inotify_add_watch(fd, folder.c_str(), kEntryChanges | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
     ::close(fd);
     return false;
   }
@@ -194,7 +261,8 @@ std::vector<std::string> FolderWatch::readChanged() {
       const std::string entry(name, strnlen(name, event.len));
       if (event.wd == parentWatch_) {
         if ((event.mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) && entry == name_) lost_ = true;
-      } else if ((event.mask & IN_ATTRIB) && !(event.mask & IN_ISDIR) && event.len > 0) {
+      } else if ((event.mask & (IN_ATTRIB | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)) && !(event.mask & IN_ISDIR) &&
+                 event.len > 0) {
         paths.push_back(folder_ + entry);
       }
       // A folder moved away keeps its watch under another name; one deleted

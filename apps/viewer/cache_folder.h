@@ -2,8 +2,10 @@
 // entries it opens by itself (finished "qovm" files: regular files whose
 // permissions are exactly 0777, never links), opening one without following
 // links, deleting one (unlink only, never anything behind a link, and only
-// the file that was opened), passes through the folder that end, the files
-// it could not take, and the folder watch on attribute changes (inotify).
+// the file that was opened, with the folder's other names of it), passes
+// through the folder that end, the files it could not take, and the folder
+// watch (inotify) on entries whose attributes change, that are moved in, and
+// that are deleted or moved away.
 #pragma once
 
 #include <dirent.h>
@@ -11,9 +13,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,6 +79,13 @@ class CacheFile {
   bool unchanged() const;
   // Whether the name still names this file (links followed when asked).
   bool isAt(const std::string& path, bool followLinks) const;
+  // A stream of the bytes the file held when it was opened, read through its
+  // descriptor (whatever its name holds by now) no further than that size.
+  // Reading fails once the file is found to have changed: what is read whole
+  // is what was loaded. The stream must not outlive this file; none when no
+  // stream can be made.
+  using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+  Stream loadedBytes() const;
 
  private:
   CacheFile(int fd, const struct stat& st);
@@ -89,6 +100,12 @@ class CacheFile {
 // another file put in its place, is left alone, as is a name already gone.
 // 0, or the error number of the unlink that failed.
 int removeCacheFile(const std::string& path, const FileIdentity& identity);
+// Deletes a job of the cache folder: its name, and every other name in the
+// same folder that the viewer would open by itself and that is the same file
+// (a hard link), each only while it is still that file. Otherwise a name left
+// would open the job again, at once or at the next start. 0, or the error
+// number of the first unlink that failed.
+int removeCacheJob(const std::string& path, const CacheFile& file);
 
 // A pass through the folder's entries, a part at a time, that ends at the
 // folder's end: an entry that stays in the folder from the pass's start to
@@ -148,7 +165,9 @@ class TurnedDownFiles {
   std::map<Key, std::list<Entry>::iterator> index_;
 };
 
-// Attribute changes of the folder's entries through inotify.
+// Changes of the folder's entries through inotify: attributes changed (a
+// finished job is given its mode last), moved in (a finished job renamed
+// into the folder), deleted or moved away.
 class FolderWatch {
  public:
   FolderWatch() = default;
@@ -161,8 +180,8 @@ class FolderWatch {
   bool watching() const { return fd_ >= 0; }
   // The descriptor to wait on (readable when events are waiting); -1 when not watching.
   int fd() const { return fd_; }
-  // The paths of the entries (not folders) whose attributes changed, in the
-  // order reported; empty when nothing is waiting. One call reads at most
+  // The paths of the entries (not folders) that changed so, in the order
+  // reported; empty when nothing is waiting. One call reads at most
   // kReadLimit bytes of events, so that a folder changing without pause
   // cannot hold its caller: what is left stays readable on fd().
   std::vector<std::string> readChanged();

@@ -16,6 +16,9 @@
   X(IDS_ERR_SAVE)                  \
   X(IDS_ERR_REMOVE)                \
   X(IDS_ERR_CHANGED)               \
+  X(IDS_ERR_GONE)                  \
+  X(IDS_ERR_QOP_FILES)             \
+  X(IDS_ERR_QOP_MORE)              \
   /* setting values */             \
   X(IDS_EDIT_ON)                   \
   X(IDS_EDIT_OFF)                  \
@@ -49,6 +52,7 @@
   X(IDS_BUTTON_SAVE)               \
   X(IDS_BUTTON_SAVING)             \
   X(IDS_BUTTON_CANCEL)             \
+  X(IDS_BUTTON_STOPSAVE)           \
   X(IDS_BUTTON_DETAIL)             \
   X(IDS_BUTTON_OK)                 \
   X(IDS_BUTTON_CLOSE)              \

@@ -2,6 +2,7 @@
 #include "apps/viewer/printer_choice.h"
 
 #include "apps/viewer/cache_folder.h"
+#include "pipeline/delivery/print_delivery.h"
 #include "vemra/delivery.h"
 #include "vemra/environment.h"
 
@@ -34,8 +35,8 @@ PrintDelivery libraryDelivery() {
         &names);
     return names;
   };
-  d.send = [](const std::string& queue, const std::string& path) {
-    return QZX_SendFileModified(queue.c_str(), path.c_str(), 0, false);
+  d.send = [](const std::string& queue, const std::string& path, std::FILE* in) {
+    return pipeline::sendFileModified(queue.c_str(), path, in, 0, false);
   };
   return d;
 }

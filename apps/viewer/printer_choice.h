@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,13 +20,14 @@ std::uint32_t printerMask(const std::string& path);
 enum class SendPath { Offline, AtOnce, Choose, TooMany };
 SendPath sendPath(std::size_t printers);
 
-// The delivery services: the printers of a mask, and the transfer of a file
-// to a queue (0, or a negative code).
+// The delivery services: the printers of a mask, and the transfer to a queue
+// of a print file read from `in`, its job named after the file name of
+// `path` (0, or a negative code).
 struct PrintDelivery {
   std::function<std::vector<std::string>(std::uint32_t mask)> printers;
-  std::function<int(const std::string& queue, const std::string& path)> send;
+  std::function<int(const std::string& queue, const std::string& path, std::FILE* in)> send;
 };
-// The library's: QZX_EnumPrinter and QZX_SendFileModified.
+// The library's: QZX_EnumPrinter, and QZX_SendFileModified's transfer from an open file.
 PrintDelivery libraryDelivery();
 
 }  // namespace vemra::viewer

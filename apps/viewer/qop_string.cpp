@@ -2,6 +2,7 @@
 #include "apps/viewer/qop_string.h"
 
 #include <QByteArrayView>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
@@ -73,6 +74,18 @@ std::vector<int> QopString::getLayer() const {
   std::vector<int> layers;
   for (int i = 0; i <= reader_->GetLayerCount(); ++i) layers.push_back(reader_->GetLayerInfo(i));
   return layers;
+}
+
+std::uint64_t QopString::heldBytes() const {
+  std::uint64_t bytes = reader_->mBitmap.size();
+  for (const auto* planes : {&reader_->mColorPlanes, &reader_->mWhitePlanes}) {
+    for (const printfile::InkPlane& plane : *planes) {
+      if (!plane.present()) continue;
+      const auto inked = std::count(plane.inkedRows.begin(), plane.inkedRows.end(), std::uint8_t{1});
+      bytes += static_cast<std::uint64_t>(inked) * plane.rowValues() * sizeof(std::uint16_t);
+    }
+  }
+  return bytes;
 }
 
 PreviewImage QopString::getImage(std::uint32_t background, int layer, bool white) {

@@ -35,6 +35,9 @@ class QopString {
   // Renders a layer over the garment colour (same packing). Safe to call from
   // any thread: renders of one model take turns.
   PreviewImage getImage(std::uint32_t background, int layer, bool white);
+  // The memory the loaded file holds: the rows of its ink planes that hold
+  // ink (rows never drawn take none) and the preview bitmap.
+  std::uint64_t heldBytes() const;
   // The reader's bitmap (rows bottom first, blue, green, red) in place into
   // rows top first, red, green, blue.
   static void convertBitmap(std::uint8_t* bitmap, int width, int height);

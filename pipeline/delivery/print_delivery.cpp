@@ -384,6 +384,26 @@ int sendThrough(CSendPrn& destination, Produce&& produce) {
 
 }  // namespace
 
+int vemra::pipeline::sendFileModified(const char* queue, const std::string& path, std::FILE* in, int optionByte,
+                                      bool append) {
+  try {
+    const std::string name = baseName(path);
+    const std::string title = withoutExtension(name);
+    CSendPrn destination;
+    if (const int r = destination.Open(queue, title.c_str()); r < 0) return r;
+    return sendThrough(destination, [&] {
+      if (in == nullptr) return -1;
+      const auto computer = computerRecordBody();
+      const auto block = insertedRecords(name, computer, optionByte);
+      return copyWithInsertedRecords(in, block, append, [&](std::span<const std::uint8_t> bytes) {
+        return destination.Write(bytes.data(), bytes.size());
+      });
+    });
+  } catch (...) {
+    return -1;
+  }
+}
+
 VEMRA_API int QZX_SendFileWithName(const char* queue, const char* path, const char* jobTitle) {
   try {
     CSendPrn destination;
@@ -405,20 +425,8 @@ VEMRA_API int QZX_SendFileWithName(const char* queue, const char* path, const ch
 VEMRA_API int QZX_SendFileModified(const char* queue, const char* path, int optionByte, bool append) {
   try {
     const std::string file = path ? path : "";
-    const std::string name = vemra::pipeline::baseName(file);
-    const std::string title = vemra::pipeline::withoutExtension(name);
-    CSendPrn destination;
-    if (const int r = destination.Open(queue, title.c_str()); r < 0) return r;
-    return sendThrough(destination, [&] {
-      vemra::platform::StdioFile in(std::fopen(file.c_str(), "rb"));
-      if (!in) return -1;
-      const auto computer = vemra::pipeline::computerRecordBody();
-      const auto block = vemra::pipeline::insertedRecords(name, computer, optionByte);
-      return vemra::pipeline::copyWithInsertedRecords(
-          in.get(), block, append, [&](std::span<const std::uint8_t> bytes) {
-            return destination.Write(bytes.data(), bytes.size());
-          });
-    });
+    vemra::platform::StdioFile in(std::fopen(file.c_str(), "rb"));
+    return vemra::pipeline::sendFileModified(queue, file, in.get(), optionByte, append);
   } catch (...) {
     return -1;
   }

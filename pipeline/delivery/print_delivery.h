@@ -87,6 +87,12 @@ using DeliveryWrite = std::function<int(std::span<const std::uint8_t>)>;
 int copyWithInsertedRecords(std::FILE* in, std::span<const std::uint8_t> block, bool append,
                             const DeliveryWrite& write);
 
+// QZX_SendFileModified on a print file already open: read from `in` (none:
+// the file cannot be read, -1), its job named after the file name of `path`.
+// A caller that holds the file open sends what it holds, whatever its name
+// holds meanwhile.
+int sendFileModified(const char* queue, const std::string& path, std::FILE* in, int optionByte, bool append);
+
 // The file name of a path (after its last "/"), and a name without its extension.
 std::string baseName(const std::string& path);
 std::string withoutExtension(const std::string& name);

@@ -3,6 +3,8 @@
 // top-left coordinates where the widgets are placed.
 #include "apps/viewer/qt/document_window.h"
 
+#include <sys/stat.h>
+
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "apps/viewer/cache_folder.h"
@@ -42,6 +45,14 @@ void paintSwatch(QPushButton* button, const QColor& colour) {
 }
 
 }  // namespace
+
+// What a save's thread shares with its window: the window while it waits for
+// the outcome, none once it has given the save up, so that a copy that hangs
+// holds neither the window nor the program.
+struct DocumentWindow::SaveRun {
+  std::mutex mutex;
+  DocumentWindow* window;
+};
 
 DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, std::shared_ptr<const CacheFile> loaded,
                                bool titled, DocumentServices services, QImage firstPicture)
@@ -106,6 +117,14 @@ DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, s
   connect(buttonSend_, &QPushButton::clicked, this, [this] { pushSend(); });
   connect(buttonFile_, &QPushButton::clicked, this, [this] { pushBrowse(); });
   connect(buttonCancel_, &QPushButton::clicked, this, [this] { pushCancel(); });
+  saveLong_ = new QTimer(this);
+  saveLong_->setSingleShot(true);
+  connect(saveLong_, &QTimer::timeout, this, [this] {
+    if (!saving_) return;
+    buttonCancel_->setText(text(Ids::IDS_BUTTON_STOPSAVE));
+    buttonCancel_->setEnabled(true);
+    placeButtons();
+  });
 
   // Finished background renders come back to this window's thread; a render
   // that is no longer the latest request is not shown.
@@ -139,11 +158,9 @@ DocumentWindow::DocumentWindow(std::shared_ptr<QopString> model, QString file, s
 }
 
 DocumentWindow::~DocumentWindow() {
-  // A save still copying (the program ends) stops, leaving its destination as it was.
-  if (saver_.joinable()) {
-    saver_.request_stop();
-    saver_.join();
-  }
+  // A save still copying (the program ends) is asked to stop, leaving its
+  // destination as it was, and is not waited for.
+  abandonSave();
 }
 
 QString DocumentWindow::text(Ids key) const { return QString::fromStdString(services_.strings.text(idsKey(key))); }
@@ -209,9 +226,15 @@ void DocumentWindow::setResize() {
   fromBottom(labelLayer_, 400, 56);
   fromBottom(buttonLayer_, 539, 50);
   fromBottom(checkWhite_, 689, 38);
-  fromBottom(buttonCancel_, 20, 20);
-  fromBottom(buttonFile_, 30 + buttonCancel_->width(), 20);
-  fromBottom(buttonSend_, 40 + buttonCancel_->width() + buttonFile_->width(), 20);
+  placeButtons();
+}
+
+void DocumentWindow::placeButtons() {
+  const int VH = view_->height();
+  const auto fromBottom = [&](QWidget* w, int x) { w->move(x, VH - 20 - w->height()); };
+  fromBottom(buttonCancel_, 20);
+  fromBottom(buttonFile_, 30 + buttonCancel_->width());
+  fromBottom(buttonSend_, 40 + buttonCancel_->width() + buttonFile_->width());
 }
 
 void DocumentWindow::setScale() {
@@ -382,8 +405,10 @@ void DocumentWindow::pushDetails() {
 }
 
 void DocumentWindow::pushSend() {
-  const QFileInfo info(file_);
-  if (file_.isEmpty() || !info.exists() || info.isDir()) return;
+  // Gone from where it was opened: said so, as for a changed file.
+  struct stat st {};
+  if (file_.isEmpty() || ::stat(file_.toStdString().c_str(), &st) != 0)
+    return services_.dialogs.alert(this, text(Ids::IDS_ERR_GONE));
   const std::vector<std::string> names = services_.delivery.printers(printerMask(file_.toStdString()));
   switch (sendPath(names.size())) {
     case SendPath::Offline:
@@ -407,9 +432,9 @@ void DocumentWindow::pushSend() {
 }
 
 void DocumentWindow::sendShown(const QString& printer) {
-  // The transfer reads the file by its name: sent only while that name is
-  // still the file loaded, as it was loaded (not appended to, cut short,
-  // rewritten or replaced since).
+  // Sent only while its name is still the file loaded, as it was loaded (not
+  // appended to, cut short, rewritten or replaced since): else the window
+  // would show what is not printed.
   if (!loaded_->isAt(file_.toStdString(), true) || !loaded_->unchanged())
     return services_.dialogs.alert(this, text(Ids::IDS_ERR_CHANGED));
   printerSendFile(printer, file_);
@@ -418,15 +443,20 @@ void DocumentWindow::sendShown(const QString& printer) {
 int DocumentWindow::printerSendFile(const QString& printer, const QString& path) {
   buttonSend_->setText(text(Ids::IDS_BUTTON_SENDING));
   buttonSend_->repaint();
+  // The bytes loaded, read through the window's descriptor: whatever the
+  // name holds during the transfer is not what is sent.
+  const CacheFile::Stream bytes = loaded_->loadedBytes();
   const int result = services_.delivery.send(printer.toStdString(),
-                                             path.normalized(QString::NormalizationForm_C).toStdString());
+                                             path.normalized(QString::NormalizationForm_C).toStdString(), bytes.get());
   buttonSend_->setText(text(Ids::IDS_BUTTON_PRINTFILE));
   // Clicks queued during the send reach a disabled button.
   buttonSend_->setEnabled(false);
   QTimer::singleShot(0, buttonSend_, [button = QPointer<QPushButton>(buttonSend_)] {
     if (button) button->setEnabled(true);
   });
-  if (result < 0) {
+  if (result < 0 && !loaded_->unchanged()) {
+    services_.dialogs.alert(this, text(Ids::IDS_ERR_CHANGED));  // changed during the transfer: given up
+  } else if (result < 0) {
     services_.dialogs.alert(
         this, QString::fromStdString(formatWithInt(services_.strings.text(idsKey(Ids::IDS_ERR_SEND)), result)));
   }
@@ -451,16 +481,36 @@ void DocumentWindow::startSave(const QString& to) {
   if (!save) save = [](const CacheFile& from, const std::string& path, std::stop_token stop) {
     return saveCopy(from, path, stop);
   };
+  auto run = std::make_shared<SaveRun>();
+  run->window = this;
+  save_ = run;
   // A new file of the user's own, copied from what was loaded; the outcome
-  // comes back to this window's thread.
-  saver_ = std::jthread([this, save = std::move(save), from = loaded_, to = to.toStdString()](std::stop_token stop) {
+  // comes back to this window's thread unless the window gave the save up.
+  saver_ = std::jthread([run, save = std::move(save), from = loaded_, to = to.toStdString()](std::stop_token stop) {
     std::string error = save(*from, to, stop);
-    if (stop.stop_requested()) return;  // the window is going away
-    QMetaObject::invokeMethod(this, [this, error = std::move(error)] { saved(error); }, Qt::QueuedConnection);
+    std::lock_guard lock(run->mutex);
+    if (run->window == nullptr) return;
+    QMetaObject::invokeMethod(
+        run->window, [window = run->window, run, error = std::move(error)] { window->saved(run, error); },
+        Qt::QueuedConnection);
   });
+  saveLong_->start(services_.saveCancelAfter);
 }
 
-void DocumentWindow::saved(const std::string& error) {
+void DocumentWindow::abandonSave() {
+  if (!save_) return;
+  {
+    std::lock_guard lock(save_->mutex);
+    save_->window = nullptr;
+  }
+  save_.reset();
+  saver_.request_stop();
+  saver_.detach();  // it ends on its own: a copy that hangs holds nothing here
+}
+
+void DocumentWindow::saved(const std::shared_ptr<SaveRun>& run, const std::string& error) {
+  if (run != save_) return;  // a save given up
+  save_.reset();
   saving_ = false;
   showSaving(false);
   if (!error.empty()) {
@@ -469,24 +519,39 @@ void DocumentWindow::saved(const std::string& error) {
     return;
   }
   ownsFile_ = false;  // the user has it now: the close deletes nothing
-  // The cache copy goes, when it is still the file that was loaded; one that
-  // stays would stay for ever, so the user is told.
-  if (const int failed = removeCacheFile(file_.toStdString(), loaded_->identity()); failed != 0) {
+  // The cache copy goes under each of its names, when it is still the file
+  // that was loaded; one that stays would stay for ever (and open again at
+  // the next start), so the user is told.
+  if (const int failed = removeCacheJob(file_.toStdString(), *loaded_); failed != 0) {
     services_.dialogs.alert(this, text(Ids::IDS_ERR_REMOVE).replace("%s", QString::fromLocal8Bit(std::strerror(failed))));
   }
   close();
 }
 
 void DocumentWindow::showSaving(bool saving) {
+  if (!saving) saveLong_->stop();
   buttonFile_->setText(text(saving ? Ids::IDS_BUTTON_SAVING : Ids::IDS_BUTTON_SAVE));
   buttonFile_->adjustSize();
   buttonFile_->setEnabled(!saving);
+  buttonCancel_->setText(text(Ids::IDS_BUTTON_CANCEL));
+  buttonCancel_->adjustSize();
   buttonCancel_->setEnabled(!saving);
+  placeButtons();
   if (saving) setCursor(Qt::BusyCursor);
   else unsetCursor();
 }
 
-void DocumentWindow::pushCancel() { close(); }
+void DocumentWindow::pushCancel() {
+  if (!saving_) {
+    close();
+    return;
+  }
+  // Only once the save has run long (the button is off until then).
+  if (!buttonCancel_->isEnabled()) return;
+  abandonSave();
+  saving_ = false;
+  showSaving(false);
+}
 
 void DocumentWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -503,8 +568,8 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
   }
   if (colourPanel_ != nullptr) colourPanel_->close();
   panelDetail_->hide();
-  // The file that was loaded, not whatever has its name now.
-  if (!titled_ && ownsFile_) removeCacheFile(file_.toStdString(), loaded_->identity());
+  // The file that was loaded, under each of its names, not whatever has its name now.
+  if (!titled_ && ownsFile_) removeCacheJob(file_.toStdString(), *loaded_);
   ownsFile_ = false;
   event->accept();
   if (services_.closed) services_.closed(this);

@@ -8,6 +8,9 @@
 // loaded through: what is saved or sent is what the window shows, or nothing.
 // A save copies on a thread of its own while the window shows that it saves
 // and keeps answering; the window does not close until the copy has ended.
+// A save that runs long (a destination that hangs) may be cancelled, and a
+// window that goes away (the program ends) gives its save up: neither waits
+// for the copy, which ends on its own thread.
 #pragma once
 
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QSlider>
 #include <QTableView>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -35,10 +39,14 @@
 #include "apps/viewer/qt/window_view.h"
 
 class QColorDialog;
+class QTimer;
 
 namespace vemra::viewer::qt {
 
 class SettingsTableModel;
+
+// How long a save runs before it may be cancelled.
+inline constexpr std::chrono::milliseconds kSaveCancelAfter{1500};
 
 // What a document needs of the application.
 struct DocumentServices {
@@ -53,6 +61,7 @@ struct DocumentServices {
   std::function<void(class DocumentWindow*)> closed;
   // The save's copy, run off the window's thread: saveCopy when none.
   std::function<std::string(const CacheFile& from, const std::string& to, std::stop_token stop)> save;
+  std::chrono::milliseconds saveCancelAfter = kSaveCancelAfter;
 };
 
 class DocumentWindow : public QWidget {
@@ -72,6 +81,8 @@ class DocumentWindow : public QWidget {
   const QString& file() const { return file_; }
   // The file the window shows (its device and inode).
   FileIdentity identity() const { return loaded_->identity(); }
+  // The descriptor the file was loaded through.
+  const CacheFile& loadedFile() const { return *loaded_; }
   bool isTitled() const { return titled_; }
   // Whether a save is copying.
   bool isSaving() const { return saving_; }
@@ -86,8 +97,9 @@ class DocumentWindow : public QWidget {
   void pushDetails();
   void pushSend();
   void pushBrowse();
+  // Closes the window; while a save that runs long copies, gives it up instead.
   void pushCancel();
-  // Sends the file to one printer; the transfer's result.
+  // Sends the file to one printer: the bytes loaded, named after `path`; the transfer's result.
   int printerSendFile(const QString& printer, const QString& path);
 
   // Controls, for tests and screenshots.
@@ -125,9 +137,14 @@ class DocumentWindow : public QWidget {
   // Sends to one printer when the file is still the one shown, else says so.
   void sendShown(const QString& printer);
   // The save's copy starts on its thread; saved() takes its outcome back.
+  struct SaveRun;
   void startSave(const QString& to);
-  void saved(const std::string& error);
+  void saved(const std::shared_ptr<SaveRun>& run, const std::string& error);
+  // The save under way is given up: its outcome is never taken.
+  void abandonSave();
   void showSaving(bool saving);
+  // The buttons along the bottom, after their texts changed.
+  void placeButtons();
   PreviewRenderer::Request currentRequest() const;
   void addItem(Ids label, const std::string& value);
   void addSeparator();
@@ -167,7 +184,9 @@ class DocumentWindow : public QWidget {
   QColorDialog* colourPanel_ = nullptr;
   QImage firstPicture_;  // until the window shows it
   std::unique_ptr<PreviewRenderer> renderer_;
-  std::jthread saver_;  // the save's copy while it runs; last: stops first
+  QTimer* saveLong_;  // offers the save's Cancel once it has run long
+  std::shared_ptr<SaveRun> save_;  // the save under way, shared with its thread
+  std::jthread saver_;  // the save's copy while it runs (let go when given up)
 };
 
 }  // namespace vemra::viewer::qt

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "apps/viewer/qt/viewer_application.h"
 #include "apps/wizard/string_table.h"
@@ -31,8 +32,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "VemraFileViewer: reading %s (%llu bytes)\n", path.c_str(),
                  static_cast<unsigned long long>(bytes));
   };
-  vemra::viewer::qt::ViewerApplication viewer(
-      *strings, {vemra::platform::cacheFolder(), vemra::viewer::libraryDelivery(), nullptr, log, reading});
+  vemra::viewer::qt::ViewerSetup setup;
+  setup.cacheFolder = vemra::platform::cacheFolder();
+  setup.delivery = vemra::viewer::libraryDelivery();
+  setup.opened = log;
+  setup.reading = reading;
+  vemra::viewer::qt::ViewerApplication viewer(*strings, std::move(setup));
   viewer.launch();
   for (int i = 1; i < argc; ++i) viewer.openDocument(QString::fromLocal8Bit(argv[i]));
   const int result = app.exec();

@@ -2,6 +2,7 @@
 #include "apps/viewer/qt/viewer_application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QVBoxLayout>
@@ -22,6 +23,21 @@ constexpr int kPathsPerTurn = 64;
 // Parts of a pass through the folder read in one turn (each looks at up to
 // FolderSweep::kEntriesAtATime entries).
 constexpr int kPartsPerTurn = 2;
+// How long the end of the program waits for a load under way.
+constexpr int kLoadEndWait = 1000;  // ms
+// Names of damaged files the alert lists; the others are counted.
+constexpr int kDamagedNamesListed = 100;
+
+// A file's name as the alert lists it: the leaf, as the file system's
+// encoding reads it, with control characters shown as "?".
+QString listedName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  QString name = QFile::decodeName(QByteArray::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)));
+  for (QChar& c : name) {
+    if (c.category() == QChar::Other_Control) c = u'?';
+  }
+  return name;
+}
 
 // A document's name: the path made absolute, as it stands (neither links
 // nor ".." are resolved: the name is what the kernel resolves when it opens).
@@ -41,8 +57,8 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   pump_.setSingleShot(true);
   pump_.setInterval(0);
   connect(&pump_, &QTimer::timeout, this, [this] { pump(); });
-  loader_.setMaxThreadCount(1);
-  userLoader_.setMaxThreadCount(1);  // in the order asked for: dropped files open in order
+  loader_->setMaxThreadCount(1);
+  userLoader_->setMaxThreadCount(1);  // in the order asked for: dropped files open in order
   window_.setWindowTitle(text(Ids::IDS_APP_TITLE));
   window_.setOpenFiles([this](const QStringList& paths) { openFiles(paths); });
   auto* note = new QLabel(text(Ids::IDS_APP_WATCHING), &window_);
@@ -68,11 +84,17 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
 
 ViewerApplication::~ViewerApplication() {
   stopObserving();
-  // Loads in progress end (a finished one is delivered to no one).
-  loader_.clear();
-  userLoader_.clear();
-  loader_.waitForDone();
-  userLoader_.waitForDone();
+  // Loads in progress are delivered to no one. One that does not end soon
+  // (a file on a file system that does not answer) is not waited for: its
+  // thread ends on its own, and the program ends all the same.
+  {
+    std::lock_guard lock(lifeline_->mutex);
+    lifeline_->viewer = nullptr;
+  }
+  for (std::unique_ptr<QThreadPool>* pool : {&loader_, &userLoader_}) {
+    (*pool)->clear();
+    if (!(*pool)->waitForDone(kLoadEndWait)) (void)pool->release();  // left to its thread
+  }
   if (!userLoading_.empty()) QApplication::restoreOverrideCursor();
   // Windows left open close without deleting anything they own: the
   // program is ending, and their cache files open again at the next start.
@@ -111,9 +133,21 @@ void ViewerApplication::stopObserving() {
 
 void ViewerApplication::readWatchEvents() {
   // Only queued here: the notifier is left at once, whatever comes of them.
-  for (const std::string& path : watch_.readChanged()) waiting_.add(path);
-  // Events were lost: whatever was finished meanwhile is found by a sweep.
-  if (watch_.overflowed()) waiting_.sweepDue();
+  // A waiting job whose name changed is looked at now, so that the count of
+  // those that wait stays true.
+  for (const std::string& path : watch_.readChanged()) {
+    waiting_.add(path);
+    recheckHeld(path);
+  }
+  // Events were lost: whatever was finished meanwhile is found by a sweep,
+  // and every waiting job is looked at again.
+  if (watch_.overflowed()) {
+    waiting_.sweepDue();
+    std::vector<std::string> names;
+    for (const auto& [name, held] : held_) names.push_back(name);
+    for (const std::string& name : names) recheckHeld(name);
+  }
+  showProgramWindow();
   schedulePump();
   if (!watch_.lost()) return;
   // The cache folder went away (the user deleted or moved it): looked for
@@ -137,13 +171,46 @@ void ViewerApplication::setWindowLimit(std::size_t limit) {
   schedulePump();
 }
 
+void ViewerApplication::setMemoryBudget(std::uint64_t bytes) {
+  memoryBudget_ = bytes;
+  schedulePump();
+}
+
+std::uint64_t ViewerApplication::cacheMemory() const {
+  std::uint64_t bytes = 0;
+  for (const auto& [document, held] : memory_) bytes += held;
+  return bytes;
+}
+
+std::uint64_t ViewerApplication::memoryOf(const DocumentWindow* document) const {
+  const auto found = memory_.find(document);
+  return found == memory_.end() ? 0 : found->second;
+}
+
+bool ViewerApplication::roomFor(std::uint64_t bytes) const {
+  const std::size_t windows = cacheWindows();
+  if (windows == 0) return true;  // one window, whatever its job holds
+  if (windows >= windowLimit_) return false;
+  const std::uint64_t used = cacheMemory();
+  return bytes == 0 ? used < memoryBudget_ : used <= memoryBudget_ && bytes <= memoryBudget_ - used;
+}
+
+void ViewerApplication::recheckHeld(const std::string& path) {
+  const auto found = held_.find(path);
+  if (found == held_.end()) return;
+  struct stat st {};
+  if (isFinishedPrintFile(path, &st) && FileIdentity{st.st_dev, st.st_ino} == found->second.identity) return;
+  held_.erase(found);
+  if (held_.empty() && std::exchange(heldOverflowed_, false)) sweep_.request();
+}
+
 void ViewerApplication::schedulePump() {
   if (!pump_.isActive()) pump_.start();
 }
 
 bool ViewerApplication::idle() const {
   return waiting_.empty() && !sweep_.due() && !loading_ && !finished_ && userLoading_.empty() &&
-         userLoaded_.empty() && (held_.empty() || cacheWindows() >= windowLimit_);
+         userLoaded_.empty() && (held_.empty() || !roomFor(held_.begin()->second.bytes));
 }
 
 void ViewerApplication::pump() {
@@ -180,11 +247,13 @@ void ViewerApplication::pump() {
 
 bool ViewerApplication::refill() {
   if (waiting_.takeSweep()) sweep_.request();
-  // A window is free: the job that has waited for one longest (the print
-  // path names jobs by their time) is looked at again.
-  if (cacheWindows() < windowLimit_ && !held_.empty()) {
+  // A window is free, and the job that has waited for one longest (the
+  // print path names jobs by their time) fits beside the others: it is
+  // looked at again, before any other.
+  if (!held_.empty() && roomFor(held_.begin()->second.bytes)) {
     const auto first = held_.begin();
     waiting_.add(first->first);
+    returning_ = first->second;
     held_.erase(first);
     if (held_.empty() && std::exchange(heldOverflowed_, false)) sweep_.request();
     return true;
@@ -212,7 +281,7 @@ bool ViewerApplication::take(const std::string& path) {
     return false;
   }
   errno = 0;
-  auto file = openCacheFile(path);
+  auto file = setup_.openCache ? setup_.openCache(path) : openCacheFile(path);
   if (!file) {
     // One its user may not open is looked at again once it changes (not
     // one that failed for want of descriptors or memory).
@@ -223,28 +292,34 @@ bool ViewerApplication::take(const std::string& path) {
     raise(open);
     return false;
   }
-  if (cacheWindows() >= windowLimit_) {
-    hold(path, file->identity());
+  // Jobs wait in turn: one that comes while others wait waits behind them.
+  const std::optional<Held> returning = std::exchange(returning_, std::nullopt);
+  const bool itsTurn = returning && returning->identity == file->identity();
+  if ((!itsTurn && !held_.empty()) || !roomFor(itsTurn ? returning->bytes : 0)) {
+    hold(path, file->identity(), itsTurn ? returning->bytes : 0);
     return false;
   }
   loading_ = true;
   auto opened = std::make_shared<const CacheFile>(std::move(*file));
-  loader_.start([this, path, opened] {
-    auto result = withFirstPicture(loadCacheFile(path, opened, strings_, kMaxPrintFileBytes, setup_.reading));
-    QMetaObject::invokeMethod(this, [this, result] { loaded(result); }, Qt::QueuedConnection);
+  loader_->start([lifeline = lifeline_, &strings = strings_, reading = setup_.reading, path, opened] {
+    auto result = withFirstPicture(loadCacheFile(path, opened, strings, kMaxPrintFileBytes, reading));
+    std::lock_guard lock(lifeline->mutex);
+    if (ViewerApplication* viewer = lifeline->viewer) {
+      QMetaObject::invokeMethod(viewer, [viewer, result] { viewer->loaded(result); }, Qt::QueuedConnection);
+    }
   });
   return true;
 }
 
-void ViewerApplication::hold(const std::string& path, const FileIdentity& identity) {
+void ViewerApplication::hold(const std::string& path, const FileIdentity& identity, std::uint64_t bytes) {
   for (const auto& [name, held] : held_) {
-    if (held == identity) return;  // waits already, under another name
+    if (held.identity == identity) return;  // waits already, under another name
   }
   if (held_.size() >= waiting_.limit()) {
     heldOverflowed_ = true;  // found again by a sweep once these have opened
     return;
   }
-  held_.emplace(path, identity);
+  held_.emplace(path, Held{identity, bytes});
 }
 
 std::shared_ptr<ViewerApplication::Loaded> ViewerApplication::withFirstPicture(LoadedFile file) {
@@ -253,6 +328,7 @@ std::shared_ptr<ViewerApplication::Loaded> ViewerApplication::withFirstPicture(L
   if (model) {
     const auto first = DocumentWindow::firstRequest(*model);
     loaded->firstPicture = toQImage(model->getImage(first.background, first.layer, first.white));
+    loaded->bytes = model->heldBytes() + static_cast<std::uint64_t>(loaded->firstPicture.sizeInBytes());
   }
   return loaded;
 }
@@ -273,21 +349,44 @@ void ViewerApplication::finish(const Loaded& loaded) {
     case LoadedFile::Outcome::Opened:
       // The user may have opened the same file meanwhile.
       if (DocumentWindow* open = documentFor(result.file->identity())) return raise(open);
-      show(loaded, false);
+      // Measured now: it waits when it does not fit beside the others, and
+      // is not loaded again until it does.
+      if (!roomFor(loaded.bytes)) return hold(result.path, result.file->identity(), loaded.bytes);
+      memory_[show(loaded, false)] = loaded.bytes;
       return;
-    case LoadedFile::Outcome::Unreadable:
-      dialogs_->alert(nullptr, text(Ids::IDS_ERR_QOP_DATA));
-      // The file that was read, not whatever has its name now; one that
-      // cannot be deleted is not alerted again until it changes.
-      if (removeCacheFile(result.path, result.file->identity()) != 0) {
-        struct stat st {};
-        if (::fstat(result.file->fd(), &st) == 0) turnedDown_.remember(st);
-      }
+    case LoadedFile::Outcome::Unreadable: {
+      // The file that was read, under each of its names, not whatever has
+      // its name now; one that cannot be deleted is not looked at again
+      // until it changes.
+      removeCacheJob(result.path, *result.file);
+      struct stat st {};
+      if (::fstat(result.file->fd(), &st) == 0 && st.st_nlink > 0) turnedDown_.remember(st);
+      damaged(result.path);
       return;
+    }
     case LoadedFile::Outcome::Ignored:
     case LoadedFile::Outcome::AlreadyOpen:
       return;
   }
+}
+
+void ViewerApplication::damaged(const std::string& path) {
+  ++damagedCount_;
+  if (damagedNames_.size() < kDamagedNamesListed) damagedNames_ << listedName(path);
+  QStringList names = damagedNames_;
+  if (damagedCount_ > damagedNames_.size()) {
+    names << QString::fromStdString(
+        formatWithInt(strings_.text(idsKey(Ids::IDS_ERR_QOP_MORE)), damagedCount_ - static_cast<int>(damagedNames_.size())));
+  }
+  const QString message =
+      damagedCount_ == 1 ? text(Ids::IDS_ERR_QOP_DATA)
+                         : QString::fromStdString(formatWithInt(strings_.text(idsKey(Ids::IDS_ERR_QOP_FILES)), damagedCount_));
+  // Files that come while it shows join it; once it is closed, the next
+  // file starts another.
+  dialogs_->damagedFiles(message, names, [this] {
+    damagedCount_ = 0;
+    damagedNames_.clear();
+  });
 }
 
 std::size_t ViewerApplication::cacheWindows() const {
@@ -323,16 +422,18 @@ void ViewerApplication::openDocument(const QString& path) {
   // The files shown now: one of them is raised, not read again.
   std::vector<FileIdentity> shown;
   for (const DocumentWindow* d : order_) shown.push_back(d->identity());
-  userLoader_.start([this, name, shown = std::move(shown)] {
-    auto result =
-        withFirstPicture(loadUserFile(name, strings_, kMaxPrintFileBytes, shown, setup_.reading));
+  userLoader_->start([lifeline = lifeline_, &strings = strings_, reading = setup_.reading, name, shown = std::move(shown)] {
+    auto result = withFirstPicture(loadUserFile(name, strings, kMaxPrintFileBytes, shown, reading));
+    std::lock_guard lock(lifeline->mutex);
+    ViewerApplication* viewer = lifeline->viewer;
+    if (viewer == nullptr) return;
     QMetaObject::invokeMethod(
-        this,
-        [this, result] {
-          userLoading_.erase(result->file.path);
-          if (userLoading_.empty()) QApplication::restoreOverrideCursor();
-          userLoaded_.push_back(result);
-          schedulePump();
+        viewer,
+        [viewer, result] {
+          viewer->userLoading_.erase(result->file.path);
+          if (viewer->userLoading_.empty()) QApplication::restoreOverrideCursor();
+          viewer->userLoaded_.push_back(result);
+          viewer->schedulePump();
         },
         Qt::QueuedConnection);
   });
@@ -373,8 +474,9 @@ DocumentWindow* ViewerApplication::show(const Loaded& loaded, bool titled) {
       [this] { pushOpen(); },
       [this](const QStringList& paths) { openFiles(paths); },
       [this](DocumentWindow* d) { closed(d); },
-      {},
+      setup_.save,
   };
+  if (setup_.saveCancelAfter) services.saveCancelAfter = *setup_.saveCancelAfter;
   auto* document =
       new DocumentWindow(loaded.file.model, path, loaded.file.file, titled, std::move(services), loaded.firstPicture);
   order_.push_back(document);
@@ -386,17 +488,18 @@ DocumentWindow* ViewerApplication::show(const Loaded& loaded, bool titled) {
 
 void ViewerApplication::closed(DocumentWindow* document) {
   std::erase(order_, document);
+  memory_.erase(document);
   document->deleteLater();
   if (!document->isTitled()) {
     // Its name may hold another file by now (one put in its place), which is
-    // looked at in turn; the file itself, when it could not be deleted, is
-    // not opened again until it changes.
+    // looked at in turn; the file itself, when a name of it could not be
+    // deleted, is not opened again until it changes.
     const std::string name = document->file().toStdString();
     struct stat st {};
-    if (::lstat(name.c_str(), &st) == 0) {
-      if (FileIdentity{st.st_dev, st.st_ino} == document->identity()) turnedDown_.remember(st);
-      else waiting_.add(name);
+    if (::lstat(name.c_str(), &st) == 0 && FileIdentity{st.st_dev, st.st_ino} != document->identity()) {
+      waiting_.add(name);
     }
+    if (::fstat(document->loadedFile().fd(), &st) == 0 && st.st_nlink > 0) turnedDown_.remember(st);
     schedulePump();  // a window is free for a job that waits
   }
   showProgramWindow();

@@ -2,21 +2,25 @@
 // known by its name and by its file (device and inode), so that a file opens
 // in one window however many names it has; the open panel and dropped files
 // (titled documents, loaded off the window's thread); and the cache folder
-// (untitled ones): its watch on attribute changes starts first, then a pass
-// through the folder finds every finished print file already there. The
-// program stays open with no document; its small window offers the open
-// panel, takes dropped files, and shows how many jobs wait for a window.
+// (untitled ones): its watch starts first, then a pass through the folder
+// finds every finished print file already there. The program stays open with
+// no document; its small window offers the open panel, takes dropped files,
+// and shows how many jobs wait for a window.
 //
 // The cache folder is open to everyone, so what it brings is handled at the
 // viewer's pace: the watch only queues paths (AutoOpenQueue), and one at a
-// time each is loaded on a thread of its own, shown in a window or alerted
-// and deleted. Nothing of it starts while a dialog shows (dialogs run nested
-// event loops): it goes on when the last one is closed, so one alert shows
-// at a time however many files arrive. At most a stated number of windows
-// show cache files at once (kCacheWindowLimit): the other jobs wait their
-// turn, in name order, and open as windows close. Files the viewer cannot
-// open are remembered until they change, and every pass through the folder
-// ends, so a folder full of them costs one look each.
+// time each is loaded on a thread of its own, shown in a window, or deleted
+// when it cannot be read. Files that cannot be read are named together in
+// one alert that holds nothing up: good jobs open while it shows. Nothing of
+// the folder starts while a modal dialog shows (dialogs run nested event
+// loops): it goes on when the last one is closed. The windows that show
+// cache files are bounded by count (kCacheWindowLimit) and by the memory
+// their jobs hold (kCacheWindowMemory), though one window always opens: the
+// other jobs wait their turn, in name order, and open as windows close.
+// Files the viewer cannot open are remembered until they change, and every
+// pass through the folder ends, so a folder full of them costs one look each.
+// The program's end waits for no load or save that hangs (a file system that
+// does not answer): their threads end on their own.
 #pragma once
 
 #include <QLabel>
@@ -29,8 +33,10 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -53,12 +59,24 @@ struct ViewerSetup {
   std::function<void(const QString& path, bool titled)> opened;
   // Told, on the loading thread, of each file checked and about to be read.
   ReadingNotice reading;
+  // How a cache file is opened to be loaded: openCacheFile when none (tests
+  // count the looks, or refuse files as their user may not open them).
+  std::function<std::optional<CacheFile>(const std::string& path)> openCache;
+  // The save's copy, and how long it runs before it may be cancelled: the
+  // windows' own when none (DocumentServices).
+  std::function<std::string(const CacheFile& from, const std::string& to, std::stop_token stop)> save;
+  std::optional<std::chrono::milliseconds> saveCancelAfter;
 };
 
 // Windows that show cache files at once, at most: each holds its job's model
 // and pictures and a render thread, and a flood of good jobs must not
 // exhaust the session.
 inline constexpr std::size_t kCacheWindowLimit = 8;
+// The memory that the jobs of those windows may hold together (their ink
+// planes, preview bitmaps and pictures, as measured once each has loaded):
+// eight windows of the largest jobs would take several gigabytes. One window
+// opens whatever its job holds; further jobs wait while the others hold this.
+inline constexpr std::uint64_t kCacheWindowMemory = std::uint64_t{1536} << 20;
 
 // The program's own window: what it is for, the open panel and Quit; print
 // files dropped on it open as the open panel opens them.
@@ -116,6 +134,12 @@ class ViewerApplication : public QObject {
   void setWaitingLimit(std::size_t limit) { waiting_.setLimit(limit); }
   // How many windows may show cache files at once.
   void setWindowLimit(std::size_t limit);
+  // How much memory the jobs of those windows may hold together.
+  void setMemoryBudget(std::uint64_t bytes);
+  // What the jobs of the windows that show cache files hold now.
+  std::uint64_t cacheMemory() const;
+  // What one window's job holds (0 for a window this viewer does not know).
+  std::uint64_t memoryOf(const DocumentWindow* document) const;
 
  private:
   QString text(Ids key) const;
@@ -131,18 +155,27 @@ class ViewerApplication : public QObject {
   bool take(const std::string& path);
   // Whether a pass passes the entry by (open, waiting for a window, or turned down).
   bool known(const std::string& path, const struct stat& st) const;
-  // A finished job that waits for a window.
-  void hold(const std::string& path, const FileIdentity& identity);
+  // Whether another cache window may open for a job that holds `bytes`
+  // (0: not known yet, as before its first load).
+  bool roomFor(std::uint64_t bytes) const;
+  // A finished job that waits for a window, with what it holds when known.
+  void hold(const std::string& path, const FileIdentity& identity, std::uint64_t bytes);
+  // A waiting job whose name has changed since (deleted, moved away, or
+  // another file put there) no longer waits.
+  void recheckHeld(const std::string& path);
   // A file loaded on a loading thread, with the first picture of its window
-  // rendered there too (none when it did not load).
+  // rendered there too (none when it did not load), and what the two hold.
   struct Loaded {
     LoadedFile file;
     QImage firstPicture;
+    std::uint64_t bytes = 0;
   };
   static std::shared_ptr<Loaded> withFirstPicture(LoadedFile file);
   void loaded(std::shared_ptr<Loaded> result);
-  // A window for a loaded cache file, or the alert and the file's deletion.
+  // A window for a loaded cache file, or the file's deletion and its name in
+  // the alert of damaged files.
   void finish(const Loaded& result);
+  void damaged(const std::string& path);
   // A window for a file the user opened, or the alert.
   void finishUserFile(const Loaded& result);
   std::size_t cacheWindows() const;
@@ -165,14 +198,34 @@ class ViewerApplication : public QObject {
   // Finished jobs waiting for a window, by name (their files' identities
   // beside, so that a file waits once); at most as many as paths may wait,
   // past that the folder is swept again once they have opened.
-  std::map<std::string, FileIdentity> held_;
+  struct Held {
+    FileIdentity identity;
+    std::uint64_t bytes = 0;  // what it held when it last loaded; 0: never loaded
+  };
+  std::map<std::string, Held> held_;
   bool heldOverflowed_ = false;
+  // The waiting job given a window that is free: looked at before the others.
+  std::optional<Held> returning_;
   std::size_t windowLimit_ = kCacheWindowLimit;
+  std::uint64_t memoryBudget_ = kCacheWindowMemory;
+  std::map<const DocumentWindow*, std::uint64_t> memory_;  // what each cache window's job holds
+  // Cache files that could not be read since the alert that names them showed.
+  int damagedCount_ = 0;
+  QStringList damagedNames_;  // the first kDamagedNamesListed of them
   QTimer pump_;            // the next turn of the waiting paths
-  QThreadPool loader_;     // loads one cache file at a time
+  // What the loading threads share with the viewer: the viewer while it
+  // lives, none once it has ended, so that a load that hangs holds neither.
+  struct Lifeline {
+    explicit Lifeline(ViewerApplication* v) : viewer(v) {}
+    std::mutex mutex;
+    ViewerApplication* viewer;
+  };
+  std::shared_ptr<Lifeline> lifeline_ = std::make_shared<Lifeline>(this);
+  std::unique_ptr<QThreadPool> loader_ = std::make_unique<QThreadPool>();  // loads one cache file at a time
   bool loading_ = false;
   std::shared_ptr<Loaded> finished_;  // a load that ended while a dialog showed
-  QThreadPool userLoader_;               // loads the files the user opens, one at a time
+  // Loads the files the user opens, one at a time.
+  std::unique_ptr<QThreadPool> userLoader_ = std::make_unique<QThreadPool>();
   std::set<std::string> userLoading_;    // their names, while they load
   std::deque<std::shared_ptr<Loaded>> userLoaded_;  // loaded, waiting for the dialogs to close
   std::vector<DocumentWindow*> order_;

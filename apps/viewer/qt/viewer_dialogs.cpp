@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -40,6 +42,40 @@ std::optional<QString> ModalDialogs::saveFile(QWidget* parent, const QString& su
 PrinterAnswer ModalDialogs::choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
                                           const QString& okText) {
   return modal([&] { return dialogs_.choosePrinter(parent, names, title, okText); });
+}
+
+QtViewerDialogs::~QtViewerDialogs() {
+  if (damaged_) {
+    damaged_->disconnect();
+    delete damaged_;
+  }
+}
+
+void QtViewerDialogs::damagedFiles(const QString& text, const QStringList& names, std::function<void()> dismissed) {
+  if (!damaged_) {
+    damaged_ = new QDialog;
+    damaged_->setObjectName("damagedFiles");
+    damaged_->setAttribute(Qt::WA_DeleteOnClose);
+    damagedText_ = new QLabel(damaged_);
+    damagedText_->setTextFormat(Qt::PlainText);  // file names are anyone's text
+    damagedText_->setWordWrap(true);
+    damagedList_ = new QListWidget(damaged_);
+    damagedList_->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, damaged_);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, damaged_.data(), &QDialog::accept);
+    QObject::connect(damaged_.data(), &QDialog::finished, damaged_.data(), [dismissed = std::move(dismissed)] {
+      if (dismissed) dismissed();
+    });
+    auto* layout = new QVBoxLayout(damaged_);
+    layout->addWidget(damagedText_);
+    layout->addWidget(damagedList_);
+    layout->addWidget(buttons);
+    damaged_->resize(460, 320);
+    damaged_->show();
+  }
+  damagedText_->setText(text);
+  damagedList_->clear();
+  damagedList_->addItems(names);
 }
 
 void QtViewerDialogs::alert(QWidget* parent, const QString& text) {

@@ -1,13 +1,18 @@
 // What the viewer asks the user through modal dialogs: alerts, the open and
-// save panels, and the printer choice. The program uses Qt's dialogs; tests
-// pass answers of their own.
+// save panels, and the printer choice; and the one alert that holds nothing
+// up, which names the cache files that could not be read. The program uses
+// Qt's dialogs; tests pass answers of their own.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
+class QDialog;
+class QLabel;
+class QListWidget;
 class QWidget;
 
 namespace vemra::viewer::qt {
@@ -29,6 +34,11 @@ class ViewerDialogs {
   // The printer panel over the names, titled and with its OK button's text.
   virtual PrinterAnswer choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
                                       const QString& okText) = 0;
+  // The alert of cache files that could not be read: a text and the files'
+  // names, as a list. It is not modal (the program goes on while it shows):
+  // shown, or brought up to date when it shows already. `dismissed` is
+  // called when the user has closed the alert it first showed.
+  virtual void damagedFiles(const QString& text, const QStringList& names, std::function<void()> dismissed) = 0;
 };
 
 // Passes every dialog on to another and knows whether one shows: the
@@ -45,6 +55,10 @@ class ModalDialogs final : public ViewerDialogs {
   std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName) override;
   PrinterAnswer choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
                               const QString& okText) override;
+  // Not counted: it holds nothing up.
+  void damagedFiles(const QString& text, const QStringList& names, std::function<void()> dismissed) override {
+    dialogs_.damagedFiles(text, names, std::move(dismissed));
+  }
 
  private:
   // Runs one dialog, counted while it shows.
@@ -56,14 +70,23 @@ class ModalDialogs final : public ViewerDialogs {
   int showing_ = 0;
 };
 
-// Qt's modal dialogs.
+// Qt's dialogs.
 class QtViewerDialogs final : public ViewerDialogs {
  public:
+  ~QtViewerDialogs() override;
   void alert(QWidget* parent, const QString& text) override;
   std::optional<QString> openFile(QWidget* parent) override;
   std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName) override;
   PrinterAnswer choosePrinter(QWidget* parent, const QStringList& names, const QString& title,
                               const QString& okText) override;
+  void damagedFiles(const QString& text, const QStringList& names, std::function<void()> dismissed) override;
+  // The alert of damaged files while it shows (its object name is "damagedFiles").
+  QDialog* damagedAlert() const { return damaged_; }
+
+ private:
+  QPointer<QDialog> damaged_;
+  QLabel* damagedText_ = nullptr;
+  QListWidget* damagedList_ = nullptr;
 };
 
 }  // namespace vemra::viewer::qt

@@ -1,5 +1,7 @@
 // The cache folder's rules on real files: which entries open by themselves,
-// links never followed nor deleted through, and the watch's attribute events.
+// links never followed nor deleted through, a job deleted under each of its
+// names, the bytes loaded read back through the descriptor, and the watch's
+// events.
 #include "apps/viewer/cache_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "viewer/viewer_fixture.h"
 
@@ -193,6 +200,96 @@ TEST(CacheFolder, TurnedDownFilesAreRememberedUntilTheyChange) {
   files.forget(statOf(d / "c.qovm"));
   EXPECT_FALSE(files.contains(statOf(d / "c.qovm")));
   EXPECT_EQ(files.size(), 1u);
+}
+
+// A job with hard links in the folder goes under every name the viewer would
+// open by itself; names of other files, a name of it that would not open by
+// itself (a spool file's extension), one outside the folder and a symbolic
+// link stay.
+TEST(CacheFolder, AJobIsDeletedUnderEachOfItsNamesInTheFolder) {
+  testing::TempFolder folder("job-names");
+  testing::TempFolder outside("job-names-outside");
+  const auto& d = folder.path();
+  touch(d / "1.qovm", 0777);
+  for (const char* name : {"2.qovm", "3.QOVM", "4.tmp"}) fs::create_hard_link(d / "1.qovm", d / name);
+  fs::create_hard_link(d / "1.qovm", outside.path() / "5.qovm");
+  fs::create_symlink(d / "2.qovm", d / "6.qovm");
+  touch(d / "7.qovm", 0777);  // another job
+  const auto job = CacheFile::open((d / "1.qovm").string());
+  ASSERT_TRUE(job);
+  EXPECT_EQ(removeCacheJob((d / "1.qovm").string(), *job), 0);
+  for (const char* gone : {"1.qovm", "2.qovm", "3.QOVM"}) EXPECT_FALSE(fs::exists(fs::symlink_status(d / gone))) << gone;
+  for (const char* kept : {"4.tmp", "6.qovm", "7.qovm"}) EXPECT_TRUE(fs::exists(fs::symlink_status(d / kept))) << kept;
+  EXPECT_TRUE(fs::exists(outside.path() / "5.qovm"));
+  // A job of one name: only that name, without reading the folder.
+  const auto other = CacheFile::open((d / "7.qovm").string());
+  ASSERT_TRUE(other);
+  EXPECT_EQ(removeCacheJob((d / "7.qovm").string(), *other), 0);
+  EXPECT_FALSE(fs::exists(d / "7.qovm"));
+  EXPECT_TRUE(fs::exists(d / "4.tmp"));
+}
+
+// What was loaded is read back through the descriptor, whatever the name
+// holds now; a file written to since it was opened gives a failed read, not
+// other bytes.
+TEST(CacheFolder, TheBytesLoadedAreReadThroughTheDescriptor) {
+  testing::TempFolder folder("loaded-bytes");
+  const auto path = folder.path() / "1.qovm";
+  const std::string loaded(100000, 'a');
+  const auto readAll = [](const CacheFile& file) -> std::optional<std::string> {
+    const auto in = file.loadedBytes();
+    if (!in) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) bytes.append(chunk, n);
+    if (std::ferror(in.get())) return std::nullopt;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"left as it was", [] {}, true},
+      {"another file put in its name", [&] {
+         std::ofstream(folder.path() / "other") << "other bytes";
+         fs::rename(folder.path() / "other", path);
+       }, true},
+      {"deleted", [&] { fs::remove(path); }, true},
+      {"appended to", [&] { std::ofstream(path, std::ios::app) << "more"; }, false},
+      {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 10), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << loaded;
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);  // a change made now is seen
+    const auto file = CacheFile::open(path.string());
+    ASSERT_TRUE(file);
+    c.change();
+    const auto read = readAll(*file);
+    EXPECT_EQ(read.has_value(), c.readable);
+    if (read) {
+      EXPECT_TRUE(*read == loaded);
+    }
+  }
+}
+
+TEST(CacheFolder, TheWatchReportsFilesMovedInDeletedOrMovedAway) {
+  testing::TempFolder folder("watch-moves");
+  testing::TempFolder elsewhere("watch-moves-elsewhere");
+  const auto& d = folder.path();
+  touch(elsewhere.path() / "1.qovm", 0777);
+  touch(d / "2.qovm", 0777);
+  touch(d / "3.qovm", 0777);
+  FolderWatch watch;
+  ASSERT_TRUE(watch.start(d.string()));
+  fs::rename(elsewhere.path() / "1.qovm", d / "1.qovm");  // a finished job renamed in
+  fs::remove(d / "2.qovm");
+  fs::rename(d / "3.qovm", elsewhere.path() / "3.qovm");
+  EXPECT_EQ(watch.readChanged(),
+            (std::vector<std::string>{(d / "1.qovm").string(), (d / "2.qovm").string(), (d / "3.qovm").string()}));
 }
 
 TEST(CacheFolder, TheWatchReportsAttributeChangesOfFilesOnce) {

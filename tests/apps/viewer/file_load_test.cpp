@@ -3,6 +3,7 @@
 // limit, and a queue that holds each path once and asks for a sweep when full.
 #include "apps/viewer/file_load.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "apps/viewer/auto_open_queue.h"
+#include "pipeline/scoped_variable.h"
 #include "viewer/viewer_fixture.h"
 
 namespace vemra::viewer {
@@ -71,6 +73,36 @@ TEST(LoadCacheFile, OpensFinishedPrintFilesRefusesTheRestAndLeavesWhatIsNotFinis
   EXPECT_EQ(loadUserFile(unfinished.string(), testing::viewerStrings(), size - 1).outcome, Outcome::Unreadable);
   EXPECT_EQ(loadUserFile("/dev/zero", testing::viewerStrings()).outcome, Outcome::Unreadable);
   EXPECT_EQ(loadUserFile(d.string(), testing::viewerStrings()).outcome, Outcome::Unreadable);
+}
+
+// The tests' print files are made once and kept for later runs: one that
+// cannot be made (no driver tables) fails the test that asked for it and is
+// not kept, so that the next run makes it whole.
+TEST(ViewerTestFiles, APrintFileIsKeptOnlyWhenMadeWhole) {
+  testing::TempFolder noDriver("no-driver");
+  constexpr int kInches = 1;  // a size no other test asks for
+  fs::path made;
+  ::testing::TestPartResultArray failures;
+  {
+    const vemra::testing::ScopedVariable driver("VEMRA_DRIVER_DIR", noDriver.path().string() + "/");
+    const ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    made = testing::madePrintFile(testing::Kind::WhiteOnly, kInches);
+  }
+  EXPECT_GT(failures.size(), 0);
+  EXPECT_FALSE(fs::exists(made)) << "a job that could not be made is kept as " << made;
+  for (const auto& e : fs::directory_iterator(made.parent_path())) {
+    EXPECT_EQ(e.path().string().find(made.filename().string() + ".partial"), std::string::npos) << e.path();
+  }
+  // With the driver tables: made, whole.
+  const auto whole = testing::madePrintFile(testing::Kind::WhiteOnly, kInches);
+  EXPECT_EQ(whole, made);
+  ASSERT_TRUE(fs::exists(whole));
+  const std::string bytes = testing::contents(whole);
+  const auto start = bytes.find("\x1b|10@");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(bytes.find("\x1b|10$", start), std::string::npos);
+  fs::remove(whole);
 }
 
 TEST(AutoOpenQueue, HoldsEachPathOnceInOrderAndAsksForASweepWhenFull) {

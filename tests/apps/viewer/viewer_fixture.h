@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "apps/wizard/string_table.h"
 #include "printfile/pipeline_print_files.h"
@@ -63,7 +64,9 @@ inline _VEMRA_OPTION optionOf(Kind kind) {
 
 // The print file of a kind, made once per build of the test program and kept
 // in the build folder, so that the test processes share it (each test runs in
-// a process of its own).
+// a process of its own). It is kept only when made whole: a job the pipeline
+// could not make (no driver folder, say) fails the test that asked for it,
+// and the next run makes it again.
 inline std::filesystem::path madePrintFile(Kind kind, int inches) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -74,9 +77,22 @@ inline std::filesystem::path madePrintFile(Kind kind, int inches) {
   if (fs::exists(file, ec)) return file;
   fs::create_directories(folder, ec);
   const auto made = printfile::testing::makePipelineFile(optionOf(kind), 1, inches, inches, designSquares());
+  // Whole: the job's start block, and its end block after it.
+  const std::string_view bytes(reinterpret_cast<const char*>(made.bytes.data()), made.bytes.size());
+  const auto start = bytes.find("\x1b|10@");
+  if (start == std::string_view::npos || bytes.find("\x1b|10$", start) == std::string_view::npos) {
+    ADD_FAILURE() << "the " << kindName(kind) << " print file could not be made";
+    return file;  // not there: whatever opens it fails too
+  }
   const fs::path partial = file.string() + ".partial-" + std::to_string(::getpid());
-  std::ofstream(partial, std::ios::binary)
-      .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+  std::ofstream out(partial, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+  out.close();
+  if (!out) {
+    fs::remove(partial, ec);
+    ADD_FAILURE() << "the " << kindName(kind) << " print file could not be written";
+    return file;
+  }
   fs::rename(partial, file, ec);  // another process may have made it meanwhile: either copy is whole
   return file;
 }

@@ -1,19 +1,22 @@
-// Unreadable files in the cache folder, which anyone may write into: files
-// that arrive while an alert shows wait for it, so one alert shows at a
-// time, each file is alerted once and deleted, and a good job after them
-// still opens; a file larger than any print file is refused unread; the
-// window keeps answering while a cache file loads.
+// Unreadable files in the cache folder, which anyone may write into: each is
+// deleted and named in one alert that holds nothing up, files that arrive
+// while it shows join it, and good jobs open meanwhile without a click; a
+// file larger than any print file is refused unread; the window keeps
+// answering while a cache file loads.
 //
 // The many-files case runs 300 files in CI; by hand it takes
 // VEMRA_VIEWER_STRESS_FILES files and, with VEMRA_VIEWER_STRESS_QT_ALERTS=1,
-// Qt's own alert boxes answered as they show (screenshots of them in
-// test-artifacts/viewer), and reports the peak resident memory.
+// Qt's own alert (screenshots of it in test-artifacts/viewer), and reports
+// the peak resident memory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <condition_variable>
@@ -47,37 +50,126 @@ long peakResidentKb() {
   return -1;
 }
 
-class CacheAlertsTest : public ViewerApplicationFixture {};
+// The alerts of Qt's dialogs that show now: modal message boxes, and the alert of damaged files.
+int alertsShowing() {
+  int shown = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    shown += w->isVisible() && (qobject_cast<QMessageBox*>(w) != nullptr || w->objectName() == "damagedFiles");
+  }
+  return shown;
+}
 
-// Three unreadable files, the second and third finished while the
-// first one's alert shows: each alert comes after the one before it was
-// dismissed and its file deleted.
-TEST_F(CacheAlertsTest, FilesThatArriveDuringAnAlertWaitForIt) {
+QDialog* damagedAlert() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->objectName() == "damagedFiles") return qobject_cast<QDialog*>(w);
+  }
+  return nullptr;
+}
+
+// The names an alert of damaged files lists.
+QStringList listed(QDialog* alert) {
+  QStringList names;
+  const auto* list = alert->findChild<QListWidget*>();
+  for (int i = 0; list != nullptr && i < list->count(); ++i) names << list->item(i)->text();
+  return names;
+}
+
+class CacheAlertsTest : public ViewerApplicationFixture {
+ protected:
+  // The viewer with Qt's own dialogs.
+  void launchWithQtDialogs() {
+    ViewerSetup setup;
+    setup.cacheFolder = cache_.path().string() + "/";
+    setup.delivery = printers_.delivery();
+    app_ = std::make_unique<ViewerApplication>(viewerStrings(), std::move(setup));
+    app_->launch();
+  }
+};
+
+// Three unreadable files, the second and third finished while the alert of
+// the first shows: they join it (one alert, three names), each deleted. Once
+// it is closed, the next one starts another.
+TEST_F(CacheAlertsTest, FilesThatArriveWhileTheAlertShowsJoinIt) {
   std::vector<fs::path> bad;
-  for (int i = 0; i < 3; ++i) bad.push_back(badFile(cache_.path(), i));
+  for (int i = 0; i < 4; ++i) bad.push_back(badFile(cache_.path(), i));
   std::vector<int> leftWhenShown;
-  dialogs_.nestedAlert = std::chrono::milliseconds(20);
-  dialogs_.duringAlert = [&](int n) {
-    leftWhenShown.push_back(static_cast<int>(std::count_if(bad.begin(), bad.end(), [](const fs::path& p) {
+  dialogs_.duringDamaged = [&] {
+    leftWhenShown.push_back(static_cast<int>(std::count_if(bad.begin(), bad.begin() + 3, [](const fs::path& p) {
       return fs::exists(p);
     })));
-    if (n == 1) {
+    if (dialogs_.damagedUpdates == 1) {
       ::chmod(bad[1].c_str(), 0777);
       ::chmod(bad[2].c_str(), 0777);
     }
   };
   launch();
   ::chmod(bad[0].c_str(), 0777);
-  ASSERT_TRUE(waitFor([&] { return dialogs_.alerts.size() == 3 && dialogs_.depth == 0 && !fs::exists(bad[2]); }));
+  ASSERT_TRUE(waitFor([&] { return dialogs_.damagedUpdates == 3 && app_->idle(); }));
   vemra::testing::settle();
-  EXPECT_EQ(dialogs_.alerts, QStringList(3, kUnreadable));
-  EXPECT_EQ(dialogs_.deepest, 1);
-  EXPECT_EQ(leftWhenShown, (std::vector<int>{3, 2, 1}));
-  for (const auto& p : bad) EXPECT_FALSE(fs::exists(p)) << p;
+  EXPECT_EQ(dialogs_.damagedAlerts, 1);
+  EXPECT_EQ(dialogs_.damagedText,
+            "3 print files could not be read. They are damaged or are not print files.");
+  EXPECT_EQ(dialogs_.damagedNames, (QStringList{"1700000000.qovm", "1700000001.qovm", "1700000002.qovm"}));
+  EXPECT_EQ(leftWhenShown, (std::vector<int>{2, 1, 0})) << "each is deleted before it is named";
+  EXPECT_TRUE(dialogs_.alerts.isEmpty()) << "no modal alert";
   EXPECT_EQ(documentCount(), 0u);
+  // Closed: the next damaged file has an alert of its own, in the words for
+  // one file; a name is listed as text, control characters as "?".
+  dialogs_.closeDamaged();
+  const fs::path odd = cache_.path() / "line\nbreak\x1b[2J.qovm";
+  fs::rename(bad[3], odd);
+  ::chmod(odd.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return !fs::exists(odd) && app_->idle(); }));
+  EXPECT_EQ(dialogs_.damagedAlerts, 2);
+  EXPECT_EQ(dialogs_.damagedText, kUnreadable);
+  EXPECT_EQ(dialogs_.damagedNames, QStringList{"line?break?[2J.qovm"});
 }
 
-TEST_F(CacheAlertsTest, ManyUnreadableFilesOneAlertAtATimeAndAGoodJobAfterThemOpens) {
+// Thirty damaged files finished in the folder, then a good job: with Qt's
+// own dialogs, the job's window opens with no click, and one alert shows,
+// naming the thirty. (Before, thirty modal alerts showed in turn, naming
+// none, and the job waited until each had been dismissed.)
+TEST_F(CacheAlertsTest, ThirtyDamagedFilesThenAGoodJobOpensWithoutAClick) {
+  std::vector<fs::path> bad;
+  for (int i = 0; i < 30; ++i) bad.push_back(badFile(cache_.path(), i));
+  const auto good = cacheFile(Kind::WhiteColour, cache_.path(), "1800000000.qovm", 0644);
+  launchWithQtDialogs();
+  int most = 0;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, [&] { most = std::max(most, alertsShowing()); });
+  sampler.start(1);
+  for (const auto& b : bad) ::chmod(b.c_str(), 0777);
+  ::chmod(good.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1 && app_->idle(); }, 20000));
+  vemra::testing::settle();
+  sampler.stop();
+  most = std::max(most, alertsShowing());
+  EXPECT_EQ(most, 1) << "alerts that showed at once";
+  for (const auto& b : bad) EXPECT_FALSE(fs::exists(b)) << b;
+  QDialog* alert = damagedAlert();
+  ASSERT_NE(alert, nullptr);
+  const auto* text = alert->findChild<QLabel*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(),
+            "30 print files could not be read. They are damaged or are not print files.");
+  QStringList expected;
+  for (int i = 0; i < 30; ++i) expected << QString("%1.qovm").arg(1700000000 + i);
+  EXPECT_EQ(listed(alert), expected);
+  DocumentWindow* job = app_->documents().front();
+  EXPECT_EQ(job->file().toStdString(), good.string());
+  EXPECT_TRUE(job->isVisible());
+  EXPECT_TRUE(screenshot(*alert, "damaged-files-alert"));
+  EXPECT_TRUE(screenshot(*job, "good-job-beside-the-damaged-files-alert"));
+  // Closed by its button: gone, and the next damaged file shows a new one.
+  alert->findChild<QPushButton*>()->click();
+  ASSERT_TRUE(waitFor([&] { return damagedAlert() == nullptr; }));
+  const auto late = badFile(cache_.path(), 99);
+  ::chmod(late.c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return damagedAlert() != nullptr && !fs::exists(late); }));
+  EXPECT_EQ(listed(damagedAlert()), QStringList{"1700000099.qovm"});
+}
+
+TEST_F(CacheAlertsTest, ManyDamagedFilesShowOneAlertAndAGoodJobAfterThemOpens) {
   const char* wanted = std::getenv("VEMRA_VIEWER_STRESS_FILES");
   const int count = wanted ? std::atoi(wanted) : 300;
   const bool qtAlerts = std::getenv("VEMRA_VIEWER_STRESS_QT_ALERTS") != nullptr;
@@ -85,43 +177,28 @@ TEST_F(CacheAlertsTest, ManyUnreadableFilesOneAlertAtATimeAndAGoodJobAfterThemOp
   for (int i = 0; i < count; ++i) bad.push_back(badFile(cache_.path(), i));
   const auto good = cacheFile(Kind::WhiteColour, cache_.path(), "1800000000.qovm", 0644);
 
-  // The files are finished ten at a time while alerts show, as a slow copy
-  // into the folder finishes them; the good job after the last.
+  // The files are finished ten at a time as the viewer gets to them, as a
+  // slow copy into the folder finishes them; the good job after the last.
   std::size_t finished = 0;
   const auto finishMore = [&] {
     for (int k = 0; k < 10 && finished < bad.size(); ++k) ::chmod(bad[finished++].c_str(), 0777);
     if (finished == bad.size()) ::chmod(good.c_str(), 0777);
   };
-  int shown = 0, deepest = 0;
-  const auto showing = [&] {
-    int boxes = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
-    return boxes;
-  };
-  // Qt's alerts, answered as they show; or the fake ones that run a nested loop.
-  QTimer answerer;
+  int most = 0;
+  QTimer sampler;
   if (qtAlerts) {
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible()) return;
-      deepest = std::max(deepest, showing());
-      ++shown;
-      if (shown == 1 || shown == count) {
-        EXPECT_TRUE(screenshot(*box, QString("stress-alert-%1").arg(shown)));
-      }
-      finishMore();
-      box->button(QMessageBox::Ok)->click();
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      most = std::max(most, alertsShowing());
+      // More once the viewer has deleted all it was given.
+      if (std::none_of(bad.begin(), bad.begin() + static_cast<long>(finished), [](const fs::path& p) { return fs::exists(p); }))
+        finishMore();
     });
-    answerer.start(1);
+    sampler.start(1);
+    launchWithQtDialogs();
   } else {
-    dialogs_.nestedAlert = std::chrono::milliseconds(1);
-    dialogs_.duringAlert = [&](int) { finishMore(); };
-  }
-  if (qtAlerts) {
-    app_ = std::make_unique<ViewerApplication>(viewerStrings(),
-                                               ViewerSetup{cache_.path().string() + "/", printers_.delivery(), nullptr, {}, {}});
-    app_->launch();
-  } else {
+    dialogs_.duringDamaged = [&] {
+      if (dialogs_.damagedUpdates % 10 == 0) finishMore();
+    };
     launch();
   }
   app_->setWaitingLimit(32);  // far fewer than the files: the rest is found by sweeps
@@ -135,22 +212,34 @@ TEST_F(CacheAlertsTest, ManyUnreadableFilesOneAlertAtATimeAndAGoodJobAfterThemOp
       },
       count * 200 + 10000);
   const long peak = peakResidentKb();
-  std::printf("%d unreadable files: %lld ms, peak resident memory %ld kB\n", count,
+  std::printf("%d damaged files: %lld ms, peak resident memory %ld kB\n", count,
               static_cast<long long>(clock.elapsed()), peak);
   RecordProperty("peak_resident_kB", static_cast<int>(peak));
-  ASSERT_TRUE(done) << finished << " finished, " << (qtAlerts ? shown : dialogs_.alerts.size()) << " alerts";
+  ASSERT_TRUE(done) << finished << " finished";
   vemra::testing::settle();
   if (qtAlerts) {
-    EXPECT_EQ(shown, count);
-    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(most, 1);
+    ASSERT_NE(damagedAlert(), nullptr);
+    EXPECT_TRUE(screenshot(*damagedAlert(), "stress-damaged-files-alert"));
+    EXPECT_EQ(listed(damagedAlert()).size(), std::min(count, 100) + (count > 100 ? 1 : 0));
   } else {
-    EXPECT_EQ(dialogs_.alerts, QStringList(count, kUnreadable));
-    EXPECT_EQ(dialogs_.deepest, 1);
+    EXPECT_EQ(dialogs_.damagedAlerts, 1);
+    EXPECT_EQ(dialogs_.damagedUpdates, count);
+    EXPECT_TRUE(dialogs_.alerts.isEmpty());
+    EXPECT_EQ(dialogs_.damagedText.toStdString(),
+              std::to_string(count) +
+                  " print files could not be read. They are damaged or are not print files.");
+    // The first hundred names, then how many more.
+    ASSERT_EQ(dialogs_.damagedNames.size(), std::min(count, 100) + (count > 100 ? 1 : 0));
+    EXPECT_EQ(dialogs_.damagedNames.front(), "1700000000.qovm");
+    if (count > 100) {
+      EXPECT_EQ(dialogs_.damagedNames.back().toStdString(), "and " + std::to_string(count - 100) + " more");
+    }
   }
   DocumentWindow* job = app_->documents().front();
   EXPECT_FALSE(job->isTitled());
   EXPECT_EQ(job->file().toStdString(), good.string());
-  EXPECT_TRUE(screenshot(*job, "stress-good-job-after-unreadable-files"));
+  EXPECT_TRUE(screenshot(*job, "stress-good-job-after-damaged-files"));
 }
 
 // A print file followed by zeros up to one byte more than the largest print
@@ -164,18 +253,20 @@ TEST_F(CacheAlertsTest, AFileLargerThanAnyPrintFileIsRefusedUnread) {
   launch();
   ::chmod(huge.c_str(), 0777);
   ASSERT_TRUE(waitFor([&] { return !fs::exists(huge); }));
-  EXPECT_EQ(dialogs_.alerts, QStringList{kUnreadable});
+  EXPECT_EQ(dialogs_.damagedText, kUnreadable);
+  EXPECT_EQ(dialogs_.damagedNames, QStringList{"1700000000.qovm"});
   EXPECT_EQ(documentCount(), 0u);
   // A file the user opens is held to the same limit, and stays.
   const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
   ASSERT_EQ(::truncate(mine.c_str(), static_cast<off_t>(kMaxPrintFileBytes) + 1), 0);
   EXPECT_EQ(openAndWait(mine), nullptr);
-  EXPECT_EQ(dialogs_.alerts.size(), 2);
+  EXPECT_EQ(dialogs_.alerts, QStringList{kUnreadable});
   EXPECT_TRUE(fs::exists(mine));
   // At the limit itself: read, and it opens.
   ::chmod(limit.c_str(), 0777);
   ASSERT_TRUE(waitFor([&] { return documentCount() == 1; }, 20000));
-  EXPECT_EQ(dialogs_.alerts.size(), 2);
+  EXPECT_EQ(dialogs_.damagedUpdates, 1);
+  EXPECT_EQ(dialogs_.alerts.size(), 1);
 }
 
 // 64 MiB of zeros (a sparse file) take the reader a while to refuse; the
@@ -211,7 +302,7 @@ TEST_F(CacheAlertsTest, TheWindowKeepsAnsweringWhileACacheFileLoads) {
   ticker.start(5);
   clock.start();
   ::chmod(zeros.c_str(), 0777);
-  ASSERT_TRUE(waitFor([&] { return !dialogs_.alerts.isEmpty(); }, 60000));
+  ASSERT_TRUE(waitFor([&] { return dialogs_.damagedUpdates > 0; }, 60000));
   const qint64 load = clock.elapsed();
   longestGap = std::max(longestGap, sinceTick.elapsed());
   std::printf("refused after %lld ms; the longest the window waited: %lld ms\n", static_cast<long long>(load),

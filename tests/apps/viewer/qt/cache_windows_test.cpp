@@ -1,20 +1,22 @@
 // Windows of the cache folder, which anyone may write into: a file opens in
-// one window however many names it has, documents are known by their name in
-// the folder (links are not followed) and by their file, at most the window
-// limit opens at once with the other jobs waiting their turn (their count in
-// the program window), and files the viewer may not open are looked at once
-// each, so that a pass through a folder full of them ends.
+// one window however many names it has, and goes under all of them when its
+// window closes or it is saved; documents are known by their name in the
+// folder (links are not followed) and by their file; at most the window
+// limit opens at once, and no more than the memory budget holds, with the
+// other jobs waiting their turn (their count, kept true, in the program
+// window); and files the viewer may not open are looked at once each, so
+// that a pass through a folder full of them ends.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QLabel>
-#include <array>
-#include <cstring>
+#include <atomic>
+#include <cerrno>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "viewer/qt/viewer_qt_fixture.h"
 
@@ -155,91 +157,159 @@ TEST_F(CacheWindowsTest, AtMostTheWindowLimitOpensAndTheOtherJobsWaitTheirTurn) 
   EXPECT_TRUE(dialogs_.alerts.isEmpty());
 }
 
-// Root opens any file; without the capabilities that let it (on this thread,
-// the viewer's window thread, and the threads it starts meanwhile), it is
-// held to files' permissions like any user.
-class HeldToPermissions {
- public:
-  HeldToPermissions() {
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    header_.pid = 0;
-    if (::syscall(SYS_capget, &header_, saved_.data()) != 0) return;
-    auto lowered = saved_;
-    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    held_ = ::syscall(SYS_capset, &header_, lowered.data()) == 0;
-  }
-  ~HeldToPermissions() {
-    if (held_) ::syscall(SYS_capset, &header_, saved_.data());
-  }
-  HeldToPermissions(const HeldToPermissions&) = delete;
-  HeldToPermissions& operator=(const HeldToPermissions&) = delete;
-  bool held() const { return held_; }
+// Three jobs, each its window's worth of memory (measured once loaded), with
+// a budget of two and a half: two windows open; the third job loads once, is
+// found not to fit and waits, without being loaded again until a window
+// closes. A budget smaller than any job still opens one window.
+TEST_F(CacheWindowsTest, JobsWaitWhileTheWindowsHoldTheMemoryBudgetAndOneAlwaysOpens) {
+  std::vector<fs::path> jobs;
+  for (int i = 1; i <= 4; ++i) jobs.push_back(cacheFile(Kind::WhiteColour, cache_.path(), std::to_string(i) + ".qovm"));
+  std::atomic<int> loads = 0;
+  reading_ = [&](const std::string&, std::uint64_t) { ++loads; };
+  memoryBudget_ = 1;
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1 && app.idle(); }, 20000));
+  const std::uint64_t one = app.memoryOf(app.documents().front());
+  EXPECT_GT(one, 100000u) << "planes, bitmap and picture of a 2 x 2 inch job";
+  EXPECT_EQ(app.cacheMemory(), one);
+  EXPECT_EQ(app.jobsWaiting(), 3u);
+  EXPECT_EQ(loads, 1) << "no job is loaded while the windows hold the budget";
+  EXPECT_EQ(waitingLine(), "Print jobs waiting for a window: 3. Close a window to see the next one.");
 
- private:
-  __user_cap_header_struct header_{};
-  std::array<__user_cap_data_struct, 2> saved_{};
-  bool held_ = false;
-};
+  app.setMemoryBudget(one * 5 / 2);
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && loads == 3 && app.idle(); }, 20000));
+  for (int i = 0; i < 10; ++i) settle();
+  EXPECT_EQ(loads, 3) << "a job measured not to fit is not loaded again while it cannot";
+  EXPECT_EQ(documentCount(), 2u);
+  EXPECT_EQ(app.cacheMemory(), 2 * one);
+  EXPECT_EQ(app.jobsWaiting(), 2u);
+  EXPECT_NE(documentNamed(jobs[1]), nullptr);
+  EXPECT_TRUE(screenshot(app.window(), "program-window-jobs-waiting-for-memory"));
 
-// Gives the file an access list that denies one user everything while its
-// mode still reads 0777 (the list's mask is rwx): what any owner may do.
-bool denyUser(const fs::path& path, uid_t user) {
-  struct Entry {
-    std::uint16_t tag, permissions;
-    std::uint32_t id;
-  };
-  constexpr std::uint32_t kAnyone = 0xFFFFFFFF;
-  // The owner's entry, the denied user, group, mask, others: in tag order.
-  const Entry entries[] = {{0x01, 7, kAnyone}, {0x02, 0, user}, {0x04, 7, kAnyone}, {0x10, 7, kAnyone}, {0x20, 7, kAnyone}};
-  std::string list;
-  const auto put = [&list](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) list += static_cast<char>((value >> (8 * i)) & 0xFF);  // little-endian
-  };
-  put(2, 4);  // the list format's version
-  for (const Entry& e : entries) {
-    put(e.tag, 2);
-    put(e.permissions, 2);
-    put(e.id, 4);
-  }
-  return ::setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+  // A window closes: the job in turn opens (measured, it fits); the next is
+  // measured in its turn, and waits.
+  documentNamed(jobs[0])->pushCancel();
+  ASSERT_TRUE(waitFor([&] { return documentNamed(jobs[2]) != nullptr && app.idle(); }, 20000));
+  EXPECT_EQ(loads, 5);
+  EXPECT_EQ(documentCount(), 2u);
+  EXPECT_EQ(app.jobsWaiting(), 1u);
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
 }
 
-// 1,100 finished files that the viewer may not open (their access lists
-// deny it) beside three good jobs: the good jobs open, the pass through the
-// folder ends (the viewer goes idle) and no file is alerted. One of them
-// allowed again changes, and is looked at then. (Before, the sweep took the
-// same first paths of the folder again and again, never reaching the rest.)
+// Jobs that wait for a window and are deleted, moved away or swapped for a
+// file that is not finished no longer count as waiting; one renamed into
+// the folder finished waits too.
+TEST_F(CacheWindowsTest, TheWaitingCountFollowsTheFolder) {
+  std::vector<fs::path> jobs;
+  for (int i = 1; i <= 6; ++i) jobs.push_back(cacheFile(Kind::WhiteOnly, cache_.path(), std::to_string(i) + ".qovm"));
+  windowLimit_ = 2;
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && app.jobsWaiting() == 4 && app.idle(); }, 20000));
+  fs::remove(jobs[2]);
+  fs::rename(jobs[3], elsewhere_.path() / "away.qovm");
+  ::chmod(jobs[4].c_str(), 0644);
+  ASSERT_TRUE(waitFor([&] { return app.jobsWaiting() == 1 && app.idle(); }));
+  EXPECT_EQ(waitingLine(), "Print jobs waiting for a window: 1. Close a window to see the next one.");
+  const auto moved = cacheFile(Kind::WhiteOnly, elsewhere_.path(), "7.qovm");
+  fs::rename(moved, cache_.path() / "7.qovm");
+  ASSERT_TRUE(waitFor([&] { return app.jobsWaiting() == 2 && app.idle(); }));
+  EXPECT_EQ(waitingLine(), "Print jobs waiting for a window: 2. Close a window to see the next one.");
+  // Every job left still gets its turn.
+  for (const fs::path& next : {jobs[5], cache_.path() / "7.qovm"}) {
+    app.documents().front()->pushCancel();
+    ASSERT_TRUE(waitFor([&] { return documentNamed(next) != nullptr && app.idle(); }, 20000)) << next;
+  }
+  EXPECT_EQ(app.jobsWaiting(), 0u);
+  EXPECT_TRUE(waitingLine().isEmpty());
+}
+
+// A job under two names (hard links in the folder) is one job: its window
+// closed, or the job saved, it goes under both names, and nothing opens it
+// again, at once or when the viewer starts again. (Before, the other name
+// stayed, and opened the job again.)
+TEST_F(CacheWindowsTest, AJobUnderTwoNamesClosedOrSavedDoesNotOpenAgain) {
+  const auto closed = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
+  fs::create_hard_link(closed, cache_.path() / "2.qovm");
+  const auto saved = cacheFile(Kind::ColourOnly, cache_.path(), "3.qovm");
+  fs::create_hard_link(saved, cache_.path() / "4.qovm");
+  const auto other = cacheFile(Kind::WhiteColour, cache_.path(), "5.qovm", 0644);  // not finished: left alone
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && app.idle(); }, 20000));
+  app.documentFor(QString::fromStdString(closed.string()))->pushCancel();
+  saveAndWait(app.documentFor(QString::fromStdString(saved.string())), elsewhere_.path() / "saved.qovm");
+  for (int i = 0; i < 10; ++i) settle();
+  ASSERT_TRUE(waitFor([&] { return app.idle(); }));
+  EXPECT_EQ(documentCount(), 0u);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(cache_.path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"5.qovm"});
+  EXPECT_TRUE(contents(elsewhere_.path() / "saved.qovm") == contents(madePrintFile(Kind::ColourOnly, 2)));
+  // Started again on the folder: nothing to open.
+  app_.reset();
+  auto& again = launch();
+  ASSERT_TRUE(waitFor([&] { return again.idle(); }));
+  EXPECT_EQ(documentCount(), 0u);
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+}
+
+// 1,100 finished files that the viewer may not open (opening them is refused
+// as for a file whose access list denies its user) beside three good jobs:
+// the good jobs open, the pass through the folder ends (the viewer goes
+// idle) and no file is alerted. Then the folder goes away and comes back,
+// and is swept again: each refused file is still looked at only once,
+// until one changes. (Without the memory of the files turned down, the
+// second pass opens every one of them again.)
 TEST_F(CacheWindowsTest, FilesTheViewerMayNotOpenAreLookedAtOnceAndThePassEnds) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the files another owner";
   constexpr int kDenied = 1100;
   std::vector<fs::path> denied;
   for (int i = 0; i < kDenied; ++i) {
     denied.push_back(cache_.path() / (std::to_string(1700000000 + i) + ".qovm"));
     std::ofstream(denied.back()) << "not a print file";
     ::chmod(denied.back().c_str(), 0777);
-    if (!denyUser(denied.back(), ::geteuid())) GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
-    ASSERT_EQ(::chown(denied.back().c_str(), 4242, 4242), 0);
   }
   std::vector<fs::path> good;
   for (int i = 0; i < 3; ++i) good.push_back(cacheFile(Kind::WhiteOnly, cache_.path(), "1800000000-" + std::to_string(i) + ".qovm"));
+  std::mutex mutex;
+  std::map<std::string, int> looks;
+  std::set<std::string> refused(denied.begin(), denied.end());
+  openCache_ = [&](const std::string& path) -> std::optional<CacheFile> {
+    std::lock_guard lock(mutex);
+    ++looks[fs::path(path).filename().string()];
+    if (refused.count(path) != 0) {
+      errno = EACCES;
+      return std::nullopt;
+    }
+    return openCacheFile(path);
+  };
+  const auto looksAt = [&](const fs::path& p) {
+    std::lock_guard lock(mutex);
+    return looks[p.filename().string()];
+  };
   // Paths wait 64 at a time: the pass reads the folder in many parts.
   waitingLimit_ = 64;
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 3 && app.idle(); }, 30000))
+      << documentCount() << " windows, idle " << app.idle();
+  for (const fs::path& g : good) EXPECT_NE(documentNamed(g), nullptr) << g;
+  // Swept again: the folder moved away and back.
+  const fs::path away = cache_.path().string() + "-away";
+  fs::rename(cache_.path(), away);
+  ASSERT_TRUE(waitFor([&] { return !app.watching(); }));
+  fs::rename(away, cache_.path());
+  ASSERT_TRUE(waitFor([&] { return app.watching() && app.idle(); }, 30000));
+  for (const fs::path& d : denied) EXPECT_EQ(looksAt(d), 1) << d;
+  EXPECT_EQ(documentCount(), 3u);
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+  EXPECT_EQ(dialogs_.damagedUpdates, 0);
+  // Allowed again and changed: looked at, and no print file.
   {
-    HeldToPermissions held;
-    if (!held.held()) GTEST_SKIP() << "the capabilities cannot be lowered here";
-    std::ifstream probe(denied.front());
-    ASSERT_FALSE(probe.is_open()) << "the access list does not deny";
-    auto& app = launch();
-    ASSERT_TRUE(waitFor([&] { return documentCount() == 3 && app.idle(); }, 30000))
-        << documentCount() << " windows, idle " << app.idle();
-    for (const fs::path& g : good) EXPECT_NE(documentNamed(g), nullptr) << g;
-    EXPECT_TRUE(dialogs_.alerts.isEmpty());
-    // Allowed again: changed, so looked at, and no print file.
-    ASSERT_EQ(::removexattr(denied[7].c_str(), "system.posix_acl_access"), 0);
-    ASSERT_TRUE(waitFor([&] { return !fs::exists(denied[7]) && app.idle(); }));
-    EXPECT_EQ(dialogs_.alerts, QStringList{kUnreadable});
-    app_.reset();  // its threads end with the capabilities they were started with
+    std::lock_guard lock(mutex);
+    refused.erase(denied[7].string());
   }
+  ::chmod(denied[7].c_str(), 0777);
+  ASSERT_TRUE(waitFor([&] { return !fs::exists(denied[7]) && app.idle(); }));
+  EXPECT_EQ(dialogs_.damagedNames, QStringList{denied[7].filename().string().c_str()});
   for (const fs::path& d : denied) {
     if (d != denied[7]) {
       EXPECT_TRUE(fs::exists(d)) << d;

@@ -20,6 +20,7 @@
 namespace vemra::viewer::qt {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace viewer::testing;
 using vemra::testing::offscreenApplication;
 using vemra::testing::settle;
@@ -32,7 +33,8 @@ class DocumentWindowTest : public ::testing::Test {
     const auto path = writePrintFile(kind, folder_.path(), std::string(kindName(kind)) + ".qovm", inches);
     auto model = std::make_shared<QopString>(path.string(), viewerStrings());
     EXPECT_EQ(model->loadData(), 0);
-    DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, save_};
+    DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, save_,
+                              saveCancelAfter_};
     // The file is read through its descriptor: a cache file's without following links.
     auto loaded = std::make_shared<const CacheFile>(
         *CacheFile::open(path.string(), titled ? CacheFile::Links::Followed : CacheFile::Links::Refused));
@@ -53,6 +55,7 @@ class DocumentWindowTest : public ::testing::Test {
   PrintDelivery delivery_ = printers_.delivery();
   // The save's copy (saveCopy when none).
   std::function<std::string(const CacheFile&, const std::string&, std::stop_token)> save_;
+  std::chrono::milliseconds saveCancelAfter_ = kSaveCancelAfter;
 };
 
 TEST_F(DocumentWindowTest, TitledAndUntitledWindowsOfferTheirOwnButtons) {
@@ -76,32 +79,16 @@ TEST_F(DocumentWindowTest, TitledAndUntitledWindowsOfferTheirOwnButtons) {
 // it go): meanwhile the window answers, says that it saves, keeps its buttons
 // from a second save or a close, and does not close; then it closes, the file
 // saved. A window that goes away while it saves (the program ends) stops the
-// copy, leaving the destination as it was.
+// copy, leaving the destination as it was, and does not wait for it.
 TEST_F(DocumentWindowTest, AWindowSaysItSavesWhileTheCopyRunsOnAThreadOfItsOwn) {
-  std::mutex mutex;
-  std::condition_variable_any changed;
-  bool letGo = false, copying = false;
-  std::thread::id copiedOn;
-  save_ = [&](const CacheFile& from, const std::string& to, std::stop_token stop) {
-    {
-      std::unique_lock lock(mutex);
-      copiedOn = std::this_thread::get_id();
-      copying = true;
-      changed.notify_all();
-      changed.wait(lock, stop, [&] { return letGo; });
-    }
-    return saveCopy(from, to, stop);
-  };
-  const auto isCopying = [&] {
-    std::lock_guard lock(mutex);
-    return copying;
-  };
+  auto held = std::make_shared<HeldSave>();
+  save_ = HeldSave::save(held);
   auto w = open(Kind::WhiteColour, false);
   const std::string bytes = contents(w->file().toStdString());
   const auto to = folder_.path() / "saved.qovm";
   dialogs_.saveAnswer = QString::fromStdString(to.string());
   w->pushBrowse();
-  ASSERT_TRUE(waitFor(isCopying));
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
   settle();
   EXPECT_TRUE(w->isSaving());
   EXPECT_EQ(w->buttonFile()->text(), "Saving...");
@@ -112,11 +99,10 @@ TEST_F(DocumentWindowTest, AWindowSaysItSavesWhileTheCopyRunsOnAThreadOfItsOwn) 
   EXPECT_TRUE(w->isVisible()) << "a close waits for the save";
   EXPECT_TRUE(screenshot(*w, "saving"));
   {
-    std::lock_guard lock(mutex);
-    EXPECT_NE(copiedOn, std::this_thread::get_id());
-    letGo = true;
+    std::lock_guard lock(held->mutex);
+    EXPECT_NE(held->copiedOn, std::this_thread::get_id());
   }
-  changed.notify_all();
+  held->release();
   ASSERT_TRUE(waitFor([&] { return !w->isSaving(); }));
   settle();
   EXPECT_FALSE(w->isVisible());
@@ -124,17 +110,65 @@ TEST_F(DocumentWindowTest, AWindowSaysItSavesWhileTheCopyRunsOnAThreadOfItsOwn) 
   EXPECT_TRUE(dialogs_.alerts.isEmpty());
 
   // Going away mid-save.
-  {
-    std::lock_guard lock(mutex);
-    letGo = copying = false;
-  }
+  held = std::make_shared<HeldSave>();
+  save_ = HeldSave::save(held);
   auto gone = open(Kind::WhiteOnly, false);
   std::ofstream(folder_.path() / "kept.qovm") << "old";
   dialogs_.saveAnswer = QString::fromStdString((folder_.path() / "kept.qovm").string());
   gone->pushBrowse();
-  ASSERT_TRUE(waitFor(isCopying));
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
   gone.reset();
+  ASSERT_TRUE(held->waitEnded());
   EXPECT_EQ(contents(folder_.path() / "kept.qovm"), "old");
+}
+
+// A save to a destination that hangs: once it has run long, the window's
+// Cancel gives it up (the window is as before the save and closes as
+// usual), and a later save goes through; the copy given up, when it at last
+// returns, changes neither the window nor the destination.
+TEST_F(DocumentWindowTest, ASaveThatRunsLongCanBeCancelled) {
+  auto held = std::make_shared<HeldSave>();
+  held->hangs = true;
+  save_ = HeldSave::save(held);
+  saveCancelAfter_ = std::chrono::milliseconds(50);
+  auto w = open(Kind::WhiteOnly, false);
+  const auto to = folder_.path() / "saved.qovm";
+  dialogs_.saveAnswer = QString::fromStdString(to.string());
+  w->pushBrowse();
+  EXPECT_FALSE(w->buttonCancel()->isEnabled()) << "not before it runs long";
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  ASSERT_TRUE(waitFor([&] { return w->buttonCancel()->isEnabled(); }));
+  EXPECT_EQ(w->buttonCancel()->text(), "Cancel Save");
+  EXPECT_TRUE(w->isSaving());
+  EXPECT_TRUE(screenshot(*w, "save-running-long"));
+  w->buttonCancel()->click();
+  EXPECT_FALSE(w->isSaving());
+  EXPECT_EQ(w->buttonFile()->text(), "Save...");
+  EXPECT_TRUE(w->buttonFile()->isEnabled());
+  EXPECT_EQ(w->buttonCancel()->text(), "Close");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(fs::exists(w->file().toStdString())) << "the cache file stays with its window";
+  // Saved again, to a destination that answers: the window closes, saved.
+  auto quick = std::make_shared<HeldSave>();
+  quick->letGo = true;
+  save_ = HeldSave::save(quick);
+  auto again = open(Kind::ColourOnly, false);
+  const std::string savedBytes = contents(again->file().toStdString());
+  dialogs_.saveAnswer = QString::fromStdString(to.string());
+  again->pushBrowse();
+  ASSERT_TRUE(waitFor([&] { return !again->isVisible(); }));
+  EXPECT_TRUE(contents(to) == savedBytes);
+  // The copy given up returns at last: nothing more happens.
+  held->release();
+  ASSERT_TRUE(held->waitEnded());
+  settle();
+  EXPECT_FALSE(held->timedOut);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->isSaving());
+  EXPECT_TRUE(contents(to) == savedBytes);
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+  w->pushCancel();
+  EXPECT_FALSE(w->isVisible());
 }
 
 // A new window shows the picture rendered on the thread that loaded its file

@@ -120,10 +120,11 @@ TEST_F(FileChangesTest, ACacheFileThatChangesWhileItLoadsIsRefusedAndDeleted) {
     SCOPED_TRACE(changesWhileLoading()[i].what);
     ::chmod(jobs[i].c_str(), 0777);
     ASSERT_TRUE(waitFor([&] { return !fs::exists(jobs[i]) && app_->idle(); }, 20000));
-    EXPECT_EQ(dialogs_.alerts.size(), static_cast<qsizetype>(i + 1));
+    EXPECT_EQ(dialogs_.damagedUpdates, static_cast<int>(i + 1));
     EXPECT_EQ(documentCount(), 0u);
   }
-  EXPECT_EQ(dialogs_.alerts, QStringList(static_cast<qsizetype>(jobs.size()), kUnreadable));
+  EXPECT_EQ(dialogs_.damagedNames, (QStringList{"1.qovm", "2.qovm", "3.qovm", "4.qovm"}));
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
 }
 
 TEST_F(FileChangesTest, AFileTheUserChoseThatChangesWhileItLoadsIsRefusedAndKept) {
@@ -193,8 +194,10 @@ TEST_F(FileChangesTest, ACacheFileChangedAfterItOpenedIsNotSavedAndStays) {
   EXPECT_EQ(dialogs_.alerts.size(), static_cast<qsizetype>(jobs.size()));
 }
 
-// A file the user opened is sent by its name: only while that name still
-// holds the file loaded, as it was loaded.
+// A file the user opened is sent only while its name still holds the file
+// loaded, as it was loaded; and what is sent is read through the window's
+// descriptor: another file put in its name during the transfer is not what
+// is sent, and a change made to it during the transfer gives the job up.
 TEST_F(FileChangesTest, AFileTheUserOpenedThatChangedIsNotSent) {
   std::vector<Change> changes = changesAfterLoading();
   changes.push_back({"replaced by another file", false, [](const fs::path& p, const std::string& bytes) {
@@ -221,6 +224,32 @@ TEST_F(FileChangesTest, AFileTheUserOpenedThatChangedIsNotSent) {
   openAndWait(same)->pushSend();
   ASSERT_EQ(printers_.sent.size(), 1u);
   EXPECT_EQ(printers_.sent[0].second, same.string());
+  EXPECT_TRUE(printers_.bytes[0] == contents(same));
+
+  // During the transfer: another file renamed into its name is not sent; a
+  // change to the file itself is given up and said.
+  const auto alerts = dialogs_.alerts.size();
+  const auto during = jobFor(changes[0], elsewhere_.path(), "during.qovm", 0644);
+  const std::string loaded = contents(during);
+  DocumentWindow* window = openAndWait(during);
+  ASSERT_NE(window, nullptr);
+  printers_.duringSend = [&] {
+    std::ofstream(elsewhere_.path() / "planted", std::ios::binary) << std::string(loaded.size(), 'p');
+    fs::rename(elsewhere_.path() / "planted", during);
+  };
+  window->pushSend();
+  ASSERT_EQ(printers_.bytes.size(), 2u);
+  EXPECT_TRUE(printers_.bytes[1] == loaded) << "what the name held during the transfer was sent";
+  EXPECT_EQ(dialogs_.alerts.size(), alerts);
+  const auto appended = jobFor(changes[0], elsewhere_.path(), "appended.qovm", 0644);
+  window = openAndWait(appended);
+  ASSERT_NE(window, nullptr);
+  printers_.duringSend = [&] { append(appended, "more"); };
+  window->pushSend();
+  ASSERT_EQ(printers_.bytes.size(), 3u);
+  EXPECT_TRUE(printers_.bytes[2].empty()) << "the transfer read what the file holds now";
+  ASSERT_EQ(dialogs_.alerts.size(), alerts + 1);
+  EXPECT_EQ(dialogs_.alerts.back(), kNotSent);
 }
 
 }  // namespace

@@ -83,6 +83,77 @@ TEST_F(ViewerApplicationTest, AFileOpensOnceItsPermissionsBecome0777) {
   EXPECT_EQ(documentCount(), 1u);
 }
 
+// The print path may write a job elsewhere and rename it into the folder
+// finished (mode 0777 already): it opens, as does one renamed from a spool
+// name inside the folder.
+TEST_F(ViewerApplicationTest, AFinishedJobMovedIntoTheFolderOpens) {
+  auto& app = launch();
+  const auto outside = cacheFile(Kind::WhiteOnly, elsewhere_.path(), "1700000000.qovm");
+  fs::rename(outside, cache_.path() / "1700000000.qovm");
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1 && app.idle(); }));
+  const auto inside = cacheFile(Kind::ColourOnly, cache_.path(), "1700000001.tmp");
+  fs::rename(inside, cache_.path() / "1700000001.qovm");
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && app.idle(); }));
+  EXPECT_TRUE(app.documents()[1]->file().endsWith("1700000001.qovm"));
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
+}
+
+// Quit ends the event loop and the viewer with it while a save to a
+// destination that hangs still copies: the program ends at once, the save
+// given up (its cache file stays, to open at the next start). (Before, the
+// end waited for the copy.)
+TEST_F(ViewerApplicationTest, QuittingWhileASaveHangsEndsAtOnce) {
+  const auto job = cacheFile(Kind::WhiteOnly, cache_.path(), "1.qovm");
+  auto held = std::make_shared<HeldSave>();
+  held->hangs = true;
+  save_ = HeldSave::save(held);
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 1 && app.idle(); }));
+  dialogs_.saveAnswer = QString::fromStdString((elsewhere_.path() / "saved.qovm").string());
+  app.documents().front()->pushBrowse();
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  app.documents().front()->close();
+  settle();
+  EXPECT_EQ(documentCount(), 1u) << "a close waits for the save";
+  app_.reset();  // what Quit does once the event loop has ended
+  {
+    std::lock_guard lock(held->mutex);
+    EXPECT_FALSE(held->timedOut) << "the end waited for the copy";
+    EXPECT_FALSE(held->ended);
+  }
+  held->release();
+  ASSERT_TRUE(held->waitEnded());
+  EXPECT_TRUE(fs::exists(job));
+  EXPECT_FALSE(fs::exists(elsewhere_.path() / "saved.qovm"));
+}
+
+// The same for a file the user opens that does not come (its reading held
+// here until the test lets it go, at most 10 s): the end does not wait for
+// it. (Before, it waited for the read.)
+TEST_F(ViewerApplicationTest, QuittingWhileAFileHangsAsItLoadsEndsAtOnce) {
+  const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
+  auto held = std::make_shared<HeldSave>();  // its gate alone
+  reading_ = [held](const std::string&, std::uint64_t) {
+    std::unique_lock lock(held->mutex);
+    held->copying = true;
+    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
+    held->ended = true;
+    held->changed.notify_all();
+  };
+  auto& app = launch();
+  app.openDocument(QString::fromStdString(mine.string()));
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  app_.reset();
+  {
+    std::lock_guard lock(held->mutex);
+    EXPECT_FALSE(held->timedOut) << "the end waited for the read";
+    EXPECT_FALSE(held->ended);
+  }
+  held->release();
+  ASSERT_TRUE(held->waitEnded());
+  settle();
+}
+
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
   const auto folder = cache_.path() / "later";
   launchOn(folder);
@@ -152,13 +223,16 @@ TEST_F(ViewerApplicationTest, AnUnreadableFinishedFileIsAlertedOnceAndDeleted) {
   ::chmod(bad.c_str(), 0777);
   ASSERT_TRUE(waitFor([&] { return !fs::exists(bad); }));
   settle();
-  EXPECT_EQ(dialogs_.alerts, QStringList{"The print file could not be read. It is damaged or is not a print file."});
+  EXPECT_EQ(dialogs_.damagedAlerts, 1);
+  EXPECT_EQ(dialogs_.damagedText, "The print file could not be read. It is damaged or is not a print file.");
+  EXPECT_EQ(dialogs_.damagedNames, QStringList{"bad.qovm"});
+  EXPECT_TRUE(dialogs_.alerts.isEmpty());
   EXPECT_EQ(documentCount(), 0u);
-  // The same failure for a file the user opens: an alert, and the file stays.
+  // The same failure for a file the user opens: a modal alert, and the file stays.
   const auto userFile = elsewhere_.path() / "mine.qovm";
   std::ofstream(userFile) << "not a print file";
   EXPECT_EQ(openAndWait(userFile), nullptr);
-  EXPECT_EQ(dialogs_.alerts.size(), 2);
+  EXPECT_EQ(dialogs_.alerts, QStringList{"The print file could not be read. It is damaged or is not a print file."});
   EXPECT_TRUE(fs::exists(userFile));
 }
 
@@ -404,12 +478,13 @@ TEST_F(ViewerApplicationTest, SendingTakesThePathOfEachNumberOfPrinters) {
   printers_.result = -6;
   EXPECT_EQ(w->printerSendFile("Vemra_USB", w->file()), (-6) & 0xFF);
   EXPECT_EQ(dialogs_.alerts.back(), "The print file could not be sent to the printer (code -6).");
-  // A file deleted after it was opened: the button does nothing.
+  // A file deleted after it was opened: said so, and nothing is sent.
   const auto alerts = dialogs_.alerts.size();
   const auto sends = printers_.sent.size();
   fs::remove(file);
   w->pushSend();
-  EXPECT_EQ(dialogs_.alerts.size(), alerts);
+  ASSERT_EQ(dialogs_.alerts.size(), alerts + 1);
+  EXPECT_EQ(dialogs_.alerts.back(), "The print file was deleted or moved after it was opened, so it was not sent.");
   EXPECT_EQ(printers_.sent.size(), sends);
   // A qovm file is offered to this model's printers only.
   const auto qovm = writePrintFile(Kind::WhiteColour, elsewhere_.path(), "plain.qovm");
