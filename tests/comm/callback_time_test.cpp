@@ -150,17 +150,27 @@ TEST(NetworkControlClient, ASlowPieceCallbackIsNotCountedAgainstTheDeadline) {
       kPartsLogCalls);
 }
 
+// The emulator on the fake bus, serving the eight-KiB logs.
+struct UsbPrinterWithEightKiBLogs {
+  UsbPrinterWithEightKiBLogs() {
+    emulator.core().editState(EightKiBLogs);
+    bus->add(emulator.usb());
+  }
+  vemra::emulator::PrinterEmulator emulator{[] {
+    vemra::emulator::EmulatorOptions options;
+    options.address = "127.0.0.99";  // nothing is bound
+    return options;
+  }()};
+  std::shared_ptr<FakeUsbBackend> bus = std::make_shared<FakeUsbBackend>();
+};
+
 // The emulator's logs over the fake bus, fetched by `fetch(bidi, callback)`
-// with a callback that spends `step` of the bus's time a call as the caller's
-// code: the code the fetch ends with, and the bus time it took.
+// with a callback that spends kCallbackStep of the bus's time a call as the
+// caller's code: the code the fetch ends with, and the bus time it took.
 template <typename Fetch>
 std::pair<std::int32_t, UsbClock::Duration> FetchOverUsb(Fetch fetch, Calls& calls) {
-  vemra::emulator::EmulatorOptions options;
-  options.address = "127.0.0.99";  // nothing is bound
-  vemra::emulator::PrinterEmulator emulator(options);
-  emulator.core().editState(EightKiBLogs);
-  auto bus = std::make_shared<FakeUsbBackend>();
-  bus->add(emulator.usb());
+  UsbPrinterWithEightKiBLogs usb;
+  const auto& bus = usb.bus;
   const SystemPrinter printer = UsbPrinterOn(bus);
   const commands::DataCallback spend = [&](const std::uint8_t* data, std::size_t size) {
     ++calls.count;
@@ -236,12 +246,8 @@ TEST(NetworkControlClient, TimeInTheLibrarysOwnCallbackCountsAgainstTheDeadline)
 
 TEST(UsbLink, TimeInTheLibrarysOwnCallbackCountsAgainstTheDeadline) {
   for (const bool pieces : {false, true}) {
-    vemra::emulator::EmulatorOptions options;
-    options.address = "127.0.0.99";  // nothing is bound
-    vemra::emulator::PrinterEmulator emulator(options);
-    emulator.core().editState(EightKiBLogs);
-    auto bus = std::make_shared<FakeUsbBackend>();
-    bus->add(emulator.usb());
+    UsbPrinterWithEightKiBLogs usb;
+    const auto& bus = usb.bus;
     QzxJobClient client(std::make_unique<UsbConnector>("Zorvane", "Vemra", "", bus), kSlowCallerDeadline);
     std::size_t calls = 0;
     const auto spend = [&] {
