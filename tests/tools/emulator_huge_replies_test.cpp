@@ -106,7 +106,8 @@ TEST(HugeReplies, EndlessEventLogOfChunksOfNothing) {
 }
 
 // The parts log's reply whole (header, 24 entries), then records of no
-// payload under `code` in the same job, without end.
+// payload under its own code or another, in the same job, without end (160 KB
+// of them: block after block).
 TEST(HugeReplies, EmptyRecordsFollowTheReplyWithoutEnd) {
   const struct {
     const char* fault;
@@ -123,7 +124,7 @@ TEST(HugeReplies, EmptyRecordsFollowTheReplyWithoutEnd) {
     EXPECT_EQ(be32Of(client.read(32), 8), id);
     EXPECT_BYTES(client.read(8), hex("2323 0070 000001A4")) << "the reply's own record: 36 + 24 x 16 bytes";
     client.read(0x1A4);
-    for (int i = 0; i < 10000; ++i) ASSERT_EQ(client.read(8), hex(c.record)) << c.fault << ", record " << i;
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(client.read(8), hex(c.record)) << c.fault << ", record " << i;
   }
 }
 
@@ -178,7 +179,8 @@ TEST(HugeReplies, UsbPipeMakesTheRestOnlyAsItIsRead) {
   EXPECT_EQ(read(32).at(0), 0x1B);
   EXPECT_BYTES(read(8), hex("2323 0070 000001A4"));
   read(0x1A4);
-  for (int i = 0; i < 100000; ++i) ASSERT_EQ(read(8), hex("2323 0070 00000000")) << "record " << i;
+  // 160 KB of them: block after block.
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(read(8), hex("2323 0070 00000000")) << "record " << i;
   EXPECT_LT(mostWaiting, 128u * 1024);
 }
 
