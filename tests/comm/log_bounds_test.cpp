@@ -2,10 +2,11 @@
 // every piece form of the flat interface, over the job port, the control
 // channel and USB: a parts log announced at about 4 GiB is refused at its
 // length with 1006, nothing handed over; an event log that never ends is 1006
-// once the next chunk would pass its cap. Over USB, whose packets are slow
-// (the fake bus charges each its time), the caps are made small, so that the
-// cap ends the endless log, not the exchange's deadline. Each ends well within
-// the deadline. Addresses 127.0.36.10 to 127.0.36.19.
+// once the next chunk would pass its cap. The caps are made small, so that the
+// cap ends the endless log, not the exchange's deadline, which counts the
+// library's work on every chunk: over USB, whose packets are slow (the fake bus
+// charges each its time), and in the sanitizers' builds, where that work is.
+// Each ends well within the deadline. Addresses 127.0.36.10 to 127.0.36.19.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,7 +23,6 @@ namespace QzBidi::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using commands::kMaxEventLog;
 
 enum class Fetch { EventLog, PartsLog, PartsLogVemra, ControlPartsLog };
 
@@ -56,8 +56,8 @@ struct Handed {
   }
 };
 
-// The caps over USB: 4 MiB take the fake bus 4 s.
-constexpr std::uint64_t kUsbCap = 4 * 1024 * 1024;
+// The caps: 1 MiB takes the fake bus 1 s.
+constexpr std::uint64_t kCap = 1024 * 1024;
 
 // The start of the printer's clock: the parts log from its first entry on.
 constexpr std::time_t kSince = 946684800;
@@ -71,9 +71,8 @@ TEST_P(LogFetchBounds, EndsWithItsCodeHavingHandedOnNoMoreThanTheCap) {
   FlatEmulatedPrinter printer(c.transport, "127.0.36." + std::to_string(10 + index));
   printer.emulator().core().addFault(vemra::emulator::parseFault(c.fault));
   printer.emulator().core().editState([](vemra::emulator::PrinterState& s) { s.eventLogChunk = 4096; });
-  const std::uint64_t cap = c.transport == Transport::Usb ? kUsbCap : kMaxEventLog;
-  printer.handle()->log_limits.eventLog = cap;
-  printer.handle()->log_limits.partsLog = cap;
+  printer.handle()->log_limits.eventLog = kCap;
+  printer.handle()->log_limits.partsLog = kCap;
 
   Handed handed;
   qzbidi_error_tag err{0, nullptr};
@@ -96,8 +95,8 @@ TEST_P(LogFetchBounds, EndsWithItsCodeHavingHandedOnNoMoreThanTheCap) {
   EXPECT_EQ(summary, nullptr);
   qzbidi_free_string(summary);
   if (c.fetch == Fetch::EventLog) {
-    EXPECT_LE(handed.bytes, cap);
-    EXPECT_GT(handed.bytes, cap / 4 * 3) << "the log flowed up to its cap";
+    EXPECT_LE(handed.bytes, kCap);
+    EXPECT_GT(handed.bytes, kCap / 4 * 3) << "the log flowed up to its cap";
   } else {
     EXPECT_EQ(handed.bytes, 0u) << "refused at its length, before a byte of it was handed over";
   }
