@@ -387,8 +387,9 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
   }
   if (huge) plan.tail = zeroTail(announced);
   if (endlessLog) {
-    const std::size_t chunk = endlessLog->value ? static_cast<std::size_t>(std::max<std::int64_t>(0, *endlessLog->value))
-                                                : std::max<std::size_t>(1, state_.eventLogChunk);
+    const std::size_t chunk = endlessLog->value
+                                  ? static_cast<std::size_t>(std::max<std::int64_t>(0, *endlessLog->value))
+                                  : std::max<std::size_t>(1, state_.eventLogChunk);
     plan.tail = chunkTail(chunksSent, chunk, announced);
   } else if (emptyRecords) {
     plan.tail = emptyRecordTail(emptyRecords->value ? static_cast<std::uint16_t>(*emptyRecords->value) : lastCode,
