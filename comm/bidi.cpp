@@ -35,12 +35,13 @@ namespace {
 using namespace commands;
 using Replies = SequenceRef<RundoJob>;
 
-// Reads the clock, makes the connector and the client, and runs body(client,
-// id); the client and its connection end with the call.
+// Reads the clock, makes the connector and the client (whose replies have
+// `deadline`), and runs body(client, id); the client and its connection end
+// with the call.
 template <typename Body>
-auto WithClient(const Printer& printer, const Body& body) {
+auto WithClient(const Printer& printer, std::chrono::milliseconds deadline, const Body& body) {
   const std::uint32_t id = RequestJobId(std::chrono::steady_clock::now());
-  QzxJobClient client(printer.CreateConnector());
+  QzxJobClient client(printer.CreateConnector(), deadline);
   return body(client, id);
 }
 
@@ -48,7 +49,7 @@ auto WithClient(const Printer& printer, const Body& body) {
 // nonzero printer result is thrown once the connection is closed.
 template <typename Build, typename Parse>
 auto Run(const Printer& printer, const Build& build, const Parse& parse) {
-  auto response = WithClient(printer, [&](QzxJobClient& client, std::uint32_t id) {
+  auto response = WithClient(printer, kExchangeDeadline, [&](QzxJobClient& client, std::uint32_t id) {
     const RundoRequestJob request = build(id);
     return parse(Replies(client.Request(request)));
   });
@@ -275,11 +276,14 @@ void Bidi::UpdateBeltPitchPrintHeadLengthCorrectionRolvex() const {
 // ---- logs ----
 
 void Bidi::FetchLog(const DataCallback& callback) const {
-  FetchLogResponseParser parser(callback);
-  WithClient(printer_, [&](QzxJobClient& client, std::uint32_t id) {
+  CallerTime caller;
+  FetchLogResponseParser parser(RunAsCallerCode(caller, callback));
+  WithClient(printer_, limits_.deadline, [&](QzxJobClient& client, std::uint32_t id) {
     if (!callback) throw Error::InvalidArgument(kCallbackArgument);
+    // The log is in once its last chunk was handed over in order: chunks a
+    // printer sends after it are not read.
     client.Request(commands::FetchLog::CreateJob(id), CommandCallback([&](const Command& c) { parser.OnCommand(c); }),
-                   kMaxEventLog);
+                   {limits_.eventLog, &caller, [&] { return parser.IsComplete(); }});
   });
   // The reply collection ended without the last chunk handed over in order.
   Error::VerifyResponse(parser.IsComplete());
@@ -296,10 +300,11 @@ std::string Bidi::FetchPartsLogVemra(const SystemTimePoint& since, unsigned coun
 
 std::string Bidi::FetchPartsLogGeneric(unsigned responseCode, const SystemTimePoint& since, unsigned count,
                                        const DataCallback& callback) const {
-  return PartsLogJson(responseCode, callback, [&](const PieceCallback& pieces) {
-    WithClient(printer_, [&](QzxJobClient& client, std::uint32_t id) {
+  return PartsLogJson(responseCode, callback, [&](const PieceCallback& pieces, CallerTime& caller) {
+    WithClient(printer_, limits_.deadline, [&](QzxJobClient& client, std::uint32_t id) {
       if (!callback) throw Error::InvalidArgument(kCallbackArgument);
-      client.Request(commands::FetchPartsLog::CreateJob(id, since, count), pieces, kMaxPartsLog);
+      // The reply is in with its one record: records a printer sends after it are not read.
+      client.Request(commands::FetchPartsLog::CreateJob(id, since, count), pieces, {limits_.partsLog, &caller, {}});
     });
   });
 }

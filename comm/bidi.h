@@ -29,8 +29,9 @@ namespace QzBidi {
 // a second, modulo 0xFFFFFFFF (so never 0xFFFFFFFF itself).
 std::uint32_t RequestJobId(std::chrono::steady_clock::time_point now);
 
-// Bound to one printer, which must outlive it; keeps nothing else, so copies
-// are equivalent and every call is self-contained.
+// Bound to one printer, which must outlive it; keeps nothing else but the
+// limits of its log fetches, so copies are equivalent and every call is
+// self-contained.
 class Bidi {
  public:
   using Resolution = commands::Resolution;
@@ -38,7 +39,7 @@ class Bidi {
   using PrintHeadIndex = commands::PrintHeadIndex;
   using DataCallback = commands::DataCallback;
 
-  explicit Bidi(const Printer& printer) : printer_(printer) {}
+  explicit Bidi(const Printer& printer, commands::LogLimits limits = {}) : printer_(printer), limits_(limits) {}
 
   // ---- identity, firmware and maintenance mode ----
   // {"device", "driver"} model codes, from the print queue's driver alone: no printer traffic.
@@ -175,6 +176,7 @@ class Bidi {
 
  private:
   const Printer& printer_;
+  commands::LogLimits limits_;
 };
 
 }  // namespace QzBidi

@@ -123,11 +123,12 @@ control::Response NetworkControlClient::Request(const control::Request& request)
   return control::Response::Parse(in);
 }
 
-void NetworkControlClient::Request(const control::Request& request, const PieceCallback& f,
-                                   std::uint64_t handOnLimit) {
+void NetworkControlClient::Request(const control::Request& request, const PieceCallback& f, std::uint64_t handOnLimit,
+                                   CallerTime* callerTime) {
   const auto stream = Send(request);
   BasicInputStream<char> in(stream.get(), kNetworkReplyBuffer, stream->Now() + exchange_deadline_);
-  control::Response::Parse(in, OffTheDeadline(*stream, in, f), handOnLimit);
+  const CallerTime::Binding caller(callerTime, *stream, in);
+  control::Response::Parse(in, f, handOnLimit);
 }
 
 }  // namespace QzBidi

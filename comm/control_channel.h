@@ -44,8 +44,9 @@ struct Response {
   static Response Parse(SequenceRef<std::uint8_t> bytes);
   static Response Parse(std::istream& in);
   // Hands the payload to f in pieces of at most kPieceSize bytes, then
-  // (code, nullptr, 0); the code is passed as received. A payload above
-  // `limit` is refused (1006) at its length, before any of it is handed over.
+  // (code, nullptr, 0); the code is passed as received. A payload that costs
+  // more than `limit` (as a record does a HandOnLimit) is refused (1006) at
+  // its length, before any of it is handed over.
   static void Parse(std::istream& in, const PieceCallback& f, std::uint64_t limit = kMaxCollectedReply);
 };
 
@@ -99,11 +100,11 @@ class NetworkControlClient {
   // kMaxCollectedReply: 1006. A link time-out, or a reply still incomplete at
   // the exchange's deadline, leaves as the link's TimeoutException.
   control::Response Request(const control::Request& request);
-  // The same, the reply's payload handed to f in pieces; a payload above
-  // `handOnLimit` is refused (1006). The time f takes is not counted against
-  // the deadline.
+  // The same, the reply's payload handed to f in pieces; a payload that costs
+  // more than `handOnLimit` (HandOnLimit) is refused (1006). Only the time of
+  // the code run through `callerTime` is kept off the deadline.
   void Request(const control::Request& request, const PieceCallback& f,
-               std::uint64_t handOnLimit = kMaxCollectedReply);
+               std::uint64_t handOnLimit = kMaxCollectedReply, CallerTime* callerTime = nullptr);
 
  private:
   std::unique_ptr<communications::Stream> Send(const control::Request& request);

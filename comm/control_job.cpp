@@ -3,7 +3,9 @@
 // asks for no byte past the end block, so a reply that ends there returns at once.
 #include "comm/control_job.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -139,16 +141,18 @@ std::pair<std::uint16_t, std::uint64_t> parseRecordHead(Reader& r) {
 }
 
 // Walks one job: start, records (handed to on_record with the reader placed at
-// the payload, which on_record must consume), end. Returns the end block.
+// the payload, which on_record must consume; it answers whether to go on),
+// end. Returns the end block, or nothing when on_record ended the walk, which
+// then asks the stream for no byte past that record.
 template <typename Reader, typename OnStart, typename OnRecord>
-JobEnd traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record) {
+std::optional<JobEnd> traverseRundoJob(Reader& r, OnStart on_start, OnRecord on_record) {
   on_start(parseJobStart(r));
   skipNull(r);
   while (r.peek() == kRecordMark) {
     r.u8();
     Error::VerifyResponse(r.u8() == kRecordMark);
     const auto [code, length] = parseRecordHead(r);
-    on_record(code, length);
+    if (!on_record(code, length)) return std::nullopt;
     skipNull(r);
   }
   return parseJobEnd(r);
@@ -165,7 +169,7 @@ template <typename Reader>
 RundoJob parseWholeJob(Reader& r) {
   RundoJob job;
   std::uint64_t held = kJobHolding;
-  job.end = traverseRundoJob(
+  job.end = *traverseRundoJob(
       r, [&](const JobStart& s) { job.start = s; },
       [&](std::uint16_t code, std::uint64_t length) {
         held += kRecordHolding;
@@ -174,11 +178,13 @@ RundoJob parseWholeJob(Reader& r) {
         Command c{code, {}};
         r.appendTo(c.payload, length);
         job.commands.push_back(std::move(c));
+        return true;
       });
   return job;
 }
 
-// Each record is collected for the callback and let go after it.
+// Each record is collected for the callback and let go after it. The walk
+// ends after the record that answers the reply.
 template <typename Reader>
 std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f, HandOnLimit& limit) {
   bool wanted = false;
@@ -190,10 +196,10 @@ std::size_t walkJob(Reader& r, std::uint32_t id, const CommandCallback& f, HandO
         if (wanted) limit.Take(length);
         Command c{code, {}};
         r.appendTo(c.payload, length);
-        if (wanted) {
-          f(c);
-          ++calls;
-        }
+        if (!wanted) return true;
+        f(c);
+        ++calls;
+        return !limit.IsAnswered();
       });
   return calls;
 }
@@ -209,7 +215,9 @@ std::size_t walkJob(Reader& r, std::uint32_t id, const PieceCallback& f, HandOnL
       [&](std::uint16_t code, std::uint64_t length) {
         if (wanted) limit.Take(length);
         frames::ReadInPieces(r, code, length, f, wanted);
-        if (wanted) ++records;
+        if (!wanted) return true;
+        ++records;
+        return !limit.IsAnswered();
       });
   return records;
 }
@@ -233,6 +241,7 @@ std::size_t walkFrame(std::uint32_t id, std::istream& in, const Callback& f, Han
     std::size_t count = 0;
     do {
       count += walkJob(r, id, f, limit);
+      if (limit.IsAnswered()) break;
       skipNull(r);
     } while (!r.atEnd());
     return count;
@@ -304,8 +313,10 @@ RundoJob ParseRundoJob(std::istream& in) {
 }
 
 void HandOnLimit::Take(std::uint64_t length) {
-  Error::VerifyResponse(length <= left_);
-  left_ -= length;
+  const std::uint64_t cost = std::max(kRecordHeadSize + length, kRecordCharge);
+  Error::VerifyResponse(cost <= left_);
+  left_ -= cost;
+  ++handed_;
 }
 
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, HandOnLimit& limit) {

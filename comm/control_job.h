@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <utility>
 #include <vector>
 
 namespace QzBidi {
@@ -88,22 +89,44 @@ inline constexpr std::uint64_t kMaxCollectedReply = 32 * 1024 * 1024;
 using CommandCallback = std::function<void(const Command&)>;
 using PieceCallback = std::function<void(unsigned int code, const std::uint8_t* data, std::size_t size)>;
 
-// What the walking forms hand to their callback for one request: the payload
-// bytes of every record handed over, all together. The walkers hold at most a
-// record and the piece forms nothing, so without it a peer that keeps sending
-// would have the caller take in whatever arrives within the deadline, and
-// without end when the caller's own time is not counted. A record that would
-// pass what is left is refused (IncorrectResponse, 1006) at its length field,
-// before a byte of it is read or handed over. Each kind of reply states its
-// own limit (the logs'); the rest are held to kMaxCollectedReply.
+// What a record handed to a walking form's callback costs at least against
+// the HandOnLimit, whatever its length: the callback is called for every
+// record, and each call takes the caller's time however little it is handed.
+// So a peer that sends records of nothing makes the caller take at most
+// limit / kRecordCharge calls, as one that sends bytes makes it take at most
+// limit bytes. A record of more costs its head and payload.
+inline constexpr std::uint64_t kRecordCharge = 4096;
+// The "##", code and length ahead of a record's payload.
+inline constexpr std::uint64_t kRecordHeadSize = 8;
+
+// What the walking forms hand to their callback for one request, and where
+// they stop. Every record handed over costs its head and payload, at least
+// kRecordCharge, all of them together held to the limit. The walkers hold at
+// most a record and the piece forms nothing, so without it a peer that keeps
+// sending would have the caller take in whatever arrives within the deadline,
+// and without end when the caller's own time is not counted. A record that
+// would pass what is left is refused (IncorrectResponse, 1006) at its length
+// field, before a byte of it is read or handed over. Each kind of reply states
+// its own limit (the logs'); the rest are held to kMaxCollectedReply.
+// Once `answered` says that the reply is in (asked after each record handed
+// over, with how many were), the walk reads nothing more: records a peer sends
+// after the ones a reply needs are never read, let alone handed over.
 class HandOnLimit {
  public:
-  explicit HandOnLimit(std::uint64_t bytes = kMaxCollectedReply) : left_(bytes) {}
-  // Takes a record's length from what is left, or throws 1006.
+  using Answered = std::function<bool(std::size_t handed)>;
+
+  explicit HandOnLimit(std::uint64_t bytes = kMaxCollectedReply, Answered answered = nullptr)
+      : left_(bytes), answered_(std::move(answered)) {}
+  // Takes what a record of `length` payload bytes costs from what is left, and
+  // counts it as handed over; or throws 1006.
   void Take(std::uint64_t length);
+  // Whether the reply is in: no more records are to be read.
+  bool IsAnswered() const { return answered_ && answered_(handed_); }
 
  private:
   std::uint64_t left_;
+  Answered answered_;
+  std::size_t handed_ = 0;
 };
 
 // Every job in the buffer, in order. Zero fill after a job is allowed; any
@@ -115,7 +138,9 @@ RundoJob ParseRundoJob(std::istream& in);
 
 // Reads the next job of the stream and hands its records to f when the job's
 // id is `id`; returns the number of records handed over. The records handed
-// over are taken from `limit` (one job alone: from kMaxCollectedReply).
+// over are taken from `limit` (one job alone: from kMaxCollectedReply); once
+// the limit says the reply is in, the walk returns at once, leaving the rest
+// of the job unread.
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f, HandOnLimit& limit);
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const PieceCallback& f, HandOnLimit& limit);
 std::size_t WalkRundoJob(std::uint32_t id, std::istream& in, const CommandCallback& f);

@@ -26,16 +26,19 @@ std::string StatusJson(const std::vector<std::uint8_t>& payload) {
   return JsonText(json(record));
 }
 
-// The parts log: exchange(pieces) runs the request and hands every piece of
-// the reply to `pieces`, which gives the log data after the header to the
-// callback. Then the summary as JSON; a nonzero result in the header is
-// thrown as the printer's code, a reply without the header is 1006.
+// The parts log: exchange(pieces, caller) runs the request and hands every
+// piece of the reply to `pieces`, which gives the log data after the header
+// to the callback, run as the caller's code of `caller` (off the deadline).
+// Then the summary as JSON; a nonzero result in the header is thrown as the
+// printer's code, a reply without the header is 1006.
 template <typename Exchange>
 std::string PartsLogJson(std::uint32_t replyCode, const commands::DataCallback& callback, Exchange&& exchange) {
-  commands::FetchPartsLogResponseParser parser(replyCode, callback);
+  CallerTime caller;
+  commands::FetchPartsLogResponseParser parser(replyCode, commands::RunAsCallerCode(caller, callback));
   std::forward<Exchange>(exchange)(PieceCallback([&](unsigned code, const std::uint8_t* data, std::size_t size) {
-    parser.OnResponsePayload(code, data, size);
-  }));
+                                     parser.OnResponsePayload(code, data, size);
+                                   }),
+                                   caller);
   const commands::FetchPartsLogResponse response = parser.GetResponse();
   commands::ThrowIfRefused(response);
   return JsonText(json(commands::PartsLog{response.log_size, response.digits_18_code, response.serial_number}));

@@ -26,10 +26,12 @@
 // for each call and never outlive the call.
 struct qzbidi_printer_tag {
   explicit qzbidi_printer_tag(std::unique_ptr<QzBidi::Printer> owned) : printer(std::move(owned)) {}
-  QzBidi::Bidi bidi() const { return QzBidi::Bidi(*printer); }
-  QzBidi::NetworkControl network_control() const { return QzBidi::NetworkControl(*printer); }
+  QzBidi::Bidi bidi() const { return QzBidi::Bidi(*printer, log_limits); }
+  QzBidi::NetworkControl network_control() const { return QzBidi::NetworkControl(*printer, log_limits); }
 
   std::unique_ptr<QzBidi::Printer> printer;
+  // The real ones; a test makes them small.
+  QzBidi::commands::LogLimits log_limits;
 };
 
 namespace QzBidi::flat {

@@ -3,7 +3,8 @@
 // buffer and reading stops as soon as the expected records are in, so the zero
 // fill a printer sends after its last reply is never waited for. The reply of
 // each request has one deadline, kept by the stream buffer, for every scan and
-// read on either link; a caller's callback runs off it.
+// read on either link and the library's work on what they bring; only the
+// caller's own code runs off it.
 #include "comm/job_client.h"
 
 #include <stdexcept>
@@ -82,19 +83,22 @@ std::unique_ptr<Stream> QzxJobClient::Send(bool usb, const RundoRequestJob& job)
 }
 
 // The walking forms: each reply job is walked as it arrives, records of other
-// ids passed over, until the expected records have been handed on. The
-// callback's time is kept off the deadline; what it is handed, all reply jobs
-// together, is held to the limit.
+// ids passed over, until the reply is in: at once when it answers, else at the
+// end of a job once the expected records have been handed on. What the
+// callback is handed, all reply jobs together, is held to the limit; the
+// caller's own code runs off the deadline.
 template <typename Callback>
-void QzxJobClient::Walk(bool usb, const RundoRequestJob& job, const Callback& callback, std::uint64_t handOnLimit) {
+void QzxJobClient::Walk(bool usb, const RundoRequestJob& job, const Callback& callback, const WalkOptions& options) {
   const auto stream = Send(usb, job);
   BasicInputStream<char> in(stream.get(), usb ? MaxPacketSize() : kNetworkReplyBuffer,
                             stream->Now() + exchange_deadline_);
-  const Callback timed = OffTheDeadline(*stream, in, callback);
-  HandOnLimit limit(handOnLimit);
+  const CallerTime::Binding caller(options.callerTime, *stream, in);
   const std::size_t count = job.RequiredResponseCount();
-  for (std::size_t total = 0; total < count;) {
-    total += usb ? WalkRundoJob(job.start.id, in, timed, limit) : WalkRundoNetworkBidi(job.start.id, in, timed, limit);
+  HandOnLimit limit(options.limit,
+                    [&](std::size_t handed) { return options.answered ? options.answered() : handed >= count; });
+  for (std::size_t total = 0; total < count && !limit.IsAnswered();) {
+    total += usb ? WalkRundoJob(job.start.id, in, callback, limit)
+                 : WalkRundoNetworkBidi(job.start.id, in, callback, limit);
   }
 }
 
@@ -118,15 +122,15 @@ std::vector<RundoJob> QzxJobClient::Request(const RundoRequestJob& job) {
   return Dispatch([&](bool usb) { return usb ? RequestViaUsb(job) : RequestViaRundoNetworkBidi(job); });
 }
 
-void QzxJobClient::Request(const RundoRequestJob& job, const CommandCallback& callback, std::uint64_t handOnLimit) {
+void QzxJobClient::Request(const RundoRequestJob& job, const CommandCallback& callback, const WalkOptions& options) {
   Dispatch([&](bool usb) {
-    usb ? RequestViaUsb(job, callback, handOnLimit) : RequestViaRundoNetworkBidi(job, callback, handOnLimit);
+    usb ? RequestViaUsb(job, callback, options) : RequestViaRundoNetworkBidi(job, callback, options);
   });
 }
 
-void QzxJobClient::Request(const RundoRequestJob& job, const PieceCallback& callback, std::uint64_t handOnLimit) {
+void QzxJobClient::Request(const RundoRequestJob& job, const PieceCallback& callback, const WalkOptions& options) {
   Dispatch([&](bool usb) {
-    usb ? RequestViaUsb(job, callback, handOnLimit) : RequestViaRundoNetworkBidi(job, callback, handOnLimit);
+    usb ? RequestViaUsb(job, callback, options) : RequestViaRundoNetworkBidi(job, callback, options);
   });
 }
 
@@ -139,13 +143,13 @@ std::vector<RundoJob> QzxJobClient::RequestViaUsb(const RundoRequestJob& job) {
 }
 
 void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback,
-                                 std::uint64_t handOnLimit) {
-  Walk(true, job, callback, handOnLimit);
+                                 const WalkOptions& options) {
+  Walk(true, job, callback, options);
 }
 
 void QzxJobClient::RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback,
-                                 std::uint64_t handOnLimit) {
-  Walk(true, job, callback, handOnLimit);
+                                 const WalkOptions& options) {
+  Walk(true, job, callback, options);
 }
 
 std::vector<RundoJob> QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job) {
@@ -153,13 +157,13 @@ std::vector<RundoJob> QzxJobClient::RequestViaRundoNetworkBidi(const RundoReques
 }
 
 void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback,
-                                              std::uint64_t handOnLimit) {
-  Walk(false, job, callback, handOnLimit);
+                                              const WalkOptions& options) {
+  Walk(false, job, callback, options);
 }
 
 void QzxJobClient::RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback,
-                                              std::uint64_t handOnLimit) {
-  Walk(false, job, callback, handOnLimit);
+                                              const WalkOptions& options) {
+  Walk(false, job, callback, options);
 }
 
 }  // namespace QzBidi

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <streambuf>
@@ -32,11 +33,13 @@ inline constexpr std::size_t kNetworkReplyBuffer = 0x100000;
 // a reply (zero fill without end, junk, a byte now and then), so an exchange
 // ends at the latest one read's time-out after it. It is meant to stay well
 // above what the longest real reply, a whole event log, takes on a slow link.
-// It counts the printer's time only: waiting for its bytes and reading them.
-// The time a caller's callback takes with what it was handed (slow storage, a
-// window's event loop) is added to it, so a slow caller of a healthy printer
-// is never cut off, while what a printer can make that caller take in is
-// bounded by the callback forms' HandOnLimit.
+// It counts everything but the caller's own code: waiting for the printer's
+// bytes, reading them, and the library's work on them (walking records,
+// putting log chunks in order). The time a caller's callback takes with what
+// it was handed (slow storage, a window's event loop), run through the
+// exchange's CallerTime, is added to it, so a slow caller of a healthy printer
+// is never cut off, while what a printer can make that caller take in, bytes
+// and calls, is bounded by the walking forms' HandOnLimit.
 inline constexpr std::chrono::seconds kExchangeDeadline{30};
 
 // A read-only stream buffer over a link: each underflow asks the link for at
@@ -100,18 +103,74 @@ class BasicInputStream : public std::basic_istream<CharT> {
   BasicStreamBuf<CharT> buffer_;
 };
 
-// `f` as the reader of `in` hands it on: the time of each call, on the link's
-// clock, is added to the reply's deadline, which so counts only the time
-// spent on the printer (waiting for its bytes, reading and scanning them).
-// The result refers to its arguments and must not outlive them.
-template <typename Callback>
-Callback OffTheDeadline(communications::Stream& stream, BasicInputStream<char>& in, const Callback& f) {
-  return Callback([&stream, &in, &f](auto&&... args) {
-    const auto start = stream.Now();
-    f(std::forward<decltype(args)>(args)...);
-    in.Postpone(stream.Now() - start);
-  });
-}
+// The time a caller's own code takes inside a walking exchange: what a log
+// fetch's data callback does with what it is handed. The exchange's deadline
+// does not count it; it counts the library's own work between the link and
+// that code (walking the records, parsing them), which is why the time is
+// taken around the caller's code alone, never around the walkers' callbacks.
+// Made by whoever holds the caller's code and given to the exchange, which
+// binds it to its link and deadline while it reads the reply.
+class CallerTime {
+ public:
+  // Runs f, the caller's code; during an exchange, the time it takes on the
+  // link's clock is added to the exchange's deadline.
+  template <typename F>
+  decltype(auto) Run(F&& f) {
+    const Postponing postponing(*this);
+    return std::forward<F>(f)();
+  }
+
+  // While it lives, `time` (may be null) runs the caller's code off the
+  // deadline of the reply that `in` reads from `stream`.
+  class Binding {
+   public:
+    Binding(CallerTime* time, communications::Stream& stream, BasicInputStream<char>& in) : time_(time) {
+      if (time_ != nullptr) time_->stream_ = &stream, time_->in_ = &in;
+    }
+    ~Binding() {
+      if (time_ != nullptr) time_->stream_ = nullptr, time_->in_ = nullptr;
+    }
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+
+   private:
+    CallerTime* time_;
+  };
+
+ private:
+  // Adds the time from its making to its end (a return or a throw) to the
+  // deadline of the exchange under way, if any.
+  class Postponing {
+   public:
+    explicit Postponing(const CallerTime& time) : time_(time) {
+      if (time_.stream_ != nullptr) start_ = time_.stream_->Now();
+    }
+    ~Postponing() {
+      if (time_.stream_ != nullptr) time_.in_->Postpone(time_.stream_->Now() - start_);
+    }
+    Postponing(const Postponing&) = delete;
+    Postponing& operator=(const Postponing&) = delete;
+
+   private:
+    const CallerTime& time_;
+    communications::Stream::Clock::time_point start_;
+  };
+
+  communications::Stream* stream_ = nullptr;  // the link of the exchange under way, if any
+  BasicInputStream<char>* in_ = nullptr;       // and the reader that keeps its deadline
+};
+
+// How a walking request hands its reply on.
+struct WalkOptions {
+  // What the records handed over may cost together (HandOnLimit).
+  std::uint64_t limit = kMaxCollectedReply;
+  // Where the caller's own code in the callback runs, off the deadline (none:
+  // everything counts).
+  CallerTime* callerTime = nullptr;
+  // Whether the reply is in, asked after each record handed over; the walk
+  // then reads no further. None: once the request's required records are.
+  std::function<bool()> answered;
+};
 
 class QzxJobClient {
  public:
@@ -128,25 +187,23 @@ class QzxJobClient {
   // device: 1009; request bytes refused: 1011; a reply that ends or is
   // malformed too early, or holds more than kMaxCollectedReply: 1006.
   std::vector<RundoJob> Request(const RundoRequestJob& job);
-  // The same exchange, each reply record handed to the callback; records
-  // that together pass `handOnLimit` bytes are refused (1006). The callback's
-  // own time is not counted against the deadline.
-  void Request(const RundoRequestJob& job, const CommandCallback& callback,
-               std::uint64_t handOnLimit = kMaxCollectedReply);
+  // The same exchange, each reply record handed to the callback until the
+  // reply is in (`options.answered`, or the required records), reading no
+  // further; records that together cost more than `options.limit` are refused
+  // (1006). Only the time of the code run through `options.callerTime` is
+  // kept off the deadline.
+  void Request(const RundoRequestJob& job, const CommandCallback& callback, const WalkOptions& options = {});
   // The same exchange, each reply record's payload handed over in pieces.
-  void Request(const RundoRequestJob& job, const PieceCallback& callback,
-               std::uint64_t handOnLimit = kMaxCollectedReply);
+  void Request(const RundoRequestJob& job, const PieceCallback& callback, const WalkOptions& options = {});
 
   std::vector<RundoJob> RequestViaUsb(const RundoRequestJob& job);
-  void RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback,
-                     std::uint64_t handOnLimit = kMaxCollectedReply);
-  void RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback,
-                     std::uint64_t handOnLimit = kMaxCollectedReply);
+  void RequestViaUsb(const RundoRequestJob& job, const CommandCallback& callback, const WalkOptions& options = {});
+  void RequestViaUsb(const RundoRequestJob& job, const PieceCallback& callback, const WalkOptions& options = {});
   std::vector<RundoJob> RequestViaRundoNetworkBidi(const RundoRequestJob& job);
   void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const CommandCallback& callback,
-                                  std::uint64_t handOnLimit = kMaxCollectedReply);
+                                  const WalkOptions& options = {});
   void RequestViaRundoNetworkBidi(const RundoRequestJob& job, const PieceCallback& callback,
-                                  std::uint64_t handOnLimit = kMaxCollectedReply);
+                                  const WalkOptions& options = {});
 
   // The connector's packet size, or 512 when it reports none.
   std::size_t MaxPacketSize();
@@ -155,7 +212,7 @@ class QzxJobClient {
   template <typename Path>
   auto Dispatch(Path path);
   template <typename Callback>
-  void Walk(bool usb, const RundoRequestJob& job, const Callback& callback, std::uint64_t handOnLimit);
+  void Walk(bool usb, const RundoRequestJob& job, const Callback& callback, const WalkOptions& options);
   template <typename Parse>
   std::vector<RundoJob> Collect(bool usb, const RundoRequestJob& job, Parse parse);
   std::unique_ptr<communications::Stream> Send(bool usb, const RundoRequestJob& job);

@@ -26,6 +26,12 @@ std::string textField(std::span<const std::uint8_t> field) {
 
 }  // namespace
 
+DataCallback RunAsCallerCode(CallerTime& time, const DataCallback& callback) {
+  return [&time, &callback](const std::uint8_t* data, std::size_t size) {
+    return time.Run([&] { return callback(data, size); });
+  };
+}
+
 RundoRequestJob FetchLog::CreateJob(std::uint32_t jobId) {
   return {JobStartForControlJob(jobId), {FetchLogRequest()}, JobEndForControlJob(jobId)};
 }

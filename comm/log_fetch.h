@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "comm/command_table.h"
 #include "comm/control_job.h"
 #include "comm/date_time.h"
+#include "comm/job_client.h"
 #include "comm/sequence_ref.h"
 
 namespace QzBidi::commands {
@@ -34,17 +36,34 @@ inline constexpr std::uint32_t kPartsLogControlReplyCode = 0x10B;
 // Bytes of the parts-log header ahead of the log data.
 inline constexpr std::size_t kPartsLogHeaderSize = 36;
 
-// The most one fetch hands on of each log (every reply record handed over,
-// chunk and parts-log heads included); a reply that would pass it is 1006. A
-// printer keeps its logs in its own controller memory, and the largest logs
-// this library is tried with are 20 MiB, of events or of parts (a parts log
-// lists part changes and is far shorter than that). The caps are many times
-// that, so no printer's log comes near them, while a peer that keeps sending
-// (a log without a last chunk, a parts log announced at 4 GiB) can make the
-// caller take in this much and no more, however long the caller itself
-// takes: its callback's time does not count against the exchange's deadline.
+// The most one fetch hands on of each log, as a HandOnLimit counts it: every
+// reply record handed over with its head, at least kRecordCharge (4 KiB) a
+// record; a reply that would pass it is 1006. A printer keeps its logs in its
+// own controller memory, and the largest logs this library is tried with are
+// 20 MiB, of events or of parts (a parts log lists part changes and is far
+// shorter than that). An event log comes in chunks of at most 1 KiB of data,
+// each counted as 4 KiB, so its cap is reached at 64 MiB of log, three times
+// the largest; the parts log comes in one record, counted by its bytes. A
+// peer that keeps sending (a log without a last chunk, chunks of nothing, a
+// parts log announced at 4 GiB) can make the caller take in this much and no
+// more, in at most 65,536 calls of chunks or 262,144 pieces, however long the
+// caller itself takes: its callback's time does not count against the
+// exchange's deadline.
 inline constexpr std::uint64_t kMaxEventLog = 256 * 1024 * 1024;
 inline constexpr std::uint64_t kMaxPartsLog = 256 * 1024 * 1024;
+
+// What a facade's log fetch may take: the deadline of its reply and its log's
+// cap (the real ones unless a test makes them small).
+struct LogLimits {
+  std::chrono::milliseconds deadline = kExchangeDeadline;
+  std::uint64_t eventLog = kMaxEventLog;
+  std::uint64_t partsLog = kMaxPartsLog;
+};
+
+// `callback` run as the caller's own code of the exchange that `time` is
+// given to, so that its time is kept off that exchange's deadline. The result
+// refers to both and must not outlive them.
+DataCallback RunAsCallerCode(CallerTime& time, const DataCallback& callback);
 
 // One decoded event-log chunk.
 struct FetchLogResponse {

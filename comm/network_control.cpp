@@ -73,11 +73,11 @@ std::string NetworkControl::FetchInkCartridgeStatus() const {
 }
 
 std::string NetworkControl::FetchPartsLog(const Microseconds& since, unsigned count, const DataCallback& f) const {
-  return PartsLogJson(commands::kPartsLogControlReplyCode, f, [&](const PieceCallback& pieces) {
-    NetworkControlClient client(printer_.CreateConnector());
+  return PartsLogJson(commands::kPartsLogControlReplyCode, f, [&](const PieceCallback& pieces, CallerTime& caller) {
+    NetworkControlClient client(printer_.CreateConnector(), limits_.deadline);
     if (!f) throw Error::InvalidArgument(commands::kCallbackArgument);
-    client.Request(control::PartsLog::CreateRequest(printer_clock_argument(since), count), pieces,
-                   commands::kMaxPartsLog);
+    client.Request(control::PartsLog::CreateRequest(printer_clock_argument(since), count), pieces, limits_.partsLog,
+                   &caller);
   });
 }
 

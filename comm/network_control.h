@@ -24,8 +24,10 @@ class NetworkControl {
   using DataCallback = commands::DataCallback;
   using Microseconds = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
 
-  // Keeps a reference to the printer, which must outlive the facade.
-  explicit NetworkControl(const Printer& printer) : printer_(printer) {}
+  // Keeps a reference to the printer, which must outlive the facade; the
+  // parts log is fetched within `limits`.
+  explicit NetworkControl(const Printer& printer, commands::LogLimits limits = {})
+      : printer_(printer), limits_(limits) {}
 
   std::string FetchRealtimeStatus() const;
   std::string FetchRealtimeStatusEx() const;
@@ -50,6 +52,7 @@ class NetworkControl {
 
  private:
   const Printer& printer_;
+  commands::LogLimits limits_;
 };
 
 }  // namespace QzBidi

@@ -303,13 +303,18 @@ VEMRA_API void qzbidi_update_firmware(qzbidi_printer_tag *printer, const qzbidi_
                                       size_t count, qzbidi_error_tag *err);
 
 /* ---- logs and EEPROM ----
- * A reply has 30 seconds of the printer's time: waiting for its bytes and
- * reading them. The time the callback takes with a piece is not counted, so a
- * callback may write to slow storage or run a window's events. What one call
- * hands its callback is capped per log, far above what a printer keeps: 256
- * MiB of event log, 256 MiB of parts log (each counting the heads the printer
- * puts before the log data); a reply that would pass the cap is 1006, refused
- * at the record that would pass it, before any of that record is handed over. */
+ * A reply has 30 seconds: waiting for the printer's bytes, reading them and the
+ * library's work on them. The time the callback takes with a piece is not
+ * counted, so a callback may write to slow storage or run a window's events.
+ * What one call hands its callback is capped per log: 256 MiB of event log,
+ * 256 MiB of parts log, each counting every record the printer sends with its
+ * head, and at least 4 KiB a record. The event log's chunks, of at most 1 KiB
+ * of log, so reach the cap at 64 MiB of log, far above what a printer keeps,
+ * and no printer can have the callback called more than 65,536 times for
+ * them, however few bytes it sends. A reply that would pass the cap is 1006,
+ * refused at the record that would pass it, before any of that record is
+ * handed over. What a printer sends after the records a reply needs (after the
+ * event log's last chunk, after the parts log's record) is not read. */
 
 /* The raw event log, piece by piece in the printer's sequence order. Once the
  * callback answers false it is not called again, but the call still reads the

@@ -43,6 +43,8 @@ class FlatEmulatedPrinter {
 
   qzbidi_printer_tag* handle() { return handle_; }
   vemra::emulator::PrinterEmulator& emulator() { return tcp_ ? tcp_->emulator() : *usb_; }
+  // The fake bus of a USB printer (its clock is the link's), or null.
+  FakeUsbBackend* bus() { return bus_.get(); }
 
  private:
   std::unique_ptr<EmulatedPrinter> tcp_;

@@ -84,19 +84,24 @@ TEST(JobClientOverNetwork, RecordsAndPiecesReachTheCallbacks) {
   // The event log: every chunk record's payload, in pieces, each ended by the end mark.
   const std::vector<std::uint8_t> log = printer.emulator().core().state().eventLog;
   std::size_t records = 0, data = 0, ends = 0;
-  ClientFor(printer.address())
-      .Request(commands::FetchLog::CreateJob(ClockJobId()),
-               PieceCallback([&](unsigned code, const std::uint8_t* bytes, std::size_t size) {
-                 EXPECT_EQ(code, commands::kFetchLogChunkCode);
-                 EXPECT_LE(size, kPieceSize);
-                 if (bytes == nullptr) {
-                   ++ends;
-                   ++records;
-                 } else {
-                   data += size;
-                 }
-               }));
-  // One record was asked for; the one reply job holds them all, and it is walked whole.
+  const PieceCallback pieces = [&](unsigned code, const std::uint8_t* bytes, std::size_t size) {
+    EXPECT_EQ(code, commands::kFetchLogChunkCode);
+    EXPECT_LE(size, kPieceSize);
+    if (bytes == nullptr) {
+      ++ends;
+      ++records;
+    } else {
+      data += size;
+    }
+  };
+  // One record was asked for, so the walk ends after the first...
+  ClientFor(printer.address()).Request(commands::FetchLog::CreateJob(ClockJobId()), pieces);
+  EXPECT_EQ(records, 1u);
+  // ...unless the caller says when the reply is in: here never, so the one
+  // reply job, which holds them all, is walked whole.
+  records = data = ends = 0;
+  const WalkOptions wholeJob{kMaxCollectedReply, nullptr, [] { return false; }};
+  ClientFor(printer.address()).Request(commands::FetchLog::CreateJob(ClockJobId()), pieces, wholeJob);
   const std::size_t chunk = printer.emulator().core().state().eventLogChunk;
   EXPECT_EQ(records, (log.size() + chunk - 1) / chunk);
   EXPECT_EQ(ends, records);

@@ -2,9 +2,11 @@
 // every piece form of the flat interface, over the job port, the control
 // channel and USB: a parts log announced at about 4 GiB is refused at its
 // length with 1006, nothing handed over; an event log that never ends is 1006
-// once the next chunk would pass its cap (over USB, whose packets are slow, it
-// meets the exchange's deadline first: 1005). Each ends well within the
-// deadline, or at it. Addresses 127.0.36.10 to 127.0.36.19.
+// once the next chunk would pass its cap. The caps are made small, so that the
+// cap ends the endless log, not the exchange's deadline, which counts the
+// library's work on every chunk: over USB, whose packets are slow (the fake bus
+// charges each its time), and in the sanitizers' builds, where that work is.
+// Each ends well within the deadline. Addresses 127.0.36.10 to 127.0.36.19.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +23,6 @@ namespace QzBidi::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using commands::kMaxEventLog;
 
 enum class Fetch { EventLog, PartsLog, PartsLogVemra, ControlPartsLog };
 
@@ -41,7 +42,7 @@ const LogBoundCase kCases[] = {
     {"huge_parts_log_of_this_model_on_the_job_port", Transport::Tcp, Fetch::PartsLogVemra, "0x97:huge-length", 1006},
     {"huge_parts_log_on_the_control_channel", Transport::Tcp, Fetch::ControlPartsLog, "control:0x0B:huge-length",
      1006},
-    {"endless_event_log_over_usb", Transport::Usb, Fetch::EventLog, "0x23:log-endless", 1005},
+    {"endless_event_log_over_usb", Transport::Usb, Fetch::EventLog, "0x23:log-endless", 1006},
     {"huge_parts_log_over_usb", Transport::Usb, Fetch::PartsLog, "0x97:huge-length", 1006},
     {"huge_parts_log_of_this_model_over_usb", Transport::Usb, Fetch::PartsLogVemra, "0x97:huge-length", 1006},
 };
@@ -55,6 +56,9 @@ struct Handed {
   }
 };
 
+// The caps: 1 MiB takes the fake bus 1 s.
+constexpr std::uint64_t kCap = 1024 * 1024;
+
 // The start of the printer's clock: the parts log from its first entry on.
 constexpr std::time_t kSince = 946684800;
 
@@ -67,6 +71,8 @@ TEST_P(LogFetchBounds, EndsWithItsCodeHavingHandedOnNoMoreThanTheCap) {
   FlatEmulatedPrinter printer(c.transport, "127.0.36." + std::to_string(10 + index));
   printer.emulator().core().addFault(vemra::emulator::parseFault(c.fault));
   printer.emulator().core().editState([](vemra::emulator::PrinterState& s) { s.eventLogChunk = 4096; });
+  printer.handle()->log_limits.eventLog = kCap;
+  printer.handle()->log_limits.partsLog = kCap;
 
   Handed handed;
   qzbidi_error_tag err{0, nullptr};
@@ -89,17 +95,13 @@ TEST_P(LogFetchBounds, EndsWithItsCodeHavingHandedOnNoMoreThanTheCap) {
   EXPECT_EQ(summary, nullptr);
   qzbidi_free_string(summary);
   if (c.fetch == Fetch::EventLog) {
-    EXPECT_LE(handed.bytes, kMaxEventLog);
-    if (c.code == 1006) {
-      EXPECT_GT(handed.bytes, kMaxEventLog / 4 * 3) << "the log flowed up to its cap";
-    }
+    EXPECT_LE(handed.bytes, kCap);
+    EXPECT_GT(handed.bytes, kCap / 4 * 3) << "the log flowed up to its cap";
   } else {
     EXPECT_EQ(handed.bytes, 0u) << "refused at its length, before a byte of it was handed over";
   }
-  // Over the network the cap, not the deadline, ended it (USB's clock is virtual).
-  if (c.transport == Transport::Tcp) {
-    EXPECT_LT(took, kExchangeDeadline);
-  }
+  // The cap, not the deadline, ended it (on the link's clock: USB's is the bus's).
+  EXPECT_LT(c.transport == Transport::Tcp ? took : printer.bus()->virtualClock().elapsed(), kExchangeDeadline);
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulator, LogFetchBounds, ::testing::ValuesIn(kCases),

@@ -1,6 +1,7 @@
 // Replies that announce far more than they hold: a record (control port: a
-// frame) whose length says about 4 GiB and zero bytes after it, and an event
-// log that never ends. What a client reads on the job port, the control port
+// frame) whose length says about 4 GiB and zero bytes after it, an event log
+// that never ends (of zero bytes, or of chunks of nothing), and records of no
+// payload after a reply. What a client reads on the job port, the control port
 // and the USB pipe, made by the emulator only as the client reads it; a
 // client that stops reading them is dropped after the idle time-out.
 // Addresses 127.0.36.20 to 127.0.36.29.
@@ -87,6 +88,46 @@ TEST(HugeReplies, EndlessEventLogCountsOnWithoutALastChunk) {
   expectChunksCountingOn([&](std::size_t n) { return client.read(n); }, 0, 5000, 4);
 }
 
+TEST(HugeReplies, EndlessEventLogOfChunksOfNothing) {
+  PrinterEmulator emulator(optionsWith("127.0.36.23", "0x23:log-endless=0"));
+  emulator.core().editState([](PrinterState& s) {
+    s.eventLog = Bytes(12, 0x45);
+    s.eventLogChunk = 4;
+  });
+  emulator.start();
+  Client client("127.0.36.23", 48000);
+  client.send(jobFrame(endlessEventLogJob(clockJobId())));
+
+  EXPECT_BYTES(client.read(8), hex("4040 0000 FFFFFFFF"));
+  client.read(32);
+  expectChunksCountingOn([&](std::size_t n) { return client.read(n); }, 0, 3, 4);
+  // 24 bytes a chunk from here on.
+  expectChunksCountingOn([&](std::size_t n) { return client.read(n); }, 3, 5000, 0);
+}
+
+// The parts log's reply whole (header, 24 entries), then records of no
+// payload under its own code or another, in the same job, without end (80 KB
+// of them: more than a block).
+TEST(HugeReplies, EmptyRecordsFollowTheReplyWithoutEnd) {
+  const struct {
+    const char* fault;
+    const char* record;
+  } cases[] = {{"0x97:empty-records", "2323 0070 00000000"}, {"0x97:empty-records=0x7F7F", "2323 7F7F 00000000"}};
+  for (const auto& c : cases) {
+    PrinterEmulator emulator(optionsWith("127.0.36.25", c.fault));
+    emulator.start();
+    Client client("127.0.36.25", 48000);
+    const std::uint32_t id = clockJobId();
+    client.send(jobFrame(hugePartsLogJob(id)));
+
+    EXPECT_BYTES(client.read(8), hex("4040 0000 FFFFFFFF")) << c.fault;
+    EXPECT_EQ(be32Of(client.read(32), 8), id);
+    EXPECT_BYTES(client.read(8), hex("2323 0070 000001A4")) << "the reply's own record: 36 + 24 x 16 bytes";
+    client.read(0x1A4);
+    for (int i = 0; i < 10000; ++i) ASSERT_EQ(client.read(8), hex(c.record)) << c.fault << ", record " << i;
+  }
+}
+
 TEST(HugeReplies, ControlFrameSaysFourGibibytesAndZeroBytesFollow) {
   PrinterEmulator emulator(optionsWith("127.0.36.22", "control:0x0B:huge-length=0x10000000"));
   emulator.start();
@@ -127,6 +168,20 @@ TEST(HugeReplies, UsbPipeMakesTheRestOnlyAsItIsRead) {
   expectChunksCountingOn(read, 0, 1, 8);
   expectChunksCountingOn(read, 1, 2000, 1024);  // 2 MiB
   EXPECT_LT(mostWaiting, 128u * 1024) << "the pipe holds a block of the log at a time";
+
+  // Records of no payload after the parts log's reply, on the pipe too.
+  emulator.core().setFaults({});
+  emulator.core().addFault(parseFault("0x97:empty-records"));
+  usb.reset();
+  pending.clear();
+  mostWaiting = 0;
+  usb.bulkOut(hugePartsLogJob(clockJobId()));
+  EXPECT_EQ(read(32).at(0), 0x1B);
+  EXPECT_BYTES(read(8), hex("2323 0070 000001A4"));
+  read(0x1A4);
+  // 80 KB of them: more than a block.
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(read(8), hex("2323 0070 00000000")) << "record " << i;
+  EXPECT_LT(mostWaiting, 128u * 1024);
 }
 
 // Takes every byte the emulator sends until it closes, or gives up after `wait`.

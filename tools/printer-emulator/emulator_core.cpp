@@ -192,22 +192,34 @@ std::function<std::vector<std::uint8_t>()> zeroTail(std::uint64_t count) {
   };
 }
 
-// Event-log chunk records of `chunkSize` zero data bytes counting on from
-// `sequence`, none the last, a block at a time, for as long as `room` bytes
-// are left for them.
-std::function<std::vector<std::uint8_t>()> chunkTail(std::uint32_t sequence, std::size_t chunkSize,
-                                                     std::uint64_t room) {
-  const std::vector<std::uint8_t> data(chunkSize, 0);
-  return [sequence, data, room]() mutable {
+// Records that next(record) makes, a block at a time, for as long as `room`
+// bytes are left for them.
+template <typename Next>
+std::function<std::vector<std::uint8_t>()> recordTail(std::uint64_t room, Next next) {
+  return [room, next]() mutable {
     std::vector<std::uint8_t> block;
     while (block.size() < kTailBlock) {
-      const Record chunk = eventLogChunk(sequence++, data, false);
-      if (room < kRecordHeadSize + chunk.payload.size()) break;
-      room -= kRecordHeadSize + chunk.payload.size();
-      appendRecord(block, chunk);
+      const Record record = next();
+      if (room < kRecordHeadSize + record.payload.size()) break;
+      room -= kRecordHeadSize + record.payload.size();
+      appendRecord(block, record);
     }
     return block;
   };
+}
+
+// Event-log chunk records of `chunkSize` zero data bytes counting on from
+// `sequence`, none the last.
+std::function<std::vector<std::uint8_t>()> chunkTail(std::uint32_t sequence, std::size_t chunkSize,
+                                                     std::uint64_t room) {
+  return recordTail(room, [sequence, data = std::vector<std::uint8_t>(chunkSize, 0)]() mutable {
+    return eventLogChunk(sequence++, data, false);
+  });
+}
+
+// Records of `code` with no payload.
+std::function<std::vector<std::uint8_t>()> emptyRecordTail(std::uint16_t code, std::uint64_t room) {
+  return recordTail(room, [code] { return Record{code, {}}; });
 }
 
 // A 32-bit length field overwritten with a value far past what follows.
@@ -313,6 +325,7 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
   for (const Reply& r : replies) repliesJson.push_back(recordJson(r.record));
   const auto chunksSent = static_cast<std::uint32_t>(
       std::count_if(replies.begin(), replies.end(), [](const Reply& r) { return r.record.code == kLogChunkReply; }));
+  const std::uint16_t lastCode = replies.back().record.code;
 
   // Frames hold whole jobs, so replies split over frames are split over jobs too.
   const bool splitFrames = jobFault(faults_, job, FaultKind::SplitFrames);
@@ -338,7 +351,9 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
   // or an event log whose job never ends. What follows is made as the peer
   // takes it, up to what was announced (on USB, as much as a frame could).
   const auto huge = findJobFault(faults_, job, FaultKind::HugeLength);
-  const bool endless = jobFault(faults_, job, FaultKind::LogEndless);
+  const auto endlessLog = findJobFault(faults_, job, FaultKind::LogEndless);
+  const auto emptyRecords = findJobFault(faults_, job, FaultKind::EmptyRecords);
+  const bool endless = endlessLog || emptyRecords;
   std::uint64_t announced = 0;  // bytes still owed after the reply's own
   if (huge && serialized.front().size() >= kReplyStartBlockSize + kRecordHeadSize) {
     const std::uint32_t length = huge->value ? static_cast<std::uint32_t>(*huge->value) : kDefaultHugeLength;
@@ -371,7 +386,15 @@ ReplyPlan EmulatorCore::handleJob(std::span<const std::uint8_t> bytes, Transport
     }
   }
   if (huge) plan.tail = zeroTail(announced);
-  if (endless) plan.tail = chunkTail(chunksSent, std::max<std::size_t>(1, state_.eventLogChunk), announced);
+  if (endlessLog) {
+    const std::size_t chunk = endlessLog->value
+                                  ? static_cast<std::size_t>(std::max<std::int64_t>(0, *endlessLog->value))
+                                  : std::max<std::size_t>(1, state_.eventLogChunk);
+    plan.tail = chunkTail(chunksSent, chunk, announced);
+  } else if (emptyRecords) {
+    plan.tail = emptyRecordTail(emptyRecords->value ? static_cast<std::uint16_t>(*emptyRecords->value) : lastCode,
+                                announced);
+  }
   if (transport == Transport::Tcp) {
     if (junk) {
       const auto bytes = junkBytes(faultAmount(*junk, kDefaultJunk));

@@ -41,7 +41,11 @@ enum class FaultKind : std::uint8_t {
                       // about 4 GiB; the job-port frame 0xFFFFFFFF), zero bytes after the reply until
                       // as many as announced went out, made only as the peer takes them
   LogEndless,         // event-log chunks without a last one, more following without end (job port: in
-                      // a frame announcing 0xFFFFFFFF), made only as the peer takes them
+                      // a frame announcing 0xFFFFFFFF), made only as the peer takes them; those of VALUE
+                      // data bytes each (0: chunks of nothing), by default the printer's chunk size
+  EmptyRecords,       // records of no payload follow the reply's without end, under the code of its last
+                      // record or VALUE (a code no client reads), in a job that never ends (job port: in a
+                      // frame announcing 0xFFFFFFFF), made only as the peer takes them
 };
 
 struct FaultName {
@@ -71,6 +75,7 @@ inline constexpr std::array kFaultNames = {
     FaultName{"garble-length", FaultKind::GarbleLength, false},
     FaultName{"huge-length", FaultKind::HugeLength, false},
     FaultName{"log-endless", FaultKind::LogEndless, false},
+    FaultName{"empty-records", FaultKind::EmptyRecords, false},
 };
 
 struct Fault {

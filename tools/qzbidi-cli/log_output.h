@@ -27,7 +27,7 @@ class LogOutput {
   static bool Receive(void* context, const std::uint8_t* data, std::size_t size);
 
   std::uint64_t size() const { return size_; }  // log bytes received
-  int endMarks() const { return end_marks_; }
+  std::uint64_t endMarks() const { return end_marks_; }
 
   // After a call that succeeded: `closing` after the hex (the opening first
   // when no piece came), a newline, and everything flushed. False when any
@@ -46,7 +46,7 @@ class LogOutput {
   bool opened_ = false;
   bool failed_ = false;
   std::uint64_t size_ = 0;
-  int end_marks_ = 0;
+  std::uint64_t end_marks_ = 0;
 };
 
 }  // namespace qzbidi_cli
