@@ -58,7 +58,17 @@ class EditFolder : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-// Runs a one-input editor (a plane conversion) from in to out.
+// Runs a one-input editor (a plane conversion) from in to out, its output
+// made and put in place through names (platform::FileNames).
+template <typename Editor, typename Names, typename... Mode>
+int convertWith(const Names& names, const std::string& in, const std::string& out, Mode... mode) {
+  Editor editor;
+  editor.SetFileNames(names);
+  int r = editor.Open(in.c_str(), out.c_str());
+  if (r >= 0) r = editor.Process(mode...);
+  const int closed = editor.Close();
+  return r < 0 ? r : closed;
+}
 template <typename Editor, typename... Mode>
 int convert(const std::string& in, const std::string& out, Mode... mode) {
   Editor editor;
