@@ -32,6 +32,9 @@ std::string shortName() {
   return name;
 }
 
+// The name through which an unnamed file can be linked in without privileges.
+std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 // The owner and group where the caller may set them (root may; an owner may
 // give its file a group it belongs to), then the mode, which a change of
 // owner may have cut.
@@ -42,14 +45,20 @@ void takeOwnerAndMode(int fd, const struct stat& old) {
 
 }  // namespace
 
-int FileNames::MakeUnnamed(int folder) const { return ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); }
+int FileNames::MakeUnnamed(int folder) const {
+  const int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  // Without /proc (a bare chroot) the file could not be named at the end.
+  struct stat st {};
+  if (fd >= 0 && ::stat(procPathOf(fd).c_str(), &st) != 0) {
+    ::close(fd);
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+}
 
 int FileNames::NameUnnamed(int fd, int folder, const char* name) const {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT) return -1;
-  // No /proc: the descriptor itself, which only a privileged caller may link.
-  return ::linkat(fd, "", folder, name, AT_EMPTY_PATH);
+  return ::linkat(AT_FDCWD, procPathOf(fd).c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
 
 int FileNames::Exchange(int folder, const char* a, const char* b) const {
