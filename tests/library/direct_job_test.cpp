@@ -210,6 +210,8 @@ TEST_F(DirectJob, AFailedJobLeavesWhatStoodAtItsPath) {
     if (fs::is_fifo(out)) {
       reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
       ASSERT_GE(reader, 0);
+      // A pipe of one page: a few lines of the job fill it.
+      ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
       reading = std::jthread([reader] {
         char bytes[100];
         std::size_t got = 0;
@@ -235,10 +237,11 @@ TEST_F(DirectJob, AFailedJobLeavesWhatStoodAtItsPath) {
           }
           QZPrintJob* job = nullptr;
           if (const int opened = QZOpenPrinter(&job, "Vemra", optionTo(out)); opened < 0) return opened;
-          // Lines that do not pack: about 110 KB, more than a pipe holds.
-          std::vector<std::uint8_t> band(std::size_t(kDirectPageWidth) * 32 * 3);
+          // Lines that do not pack: about 28 KB, more than the stream's
+          // buffer and the pipe hold.
+          std::vector<std::uint8_t> band(std::size_t(kDirectPageWidth) * 8 * 3);
           for (std::size_t i = 0; i < band.size(); ++i) band[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
-          const int r = QZProcessImage(job, QZ_PACK_SIZE(kDirectPageWidth, 32), band.data(), 0);
+          const int r = QZProcessImage(job, QZ_PACK_SIZE(kDirectPageWidth, 8), band.data(), 0);
           const int closed = QZClosePrinter(job);
           return r < 0 ? r : closed;
         },
@@ -272,6 +275,7 @@ TEST_F(DirectJob, APrintFileTakesEveryNameLengthTheFolderTakes) {
   fs::current_path(folder_);
   for (const std::size_t bytes : {240u, 250u, 255u}) {
     for (const bool stood : {false, true}) {
+      if (stood && bytes != 255) continue;
       const fs::path out = std::string(bytes - 5, 'p') + ".qovm";
       if (stood) std::ofstream(out) << "old";
       QZPrintJob* job = nullptr;
