@@ -8,8 +8,8 @@
 
 namespace vemra::printfile {
 
-// Each function below takes, last, the calls that make its outputs and put
-// them in place (a test gives a file system that lacks some, or one that
+// The edit functions below take, last, the calls that make their outputs and
+// put them in place (a test gives a file system that lacks some, or one that
 // stops the process at a chosen moment).
 using platform::FileNames;
 using platform::SystemFileNames;

@@ -493,14 +493,12 @@ TEST_F(EditFiles, AKilledEditLeavesTheOldFileOrTheNewOneAndNothingElse) {
           EXPECT_TRUE(name.size() == 15 && name.starts_with(".vemra-")) << what << ": " << name;
         }
         EXPECT_LE(shortNames, static_cast<std::size_t>(e.outputs)) << what;
-        if (k.kill == Kill::kReturned || (k.kill == Kill::kNamed && !stood)) {
-          // Where nothing stood, the new file takes the path itself.
-          for (int o = 0; o < e.outputs && k.kill == Kill::kReturned; ++o) {
-            EXPECT_TRUE(fs::exists(paths[e.inputs.size() + static_cast<std::size_t>(o)])) << what;
-          }
-          if (k.kill == Kill::kNamed) {
-            EXPECT_EQ(shortNames, 0u) << what;
-          }
+        for (int o = 0; o < e.outputs && k.kill == Kill::kReturned; ++o) {
+          EXPECT_TRUE(fs::exists(paths[e.inputs.size() + static_cast<std::size_t>(o)])) << what;
+        }
+        // Where nothing stood, the new file takes the path itself.
+        if (k.kill == Kill::kNamed && !stood) {
+          EXPECT_EQ(shortNames, 0u) << what;
         }
       }
     }
