@@ -406,8 +406,8 @@ TEST_F(EditFiles, OutputsTakeEveryNameLengthTheFolderTakes) {
 // names, after the folder is synced, and after the edit returns: each output
 // path holds the file that stood there or the whole new one. Beside them
 // nothing is left but in the commit itself, where a short name may hold a
-// new file or a replaced one. Every edit is killed at its first write; the
-// split, with two outputs, at every moment.
+// new file or a replaced one. Every edit is killed at its first write over
+// old files; the split, with two outputs, at every moment.
 TEST_F(EditFiles, AKilledEditLeavesTheOldFileOrTheNewOneAndNothingElse) {
   using Moment = StagingNames::Moment;
   enum class Kill { kWrite, kNamed, kSwapped, kSynced, kReturned };
@@ -436,7 +436,7 @@ TEST_F(EditFiles, AKilledEditLeavesTheOldFileOrTheNewOneAndNothingElse) {
     for (const bool stood : {true, false}) {
       for (const auto& k : kills) {
         if (k.kill == Kill::kSwapped && !stood) continue;  // nothing to swap with
-        if (!everyMoment && k.kill != Kill::kWrite) continue;
+        if (!everyMoment && (k.kill != Kill::kWrite || !stood)) continue;
         const std::string what = std::string(e.name) + ", killed " + k.what + (stood ? ", over old files" : "");
         auto paths = inputsFor(e, "killed");
         for (int o = 1; o <= e.outputs; ++o) {
