@@ -11,17 +11,13 @@
 
 #include <span>
 
+#include "platform/file_id.h"
 #include "platform/stdio_file.h"
 
 namespace vemra::printfile {
 
-// A file as the system knows it, whatever name it is reached by.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
-};
-inline FileId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+using platform::FileId;
+using platform::IdOf;
 
 // Opens path for reading without waiting and keeps it only when it is a
 // regular file: its descriptor with info filled from it, or -1 (errno set;

@@ -10,7 +10,7 @@
 #include "printfile/print_time.h"
 #include "printfile/splitting.h"
 #include "printfile/stacking.h"
-#include "printfile/staged_output.h"
+#include "platform/staged_file.h"
 
 namespace vemra::printfile {
 
@@ -57,7 +57,8 @@ int oneBandCode(int base, int r) {
 
 // Open, Process and Close: a success only with every output put in place.
 template <typename Editor, typename Run, typename... Paths>
-int runEditor(Editor& editor, Run&& run, Paths... paths) {
+int runEditor(Editor& editor, const platform::FileNames& names, Run&& run, Paths... paths) {
+  editor.SetFileNames(names);
   int r = editor.Open(paths...);
   if (r >= 0) r = run();
   const int closed = editor.Close();
@@ -89,7 +90,7 @@ int ExportedCode(EditFunction function, int r) {
   return r;
 }
 
-int PrintTime(const char* input, const char* textPath) {
+int PrintTime(const char* input, const char* textPath, const platform::FileNames& names) {
   const bool toFile = textPath != nullptr && textPath[0] != '\0';
   CPrintTime editor;
   unsigned seconds = 0;
@@ -106,59 +107,63 @@ int PrintTime(const char* input, const char* textPath) {
   char text[512];
   const int length = std::snprintf(text, sizeof text, "%d", static_cast<int>(seconds));
   if (!toFile) {
-    std::fputs(text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : -1;
+    const bool written = std::fputs(text, stdout) >= 0;
+    return std::fflush(stdout) == 0 && written ? 0 : kWriteFailed;
   }
-  // Written as the edits write their outputs: beside the path, then put in
-  // its place, never through a link at its name.
-  StagedOutput file(textPath);
-  return file.Write({text, static_cast<std::size_t>(length)}) && file.Commit() ? 0 : -1;
+  // Written as the edits write their outputs, with their codes: the text is
+  // the edit's second file.
+  platform::StagedFile file(textPath, names);
+  if (file.Descriptor() < 0) return kOpenFailed - 1;
+  return file.Write({text, static_cast<std::size_t>(length)}) && file.Commit() ? 0 : kWriteFailed;
 }
 
-int StackData(const char* first, const char* second, int wait, const char* out) {
+int StackData(const char* first, const char* second, int wait, const char* out, const platform::FileNames& names) {
   CStackQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(static_cast<unsigned>(wait)); }, first, second, out);
+  const int r =
+      runEditor(editor, names, [&] { return editor.Process(static_cast<unsigned>(wait)); }, first, second, out);
   return ExportedCode(EditFunction::Stack, r);
 }
 
-int StackDataMMB(const char* first, const char* second, int wait, int mode, const char* out) {
+int StackDataMMB(const char* first, const char* second, int wait, int mode, const char* out,
+                 const platform::FileNames& names) {
   CStackQop_MMB editor;
   const int r = runEditor(
-      editor, [&] { return editor.Process(static_cast<unsigned>(wait), static_cast<unsigned char>(mode)); }, first,
-      second, out);
+      editor, names,
+      [&] { return editor.Process(static_cast<unsigned>(wait), static_cast<unsigned char>(mode)); }, first, second,
+      out);
   return ExportedCode(EditFunction::StackMMB, r);
 }
 
-int MergeData(const char* white, const char* colour, const char* out) {
+int MergeData(const char* white, const char* colour, const char* out, const platform::FileNames& names) {
   CMergeQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(); }, white, colour, out);
+  const int r = runEditor(editor, names, [&] { return editor.Process(); }, white, colour, out);
   return ExportedCode(EditFunction::Merge, r);
 }
 
-int SplitData(const char* input, const char* whiteOut, const char* colourOut) {
+int SplitData(const char* input, const char* whiteOut, const char* colourOut, const platform::FileNames& names) {
   CSplitQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(); }, input, whiteOut, colourOut);
+  const int r = runEditor(editor, names, [&] { return editor.Process(); }, input, whiteOut, colourOut);
   return ExportedCode(EditFunction::Split, r);
 }
 
-int ModifyDivide2(const char* input, const char* out, int first, int second) {
+int ModifyDivide2(const char* input, const char* out, int first, int second, const platform::FileNames& names) {
   CModifyDivide2 editor;
   const int r = runEditor(
-      editor,
+      editor, names,
       [&] { return editor.Process(static_cast<unsigned char>(first), static_cast<unsigned char>(second)); }, input,
       out);
   return ExportedCode(EditFunction::ModifyDivide2, r);
 }
 
-int PolyEData(const char* input, const char* out, int level) {
+int PolyEData(const char* input, const char* out, int level, const platform::FileNames& names) {
   CPolyEQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(level); }, input, out);
+  const int r = runEditor(editor, names, [&] { return editor.Process(level); }, input, out);
   return ExportedCode(EditFunction::PolyE, r);
 }
 
-int ReversalData(const char* input, const char* out, int index) {
+int ReversalData(const char* input, const char* out, int index, const platform::FileNames& names) {
   CReversalQop editor;
-  const int r = runEditor(editor, [&] { return editor.Process(index); }, input, out);
+  const int r = runEditor(editor, names, [&] { return editor.Process(index); }, input, out);
   return ExportedCode(EditFunction::Reversal, r);
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "printfile/command_stream.h"
-#include "printfile/staged_output.h"
+#include "platform/staged_file.h"
 
 namespace vemra::printfile {
 
@@ -193,19 +193,10 @@ int CopyFooter(CQopCmd& in, CQopCmd& out, const OutputLayers& layers, Rewrite&& 
   });
 }
 
-// A file of an editor: a path, or for an output the descriptor of a file its
-// caller made for it (written through, and never put in place by the editor).
-struct EditFile {
-  EditFile(const char* p) : path(p) {}  // NOLINT: paths and descriptors read alike at the call
-  EditFile(WriteDescriptor d) : descriptor(d.fd) {}  // NOLINT
-  const char* path = nullptr;
-  int descriptor = -1;
-};
-
 // The files of an editor: Inputs inputs, then Outputs outputs, opened in that
-// order; each output's layers are followed as they are written. An output
-// named by its path is written under a temporary name beside it and put in
-// place when it is closed whole (StagedOutput).
+// order; each output's layers are followed as they are written. An output is
+// staged in its folder and put in place when it is closed whole
+// (platform::StagedFile).
 template <int Inputs, int Outputs>
 class CQopEditor {
  public:
@@ -217,62 +208,47 @@ class CQopEditor {
   // Opens every file, stopping at the first that cannot be: -101, -102 or
   // -103 by its place; 0 when all are open. Before any output is made, the
   // output paths are judged: kNotAFile, or kSameFile (edit_files.h).
-  template <typename... Files>
-  int Open(Files... files) {
-    static_assert(sizeof...(Files) == Inputs + Outputs);
+  template <typename... Paths>
+  int Open(Paths... paths) {
+    static_assert(sizeof...(Paths) == Inputs + Outputs);
     Close();
     placed_ = false;
-    const EditFile list[] = {EditFile(files)...};
+    const std::array<const char*, Inputs + Outputs> list = {paths...};
     std::array<FileId, Inputs> inputs{};
     for (int i = 0; i < Inputs; ++i) {
       CQopCmd& file = Input(i);
-      if (file.Open(list[i].path, 0) < 0) return kOpenFailed - i;
+      if (file.Open(list[static_cast<std::size_t>(i)], 0) < 0) return kOpenFailed - i;
       inputs[static_cast<std::size_t>(i)] = file.Identity();
     }
-    std::array<const char*, Outputs> paths{};
+    const auto outputs = std::span(list).template subspan<Inputs>();
+    if (const int fault = CodeOf(CheckOutputs(inputs, outputs), kSameFile, kNotAFile); fault < 0) return fault;
     for (int o = 0; o < Outputs; ++o) {
-      const EditFile& f = list[Inputs + o];
-      paths[static_cast<std::size_t>(o)] = f.descriptor >= 0 ? nullptr : f.path;
-    }
-    if (const int fault = CodeOf(CheckOutputs(inputs, paths), kSameFile, kNotAFile); fault < 0) return fault;
-    for (int o = 0; o < Outputs; ++o) {
-      const EditFile& f = list[Inputs + o];
       auto& staged = staged_[static_cast<std::size_t>(o)];
-      int fd = f.descriptor;
-      if (fd < 0) {
-        staged = std::make_unique<StagedOutput>(f.path, *names_);
-        fd = staged->Descriptor().fd;
-      }
-      if (Output(o).OpenDescriptor(fd) < 0) return kOpenFailed - (Inputs + o);
+      staged = std::make_unique<platform::StagedFile>(outputs[static_cast<std::size_t>(o)], *names_);
+      if (Output(o).OpenDescriptor(staged->Descriptor()) < 0) return kOpenFailed - (Inputs + o);
     }
     for (int o = 0; o < Outputs; ++o) {
       layers_[static_cast<std::size_t>(o)] = OutputLayers{};
       Output(o).SetWatcher(&layers_[static_cast<std::size_t>(o)]);
     }
-    // Nothing to put in place: outputs given as descriptors are the caller's.
-    placed_ = std::none_of(staged_.begin(), staged_.end(), [](const auto& staged) { return staged != nullptr; });
     return 0;
   }
-  // Closes every file. Outputs named by path that were written whole
-  // (through the final zero fill) are put in place, all of them or none;
-  // otherwise none is. 0, or kWriteFailed when a whole output could not take
-  // all that was written to it or could not be put in place.
+  // Closes every file. Outputs that were written whole (through the final
+  // zero fill) are put in place, all of them or none; otherwise none is. 0,
+  // or kWriteFailed when a whole output could not take all that was written
+  // to it or could not be put in place.
   int Close() {
     for (auto& file : files_) file.Close();
-    bool any = false, whole = true;
+    bool opened = true, whole = true;
     for (int o = 0; o < Outputs; ++o) {
-      if (!staged_[static_cast<std::size_t>(o)]) continue;
-      any = true;
+      opened = opened && staged_[static_cast<std::size_t>(o)] != nullptr;
       whole = whole && Output(o).Complete();
     }
     int r = 0;
-    if (any && whole) {
-      std::array<StagedOutput*, Outputs> list{};
-      std::size_t n = 0;
-      for (auto& staged : staged_) {
-        if (staged) list[n++] = staged.get();
-      }
-      if (OutputFailed() || !StagedOutput::CommitAll(std::span<StagedOutput* const>(list.data(), n))) {
+    if (opened && whole) {
+      std::array<platform::StagedFile*, Outputs> list{};
+      for (int o = 0; o < Outputs; ++o) list[static_cast<std::size_t>(o)] = staged_[static_cast<std::size_t>(o)].get();
+      if (OutputFailed() || !platform::StagedFile::CommitAll(list)) {
         r = kWriteFailed;
       } else {
         placed_ = true;
@@ -290,12 +266,11 @@ class CQopEditor {
   }
   // The file input i was opened on.
   const FileId& InputIdentity(int i) const { return files_[static_cast<std::size_t>(i)].Identity(); }
-  // True once Close has put the outputs named by path in place (at once
-  // after Open for an editor that names none).
+  // True once Close has put the outputs in place.
   bool Placed() const { return placed_; }
-  // The renames that put the outputs in place (a test gives a file system
-  // that lacks some); before Open.
-  void SetFileNames(const FileNames& names) { names_ = &names; }
+  // The calls that make and put the outputs in place (a test gives a file
+  // system that lacks some, or one that stops at a chosen moment); before Open.
+  void SetFileNames(const platform::FileNames& names) { names_ = &names; }
 
  protected:
   CQopCmd& Input(int i) { return files_[static_cast<std::size_t>(i)]; }
@@ -306,8 +281,8 @@ class CQopEditor {
  private:
   std::array<CQopCmd, Inputs + Outputs> files_;
   std::array<OutputLayers, Outputs> layers_;
-  std::array<std::unique_ptr<StagedOutput>, Outputs> staged_;
-  const FileNames* names_ = &SystemFileNames();
+  std::array<std::unique_ptr<platform::StagedFile>, Outputs> staged_;
+  const platform::FileNames* names_ = &platform::SystemFileNames();
   bool placed_ = false;
 };
 

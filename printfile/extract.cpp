@@ -120,7 +120,8 @@ void fillExtractInfo(const CQopFile& f, EXTRACT_INFO& out) {
   std::memcpy(&out, bytes.data(), sizeof out);
 }
 
-int extractData(const char* path, EXTRACT_INFO* info, const char* pngPath, std::uint64_t maxSize) {
+int extractData(const char* path, EXTRACT_INFO* info, const char* pngPath, std::uint64_t maxSize,
+                const platform::FileNames& names) {
   // The preview path is judged as an edit's output before the long load:
   // it may not name the print file, nor anything but a file or a link.
   if (pngPath != nullptr && pngPath[0] != '\0') {
@@ -175,7 +176,7 @@ int extractData(const char* path, EXTRACT_INFO* info, const char* pngPath, std::
   image.dpiX = static_cast<int>(kBitmapPixelsPerInch * static_cast<std::int64_t>(image.width) / base);
   image.dpiY = static_cast<int>(kBitmapPixelsPerInch * static_cast<std::int64_t>(image.height) / height);
   if (!hasPngExtension(pngPath)) return QZ_EXTRACT_PNG_NAME;
-  if (!savePng(pngPath, image)) return QZ_EXTRACT_PNG_WRITE;
+  if (!savePng(pngPath, image, names)) return QZ_EXTRACT_PNG_WRITE;
   return 0;
 }
 

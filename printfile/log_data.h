@@ -93,11 +93,6 @@ class CLogData {
   std::string printReport(std::int64_t from, std::int64_t to) const;
   std::string operationReport(std::int64_t from, std::int64_t to) const;
   std::string maintenanceReport(std::int64_t from, std::int64_t to) const;
-  // Each writes its report beside the path and puts it in place whole (as a
-  // report output); false when it cannot be written or put there.
-  bool writePrint(const char* path, long from, long to) const;
-  bool writeOper(const char* path, long from, long to) const;
-  bool writeMaint(const char* path, long from, long to) const;
 
   const std::vector<TJOB>& jobs() const { return jobs_; }
   const std::vector<TPRINT>& prints() const { return prints_; }

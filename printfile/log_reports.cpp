@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "printfile/log_data.h"
-#include "printfile/report_outputs.h"
 #include "printfile/report_text.h"
 
 namespace vemra::printfile {
@@ -238,10 +237,6 @@ std::string MaintenanceText(const TEVENT& event) {
   }
 }
 
-bool WriteText(const char* path, const std::string& text) {
-  return path != nullptr && path[0] != '\0' && WriteReportFile(path, text) == 0;
-}
-
 }  // namespace
 
 std::string CLogData::printReport(std::int64_t from, std::int64_t to) const {
@@ -271,14 +266,6 @@ std::string CLogData::maintenanceReport(std::int64_t from, std::int64_t to) cons
     if (!line.empty()) text += PrinterClockText(event->time) + ',' + line + '\n';
   }
   return text;
-}
-
-bool CLogData::writePrint(const char* path, long from, long to) const { return WriteText(path, printReport(from, to)); }
-bool CLogData::writeOper(const char* path, long from, long to) const {
-  return WriteText(path, operationReport(from, to));
-}
-bool CLogData::writeMaint(const char* path, long from, long to) const {
-  return WriteText(path, maintenanceReport(from, to));
 }
 
 }  // namespace vemra::printfile

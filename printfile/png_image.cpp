@@ -13,9 +13,9 @@
 #include <memory>
 #include <strings.h>
 
+#include "platform/staged_file.h"
 #include "platform/stdio_file.h"
 #include "printfile/edit_files.h"
-#include "printfile/staged_output.h"
 
 namespace vemra::printfile {
 namespace {
@@ -136,7 +136,7 @@ bool loadPng(const char* path, PngImage& out) {
   return true;
 }
 
-bool savePng(const char* path, const PngImage& image) {
+bool savePng(const char* path, const PngImage& image, const platform::FileNames& names) {
   if (path == nullptr || image.width <= 0 || image.height <= 0 || image.channels < 1 || image.channels > 4 ||
       image.bitDepth != 8)
     return false;
@@ -153,14 +153,14 @@ bool savePng(const char* path, const PngImage& image) {
   for (int k = 0; k < image.height; ++k)
     rows[static_cast<std::size_t>(k)] =
         const_cast<png_bytep>(image.data.data() + static_cast<std::size_t>(image.height - 1 - k) * stride);
-  // Written as the edits write their outputs: beside the path and put in
-  // its place when whole, never through a link at its name nor over
-  // anything but a regular file or a link.
+  // Written as the edits write their outputs: staged and put in its place
+  // when whole, never through a link at its name nor over anything but a
+  // regular file or a link.
   const std::array<const char*, 1> paths = {path};
   bool ok = false;
   if (CheckOutputs({}, paths) == OutputFault::kNone) {
-    StagedOutput staged(path);
-    const int fd = staged.Descriptor().fd < 0 ? -1 : ::fcntl(staged.Descriptor().fd, F_DUPFD_CLOEXEC, 0);
+    platform::StagedFile staged(path, names);
+    const int fd = staged.Descriptor() < 0 ? -1 : ::fcntl(staged.Descriptor(), F_DUPFD_CLOEXEC, 0);
     File file(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
     if (!file && fd >= 0) ::close(fd);
     if (file) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/staged_file.h"
+
 namespace vemra::printfile {
 
 struct PngImage {
@@ -27,10 +29,11 @@ bool checkPng(const char* path);
 // large to hold.
 bool loadPng(const char* path, PngImage& out);
 // Writes an 8-bit image (1 to 4 channels); pixels per metre from the dpi when
-// hasDpi is set. Written beside the path and put in place whole (a file that
-// stood there keeps its place when the write fails); false when the path
-// names anything but a regular file or a link.
-bool savePng(const char* path, const PngImage& image);
+// hasDpi is set. Staged and put in place whole (a file that stood there
+// keeps its place when the write fails); false when the path names anything
+// but a regular file or a link.
+bool savePng(const char* path, const PngImage& image,
+             const platform::FileNames& names = platform::SystemFileNames());
 
 // A view of image pixels for scaling: rows bottom first, `channels` bytes a pixel.
 struct PixelView {

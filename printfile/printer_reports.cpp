@@ -120,7 +120,7 @@ namespace {
 
 // Where the event log goes as it arrives; a short write stops the transfer.
 struct LogSink {
-  StagedOutput* file;
+  platform::StagedFile* file;
   bool failed = false;
   static bool Receive(void* context, const std::uint8_t* data, std::size_t size) {
     auto* sink = static_cast<LogSink*>(context);
@@ -138,10 +138,10 @@ int GetLog(const PrinterAccess& access, const char* queue, const char* path) {
   Handle printer = OpenQueue(access, queue);
   if (!printer) return -2501;
   if (!Given(path)) return -2502;
-  // The log arrives beside the path and takes its place only whole: a
+  // The log arrives in a staged file and takes the path only whole: a
   // transfer that breaks off leaves the file that stood there.
-  StagedOutput file(path);
-  if (file.Descriptor().fd < 0) return -2502;
+  platform::StagedFile file(path);
+  if (file.Descriptor() < 0) return -2502;
   LogSink sink{&file};
   qzbidi_error_tag error{0, nullptr};
   qzbidi_fetch_log(printer.get(), &LogSink::Receive, &sink, &error);

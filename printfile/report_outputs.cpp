@@ -1,7 +1,6 @@
-// Report files staged beside their paths and put in place together.
+// Report files staged in their folders and put in place together.
 #include "printfile/report_outputs.h"
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -14,13 +13,14 @@ int RefusedOutputs(std::span<const FileId> inputs, std::span<const ReportOutput>
   return CodeOf(CheckOutputs(inputs, paths), sameFile, notAFile);
 }
 
-int WriteReportOutputs(std::span<const ReportOutput> outputs, const ReportText& text, const FileNames& names) {
-  std::vector<std::unique_ptr<StagedOutput>> staged;
-  std::vector<StagedOutput*> list;
+int WriteReportOutputs(std::span<const ReportOutput> outputs, const ReportText& text,
+                       const platform::FileNames& names) {
+  std::vector<std::unique_ptr<platform::StagedFile>> staged;
+  std::vector<platform::StagedFile*> list;
   std::vector<int> failures;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (outputs[i].path == nullptr || outputs[i].path[0] == '\0') continue;
-    staged.push_back(std::make_unique<StagedOutput>(outputs[i].path, names));
+    staged.push_back(std::make_unique<platform::StagedFile>(outputs[i].path, names));
     // Each text is dropped once written: a decoded log's reports may be large.
     const std::optional<std::string> bytes = text(i);
     if (!bytes || !staged.back()->Write(*bytes)) return outputs[i].failure;
@@ -28,18 +28,8 @@ int WriteReportOutputs(std::span<const ReportOutput> outputs, const ReportText& 
     failures.push_back(outputs[i].failure);
   }
   std::size_t failed = 0;
-  if (!StagedOutput::CommitAll(list, &failed)) return failures[failed];
+  if (!platform::StagedFile::CommitAll(list, &failed)) return failures[failed];
   return 0;
-}
-
-int WriteReportFile(const char* path, std::string_view bytes) {
-  if (path == nullptr || path[0] == '\0') {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    return std::fflush(stdout) == 0 && written ? 0 : -2;
-  }
-  StagedOutput file(path);
-  if (file.Descriptor().fd < 0) return -1;
-  return file.Write(bytes) && file.Commit() ? 0 : -2;
 }
 
 }  // namespace vemra::printfile

@@ -1,9 +1,10 @@
 // The files of one report call, written as the edits write their outputs:
-// judged before the printer is asked for anything, each written beside its
-// path, and all put in place together once every one is whole. A folder, a
-// device, a FIFO or a socket at a path is refused, a link at a path is
-// replaced rather than written through, a failed call leaves every path as
-// it stood, and a replaced file keeps its owner, group and mode.
+// judged before the printer is asked for anything, each staged in its folder,
+// and all put in place together once every one is whole. A folder, a device,
+// a FIFO or a socket at a path is refused, a link at a path is replaced
+// rather than written through, a failed call leaves every path as it stood,
+// and a replaced file keeps its owner, group and permission bits
+// (platform/staged_file.h).
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
+#include "platform/staged_file.h"
 #include "printfile/edit_files.h"
-#include "printfile/staged_output.h"
 
 namespace vemra::printfile {
 
@@ -33,15 +33,10 @@ int RefusedOutputs(std::span<const FileId> inputs, std::span<const ReportOutput>
 // The text of output i, or nothing when it cannot be made.
 using ReportText = std::function<std::optional<std::string>(std::size_t i)>;
 
-// Writes each asked-for output's text beside its path, one text at a time,
-// then puts every output in place or none: 0, or the failure code of the
-// first output that could not be made, written or put in place.
+// Writes each asked-for output's text into its staged file, one text at a
+// time, then puts every output in place or none: 0, or the failure code of
+// the first output that could not be made, written or put in place.
 int WriteReportOutputs(std::span<const ReportOutput> outputs, const ReportText& text,
-                       const FileNames& names = SystemFileNames());
-
-// One file: the bytes on standard output for an empty path, else written as
-// a report output. 0, -1 when the file cannot be made, -2 when it or
-// standard output did not take every byte or it could not be put in place.
-int WriteReportFile(const char* path, std::string_view bytes);
+                       const platform::FileNames& names = platform::SystemFileNames());
 
 }  // namespace vemra::printfile

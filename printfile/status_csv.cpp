@@ -3,7 +3,6 @@
 #include "printfile/status_csv.h"
 
 #include "platform/bytes.h"
-#include "printfile/report_outputs.h"
 #include "printfile/report_text.h"
 
 namespace vemra::printfile {
@@ -123,12 +122,11 @@ std::string Element(ByteReader in, const _TITEM_& item) {
 
 }  // namespace
 
-std::optional<std::string> CsvText(std::span<const std::uint8_t> block, const _TITEM_* table, std::string* partial) {
+std::optional<std::string> CsvText(std::span<const std::uint8_t> block, const _TITEM_* table) {
   std::string text;
   for (const _TITEM_* item = table; item->title != nullptr; ++item) {
     const long long end = item->offset + static_cast<long long>(item->size) * item->count;
     if (item->offset < 0 || item->size < 0 || item->count < 0 || end > static_cast<long long>(block.size())) {
-      if (partial != nullptr) *partial = std::move(text);
       return std::nullopt;
     }
     text += QuotedText(item->title);
@@ -141,25 +139,6 @@ std::optional<std::string> CsvText(std::span<const std::uint8_t> block, const _T
     text += '\n';
   }
   return text;
-}
-
-int WriteCsvFile(const char* path, const std::uint8_t* block, int blockSize, const _TITEM_* table) {
-  std::string written;
-  const auto text = CsvText({block, static_cast<std::size_t>(blockSize < 0 ? 0 : blockSize)}, table, &written);
-  if (text) written = *text;
-  // The rows before one that lies beyond the block are the file's content.
-  if (WriteReportFile(path, written) != 0) return -1;
-  return text ? 0 : -2;
-}
-
-int WriteStatFile(const char* path, const std::uint8_t* block, int blockSize) {
-  return WriteCsvFile(path, block, blockSize, itemStatus);
-}
-int WriteOptFile(const char* path, const std::uint8_t* block, int blockSize) {
-  return WriteCsvFile(path, block, blockSize, itemOption);
-}
-int WriteMaintFile(const char* path, const std::uint8_t* block, int blockSize) {
-  return WriteCsvFile(path, block, blockSize, itemMaint);
 }
 
 }  // namespace vemra::printfile

@@ -38,18 +38,7 @@ extern const _TITEM_ itemStatus[];
 extern const _TITEM_ itemOption[];
 extern const _TITEM_ itemMaint[];
 
-// The report's lines, or nothing with the lines before the first row that
-// lies beyond the block in `partial`.
-std::optional<std::string> CsvText(std::span<const std::uint8_t> block, const _TITEM_* table,
-                                   std::string* partial = nullptr);
-
-// Writes the report to path as a report output (report_outputs.h; an empty
-// path: standard output). 0, -1 when the file cannot be made, written or
-// put in place, -2 when a row lies beyond the block (the file holds the rows
-// before it).
-int WriteCsvFile(const char* path, const std::uint8_t* block, int blockSize, const _TITEM_* table);
-int WriteStatFile(const char* path, const std::uint8_t* block, int blockSize);
-int WriteOptFile(const char* path, const std::uint8_t* block, int blockSize);
-int WriteMaintFile(const char* path, const std::uint8_t* block, int blockSize);
+// The report's lines, or nothing when a row lies beyond the block.
+std::optional<std::string> CsvText(std::span<const std::uint8_t> block, const _TITEM_* table);
 
 }  // namespace vemra::printfile

@@ -5,12 +5,14 @@
 // and only while the file is still as it was then: one that was cut short,
 // appended to or rewritten since is no longer what the window shows, and is
 // not saved. The copy is a new file of the user's own (the permissions the
-// umask gives) made in the destination's folder without a name (O_TMPFILE)
-// and synced; only then is it linked in under a short name of its own and
-// renamed over the destination, so the destination holds the whole file or
-// what it held before, and any name the folder takes can be saved to. Where
-// the file system makes no unnamed files, the copy has that short name from
-// the start. The cache file is the caller's.
+// umask gives), staged as the library stages its files (platform/
+// staged_file.h): made in the destination's folder without a name
+// (O_TMPFILE), synced, and only then put at the destination, so the
+// destination holds the whole file or what it held before, and any name the
+// folder takes can be saved to. A folder that cannot be synced after fails
+// the save and keeps what the destination held. Where the file system makes
+// no unnamed files, the copy has a short name from the start. The cache file
+// is the caller's.
 #pragma once
 
 #include <stop_token>

@@ -6,9 +6,12 @@
  * QZGetNumber, QZGetLog, QZPickLog) are in the library, with their
  * model-level names.
  *
- * An edit reads only regular files. Its outputs are written beside their
- * paths and put in place, all of them or none, when the edit succeeds; a
- * failed edit leaves its output paths as they were. Before anything is
+ * An edit reads only regular files. Its outputs are written as new files in
+ * their folders, without a name while they are written (or under a short
+ * name of their own where the file system makes no unnamed files), and put
+ * in place, all of them or none, when the edit succeeds; any name the
+ * folder takes may be an output's. A failed edit, or one whose process is
+ * killed, leaves its output paths as they were. Before anything is
  * written, an edit refuses outputs that name one file or one of its inputs
  * (QZStackData, QZMergeData, QZStackData_MMB -2811; QZSplitData -2906;
  * QZModifyDivide2 -3006; QZPolyEData -3106; QZReversalData -3406;
@@ -16,16 +19,17 @@
  * socket (-2812; -2907; -3007; -3107; -3407; -106).
  *
  * The report functions that write files (QZGetStatus, QZGetNumber, QZGetLog,
- * QZPickLog) write them as the edits write their outputs: beside their
- * paths, put in place together once every file of the call is whole, so
+ * QZPickLog) write them as the edits write their outputs: staged in their
+ * folders, put in place together once every file of the call is whole, so
  * that a failed call (a fetch that breaks off, a file that cannot be
  * written) leaves every path as it stood. Before the printer is asked or the
  * log read, they refuse paths that name one file, or the log QZPickLog
  * reads (QZGetStatus -2707, QZGetNumber -3206, QZPickLog -2606), and paths
  * that name a folder, a device, a FIFO or a socket (-2708, -3207, QZGetLog
  * -2504, -2607). A link at a path is replaced, never written through, and a
- * replaced file keeps its mode (and, where the caller may set them, its
- * owner and group). */
+ * replaced file keeps its permission bits (and, where the caller may set
+ * them, its owner and group), but not its set-user-ID, set-group-ID and
+ * sticky bits. */
 #ifndef VEMRA_PRINT_FILE_TOOLS_H
 #define VEMRA_PRINT_FILE_TOOLS_H
 
@@ -43,7 +47,9 @@ typedef struct EXTRACT_INFO EXTRACT_INFO;
 /* Loads a print file into info and, with a PNG path, writes its preview
  * scaled to at most maxSize (width low, height high 32 bits). */
 VEMRA_API int QZExtractData(const char *printFile, EXTRACT_INFO *info, const char *pngPath, uint64_t maxSize);
-/* Writes the print file's estimated print time as "%d" (empty path: standard output). */
+/* Writes the print file's estimated print time as "%d" (empty path: standard
+ * output); -102 when the text file cannot be made, -105 when the text cannot
+ * be written or put in place. */
 VEMRA_API int QZPrintTime(const char *printFile, const char *outPath);
 /* The layers of the second print file after those of the first, waiting wait
  * seconds before them (-1: the second file's own waits are kept). */

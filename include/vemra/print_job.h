@@ -34,7 +34,14 @@ enum {
 #define QZ_PACK_SIZE(x, y) (((uint64_t)(uint32_t)(y) << 32) | (uint32_t)(x))
 
 /* Opens a job on a queue: direct mode when the option names an output path,
- * a print file for the viewer on a file-output queue, else API mode. */
+ * a print file for the viewer on a file-output queue, else API mode. In
+ * direct mode a regular file, a link or a new name at the output path gets a
+ * new file, put in place when the job closes whole (a link is replaced,
+ * never written through; a replaced file keeps its permission bits, owner
+ * and group): a job that fails leaves the path as it stood. A device or a
+ * FIFO, named or reached through a link, is written in place and never
+ * removed (a FIFO must have its reader: QZ_JOB_FILE_NOT_CREATED otherwise);
+ * a socket is refused. */
 VEMRA_API int QZOpenPrinter(QZPrintJob **job, const char *queue, _VEMRA_OPTION option);
 /* Opens a job that writes print data into the caller's stream. */
 VEMRA_API int QZOpenPrinterFile(QZPrintJob **job, FILE *stream, _VEMRA_OPTION option);

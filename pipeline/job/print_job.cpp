@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "pipeline/delivery/system_print_path.h"
 #include "platform/folders.h"
 #include "platform/process_table.h"
+#include "platform/staged_file.h"
 
 namespace {
 
@@ -43,11 +45,11 @@ struct QZPrintJob {
   int pageWidth = 0;
   int pageHeight = 0;
   int nextLine = 0;
-  // Direct mode: the print file (for the viewer, or the option's path).
+  // Direct mode: the print file for the viewer, or the option's path: a new
+  // file staged in its folder (none for a device or a FIFO, written in place).
   CacheFile cacheFile;
+  std::unique_ptr<vemra::platform::StagedFile> staged;
   FILE* outputFile = nullptr;
-  std::string outputPath;
-  bool outputCreated = false;  // the job made the file at outputPath
   // API mode: the spool file and the print-system submission running beside it.
   CacheFile spoolFile;
   int spoolError = 0;  // the first failed append: later records would stand behind a broken one
@@ -148,19 +150,49 @@ int closeApiJob(QZPrintJob& job) {
   return 0;
 }
 
-// Creates the caller's output file, or empties the one there; tells whether
-// the call made it, so that a failed open removes only what it made.
-FILE* openOutputFile(const std::string& path, bool& created) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  created = fd >= 0;
-  if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    if (created) ::unlink(path.c_str());
-  }
+// What a job may stream into in place: a printer's device, a pipe.
+bool isStream(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode); }
+
+// A C stream on fd, which it takes; null (fd closed) when none can be made.
+FILE* streamOn(int fd) {
+  FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (file == nullptr && fd >= 0) ::close(fd);
   return file;
+}
+
+// A device or a FIFO at path, written in place. Opened without waiting, so
+// that a FIFO nobody reads fails the open at once instead of holding the
+// caller; its writes then wait for the reader as any writer's do.
+FILE* openStream(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !isStream(st) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return streamOn(fd);
+}
+
+// The option's output. A device or a FIFO, named or reached through a link,
+// is a stream the caller sends the job into: written in place, and never
+// removed. A regular file, a link to anything else or a new name gets a
+// staged file, put in place when the job closes whole, so that a failed job
+// leaves the path as it stood. A folder or a socket is refused.
+FILE* openOutput(const std::string& path, std::unique_ptr<vemra::platform::StagedFile>& staged) {
+  struct stat named {}, reached {};
+  if (::lstat(path.c_str(), &named) == 0) {
+    if (isStream(named) || (S_ISLNK(named.st_mode) && ::stat(path.c_str(), &reached) == 0 && isStream(reached))) {
+      return openStream(path);
+    }
+    if (!S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode)) return nullptr;
+  } else if (errno != ENOENT) {
+    return nullptr;
+  }
+  staged = std::make_unique<vemra::platform::StagedFile>(path.c_str());
+  if (staged->Descriptor() < 0) return nullptr;
+  return streamOn(::fcntl(staged->Descriptor(), F_DUPFD_CLOEXEC, 0));
 }
 
 // Checks a band against the page and cuts it to the page's lines: returns
@@ -210,8 +242,8 @@ VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION o
   FILE* output = nullptr;
   if (option.outputPath[0]) {
     job->mode = Mode::Direct;
-    job->outputPath.assign(option.outputPath, strnlen(option.outputPath, sizeof option.outputPath));
-    job->outputFile = openOutputFile(job->outputPath, job->outputCreated);
+    const std::string path(option.outputPath, strnlen(option.outputPath, sizeof option.outputPath));
+    job->outputFile = openOutput(path, job->staged);
     if (!job->outputFile) return QZ_JOB_FILE_NOT_CREATED;
     output = job->outputFile;
   } else if (fileOutput) {
@@ -237,16 +269,9 @@ VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION o
     *out = job.release();
     return 0;
   }
-  if (const int code = job->pipeline.open(output, printInfo, outputInfo, option); code < 0) {
-    // The print file for the viewer goes with the job; the caller's file
-    // only when this call made it.
-    if (job->outputFile) {
-      std::fclose(job->outputFile);
-      job->outputFile = nullptr;
-      if (job->outputCreated) ::unlink(job->outputPath.c_str());
-    }
-    return code;
-  }
+  // A failed open takes its print file or staged file with it; a device or
+  // a FIFO is only closed.
+  if (const int code = job->pipeline.open(output, printInfo, outputInfo, option); code < 0) return code;
   *out = job.release();
   return 0;
 }
@@ -319,12 +344,12 @@ VEMRA_API int QZClosePrinter(QZPrintJob* handle) {
   if (job->outputFile) {
     const bool closed = std::fclose(job->outputFile) == 0;
     job->outputFile = nullptr;
-    if (result < 0) {
-      ::unlink(job->outputPath.c_str());
-      return result;
-    }
-    // The caller's file keeps the mode the caller's umask gave it.
+    // A failed job's staged file goes with the job: the path keeps what stood there.
+    if (result < 0) return result;
     if (!closed) return QZ_JOB_PROCESSING_FAILED;
+    // A new file has the mode the caller's umask gives; one that replaces a
+    // file keeps that file's mode, owner and group.
+    if (job->staged && !job->staged->Commit()) return QZ_JOB_PROCESSING_FAILED;
   }
   if (job->cacheFile.active()) {
     if (result < 0) return result;  // the unpublished print file is removed with the job

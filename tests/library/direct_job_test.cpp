@@ -1,21 +1,34 @@
 // Direct-mode print jobs through the library's C interface: the caller's own
-// output file (left as the caller made it), a print file for the viewer
-// (published with mode 0777 when complete), bands with a gap between them, and
-// opens that fail without leaving files behind.
+// output file (staged and put in place whole, or streamed into a device or
+// FIFO), a print file for the viewer (published with mode 0777 when
+// complete), bands with a gap between them, and opens and jobs that fail
+// without leaving files behind or removing what stood at the path.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "library/small_page_option.h"
 #include "pipeline/scoped_variable.h"
+#include "printfile/bounded_run.h"
 #include "pipeline/stand_in_viewer.h"
 #include "pipeline/stream_walker.h"
 #include "vemra/print_job.h"
@@ -48,6 +61,33 @@ class DirectJob : public ::testing::Test {
   static std::vector<std::uint8_t> bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // What the job's folder holds: each name with its kind and device numbers,
+  // a link's target, a file's bytes.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder_)) {
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) != 0) continue;
+      std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_rdev);
+      if (S_ISREG(st.st_mode)) {
+        const auto bytes = bytesOf(e.path());
+        what += " " + std::string(bytes.begin(), bytes.end());
+      } else if (S_ISLNK(st.st_mode)) {
+        what += " -> " + fs::read_symlink(e.path()).string();
+      }
+      out[e.path().lexically_relative(folder_).string()] = what;
+    }
+    return out;
+  }
+  // The names in the job's folder, but for the cache folder's.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder_)) {
+      if (e.path().filename() != "cache") out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
   }
   static unsigned modeOf(const fs::path& path) {
     struct stat info {};
@@ -94,31 +134,159 @@ TEST_F(DirectJob, AnOutputFileThatCannotBeMadeGives1403) {
   EXPECT_EQ(job, nullptr);
 }
 
-// The caller's output file is the caller's: its mode is left alone (also
-// behind a link), and an open that fails removes only a file it made itself.
-TEST_F(DirectJob, TheCallersFileKeepsItsModeAndAFailedOpenLeavesOnlyWhatWasThere) {
+// The caller's file keeps its mode when the print file replaces it; a link
+// at the path is replaced by the print file, never written through; an open
+// that fails leaves what stood at the path.
+TEST_F(DirectJob, TheCallersFileKeepsItsModeALinkIsReplacedAndAFailedOpenLeavesWhatWasThere) {
   const fs::path existing = folder_ / "existing.qovm", link = folder_ / "link.qovm";
   std::ofstream(existing) << "old";
   ::chmod(existing.c_str(), 0640);
   fs::create_symlink(existing, link);
-  for (const fs::path& out : {existing, link}) {
-    QZPrintJob* job = nullptr;
-    ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(out)), 0);
-    ASSERT_EQ(QZClosePrinter(job), 0);
-    EXPECT_EQ(modeOf(existing), 0640u) << out;
-    EXPECT_EQ(vemra::testing::walkStream(bytesOf(existing)).error, "");
-  }
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(existing)), 0);
+  ASSERT_EQ(QZClosePrinter(job), 0);
+  EXPECT_EQ(modeOf(existing), 0640u);
+  EXPECT_EQ(vemra::testing::walkStream(bytesOf(existing)).error, "");
+  const auto printed = bytesOf(existing);
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(link)), 0);
+  ASSERT_EQ(QZClosePrinter(job), 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+  EXPECT_EQ(vemra::testing::walkStream(bytesOf(link)).error, "");
+  EXPECT_EQ(bytesOf(existing), printed) << "written through the link";
 
   // A driver folder without tables: the page pipeline cannot open.
   fs::create_directories(folder_ / "empty-driver");
   const ScopedVariable driver("VEMRA_DRIVER_DIR", (folder_ / "empty-driver").string() + "/");
   const fs::path fresh = folder_ / "fresh.qovm";
-  QZPrintJob* job = nullptr;
   EXPECT_LT(QZOpenPrinter(&job, "Vemra", optionTo(fresh)), 0);
   EXPECT_EQ(job, nullptr);
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_LT(QZOpenPrinter(&job, "Vemra", optionTo(existing)), 0);
-  EXPECT_TRUE(fs::exists(existing));
+  EXPECT_EQ(bytesOf(existing), printed);
+  EXPECT_EQ(names(), (std::vector<std::string>{"empty-driver", "existing.qovm", "link.qovm"}));
+}
+
+// A job whose output stops taking bytes part way (a file that may not grow
+// past 4 KiB, a FIFO whose reader goes after 100 bytes, the full device)
+// fails when its page is written at close, and leaves the path as it stood:
+// a file, a link, nothing; a FIFO or a device node the job streamed into
+// stays, and so does a link to a device. A folder or a socket is refused at
+// open.
+TEST_F(DirectJob, AFailedJobLeavesWhatStoodAtItsPath) {
+  struct Target {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  std::vector<Target> targets = {
+      {"a new name", [](const fs::path&) {}},
+      {"a file", [](const fs::path& p) { std::ofstream(p) << "old"; }},
+      {"a link to a file",
+       [&](const fs::path& p) {
+         std::ofstream(folder_ / "target") << "old";
+         fs::create_symlink(folder_ / "target", p);
+       }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+  };
+  if (::geteuid() == 0) {
+    // The full device's numbers: every write fails.
+    targets.push_back({"a device node",
+                       [](const fs::path& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0); }});
+    targets.push_back({"a link to a device node",
+                       [&](const fs::path& p) {
+                         ASSERT_EQ(::mknod((folder_ / "device").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+                         fs::create_symlink(folder_ / "device", p);
+                       }});
+  }
+  const fs::path out = folder_ / "out.qovm";
+  for (const Target& target : targets) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    target.make(out);
+    const auto before = snapshot();
+    // A reader that takes a little of the FIFO and goes (opened first: a
+    // FIFO nobody reads fails the job's open at once).
+    int reader = -1;
+    std::jthread reading;
+    if (fs::is_fifo(out)) {
+      reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      // A pipe of one page: a few lines of the job fill it.
+      ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+      reading = std::jthread([reader] {
+        char bytes[100];
+        std::size_t got = 0;
+        for (int wait = 0; got < sizeof bytes && wait < 5000; ++wait) {
+          const ssize_t n = ::read(reader, bytes, sizeof bytes - got);
+          if (n > 0) {
+            got += static_cast<std::size_t>(n);
+          } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
+        ::close(reader);
+      });
+    }
+    const int result = vemra::testing::runBounded(
+        [&] {
+          ::signal(SIGPIPE, SIG_IGN);
+          // Only the parent's copy of the reader reads.
+          struct stat fifo {}, held {};
+          if (reader >= 0 && ::stat(out.c_str(), &fifo) == 0 && ::fstat(reader, &held) == 0 &&
+              held.st_ino == fifo.st_ino) {
+            ::close(reader);
+          }
+          QZPrintJob* job = nullptr;
+          if (const int opened = QZOpenPrinter(&job, "Vemra", optionTo(out)); opened < 0) return opened;
+          // Lines that do not pack: about 28 KB, more than the stream's
+          // buffer and the pipe hold.
+          std::vector<std::uint8_t> band(std::size_t(kDirectPageWidth) * 8 * 3);
+          for (std::size_t i = 0; i < band.size(); ++i) band[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
+          const int r = QZProcessImage(job, QZ_PACK_SIZE(kDirectPageWidth, 8), band.data(), 0);
+          const int closed = QZClosePrinter(job);
+          return r < 0 ? r : closed;
+        },
+        10, 4096);
+    if (reading.joinable()) reading.join();
+    EXPECT_LT(result, 0) << target.what;
+    EXPECT_NE(result, vemra::testing::kStopped) << target.what;
+    EXPECT_EQ(snapshot(), before) << target.what;
+  }
+  // Not a file to write nor a stream to write into: a folder (refused by the
+  // option's own check) and a socket.
+  fs::create_directories(folder_ / "folder.qovm");
+  QZPrintJob* job = nullptr;
+  EXPECT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(folder_ / "folder.qovm")), VEMRA_OPTION_OUTPUT_PATH);
+  EXPECT_TRUE(fs::is_directory(folder_ / "folder.qovm"));
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (folder_ / "socket.qovm").c_str());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(folder_ / "socket.qovm")), QZ_JOB_FILE_NOT_CREATED);
+  EXPECT_TRUE(fs::is_socket(folder_ / "socket.qovm"));
+  ::close(socket);
+}
+
+// Every name the folder takes, up to 255 bytes, is a print file's; nothing
+// else is left beside it. (The option holds a path of at most 259 bytes: a
+// name that long is given within the folder the program works in.)
+TEST_F(DirectJob, APrintFileTakesEveryNameLengthTheFolderTakes) {
+  const fs::path working = fs::current_path();
+  fs::current_path(folder_);
+  for (const std::size_t bytes : {240u, 250u, 255u}) {
+    for (const bool stood : {false, true}) {
+      if (stood && bytes != 255) continue;
+      const fs::path out = std::string(bytes - 5, 'p') + ".qovm";
+      if (stood) std::ofstream(out) << "old";
+      QZPrintJob* job = nullptr;
+      ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(out)), 0) << bytes;
+      EXPECT_EQ(QZClosePrinter(job), 0) << bytes;
+      EXPECT_EQ(vemra::testing::walkStream(bytesOf(out)).error, "") << bytes;
+      EXPECT_EQ(names(), (std::vector<std::string>{out.string()})) << bytes;
+      fs::remove(out);
+    }
+  }
+  fs::current_path(working);
 }
 
 // A file-output queue: the print file appears in the cache folder with mode

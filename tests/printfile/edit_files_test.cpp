@@ -4,7 +4,10 @@
 // refused at once, and each refusal leaves the folder as it was. Then how
 // outputs are put in place where the file system cannot swap two names, and
 // what a replaced file keeps.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,13 +28,16 @@
 #include "printfile/merging.h"
 #include "printfile/plane_conversions.h"
 #include "printfile/splitting.h"
-#include "printfile/staged_output.h"
+#include "platform/staging_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace pf = vemra::printfile;
 using namespace vemra::testing;
+
+using Paths = std::vector<std::string>;  // inputs, then outputs
+using Names = pf::FileNames;
 
 // One editor as its caller runs it: the inputs it takes (files the fixture
 // makes), its outputs, and its codes for the refusals.
@@ -40,14 +46,17 @@ struct Editor {
   std::vector<const char*> inputs;
   int outputs;
   const char* extension;  // of every file in its folder (the preview must end in .png)
-  std::function<int(const std::vector<std::string>& paths)> run;  // inputs, then outputs
+  std::function<int(const Paths& paths, const Names& names)> runWith;
   int sameFile, notAFile;
   std::vector<int> inputRefused;  // by input
+
+  int run(const Paths& paths, const Names& names = pf::SystemFileNames()) const { return runWith(paths, names); }
 };
 
 template <typename Editor2, typename... Args>
-int twoInputs(const std::vector<std::string>& p, Args... args) {
+int twoInputs(const Paths& p, const Names& names, Args... args) {
   Editor2 editor;
+  editor.SetFileNames(names);
   int r = editor.Open(p[0].c_str(), p[1].c_str(), p[2].c_str());
   if (r >= 0) r = editor.Process(args...);
   const int closed = editor.Close();
@@ -57,33 +66,35 @@ int twoInputs(const std::vector<std::string>& p, Args... args) {
 const std::vector<Editor>& editors() {
   static const std::vector<Editor> list = {
       {"stack", {"white", "colour"}, 1, ".qovm",
-       [](auto& p) { return pf::StackData(p[0].c_str(), p[1].c_str(), -1, p[2].c_str()); }, -2811, -2812,
+       [](auto& p, auto& n) { return pf::StackData(p[0].c_str(), p[1].c_str(), -1, p[2].c_str(), n); }, -2811, -2812,
        {-2801, -2802}},
       {"one-layer stack", {"white", "both"}, 1, ".qovm",
-       [](auto& p) { return pf::StackDataMMB(p[0].c_str(), p[1].c_str(), 20, 3, p[2].c_str()); }, -2811, -2812,
-       {-2801, -2802}},
+       [](auto& p, auto& n) { return pf::StackDataMMB(p[0].c_str(), p[1].c_str(), 20, 3, p[2].c_str(), n); }, -2811,
+       -2812, {-2801, -2802}},
       {"merge", {"white", "colour"}, 1, ".qovm",
-       [](auto& p) { return pf::MergeData(p[0].c_str(), p[1].c_str(), p[2].c_str()); }, -2811, -2812,
+       [](auto& p, auto& n) { return pf::MergeData(p[0].c_str(), p[1].c_str(), p[2].c_str(), n); }, -2811, -2812,
        {-2801, -2802}},
-      {"special-ink merge", {"special", "colour"}, 1, ".qovm", [](auto& p) { return twoInputs<pf::CMergeSpecialQop>(p); },
-       -104, -106, {-101, -102}},
+      {"special-ink merge", {"special", "colour"}, 1, ".qovm",
+       [](auto& p, auto& n) { return twoInputs<pf::CMergeSpecialQop>(p, n); }, -104, -106, {-101, -102}},
       {"split", {"both"}, 2, ".qovm",
-       [](auto& p) { return pf::SplitData(p[0].c_str(), p[1].c_str(), p[2].c_str()); }, -2906, -2907, {-2901}},
+       [](auto& p, auto& n) { return pf::SplitData(p[0].c_str(), p[1].c_str(), p[2].c_str(), n); }, -2906, -2907,
+       {-2901}},
       {"divide", {"stack"}, 1, ".qovm",
-       [](auto& p) { return pf::ModifyDivide2(p[0].c_str(), p[1].c_str(), 3, 4); }, -3006, -3007, {-3001}},
-      {"PolyE", {"white"}, 1, ".qovm", [](auto& p) { return pf::PolyEData(p[0].c_str(), p[1].c_str(), 2); }, -3106,
-       -3107, {-3101}},
-      {"reversal", {"stack"}, 1, ".qovm", [](auto& p) { return pf::ReversalData(p[0].c_str(), p[1].c_str(), 1); },
-       -3406, -3407, {-3401}},
-      {"alternative planes", {"colour"}, 1, ".qovm", [](auto& p) { return convert<pf::CConvOCUA>(p[0], p[1]); },
+       [](auto& p, auto& n) { return pf::ModifyDivide2(p[0].c_str(), p[1].c_str(), 3, 4, n); }, -3006, -3007,
+       {-3001}},
+      {"PolyE", {"white"}, 1, ".qovm", [](auto& p, auto& n) { return pf::PolyEData(p[0].c_str(), p[1].c_str(), 2, n); },
+       -3106, -3107, {-3101}},
+      {"reversal", {"stack"}, 1, ".qovm",
+       [](auto& p, auto& n) { return pf::ReversalData(p[0].c_str(), p[1].c_str(), 1, n); }, -3406, -3407, {-3401}},
+      {"alternative planes", {"colour"}, 1, ".qovm",
+       [](auto& p, auto& n) { return convertWith<pf::CConvOCUA>(n, p[0], p[1]); }, -104, -106, {-101}},
+      {"special-ink planes", {"colour"}, 1, ".qovm",
+       [](auto& p, auto& n) { return convertWith<pf::CConvSpecial>(n, p[0], p[1], 0); }, -104, -106, {-101}},
+      {"print time", {"stack"}, 1, ".txt", [](auto& p, auto& n) { return pf::PrintTime(p[0].c_str(), p[1].c_str(), n); },
        -104, -106, {-101}},
-      {"special-ink planes", {"colour"}, 1, ".qovm", [](auto& p) { return convert<pf::CConvSpecial>(p[0], p[1], 0); },
-       -104, -106, {-101}},
-      {"print time", {"stack"}, 1, ".txt", [](auto& p) { return pf::PrintTime(p[0].c_str(), p[1].c_str()); }, -104,
-       -106, {-101}},
       {"extraction", {"three graphics"}, 1, ".png",
-       [](auto& p) { return pf::extractData(p[0].c_str(), nullptr, p[1].c_str(), 0); }, QZ_EXTRACT_PNG_IS_INPUT,
-       QZ_EXTRACT_PNG_NOT_A_FILE, {QZ_EXTRACT_UNREADABLE}},
+       [](auto& p, auto& n) { return pf::extractData(p[0].c_str(), nullptr, p[1].c_str(), 0, n); },
+       QZ_EXTRACT_PNG_IS_INPUT, QZ_EXTRACT_PNG_NOT_A_FILE, {QZ_EXTRACT_UNREADABLE}},
   };
   return list;
 }
@@ -274,51 +285,25 @@ TEST_F(EditFiles, AReplacedFileKeepsItsOwnerGroupAndMode) {
   }
 }
 
-// The renames of a file system as a test wants them: without `swaps`,
-// renames with RENAME_EXCHANGE or RENAME_NOREPLACE fail with EINVAL (NFS,
-// SMB, FUSE file systems); without `links`, hard links fail with EPERM (FAT
-// file systems); putting a new file at `failing` fails as a full or broken
-// disk would.
-class TestNames : public pf::FileNames {
- public:
-  int Exchange(const char* a, const char* b) const override {
-    if (!swaps) return fail(EINVAL);
-    return failsAt(a, b) ? fail(EIO) : FileNames::Exchange(a, b);
-  }
-  int RenameNoReplace(const char* from, const char* to) const override {
-    if (!swaps) return fail(EINVAL);
-    return failsAt(from, to) ? fail(EIO) : FileNames::RenameNoReplace(from, to);
-  }
-  int Link(const char* from, const char* to) const override { return links ? FileNames::Link(from, to) : fail(EPERM); }
-  int Rename(const char* from, const char* to) const override {
-    return failsAt(from, to) ? fail(EIO) : FileNames::Rename(from, to);
-  }
-
-  bool swaps = true;
-  bool links = true;
-  std::string failing;
-
- private:
-  bool failsAt(const char* from, const char* to) const {
-    return failing == to && std::string(from).find(".part") != std::string::npos;
-  }
-  static int fail(int error) {
-    errno = error;
-    return -1;
-  }
-};
-
 TEST_F(EditFiles, TheFilesThatStoodStayUntilEveryOutputIsInPlaceWithOrWithoutNameSwaps) {
   const auto input = (sources_ / "stack").string();
   const Bytes oldWhite = {'o', 'l', 'd', 'w'}, oldColour = {'o', 'l', 'd', 'c'};
   const struct {
     const char* what;
-    bool swaps, links;
-  } systems[] = {{"name swaps", true, true}, {"no name swaps", false, true}, {"neither swaps nor links", false, false}};
+    bool unnamed, swaps, links;
+  } systems[] = {{"name swaps", true, true, true},
+                 {"no unnamed files", false, true, true},
+                 {"no name swaps", true, false, true},
+                 {"neither swaps nor links (nor unnamed files)", false, false, false}};
+  enum class Failing { kNothing, kColourOutput, kFolderSync };
   for (const auto& system : systems) {
-    for (const bool colourFails : {false, true}) {
+    for (const Failing failing : {Failing::kNothing, Failing::kColourOutput, Failing::kFolderSync}) {
       for (const bool whiteStood : {true, false}) {
-        const std::string what = std::string(system.what) + (colourFails ? ", the colour output fails" : "") +
+        const bool fails = failing != Failing::kNothing;
+        const std::string what = std::string(system.what) +
+                                 (failing == Failing::kColourOutput ? ", the colour output fails"
+                                  : failing == Failing::kFolderSync ? ", the folder cannot be synced"
+                                                                    : "") +
                                  (whiteStood ? ", a white file stood" : "");
         const fs::path folder = folder_ / "names";
         fs::remove_all(folder);
@@ -327,16 +312,18 @@ TEST_F(EditFiles, TheFilesThatStoodStayUntilEveryOutputIsInPlaceWithOrWithoutNam
         if (whiteStood) writeFile(white, oldWhite);
         writeFile(colour, oldColour);
         const auto before = snapshot(folder);
-        TestNames names;
+        StagingNames names;
+        names.unnamed = system.unnamed;
         names.swaps = system.swaps;
         names.links = system.links;
-        if (colourFails) names.failing = colour;
+        if (failing == Failing::kColourOutput) names.failing = "colour";
+        names.syncFails = failing == Failing::kFolderSync;
         pf::CSplitQop editor;
         editor.SetFileNames(names);
         ASSERT_EQ(editor.Open(input.c_str(), white.c_str(), colour.c_str()), 0) << what;
         ASSERT_GE(editor.Process(), 0) << what;
         const int closed = editor.Close();
-        if (colourFails) {
+        if (fails) {
           EXPECT_EQ(closed, pf::kWriteFailed) << what;
           EXPECT_FALSE(editor.Placed()) << what;
           EXPECT_EQ(snapshot(folder), before) << what << ": the white file put back, nothing left beside";
@@ -355,16 +342,167 @@ TEST_F(EditFiles, TheFilesThatStoodStayUntilEveryOutputIsInPlaceWithOrWithoutNam
   }
 }
 
-TEST_F(EditFiles, AnOutputWhosePlaceIsTakenByAFifoMeanwhileIsNotPutThere) {
-  const auto out = path("out");
-  writeFile(out, Bytes{'o', 'l', 'd'});
-  pf::StagedOutput staged(out.c_str());
-  ASSERT_GE(staged.Descriptor().fd, 0);
-  ASSERT_EQ(::write(staged.Descriptor().fd, "new", 3), 3);
-  fs::remove(out);
-  ASSERT_EQ(::mkfifo(out.c_str(), 0666), 0);
-  EXPECT_FALSE(staged.Commit());
-  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out)));
+
+// A name of `bytes` bytes in the output folder, ending in the editor's extension.
+std::string nameOf(const Editor& e, std::size_t bytes, char fill) {
+  const std::string extension = e.extension;
+  return std::string(bytes - extension.size(), fill) + extension;
+}
+
+// The names in a folder.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(folder)) names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every name a folder takes (ext4 and most others: 255 bytes) is an output's,
+// with a file standing at it or not, with unnamed files or without; a longer
+// one is refused before anything is written.
+TEST_F(EditFiles, OutputsTakeEveryNameLengthTheFolderTakes) {
+  for (const Editor& e : editors()) {
+    auto tooLong = inputsFor(e, "too long");
+    const auto before = snapshot(folder_ / "too long");
+    for (int o = 0; o < e.outputs; ++o) {
+      tooLong.push_back((folder_ / "too long" / nameOf(e, 256, o == 0 ? 'o' : 'c')).string());
+    }
+    EXPECT_LT(e.run(tooLong), 0) << e.name;
+    EXPECT_EQ(snapshot(folder_ / "too long"), before) << e.name;
+
+    for (const std::size_t bytes : {240u, 250u, 255u}) {
+      for (const bool stood : {false, true}) {
+        for (const bool unnamed : {true, false}) {
+          // Over a file, the new one has a short name in the commit; without
+          // unnamed files, from the start (tried with one editor: the
+          // staging is the same for all).
+          if ((stood || !unnamed) && bytes != 255) continue;
+          if (!unnamed && e.outputs != 2) continue;
+          const std::string what = std::string(e.name) + ", " + std::to_string(bytes) + " bytes" +
+                                   (stood ? ", over a file" : "") + (unnamed ? "" : ", no unnamed files");
+          auto paths = inputsFor(e, "long");
+          std::vector<std::string> expected = namesIn(folder_ / "long");
+          for (int o = 0; o < e.outputs; ++o) {
+            paths.push_back((folder_ / "long" / nameOf(e, bytes, o == 0 ? 'o' : 'c')).string());
+            expected.push_back(fs::path(paths.back()).filename().string());
+            if (stood) writeFile(paths.back(), Bytes{'o', 'l', 'd'});
+          }
+          std::sort(expected.begin(), expected.end());
+          StagingNames names;
+          names.unnamed = unnamed;
+          EXPECT_EQ(e.run(paths, names), 0) << what;
+          for (int o = 0; o < e.outputs; ++o) {
+            const auto written = readFile(paths[e.inputs.size() + static_cast<std::size_t>(o)]);
+            EXPECT_FALSE(written.empty() || written == (Bytes{'o', 'l', 'd'})) << what;
+          }
+          EXPECT_EQ(namesIn(folder_ / "long"), expected) << what;
+        }
+      }
+    }
+  }
+}
+
+// A process killed while it writes an output, while the outputs take their
+// names, after the folder is synced, and after the edit returns: each output
+// path holds the file that stood there or the whole new one. Beside them
+// nothing is left but in the commit itself, where a short name may hold a
+// new file or a replaced one. Every edit is killed at its first write over
+// old files; the split, with two outputs, at every moment.
+TEST_F(EditFiles, AKilledEditLeavesTheOldFileOrTheNewOneAndNothingElse) {
+  using Moment = StagingNames::Moment;
+  enum class Kill { kWrite, kNamed, kSwapped, kSynced, kReturned };
+  const struct {
+    Kill kill;
+    const char* what;
+  } kills[] = {{Kill::kWrite, "while writing"},
+               {Kill::kNamed, "once the new file has a name"},
+               {Kill::kSwapped, "once it swapped names with the old one"},
+               {Kill::kSynced, "once the folder is synced"},
+               {Kill::kReturned, "after the edit returned"}};
+  const Bytes old = {'o', 'l', 'd'};
+  for (const Editor& e : editors()) {
+    const bool everyMoment = e.outputs == 2;
+    // What the edit writes when nothing stops it.
+    std::vector<Bytes> whole;
+    if (everyMoment) {
+      auto reference = inputsFor(e, "reference");
+      for (int o = 1; o <= e.outputs; ++o) reference.push_back(in(reference, e, "out" + std::to_string(o)));
+      ASSERT_EQ(e.run(reference), 0) << e.name;
+      for (int o = 0; o < e.outputs; ++o) {
+        whole.push_back(readFile(reference[e.inputs.size() + static_cast<std::size_t>(o)]));
+      }
+    }
+
+    for (const bool stood : {true, false}) {
+      for (const auto& k : kills) {
+        if (k.kill == Kill::kSwapped && !stood) continue;  // nothing to swap with
+        if (!everyMoment && (k.kill != Kill::kWrite || !stood)) continue;
+        const std::string what = std::string(e.name) + ", killed " + k.what + (stood ? ", over old files" : "");
+        auto paths = inputsFor(e, "killed");
+        for (int o = 1; o <= e.outputs; ++o) {
+          paths.push_back(in(paths, e, "out" + std::to_string(o)));
+          if (stood) writeFile(paths.back(), old);
+        }
+        const auto inputs = namesIn(folder_ / "killed");
+        StagingNames names;
+        names.stopAt = k.kill == Kill::kNamed     ? Moment::kNamed
+                       : k.kill == Kill::kSwapped ? Moment::kSwapped
+                       : k.kill == Kill::kSynced  ? Moment::kSynced
+                                                  : Moment::kNone;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          ::alarm(10);
+          if (k.kill == Kill::kWrite) {
+            // Killed by the first write past the file's first byte.
+            ::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+            const rlimit size{1, 1};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+          }
+          e.run(paths, names);
+          if (k.kill == Kill::kReturned) ::raise(SIGKILL);
+          ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what;
+
+        std::size_t shortNames = 0;
+        for (const std::string& name : namesIn(folder_ / "killed")) {
+          if (std::binary_search(inputs.begin(), inputs.end(), name)) continue;
+          const fs::path file = folder_ / "killed" / name;
+          bool output = false;
+          for (int o = 0; o < e.outputs; ++o) {
+            if (file != paths[e.inputs.size() + static_cast<std::size_t>(o)]) continue;
+            output = true;
+            const Bytes now = readFile(file.string());
+            const bool isOld = stood && now == old;
+            const bool isNew = everyMoment && now == whole[static_cast<std::size_t>(o)];
+            if (k.kill == Kill::kWrite) {
+              EXPECT_TRUE(isOld) << what << ": " << name;
+            } else if (k.kill == Kill::kReturned) {
+              EXPECT_TRUE(isNew) << what << ": " << name;
+            } else {
+              EXPECT_TRUE(isOld || isNew) << what << ": " << name;
+            }
+          }
+          if (output) continue;
+          // In the commit's instant only: a short name of its own.
+          ++shortNames;
+          EXPECT_TRUE(k.kill != Kill::kWrite && k.kill != Kill::kReturned) << what << ": " << name << " left";
+          EXPECT_TRUE(name.size() == 15 && name.starts_with(".vemra-")) << what << ": " << name;
+        }
+        EXPECT_LE(shortNames, static_cast<std::size_t>(e.outputs)) << what;
+        for (int o = 0; o < e.outputs && k.kill == Kill::kReturned; ++o) {
+          EXPECT_TRUE(fs::exists(paths[e.inputs.size() + static_cast<std::size_t>(o)])) << what;
+        }
+        // Where nothing stood, the new file takes the path itself.
+        if (k.kill == Kill::kNamed && !stood) {
+          EXPECT_EQ(shortNames, 0u) << what;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -58,14 +59,21 @@ class EditFolder : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-// Runs a one-input editor (a plane conversion) from in to out.
-template <typename Editor, typename... Mode>
-int convert(const std::string& in, const std::string& out, Mode... mode) {
+// Runs a one-input editor (a plane conversion) from in to out, its output
+// made and put in place through names (platform::FileNames; nullptr: the
+// system's own).
+template <typename Editor, typename Names, typename... Mode>
+int convertWith(const Names& names, const std::string& in, const std::string& out, Mode... mode) {
   Editor editor;
+  if constexpr (!std::is_null_pointer_v<Names>) editor.SetFileNames(names);
   int r = editor.Open(in.c_str(), out.c_str());
   if (r >= 0) r = editor.Process(mode...);
   const int closed = editor.Close();
   return r < 0 ? r : closed;
+}
+template <typename Editor, typename... Mode>
+int convert(const std::string& in, const std::string& out, Mode... mode) {
+  return convertWith<Editor>(nullptr, in, out, mode...);
 }
 
 // Makes a socket file at path (bound, then closed: the name stays).

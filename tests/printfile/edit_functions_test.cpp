@@ -11,7 +11,6 @@
 #include "printfile/edit_fixture.h"
 #include "printfile/edit_functions.h"
 #include "printfile/layer_rewrites.h"
-#include "printfile/staged_output.h"
 
 namespace {
 
@@ -139,25 +138,6 @@ TEST_F(EditOutputs, AnOutputKeepsTheModeOfTheFileItReplaces) {
   ::umask(mask);
   ASSERT_EQ(pf::ReversalData(in.c_str(), path("new").c_str(), 1), 0);
   EXPECT_EQ(std::filesystem::status(path("new")).permissions(), std::filesystem::perms(0666 & ~mask));
-}
-
-TEST_F(EditOutputs, ALinkPutInPlaceOfTheTemporaryFileIsNeitherWrittenThroughNorPutInPlace) {
-  const auto in = write("in", whiteColour());
-  const Bytes precious = {'k', 'e', 'e', 'p'};
-  writeFile(path("victim"), precious);
-  pf::StagedOutput output(path("out").c_str());
-  ASSERT_FALSE(output.TemporaryPath().empty());
-  // Someone sharing the folder swaps the temporary file for a link.
-  std::filesystem::remove(output.TemporaryPath());
-  std::filesystem::create_symlink(path("victim"), output.TemporaryPath());
-  pf::CReversalQop editor;
-  ASSERT_EQ(editor.Open(in.c_str(), output.Descriptor()), 0);
-  EXPECT_GE(editor.Process(1), 0);
-  editor.Close();
-  EXPECT_FALSE(editor.OutputFailed());
-  EXPECT_EQ(readFile(path("victim")), precious);
-  EXPECT_FALSE(output.Commit());
-  EXPECT_FALSE(exists("out"));
 }
 
 TEST_F(EditOutputs, AnEditOntoItsOwnInputIsRefusedAndTheInputKept) {

@@ -39,13 +39,10 @@ TEST_P(EventLogReports, ADayOfEventsGivesTheHandWrittenReports) {
 
   pf::CLogData log(path("events.log").c_str());
   ASSERT_TRUE(log.countEdge());
-  ASSERT_TRUE(log.writePrint(path("print.csv").c_str(), 0, kAll));
-  ASSERT_TRUE(log.writeOper(path("oper.csv").c_str(), 0, kAll));
-  ASSERT_TRUE(log.writeMaint(path("maint.csv").c_str(), 0, kAll));
-  EXPECT_EQ(ReadText(path("print.csv")), Golden("event_log_print.csv"));
-  EXPECT_EQ(ReadText(path("oper.csv")), Golden("event_log_operation.csv"));
-  EXPECT_EQ(ReadText(path("maint.csv")), Golden("event_log_maintenance.csv"));
-  // Writing again gives the same: the writers leave the lists as they are.
+  EXPECT_EQ(log.printReport(0, kAll), Golden("event_log_print.csv"));
+  EXPECT_EQ(log.operationReport(0, kAll), Golden("event_log_operation.csv"));
+  EXPECT_EQ(log.maintenanceReport(0, kAll), Golden("event_log_maintenance.csv"));
+  // Made again, the same: the reports leave the lists as they are.
   EXPECT_EQ(log.printReport(0, kAll), Golden("event_log_print.csv"));
   EXPECT_TRUE(log.closeFile());
 }
@@ -207,16 +204,10 @@ TEST_F(ReportFolder, OnlyARegularFileOfALogsSizeIsOpened) {
   EXPECT_FALSE(std::filesystem::exists(path("print.csv")));
 }
 
-TEST_F(ReportFolder, FilesThatCannotBeOpenedOrCreatedAreFalse) {
+TEST_F(ReportFolder, ALogThatCannotBeOpenedIsFalse) {
   pf::CLogData missing;
   EXPECT_FALSE(missing.openFile(path("no-such.log").c_str()));
   EXPECT_FALSE(missing.countEdge());
-  WriteBytes(path("events.log"), DayOfEvents());
-  pf::CLogData log(path("events.log").c_str());
-  ASSERT_TRUE(log.countEdge());
-  EXPECT_FALSE(log.writePrint(path("no/folder/print.csv").c_str(), 0, kAll));
-  EXPECT_FALSE(log.writeOper(path("no/folder/oper.csv").c_str(), 0, kAll));
-  EXPECT_FALSE(log.writeMaint(path("no/folder/maint.csv").c_str(), 0, kAll));
 }
 
 }  // namespace

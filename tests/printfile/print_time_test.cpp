@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/staging_names.h"
 #include "printfile/edit_fixture.h"
 #include "printfile/edit_functions.h"
 #include "printfile/print_time.h"
@@ -99,9 +100,29 @@ TEST_F(PrintTimeFile, ZeroLayersTakeNoTimeAndAnEmptyPathPrintsOnStandardOutput) 
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "13");
 }
 
-TEST_F(PrintTimeFile, FailuresAreTheEditorsCodeOrMinusOneForTheText) {
+TEST_F(PrintTimeFile, FailuresAreTheEditorsCodes) {
   EXPECT_EQ(pf::PrintTime(path("missing").c_str(), path("t").c_str()), -101);
-  EXPECT_EQ(pf::PrintTime(write("in", colourLines(0, 10)).c_str(), path("no/such/folder/t").c_str()), -1);
+  // The text is the edit's second file: one that cannot be made is -102, as
+  // in the other edits' Open band; one that cannot be written or put in
+  // place is -105, as their outputs are.
+  const auto in = write("in", colourLines(0, 10));
+  EXPECT_EQ(pf::PrintTime(in.c_str(), path("no/such/folder/t").c_str()), -102);
+  EXPECT_EQ(pf::PrintTime(in.c_str(), path(std::string(256, 't')).c_str()), -102);
+  for (const bool syncFails : {false, true}) {
+    StagingNames failing;
+    if (syncFails) {
+      failing.syncFails = true;
+    } else {
+      failing.failing = "t";
+    }
+    EXPECT_EQ(pf::PrintTime(in.c_str(), path("t").c_str(), failing), -105) << (syncFails ? "sync" : "name");
+    EXPECT_EQ(names(), (std::vector<std::string>{"in"}));
+  }
+  if (::geteuid() != 0) {
+    std::filesystem::create_directory(path("read-only"));
+    std::filesystem::permissions(path("read-only"), std::filesystem::perms(0555));
+    EXPECT_EQ(pf::PrintTime(in.c_str(), path("read-only/t").c_str()), -102);
+  }
   writeFile(path("garbage"), Bytes{'X', 'Y'});
   EXPECT_EQ(pf::PrintTime(path("garbage").c_str(), path("t").c_str()), -301);
   // A file cut between two records of a layer is estimated from what it

@@ -64,12 +64,9 @@ TEST_P(StatusReports, MatchTheHandWrittenFiles) {
   ReportEnvironment environment("UTC", GetParam().locale);
   ASSERT_TRUE(LocaleInForce(environment, GetParam()));
   const Block block = SampleBlock();
-  ASSERT_EQ(pf::WriteStatFile(path("status.csv").c_str(), block.data(), static_cast<int>(block.size())), 0);
-  ASSERT_EQ(pf::WriteOptFile(path("option.csv").c_str(), block.data(), static_cast<int>(block.size())), 0);
-  ASSERT_EQ(pf::WriteMaintFile(path("maint.csv").c_str(), block.data(), static_cast<int>(block.size())), 0);
-  EXPECT_EQ(ReadText(path("status.csv")), Golden("status_status.csv"));
-  EXPECT_EQ(ReadText(path("option.csv")), Golden("status_option.csv"));
-  EXPECT_EQ(ReadText(path("maint.csv")), Golden("status_maintenance.csv"));
+  EXPECT_EQ(pf::CsvText(block, pf::itemStatus), Golden("status_status.csv"));
+  EXPECT_EQ(pf::CsvText(block, pf::itemOption), Golden("status_option.csv"));
+  EXPECT_EQ(pf::CsvText(block, pf::itemMaint), Golden("status_maintenance.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, StatusReports, kReportLocales, ReportLocaleName);
@@ -116,20 +113,12 @@ TEST(StatusCsv, ADateOfZeroIsTheLastEveningOf1999WestOfUtc) {
   EXPECT_NE(maintenance.find("\"Auto Cleaning (Last Date)\",31/12/1999 19:00:00\n"), std::string::npos) << maintenance;
 }
 
-TEST_F(ReportFolder, AStatusRowBeyondTheBlockStopsTheFileAfterTheRowsBeforeIt) {
+TEST(StatusCsv, ARowBeyondTheBlockGivesNoReport) {
   ReportEnvironment environment("UTC", nullptr);
   const Block block = SampleBlock();
   // 696 bytes end before the three time values.
-  EXPECT_EQ(pf::WriteStatFile(path("status.csv").c_str(), block.data(), 696), -2);
-  const std::string golden = Golden("status_status.csv");
-  EXPECT_EQ(ReadText(path("status.csv")), golden.substr(0, golden.find("\"Circulation Start Time\"")));
-  EXPECT_EQ(pf::WriteMaintFile(path("nothing.csv").c_str(), block.data(), 0), -2);
-  EXPECT_EQ(ReadText(path("nothing.csv")), "");
-}
-
-TEST_F(ReportFolder, AStatusFileThatCannotBeCreatedIsMinusOne) {
-  const Block block = SampleBlock();
-  EXPECT_EQ(pf::WriteOptFile(path("no/such/folder.csv").c_str(), block.data(), static_cast<int>(block.size())), -1);
+  EXPECT_EQ(pf::CsvText(std::span(block).first(696), pf::itemStatus), std::nullopt);
+  EXPECT_EQ(pf::CsvText({}, pf::itemMaint), std::nullopt);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
 #include <stop_token>
+#include <vector>
 
 #include "viewer/viewer_fixture.h"
 
@@ -183,6 +185,42 @@ TEST(SaveCopy, AStoppedSaveLeavesTheDestinationAsItWas) {
     EXPECT_EQ(saveCopy(*opened, (d / "b.qovm").string(), stop.get_token(), staging), "the save was stopped");
     EXPECT_EQ(testing::contents(d / "b.qovm"), "old");
     EXPECT_EQ(entriesIn(d), 2u);
+  }
+}
+
+// Only a file or a link is replaced: a link at the destination is replaced,
+// never written through, and stays when the save fails; a FIFO or a device
+// at the destination fails the save and stays. Nothing is left beside them.
+TEST(SaveCopy, OnlyAFileOrALinkAtTheDestinationIsReplaced) {
+  testing::TempFolder folder("save-kind");
+  const auto& d = folder.path();
+  std::ofstream(d / "a.qovm") << "new";
+  const auto opened = CacheFile::open((d / "a.qovm").string());
+  ASSERT_TRUE(opened);
+
+  std::ofstream(d / "victim") << "keep";
+  fs::create_symlink(d / "victim", d / "link.qovm");
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(saveCopy(*opened, (d / "link.qovm").string(), stop.get_token()), "the save was stopped");
+  EXPECT_TRUE(fs::is_symlink(d / "link.qovm"));
+  EXPECT_EQ(saveCopy(*opened, (d / "link.qovm").string()), "");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / "link.qovm")));
+  EXPECT_EQ(testing::contents(d / "link.qovm"), "new");
+  EXPECT_EQ(testing::contents(d / "victim"), "keep");
+
+  ASSERT_EQ(::mkfifo((d / "fifo.qovm").c_str(), 0666), 0);
+  std::vector<fs::path> kept = {d / "fifo.qovm"};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod((d / "null.qovm").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    kept.push_back(d / "null.qovm");
+  }
+  for (const fs::path& to : kept) {
+    for (const Staging staging : {Staging::Unnamed, Staging::Named}) {
+      EXPECT_NE(saveCopy(*opened, to.string(), {}, staging), "") << to;
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(to))) << to;
+      EXPECT_EQ(entriesIn(d), 3 + kept.size()) << to;
+    }
   }
 }
 

@@ -1,0 +1,135 @@
+// The staged file itself: no name while it is written (or a short one of
+// fixed length where the file system makes no unnamed files), a short name
+// that someone else took over, a path that changed kind meanwhile, and whose
+// owner and mode a replacing file takes. What every writer of the library
+// leaves at its paths is tested with the writers.
+#include "platform/staged_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/staging_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vemra::platform::Ownership;
+using vemra::platform::StagedFile;
+using vemra::testing::StagingNames;
+
+class StagedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("vemra-staged-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(StagedFiles, WhileItIsWrittenTheFileHasNoNameOrAShortOneOfItsOwn) {
+  const std::string name(255, 'o');
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+    put(path(name), "old");
+    StagingNames calls;
+    calls.unnamed = unnamed;
+    {
+      StagedFile file(path(name).c_str(), calls);
+      ASSERT_GE(file.Descriptor(), 0);
+      ASSERT_TRUE(file.Write("new"));
+      const auto during = names();
+      if (unnamed) {
+        EXPECT_EQ(during, (std::vector<std::string>{name}));
+      } else {
+        ASSERT_EQ(during.size(), 2u);
+        EXPECT_EQ(during[0].size(), 15u);
+        EXPECT_TRUE(during[0].starts_with(".vemra-")) << during[0];
+      }
+      ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(read(path(name)), "new");
+    EXPECT_EQ(names(), (std::vector<std::string>{name}));
+  }
+}
+
+TEST_F(StagedFiles, AShortNameSomeoneElseTookIsNeitherWrittenThroughNorPutInPlace) {
+  put(path("victim"), "keep");
+  StagingNames calls;
+  calls.unnamed = false;
+  StagedFile file(path("out").c_str(), calls);
+  ASSERT_GE(file.Descriptor(), 0);
+  std::string taken;
+  for (const auto& name : names()) {
+    if (name.starts_with(".vemra-")) taken = name;
+  }
+  ASSERT_FALSE(taken.empty());
+  // Someone sharing the folder swaps the file under its short name for a link.
+  fs::remove(path(taken));
+  fs::create_symlink(path("victim"), path(taken));
+  EXPECT_TRUE(file.Write("new"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(read(path("victim")), "keep");
+  EXPECT_FALSE(fs::exists(path("out")));
+}
+
+TEST_F(StagedFiles, APathThatBecameSomethingElseThanAFileIsNotReplaced) {
+  for (const char* kind : {"a FIFO", "a folder"}) {
+    SCOPED_TRACE(kind);
+    put(path("out"), "old");
+    StagedFile file(path("out").c_str());
+    ASSERT_TRUE(file.Write("new"));
+    fs::remove(path("out"));
+    if (kind == std::string("a FIFO")) {
+      ASSERT_EQ(::mkfifo(path("out").c_str(), 0666), 0);
+    } else {
+      fs::create_directory(path("out"));
+    }
+    EXPECT_FALSE(file.Commit());
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path("out"))));
+    EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
+    fs::remove(path("out"));
+  }
+}
+
+TEST_F(StagedFiles, AReplacingFileTakesTheModeOfTheOldOneOrTheCallersOwn) {
+  const mode_t mask = ::umask(022);
+  for (const Ownership ownership : {Ownership::Replaced, Ownership::Caller}) {
+    put(path("out"), "old");
+    fs::permissions(path("out"), fs::perms(0640));
+    StagedFile file(path("out").c_str(), vemra::platform::SystemFileNames(), ownership);
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(fs::status(path("out")).permissions(),
+              fs::perms(ownership == Ownership::Replaced ? 0640 : 0644));
+  }
+  ::umask(mask);
+}
+
+}  // namespace
