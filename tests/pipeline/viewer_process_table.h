@@ -1,53 +1,47 @@
-// Test helper: a process named VemraFileViewer (a link of that name to sleep),
-// which file-output jobs require, ended by its pid.
+// Test helper: the process table that file-output jobs look in for the viewer,
+// made by the test (VEMRA_PROC_DIR for the helper's lifetime), so that a
+// VemraFileViewer running elsewhere on the machine (a developer's own) makes
+// no difference: the table is empty, or holds a live viewer once the test
+// starts one.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
-extern char** environ;
+#include "pipeline/scoped_variable.h"
 
 namespace vemra::testing {
 
-class StandInViewer {
+class ViewerProcessTable {
  public:
-  explicit StandInViewer(const std::filesystem::path& folder) {
-    const auto link = folder / "VemraFileViewer";
-    std::filesystem::create_directories(folder);
-    std::filesystem::remove(link);
-    std::filesystem::create_symlink("/bin/sleep", link);
-    const std::string path = link.string();
-    char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
-    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-    // Wait until the process table shows the name.
-    for (int i = 0; i < 100 && pid_ > 0; ++i) {
-      std::ifstream comm("/proc/" + std::to_string(pid_) + "/comm");
-      std::string name;
-      std::getline(comm, name);
-      if (name == "VemraFileViewer") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+  // An empty table in folder/proc: no viewer runs.
+  explicit ViewerProcessTable(const std::filesystem::path& folder)
+      : table_(makeTable(folder / "proc")), variable_("VEMRA_PROC_DIR", table_.string()) {}
+  ~ViewerProcessTable() {
+    std::error_code ignored;
+    std::filesystem::remove_all(table_, ignored);
   }
-  ~StandInViewer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+  ViewerProcessTable(const ViewerProcessTable&) = delete;
+  ViewerProcessTable& operator=(const ViewerProcessTable&) = delete;
+
+  // A live viewer in the table from now on (as /proc shows a process: its
+  // command name, and its state after the parenthesised name).
+  void startViewer() {
+    const auto process = table_ / "4242";
+    std::filesystem::create_directories(process);
+    std::ofstream(process / "comm") << "VemraFileViewer\n";
+    std::ofstream(process / "stat") << "4242 (VemraFileViewer) S 1 4242 4242 0 -1\n";
   }
-  StandInViewer(const StandInViewer&) = delete;
-  StandInViewer& operator=(const StandInViewer&) = delete;
-  bool running() const { return pid_ > 0; }
 
  private:
-  pid_t pid_ = 0;
+  static std::filesystem::path makeTable(const std::filesystem::path& table) {
+    std::filesystem::remove_all(table);
+    std::filesystem::create_directories(table);
+    return table;
+  }
+  std::filesystem::path table_;
+  ScopedVariable variable_;
 };
 
 }  // namespace vemra::testing
