@@ -193,4 +193,86 @@ TEST_F(Splitting, ASplitThenMergeGivesBackTheLayersInkFlagsOnce) {
   }
 }
 
+// Records of a merged layer written by hand, in the order the merge writes
+// them: the compression record right after the graphic start, each line's
+// number, then its colour planes and its white planes, a compression record
+// before a plane whose coding differs from the one before.
+RecordSpec coding(std::uint8_t type) { return {0x0B, {type, 0, 0, 0, 0, 0, 0, 0}}; }
+RecordSpec lineAt(std::uint8_t line) { return {0x56, {0, line, 0, 0, 0, 0, 0, 0}}; }
+RecordSpec plane(int opcode, std::uint8_t line) {
+  return {opcode, {0, 0, 0, 0, static_cast<std::uint8_t>(opcode), line, 0x11, 0x22, 0x33}};
+}
+// Ink flags: colour bytes 0 and 1, special-ink bytes 4 and 5.
+const RecordSpec kInkA{0x73, {1, 1, 0, 0, 0, 0, 0, 0}};
+const RecordSpec kInkB{0x73, {1, 0, 0, 0, 0, 1, 0, 0}};
+
+// Lines 3 to 5; line 4 codes its black plane raw and its white plane raw.
+std::vector<RecordSpec> mergedLines() {
+  return {coding(1),
+          lineAt(3), plane(0x57, 3), plane(0x59, 3), plane(0x5B, 3),
+          lineAt(4), coding(0), plane(0x57, 4), coding(1), plane(0x59, 4), coding(0), plane(0x5B, 4),
+          lineAt(5), coding(1), plane(0x57, 5), plane(0x59, 5), plane(0x5B, 5)};
+}
+
+// The bytes of a file's first layer: the ink flags ahead of it, its graphic
+// start through its graphic end.
+std::vector<std::uint8_t> firstLayerBytes(const std::vector<std::uint8_t>& file, const FileLayer& layer) {
+  const FileRecord& from = layer.before.empty() ? layer.records.front() : layer.before.front();
+  const FileRecord& to = layer.records.back();
+  return {file.begin() + static_cast<std::ptrdiff_t>(from.offset),
+          file.begin() + static_cast<std::ptrdiff_t>(to.offset + to.size)};
+}
+
+TEST_F(Splitting, ASplitThenMergeGivesBackALayersInkFlagsWhereTheyStood) {
+  auto inserted = [](std::vector<std::pair<std::size_t, RecordSpec>> at) {
+    auto records = mergedLines();
+    // Each index names a place in the unchanged lines; records at one place
+    // stand in the order given. Inserted from the back, so that the places
+    // ahead stay where they were.
+    std::stable_sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = at.rbegin(); it != at.rend(); ++it) {
+      records.insert(records.begin() + static_cast<std::ptrdiff_t>(it->first), it->second);
+    }
+    return records;
+  };
+  struct Case {
+    const char* what;
+    std::vector<RecordSpec> records;
+    std::vector<RecordSpec> before = {};
+  };
+  const Case cases[] = {
+      {"at its head, behind its compression record", inserted({{1, kInkA}})},
+      {"before its first compression record", inserted({{0, kInkA}})},
+      {"after a white plane and the compression record before it", inserted({{12, kInkA}})},
+      {"between the colour planes of a line", inserted({{8, kInkA}})},
+      {"between a line's colour and white planes", inserted({{4, kInkA}})},
+      {"right after a line's number", inserted({{6, kInkA}})},
+      {"at the end of a line, after its white plane", inserted({{5, kInkA}})},
+      {"after the last white plane", inserted({{17, kInkA}})},
+      {"A, B, A on three lines", inserted({{3, kInkA}, {12, kInkB}, {16, kInkA}})},
+      {"A, B, A on one line", inserted({{2, kInkA}, {3, kInkB}, {4, kInkA}})},
+      {"A and B before the compression record, A again behind it", inserted({{0, kInkA}, {0, kInkB}, {1, kInkA}})},
+      {"ahead of the graphic start", mergedLines(), {kInkA, kInkB}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileSpec spec;
+    spec.layerFlags = 0x14;
+    LayerSpec layer;
+    layer.start = graphicStart(true, true);
+    layer.records = c.records;
+    layer.before = c.before;
+    spec.layers = {layer};
+    write("in", spec);
+    ASSERT_EQ(pf::SplitData(path("in").c_str(), path("white").c_str(), path("colour").c_str()), 0);
+    checked("white");
+    checked("colour");
+    ASSERT_EQ(pf::MergeData(path("white").c_str(), path("colour").c_str(), path("again").c_str()), 0);
+    const auto in = checked("in"), again = checked("again");
+    ASSERT_EQ(again.layers.size(), 1u);
+    EXPECT_EQ(firstLayerBytes(readFile(path("again")), again.layers[0]),
+              firstLayerBytes(readFile(path("in")), in.layers[0]));
+  }
+}
+
 }  // namespace
