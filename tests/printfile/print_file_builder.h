@@ -249,6 +249,15 @@ inline std::vector<BandSpec> bands(int opcode, std::uint16_t first, int count, i
   return out;
 }
 
+// Records of a layer as they stand (LayerSpec::records): a compression
+// record, a line-number record, and a raster record of one plane whose data
+// names its plane and line.
+inline RecordSpec coding(std::uint8_t type) { return {0x0B, {type, 0, 0, 0, 0, 0, 0, 0}}; }
+inline RecordSpec lineAt(std::uint8_t line) { return {0x56, {0, line, 0, 0, 0, 0, 0, 0}}; }
+inline RecordSpec plane(int opcode, std::uint8_t line) {
+  return {opcode, {0, 0, 0, 0, static_cast<std::uint8_t>(opcode), line, 0x11, 0x22, 0x33}};
+}
+
 inline void writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));

@@ -197,11 +197,6 @@ TEST_F(Splitting, ASplitThenMergeGivesBackTheLayersInkFlagsOnce) {
 // them: the compression record right after the graphic start, each line's
 // number, then its colour planes and its white planes, a compression record
 // before a plane whose coding differs from the one before.
-RecordSpec coding(std::uint8_t type) { return {0x0B, {type, 0, 0, 0, 0, 0, 0, 0}}; }
-RecordSpec lineAt(std::uint8_t line) { return {0x56, {0, line, 0, 0, 0, 0, 0, 0}}; }
-RecordSpec plane(int opcode, std::uint8_t line) {
-  return {opcode, {0, 0, 0, 0, static_cast<std::uint8_t>(opcode), line, 0x11, 0x22, 0x33}};
-}
 // Ink flags: colour bytes 0 and 1, special-ink bytes 4 and 5.
 const RecordSpec kInkA{0x73, {1, 1, 0, 0, 0, 0, 0, 0}};
 const RecordSpec kInkB{0x73, {1, 0, 0, 0, 0, 1, 0, 0}};
