@@ -28,11 +28,13 @@ struct Reading {
 };
 
 // Where ink flags stood in a layer, in the order an output is given what
-// comes before a plane: its compression record, its line-number record.
-enum class Stood { kAheadOfCoding, kAheadOfLines, kOnLine };
+// comes before a plane: its graphic start, its compression record, its
+// line-number record.
+enum class Stood { kAheadOfStart, kAheadOfCoding, kAheadOfLines, kOnLine };
 
 // What one output has been given in the current layer, and the ink flags
-// (0x73) that it is still to be given before its next plane.
+// (0x73) that it is still to be given before its graphic start or its next
+// plane.
 struct Handed {
   explicit Handed(CQopCmd& file) : out(file) {}
   void NewLayer() {
@@ -217,6 +219,7 @@ int CSplitQop::ProcessGraphic() {
             b.SetByte(graphic_start::kWait, 0);
           }
           firstWhite = false;
+          if (const int w = toWhite.Flush(Stood::kAheadOfStart); w < 0) return w;
           if (const int w = white.Write(); w < 0) return w;
         }
         if (sides.colour) {
@@ -231,6 +234,7 @@ int CSplitQop::ProcessGraphic() {
             b.SetByte(graphic_start::kWait, 0);
           }
           firstColour = false;
+          if (const int w = toColour.Flush(Stood::kAheadOfStart); w < 0) return w;
           return colour.Write();
         }
         return 0;
@@ -241,8 +245,11 @@ int CSplitQop::ProcessGraphic() {
         // colour planes before its white planes, puts them back: to the
         // colour output until a white plane of the line has passed, then to
         // the white one. The other output of a layer of both is given the
-        // latest before its next plane, where such a merge finds them
-        // repeated and drops them.
+        // latest before its next plane (before its graphic start, when they
+        // stood ahead of the layer's), where such a merge finds them
+        // repeated and drops them. A layer that neither output keeps keeps
+        // none of its flags either.
+        if (!sides.colour && !sides.white) return 0;
         Handed* owner = &toColour;
         Handed* other = &toWhite;
         bool otherKeeps = sides.white;
@@ -253,7 +260,10 @@ int CSplitQop::ProcessGraphic() {
         if (otherKeeps) {
           other->held.Clear();
           other->held.Hold(c);
-          other->heldStood = !at.typed ? Stood::kAheadOfCoding : !at.lined ? Stood::kAheadOfLines : Stood::kOnLine;
+          other->heldStood = !at.inLayer ? Stood::kAheadOfStart
+                             : !at.typed ? Stood::kAheadOfCoding
+                             : !at.lined ? Stood::kAheadOfLines
+                                         : Stood::kOnLine;
         }
         return giveInkFlags(*owner, at, c);
       }

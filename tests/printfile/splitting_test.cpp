@@ -270,4 +270,50 @@ TEST_F(Splitting, ASplitThenMergeGivesBackALayersInkFlagsWhereTheyStood) {
   }
 }
 
+TEST_F(Splitting, InkFlagsAheadOfALayerStayAheadOfItInBothOutputsAndGoNowhereElse) {
+  // A white layer; a layer of neither kind, which neither output keeps; a
+  // layer of both with flags A, B ahead of its graphic start; a white layer
+  // with flags of its own ahead of it.
+  const RecordSpec kInkC{0x73, {0, 1, 0, 0, 0, 0, 0, 0}};
+  const RecordSpec kInkD{0x73, {0, 0, 0, 0, 1, 1, 0, 0}};
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  LayerSpec neither;
+  neither.start = graphicStart(false, false);
+  neither.before = {kInkC};
+  neither.records = std::vector<RecordSpec>{coding(1), kInkC};
+  LayerSpec both;
+  both.start = graphicStart(true, true);
+  both.before = {kInkA, kInkB};
+  both.records = mergedLines();
+  LayerSpec white = layerOf(false, true, 6, 2, 7);
+  white.before = {kInkD};
+  spec.layers = {layerOf(false, true, 0, 2, 5), neither, both, white};
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  const auto w = checked("white"), k = checked("colour");
+  auto records = [](std::vector<RecordSpec> list) {
+    std::vector<Raster> out;
+    for (const auto& r : list) out.emplace_back(r.opcode, r.body);
+    return out;
+  };
+  auto before = [](const FileLayer& layer) {
+    std::vector<Raster> out;
+    for (const auto& r : layer.before) out.emplace_back(r.code, r.body);
+    return out;
+  };
+  ASSERT_EQ(w.layers.size(), 3u);
+  ASSERT_EQ(k.layers.size(), 1u);
+  // The colour output owns the flags of the layer of both; the white one is
+  // given the latest, ahead of its graphic start as it stood. Nothing of the
+  // layer of neither kind is in either output, and no flags are behind a
+  // graphic start.
+  EXPECT_EQ(before(w.layers[0]), records({}));
+  EXPECT_EQ(before(w.layers[1]), records({kInkB}));
+  EXPECT_EQ(before(w.layers[2]), records({kInkD}));
+  EXPECT_EQ(before(k.layers[0]), records({kInkA, kInkB}));
+  for (const auto* file : {&w, &k}) {
+    for (const auto& layer : file->layers) EXPECT_EQ(inkFlagsOf(layer), std::vector<Raster>{});
+  }
+}
+
 }  // namespace
