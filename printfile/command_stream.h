@@ -194,6 +194,8 @@ class CQopCmd {
   // Writes this object's command, another's, or a buffer's logical bytes.
   int WriteCommand();
   int WriteCommand(const CQopCmd& other);
+  // A command kept apart from any CQopCmd: its head and body.
+  int WriteCommand(const TByteArray& head, const TByteArray& body) { return Put(head, body); }
   int WriteBuff(const TByteArray& buffer);
   int Write() { return WriteCommand(); }
   int Write(const CQopCmd& other) { return WriteCommand(other); }

@@ -68,6 +68,22 @@ void OutputLayers::FillEndBlock(CQopCmd& cmd, std::uint64_t position) const {
   cmd.Body().SetDWord(kFooterLengthAt, static_cast<std::uint32_t>(position - footerStart_));
 }
 
+void HeldRecords::Hold(const CQopCmd& c) {
+  auto copy = [](const TByteArray& from) {
+    auto to = std::make_unique<TByteArray>(static_cast<std::size_t>(from.GetSize()));
+    to->Copy(from.GetSize(), from.GetData());
+    return to;
+  };
+  held_.push_back({copy(c.Head()), copy(c.Body())});
+}
+
+int HeldRecords::WriteTo(CQopCmd& out) const {
+  for (const Held& h : held_) {
+    if (const int r = out.WriteCommand(*h.head, *h.body); r < 0) return r;
+  }
+  return 0;
+}
+
 int EndOutput(CQopCmd& out, const OutputLayers& layers, CQopCmd& endBlock) {
   layers.FillEndBlock(endBlock, out.Written());
   if (const int r = out.Write(endBlock); r < 0) return r;

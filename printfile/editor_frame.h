@@ -163,6 +163,23 @@ class OutputLayers final : public CommandWatcher {
   std::uint64_t footerStart_ = 0;
 };
 
+// Records kept back until it is known where they go (ink flags that stood
+// where an output had nothing of theirs yet), written later in their order.
+class HeldRecords {
+ public:
+  void Hold(const CQopCmd& c);
+  void Clear() { held_.clear(); }
+  bool Empty() const { return held_.empty(); }
+  // Writes every held record to out, in the order held; 0 or a write fault.
+  int WriteTo(CQopCmd& out) const;
+
+ private:
+  struct Held {
+    std::unique_ptr<TByteArray> head, body;
+  };
+  std::vector<Held> held_;
+};
+
 // Writes the end block (its footer length set) and the zero fill to out.
 // endBlock may be out itself or the input whose end block it is.
 int EndOutput(CQopCmd& out, const OutputLayers& layers, CQopCmd& endBlock);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace vemra::printfile {
 
@@ -174,45 +175,71 @@ int CReversalQop::ProcessHeader() {
 int CReversalQop::ProcessGraphic(std::uint8_t wait) {
   CQopCmd& in = Input(0);
   CQopCmd& out = Output(0);
-  // First the colour layers with the new wait; then, from the first layer
-  // again, the white layers, the first of them with the colour layers'
-  // former wait. What stands between the header and the first layer (the
-  // preview) is written once, in the first pass.
-  std::int64_t firstLayer = -1;
+  // A layer is what stands between the end of the one before it and its own
+  // graphic end: the records ahead of its graphic start (its ink flags) go
+  // with it. The first walk notes where each layer begins and which it is,
+  // and where the header ends: through the preview, when one stands before
+  // the first layer. Then the colour layers, with the new wait, and the
+  // white layers, the first of them with the colour layers' former wait,
+  // are copied from where they begin; the footer follows the last layer.
+  struct Layer {
+    std::int64_t from = 0;
+    bool colour = false;
+  };
+  std::vector<Layer> layers;
+  layers.reserve(static_cast<std::size_t>(layers_));
+  const std::int64_t headerEnd = in.GetPosition();
+  std::int64_t layersFrom = headerEnd;
   std::uint8_t formerWait = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1 && layers_ > 0 && in.Seek(firstLayer) < 0) return kOutOfOrder;
-    bool firstWhite = true;
-    for (int l = 0; l < layers_; ++l) {
-      bool started = false, written = false;
-      const int r = ReadLayer(in, 0, [&](CQopCmd& c) {
+  for (int l = 0; l < layers_; ++l) {
+    Layer layer{in.GetPosition(), false};
+    bool started = false, headed = false;  // its graphic start read; the header's preview read
+    const int r = ReadLayer(in, 0, [&](CQopCmd& c) {
+      if (c.Is(record::kPreview) && l == 0 && !started && !headed) {
+        headed = true;
+        layer.from = layersFrom = in.GetPosition();
+      } else if (c.Is(record::kGraphicStart)) {
+        started = true;
+        const TByteArray& b = c.Body();
+        layer.colour = b.GetByte(graphic_start::kColour) != 0;
+        if (layer.colour == (b.GetByte(graphic_start::kWhite) != 0)) return static_cast<int>(kMixedLayer);
+        if (layer.colour) formerWait = b.GetByte(graphic_start::kWait);
+      }
+      return 0;
+    });
+    if (r < 0) return r;
+    layers.push_back(layer);
+  }
+  const std::int64_t footer = in.GetPosition();
+
+  // The header's preview, as it stood.
+  if (in.Seek(headerEnd) < 0) return kOutOfOrder;
+  while (in.GetPosition() < layersFrom) {
+    if (const int r = ReadNext(in, 0); r < 0) return r;
+    if (const int r = out.Write(in); r < 0) return r;
+  }
+  bool firstWhite = true;
+  for (const bool colour : {true, false}) {
+    for (const Layer& layer : layers) {
+      if (layer.colour != colour) continue;
+      if (in.Seek(layer.from) < 0) return kOutOfOrder;
+      const int r = CopyLayer(in, 0, out, Layers(0), [&](CQopCmd& c) {
         if (c.Is(record::kGraphicStart)) {
           TByteArray& b = c.Body();
-          const bool colour = b.GetByte(graphic_start::kColour) != 0, white = b.GetByte(graphic_start::kWhite) != 0;
-          if (colour == white) return static_cast<int>(kMixedLayer);
-          if (firstLayer < 0) firstLayer = in.GetPosition() - c.Head().GetSize() - c.Body().GetSize();
-          started = true;
-          written = pass == 0 ? colour : white;
-          if (!written) return 0;
-          if (pass == 0) {
-            formerWait = b.GetByte(graphic_start::kWait);
+          if (colour) {
             setWait(b, wait);
             b.SetByte(graphic_start::kPassValue, wait != 0);
           } else if (firstWhite) {
             setWait(b, formerWait);
             firstWhite = false;
           }
-          return out.Write(c);
         }
-        if (!started) return pass == 0 && l == 0 ? out.Write(c) : 0;
-        if (!written) return 0;
-        if (c.Is(record::kGraphicEnd)) return EndLayer(out, Layers(0), c);
         return out.Write(c);
       });
       if (r < 0) return r;
     }
   }
-  return 0;
+  return in.Seek(footer) < 0 ? kOutOfOrder : 0;
 }
 
 }  // namespace vemra::printfile

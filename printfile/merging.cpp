@@ -17,13 +17,19 @@ constexpr std::int64_t kEnded = std::numeric_limits<std::int64_t>::max();
 bool isJobType(std::uint8_t type) { return type == 10 || type == 11 || type == 12; }
 
 // Skips what may stand before a layer (zero runs, a preview) up to its
-// graphic start; anything else there is fault.
-int readGraphicStart(CQopCmd& in, int input, int fault) {
+// graphic start, handing ink flags found there to inkFlags; anything else
+// there is fault.
+template <typename InkFlags>
+int readGraphicStart(CQopCmd& in, int input, int fault, InkFlags&& inkFlags) {
   for (;;) {
     const int r = ReadNext(in, input);
     if (r < 0) return r;
     const int kind = in.Kind();
     if (kind == kNulRun || kind == record::kPreview) continue;
+    if (kind == record::kLayerInk) {
+      if (const int w = inkFlags(in); w < 0) return w;
+      continue;
+    }
     return kind == record::kGraphicStart ? r : fault;
   }
 }
@@ -105,8 +111,27 @@ int CMergeQop::ProcessGraphic_CMYKW() {
   CQopCmd& first = Input(0);
   CQopCmd& colour = Input(1);
   CQopCmd& out = Output(0);
-  if (const int r = readGraphicStart(colour, 1, kColourLayerNotGraphic); r < 0) return r;
-  if (const int r = readGraphicStart(first, 0, kLayerNotGraphic); r < 0) return r;
+
+  // Ink flags (0x73) stand in the merged layer where they stood in their
+  // files, in line order like the planes: each holds from where it stands
+  // for the planes after it. One equal to the flags just before it in the
+  // layer changes nothing and is dropped (a split gives a layer's flags to
+  // both of its files, and merging them again gives the layer back); any
+  // other, an earlier one again among them, is written.
+  std::vector<std::uint8_t> lastInk, ink;
+  bool anyInk = false;
+  auto writeInkFlags = [&](const CQopCmd& c) {
+    const TByteArray& head = c.Head();
+    const TByteArray& body = c.Body();
+    ink.assign(head.GetData(), head.GetData() + head.GetSize());
+    ink.insert(ink.end(), body.GetData(), body.GetData() + body.GetSize());
+    if (anyInk && ink == lastInk) return 0;
+    anyInk = true;
+    lastInk.swap(ink);
+    return out.Write(c);
+  };
+  if (const int r = readGraphicStart(colour, 1, kColourLayerNotGraphic, writeInkFlags); r < 0) return r;
+  if (const int r = readGraphicStart(first, 0, kLayerNotGraphic, writeInkFlags); r < 0) return r;
 
   TByteArray& start = first.Body();
   const TByteArray& colourStart = colour.Body();
@@ -120,40 +145,36 @@ int CMergeQop::ProcessGraphic_CMYKW() {
   if (!special_) start.SetByte(graphic_start::kPlaneKind, colourStart.GetByte(graphic_start::kPlaneKind));
   if (const int r = out.Write(first); r < 0) return r;
   // The layer's coding stands right after its graphic start, as in any
-  // layer: PackBits, which both files start with.
+  // layer: PackBits, which both files start with. Only ink flags that stood
+  // ahead of a file's own coding come before it.
   int outType = 1;
-  if (const int r = out.WriteCompMode(outType); r < 0) return r;
+  bool coded = false;
+  auto code = [&] {
+    if (coded) return 0;
+    coded = true;
+    return out.WriteCompMode(outType);
+  };
 
   // g: the line being written; h, w: the next line of the colour and the
   // first file. The file whose next line is g is read on; when neither is,
   // g moves to the smaller and its line-number record is written. Every
   // plane of both files goes to the merged layer, after the line's number
-  // and the compression record it needs; so do the layers' ink-flag records.
-  //
-  // Ink flags (0x73): each file's record describes the planes that file
-  // brings, and both stand in the merged layer where they stood in line
-  // order, the colour file's first when both open their layers (the colour
-  // file is read first). Like every record that sets a state of the stream
-  // (compression, line number), a 0x73 holds until the next one: from where
-  // it stands, the first file's (white or special-ink) record governs the
-  // merged layer. A record the layer already holds byte for byte is not
-  // written again: a split gives a layer's records to both of its files, and
-  // merging those files again gives the layer back as it was.
-  std::vector<std::vector<std::uint8_t>> inkFlags;
-  auto writeInkFlags = [&](const CQopCmd& c) {
-    const TByteArray& body = c.Body();
-    std::vector<std::uint8_t> bytes(body.GetData(), body.GetData() + body.GetSize());
-    bytes.insert(bytes.begin(), c.Head().GetData(), c.Head().GetData() + c.Head().GetSize());
-    if (std::find(inkFlags.begin(), inkFlags.end(), bytes) != inkFlags.end()) return 0;
-    inkFlags.push_back(std::move(bytes));
-    return out.Write(c);
-  };
+  // and the compression record it needs.
   std::int64_t g = -1, h = -1, w = -1;
   int colourType = 1, firstType = 1;
-  auto readOn = [&](CQopCmd& in, int input, std::int64_t& next, int& type) {
+  bool colourStarted = false, firstStarted = false;  // read more than ink flags in the layer
+  auto readOn = [&](CQopCmd& in, int input, std::int64_t& next, int& type, bool& started) {
     const int r = ReadNext(in, input);
     if (r < 0) return r;
     const int kind = in.Kind();
+    if (kind == record::kLayerInk) {
+      if (started) {
+        if (const int c = code(); c < 0) return c;
+      }
+      return writeInkFlags(in);
+    }
+    if (kind == kNulRun) return 0;
+    started = true;
     if (kind == record::kCompression) {
       type = in.Body().GetByte(0);
     } else if (kind == record::kLineNumber) {
@@ -162,8 +183,6 @@ int CMergeQop::ProcessGraphic_CMYKW() {
       next = line;
     } else if (kind == record::kGraphicEnd) {
       next = kEnded;
-    } else if (kind == record::kLayerInk) {
-      return writeInkFlags(in);
     } else if (record::IsRaster(kind)) {
       if (g < 0) return FromInput(kLinesFall, input);  // raster data before any line number
       if (type != outType) {
@@ -178,14 +197,16 @@ int CMergeQop::ProcessGraphic_CMYKW() {
     int r = 0;
     if (g < h && g < w) {
       g = std::min(h, w);
-      r = out.WriteLineNo(static_cast<int>(g));
+      r = code();
+      if (r >= 0) r = out.WriteLineNo(static_cast<int>(g));
     } else if (h == g) {
-      r = readOn(colour, 1, h, colourType);
+      r = readOn(colour, 1, h, colourType, colourStarted);
     } else {
-      r = readOn(first, 0, w, firstType);
+      r = readOn(first, 0, w, firstType, firstStarted);
     }
     if (r < 0) return r;
   }
+  if (const int r = code(); r < 0) return r;
   return EndLayer(out, Layers(0), first);
 }
 

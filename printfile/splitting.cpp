@@ -3,6 +3,7 @@
 #include "printfile/splitting.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "printfile/dot_count_record.h"
 
@@ -16,34 +17,78 @@ bool isSplittable(const TByteArray& b) {
          (flags == 0x12 || flags == 0x14 || flags == 0x54 || flags == 0x74);
 }
 
-// What one output has been given in the current layer.
+// Where the input stands in the current layer.
+struct Reading {
+  int type = 1;              // compression, carried from layer to layer
+  std::int64_t line = 0;     // line number, carried from layer to layer
+  bool inLayer = false;      // its graphic start read
+  bool typed = false;        // a compression record of the layer read
+  bool lined = false;        // a line-number record of the layer read
+  bool whiteOnLine = false;  // a white plane read since the last line-number record
+};
+
+// Where ink flags stood in a layer, in the order an output is given what
+// comes before a plane: its graphic start, its compression record, its
+// line-number record.
+enum class Stood { kAheadOfStart, kAheadOfCoding, kAheadOfLines, kOnLine };
+
+// What one output has been given in the current layer, and the ink flags
+// (0x73) that it is still to be given before its graphic start or its next
+// plane.
 struct Handed {
+  explicit Handed(CQopCmd& file) : out(file) {}
+  void NewLayer() {
+    type = -1;
+    line = -1;
+    held.Clear();
+  }
+  // Writes the held flags when they stood no further in than upTo.
+  int Flush(Stood upTo) {
+    if (held.Empty() || heldStood > upTo) return 0;
+    const int r = held.WriteTo(out);
+    held.Clear();
+    return r;
+  }
+  CQopCmd& out;
   int type = -1;
   std::int64_t line = -1;
-  bool layer = false;  // this layer's graphic start
+  HeldRecords held;  // at most one record: the latest flags it was not given
+  Stood heldStood = Stood::kOnLine;
 };
 
 // A raster record to one output, after the compression and line-number
-// records it needs there.
-int give(CQopCmd& out, Handed& given, int type, std::int64_t line, const CQopCmd& raster) {
-  if (type != given.type) {
-    if (const int r = out.WriteCompMode(type); r < 0) return r;
-    given.type = type;
+// records it needs there, with the ink flags held for it where they stood.
+int give(Handed& given, const Reading& at, const CQopCmd& raster) {
+  CQopCmd& out = given.out;
+  if (given.type < 0) {
+    if (const int r = given.Flush(Stood::kAheadOfCoding); r < 0) return r;
   }
-  if (line != given.line) {
-    if (const int r = out.WriteLineNo(static_cast<int>(line)); r < 0) return r;
-    given.line = line;
+  if (at.type != given.type) {
+    if (const int r = out.WriteCompMode(at.type); r < 0) return r;
+    given.type = at.type;
   }
+  if (const int r = given.Flush(Stood::kAheadOfLines); r < 0) return r;
+  if (at.line != given.line) {
+    if (const int r = out.WriteLineNo(static_cast<int>(at.line)); r < 0) return r;
+    given.line = at.line;
+  }
+  if (const int r = given.Flush(Stood::kOnLine); r < 0) return r;
   return out.Write(raster);
 }
 
-// A layer's ink-flag record to one output, after the compression record
-// that stands first in every layer.
-int giveInkFlags(CQopCmd& out, Handed& given, int type, const CQopCmd& flags) {
-  if (given.type < 0) {
-    if (const int r = out.WriteCompMode(type); r < 0) return r;
-    given.type = type;
+// Ink flags to an output where they stood: after the compression and
+// line-number records that the input gave before them in this layer.
+int giveInkFlags(Handed& given, const Reading& at, const CQopCmd& flags) {
+  CQopCmd& out = given.out;
+  if (at.typed && at.type != given.type) {
+    if (const int r = out.WriteCompMode(at.type); r < 0) return r;
+    given.type = at.type;
   }
+  if (at.lined && at.line != given.line) {
+    if (const int r = out.WriteLineNo(static_cast<int>(at.line)); r < 0) return r;
+    given.line = at.line;
+  }
+  given.held.Clear();  // older flags that it printed nothing under
   return out.Write(flags);
 }
 
@@ -142,20 +187,21 @@ int CSplitQop::ProcessHeader() {
 
 int CSplitQop::ProcessGraphic() {
   CQopCmd& in = Input(0);
-  CQopCmd& white = Output(0);
-  CQopCmd& colour = Output(1);
-  int type = 1;
-  std::int64_t line = 0;
+  Handed toWhite(Output(0)), toColour(Output(1));
+  CQopCmd& white = toWhite.out;
+  CQopCmd& colour = toColour.out;
+  Reading at;
   bool firstWhite = true, firstColour = true;
   for (int l = 0; l < layers_; ++l) {
-    bool layerWhite = false, layerColour = false;
-    Handed toWhite, toColour;  // nothing given yet in this layer
+    const LayerSides sides = sides_[static_cast<std::size_t>(l)];
+    toWhite.NewLayer();
+    toColour.NewLayer();
+    at.inLayer = at.typed = at.lined = at.whiteOnLine = false;
     const int r = ReadLayer(in, 0, [&](CQopCmd& c) {
       const int kind = c.Kind();
       if (kind == record::kGraphicStart) {
-        layerColour = sides_[static_cast<std::size_t>(l)].colour;
-        layerWhite = sides_[static_cast<std::size_t>(l)].white;
-        if (layerWhite) {
+        at.inLayer = true;
+        if (sides.white) {
           white.Copy(c);
           TByteArray& b = white.Body();
           b.SetByte(graphic_start::kColour, 0);
@@ -163,7 +209,7 @@ int CSplitQop::ProcessGraphic() {
           b.SetByte(graphic_start::kDotModes, b.GetByte(graphic_start::kDotModes) & 0xFC);
           b.SetByte(graphic_start::kPassValue, b.GetByte(graphic_start::kPassValue) & 0xFE);
           b.SetByte(graphic_start::kPlaneKind, 0);
-          if (layerColour) {
+          if (sides.colour) {
             b.SetByte(graphic_start::kDouble, 0);
           } else if (reversal_) {
             b.SetByte(graphic_start::kDouble, colourDouble_);
@@ -173,10 +219,10 @@ int CSplitQop::ProcessGraphic() {
             b.SetByte(graphic_start::kWait, 0);
           }
           firstWhite = false;
-          toWhite.layer = true;
+          if (const int w = toWhite.Flush(Stood::kAheadOfStart); w < 0) return w;
           if (const int w = white.Write(); w < 0) return w;
         }
-        if (layerColour) {
+        if (sides.colour) {
           colour.Copy(c);
           TByteArray& b = colour.Body();
           b.SetByte(graphic_start::kWhite, 0);
@@ -188,32 +234,56 @@ int CSplitQop::ProcessGraphic() {
             b.SetByte(graphic_start::kWait, 0);
           }
           firstColour = false;
-          toColour.layer = true;
+          if (const int w = toColour.Flush(Stood::kAheadOfStart); w < 0) return w;
           return colour.Write();
         }
         return 0;
       }
-      if (kind == record::kCompression) {
-        type = c.Body().GetByte(0);
-      } else if (kind == record::kLayerInk) {
-        // A layer's ink flags describe the planes of its layer: each output
-        // that keeps planes of the layer gets them, a layer of white and
-        // colour both (a merge of the two outputs then writes them once).
-        if (toWhite.layer) {
-          if (const int w = giveInkFlags(white, toWhite, type, c); w < 0) return w;
+      if (kind == record::kLayerInk) {
+        // Ink flags hold from where they stand for the planes after them.
+        // They go where a merge of the two outputs, which gives each line's
+        // colour planes before its white planes, puts them back: to the
+        // colour output until a white plane of the line has passed, then to
+        // the white one. The other output of a layer of both is given the
+        // latest before its next plane (before its graphic start, when they
+        // stood ahead of the layer's), where such a merge finds them
+        // repeated and drops them. A layer that neither output keeps keeps
+        // none of its flags either.
+        if (!sides.colour && !sides.white) return 0;
+        Handed* owner = &toColour;
+        Handed* other = &toWhite;
+        bool otherKeeps = sides.white;
+        if (!sides.colour || (sides.white && at.whiteOnLine)) {
+          std::swap(owner, other);
+          otherKeeps = sides.colour;
         }
-        if (toColour.layer) return giveInkFlags(colour, toColour, type, c);
+        if (otherKeeps) {
+          other->held.Clear();
+          other->held.Hold(c);
+          other->heldStood = !at.inLayer ? Stood::kAheadOfStart
+                             : !at.typed ? Stood::kAheadOfCoding
+                             : !at.lined ? Stood::kAheadOfLines
+                                         : Stood::kOnLine;
+        }
+        return giveInkFlags(*owner, at, c);
+      }
+      if (kind == record::kCompression) {
+        at.type = c.Body().GetByte(0);
+        at.typed = at.inLayer;
       } else if (kind == record::kLineNumber) {
-        line = c.Body().GetWord(0);
+        at.line = c.Body().GetWord(0);
+        at.lined = true;
+        at.whiteOnLine = false;
       } else if (record::IsWhitePlane(kind)) {
-        return give(white, toWhite, type, line, c);
+        at.whiteOnLine = true;
+        return give(toWhite, at, c);
       } else if (record::IsRaster(kind)) {
-        return give(colour, toColour, type, line, c);
+        return give(toColour, at, c);
       } else if (kind == record::kGraphicEnd) {
-        if (toWhite.layer) {
+        if (sides.white) {
           if (const int w = EndLayer(white, Layers(0), c); w < 0) return w;
         }
-        if (toColour.layer) return EndLayer(colour, Layers(1), c);
+        if (sides.colour) return EndLayer(colour, Layers(1), c);
       }
       return 0;
     });

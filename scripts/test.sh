@@ -23,21 +23,20 @@ VEMRA_FILTER=build/filter/VemraFilter VEMRA_PPD=build/filter/Vemra.ppd VEMRA_DRI
 # One clang build with AddressSanitizer and UndefinedBehaviorSanitizer runs
 # the unit tests again and every parser's fuzz target (libFuzzer; the libraries
 # carry its coverage hooks); only the libraries, where the tests spend their
-# time, are optimised, which keeps the build short. Each fuzz
-# target runs VEMRA_FUZZ_SECONDS (20 unless set) from its seeds and its
-# committed cases; a finding fails the step and is left in
-# build-asan/tests/fuzz/findings/. The runs are timed, not counted, so eight go
-# side by side whatever the number of cores: the step takes three rounds of
-# VEMRA_FUZZ_SECONDS.
+# time, are optimised, which keeps the build short. Each fuzz target replays
+# its committed cases and runs its own count of inputs from a fixed seed
+# (tests/fuzz/CMakeLists.txt), so the step gives the same verdict on every run
+# and machine; a finding fails the step and is left in
+# build-asan/tests/fuzz/findings/.
 cmake -S . -B build-asan -G Ninja "${lld[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-  -DVEMRA_LIBRARY_OPTIONS=-O1 -DVEMRA_FUZZ=ON -DVEMRA_FUZZ_SECONDS="${VEMRA_FUZZ_SECONDS:-20}" \
+  -DVEMRA_LIBRARY_OPTIONS=-O1 -DVEMRA_FUZZ=ON -DVEMRA_FUZZ_SECONDS=0 \
   -DVEMRA_BUILD_BENCH=OFF -DVEMRA_BUILD_APPS=OFF
 cmake --build build-asan -j "$jobs" --target all fuzz_targets
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit -j "$tests" --output-on-failure --timeout 600
-# The fuzz runs are timed, so they go on beside the ThreadSanitizer build.
-ctest --test-dir build-asan -L fuzz -j 8 --output-on-failure > build-asan/fuzz.log 2>&1 &
+# The fuzz runs go on beside the ThreadSanitizer build.
+ctest --test-dir build-asan -L fuzz -j "$jobs" --output-on-failure > build-asan/fuzz.log 2>&1 &
 fuzz=$!
 trap 'kill "$fuzz" 2>/dev/null || true' EXIT
 

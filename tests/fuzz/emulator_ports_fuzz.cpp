@@ -22,10 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto stream = choices.rest();
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return 0;
-  std::jthread peer([fd = fds[1], stream] {
-    writeAll(fd, stream);
-    ::close(fd);
-  });
+  // The whole input is queued on the connection before the port reads, so
+  // that every read takes what it asks for and a run takes the same steps each
+  // time; only an input larger than the socket holds is written beside it.
+  std::size_t queued = 0;
+  while (queued < stream.size()) {
+    const ssize_t n = ::send(fds[1], stream.data() + queued, stream.size() - queued, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n <= 0) break;
+    queued += static_cast<std::size_t>(n);
+  }
+  std::jthread peer;
+  if (queued == stream.size()) {
+    ::close(fds[1]);
+  } else {
+    peer = std::jthread([fd = fds[1], rest = stream.subspan(queued)] {
+      writeAll(fd, rest);
+      ::close(fd);
+    });
+  }
   Journal journal(std::nullopt, false);
   EmulatorCore core(defaultPrinterState(static_cast<Model>(port / 3 % 3)), journal);
   FileDescriptor connection(fds[0]);

@@ -16,19 +16,29 @@
 
 namespace vemra::fuzz {
 
-// One file per fuzz process under $TMPDIR, rewritten for every input and
-// removed at exit; `suffix` keeps readers that look at the name happy.
+// One file per fuzz process, rewritten for every input and removed at exit;
+// `suffix` keeps readers that look at the name happy. It lies in
+// $VEMRA_FUZZ_FOLDER, a folder the process has to itself (the fuzz tests give
+// each target one, so that the path the readers see, and so the run, is the
+// same every time), else in a folder of its own under $TMPDIR.
 class InputFile {
  public:
   explicit InputFile(std::string_view suffix = {}) {
+    const char* given = std::getenv("VEMRA_FUZZ_FOLDER");
     const char* tmp = std::getenv("TMPDIR");
-    dir_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("vemra-fuzz-" + std::to_string(::getpid()));
+    if (given && *given) {
+      dir_ = given;
+    } else {
+      dir_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("vemra-fuzz-" + std::to_string(::getpid()));
+      owned_ = true;
+    }
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / ("input" + std::string(suffix))).string();
   }
   ~InputFile() {
     std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    std::filesystem::remove(path_, ignored);
+    if (owned_) std::filesystem::remove_all(dir_, ignored);
   }
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -43,6 +53,7 @@ class InputFile {
 
  private:
   std::filesystem::path dir_;
+  bool owned_ = false;  // made for this process, removed with it
   std::string path_;
 };
 

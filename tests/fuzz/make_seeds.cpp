@@ -4,6 +4,8 @@
 // files from the page pipeline, PNGs from the PNG writer, firmware packages,
 // and the communication bytes the printer emulator answers the library's own
 // requests with. A target that takes choice bytes first gets them prefixed.
+// The seeds are the same on every run: what carries a time (a print file's
+// job time, the printer's clock) is written from a clock held still.
 #include <cups/raster.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +38,26 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 fs::path seedsDir;
+
+// The time every seed is written at: 2020-09-13 12:26:40 UTC.
+constexpr std::uint32_t kSeedTime = 1600000000;
+
+// The machine the seeds' print files are made on.
+class SeedHost final : public vemra::pipeline::EnvironmentSource {
+ public:
+  std::int32_t GetBundleVersion() override { return 0x01000000; }
+  std::int32_t GetDylibVersion(long) override { return 0x01000000; }
+  vemra::platform::OsVersion GetOSVersion() override { return {6, 1, 0}; }
+  std::string GetCpuID() override { return "Seed CPU @ 2.00GHz"; }
+  vemra::platform::HostMemory GetMemory() override { return {16384, 8192, 16000}; }
+};
+
+// The emulated printer of a model, its clock held at the seeds' time.
+vemra::emulator::PrinterState seedPrinter(vemra::emulator::Model model) {
+  auto state = vemra::emulator::defaultPrinterState(model);
+  state.hostClock = kSeedTime;
+  return state;
+}
 
 void seed(const std::string& target, const std::string& name, const Bytes& bytes, const Bytes& prefix = {}) {
   fs::create_directories(seedsDir / target);
@@ -175,8 +197,10 @@ void printFileSeeds() {
               {"white-colour-raw", VEMRA_INK_WHITE_COLOR, 0, 0},
               {"white-only-hq", VEMRA_INK_WHITE_ONLY, 4, 1}};
   for (const auto& job : jobs) {
-    const PipelineFile made =
-        makePipelineFile(testJobOption(job.ink, job.resolution), job.compression, 1, 1, {squares[0], squares[1]});
+    const vemra::platform::FixedClock clock(kSeedTime);
+    SeedHost host;
+    const PipelineFile made = makePipelineFile(testJobOption(job.ink, job.resolution), job.compression, 1, 1,
+                                               {squares[0], squares[1]}, true, {&clock, &host});
     if (!made.bytes.empty()) files.emplace_back(job.name, made.bytes);
   }
   for (const auto& [name, bytes] : files) {
@@ -263,7 +287,7 @@ void communicationSeeds() {
     const std::string name(row.name);
     seed("emulator_ports", "job-" + name, job.SerializeForJobPort(), {0});
     for (const auto model : {vemra::emulator::Model::Vemra, vemra::emulator::Model::Lumbo}) {
-      vemra::emulator::EmulatorCore core(vemra::emulator::defaultPrinterState(model), journal);
+      vemra::emulator::EmulatorCore core(seedPrinter(model), journal);
       const auto plan = core.handleJob(request, vemra::emulator::Transport::Usb);
       Bytes reply;
       for (const auto& write : plan.writes) reply.insert(reply.end(), write.begin(), write.end());
@@ -289,7 +313,7 @@ void communicationSeeds() {
   for (const std::uint16_t code : {0x07, 0x09, 0x0A, 0x0C, 0x0D, 0x0E, 0x13, 0x14}) {
     const control::Request request{code, Bytes(4, 0)};
     seed("emulator_ports", "control-" + std::to_string(code), request.Serialize(), {1});
-    vemra::emulator::EmulatorCore core(vemra::emulator::defaultPrinterState(vemra::emulator::Model::Vemra), journal);
+    vemra::emulator::EmulatorCore core(seedPrinter(vemra::emulator::Model::Vemra), journal);
     const auto plan = core.handleControl(code, request.payload);
     Bytes reply;
     for (const auto& write : plan.writes) reply.insert(reply.end(), write.begin(), write.end());

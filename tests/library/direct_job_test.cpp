@@ -29,7 +29,7 @@
 #include "library/small_page_option.h"
 #include "pipeline/scoped_variable.h"
 #include "printfile/bounded_run.h"
-#include "pipeline/stand_in_viewer.h"
+#include "pipeline/viewer_process_table.h"
 #include "pipeline/stream_walker.h"
 #include "vemra/print_job.h"
 
@@ -292,8 +292,8 @@ TEST_F(DirectJob, APrintFileTakesEveryNameLengthTheFolderTakes) {
 // A file-output queue: the print file appears in the cache folder with mode
 // 0777, which the viewer waits for, only when the job is complete.
 TEST_F(DirectJob, AViewerPrintFileIsPublishedWithMode0777WhenComplete) {
-  vemra::testing::StandInViewer viewer(folder_ / "viewer");
-  ASSERT_TRUE(viewer.running());
+  vemra::testing::ViewerProcessTable processes(folder_);
+  processes.startViewer();
   QZPrintJob* job = nullptr;
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra_FileOutput", vemra::testing::smallPageOption("to the viewer")), 0);
   std::vector<fs::path> files;

@@ -2,6 +2,7 @@
 // classes, both byte orders, note in a section or only in a segment), from
 // broken files, and from the library this build made.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -160,7 +161,8 @@ TEST(VersionNote, FilesThatCannotBeMapped) {
   std::uint32_t version = 0;
   EXPECT_EQ(kNoteFileNotMapped, readVersionNote("/nonexistent/libVemraApi.so", version));
   EXPECT_EQ(kNoteFileNotMapped, readVersionNote("/tmp", version));
-  const auto empty = std::filesystem::temp_directory_path() / "vemra-empty-library.so";
+  const auto empty =
+      std::filesystem::temp_directory_path() / ("vemra-empty-library-" + std::to_string(::getpid()) + ".so");
   std::ofstream(empty).close();
   EXPECT_EQ(kNoteFileNotMapped, readVersionNote(empty.string(), version));
   std::filesystem::remove(empty);

@@ -1,5 +1,6 @@
 // Process lookup by command name over a made-up /proc, and over the real one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,8 @@ class FakeProc : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("vemra-proc-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("vemra-proc-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
   }

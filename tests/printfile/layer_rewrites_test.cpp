@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -212,6 +213,80 @@ TEST_F(LayerRewrites, ReversalRefusesMixedLayersAndIndicesOutsideItsTable) {
   EXPECT_EQ(pf::ReversalData(in.c_str(), path("out").c_str(), 256), -3400);
   EXPECT_EQ(pf::ReversalData(in.c_str(), path("out").c_str(), -1), -3400);
   EXPECT_FALSE(exists("out"));
+}
+
+TEST_F(LayerRewrites, ReversalCarriesEachLayersInkFlagsWithIt) {
+  // Ink flags (0x73) ahead of each layer's graphic start, behind its
+  // compression record and between its lines, each with a body of its own.
+  auto ink = [](std::uint8_t tag) { return RecordSpec{0x73, {1, 0, 0, 0, tag, 0, 0, 0}}; };
+  struct Layer {
+    bool colour;
+    std::uint8_t wait;  // its graphic start's wait value in the input
+    std::vector<std::uint8_t> before;
+  };
+  auto layer = [&](const Layer& l, std::uint8_t tag) {
+    LayerSpec spec;
+    spec.start = graphicStart(l.colour, !l.colour);
+    spec.start[11] = l.wait != 0;
+    spec.start[12] = l.wait;
+    for (const auto t : l.before) spec.before.push_back(ink(t));
+    const int op = l.colour ? 0x57 : 0x5B;
+    const std::uint8_t line = tag;
+    spec.records = std::vector<RecordSpec>{coding(1),           ink(tag),          lineAt(line),
+                                           plane(op, line),     ink(tag + 1),      lineAt(line + 1),
+                                           plane(op, line + 1), ink(tag + 2)};
+    return spec;
+  };
+  const struct {
+    const char* what;
+    std::vector<Layer> layers;
+    std::vector<int> order;  // input layers in the order the output prints them
+    std::uint8_t preview = 0;
+  } cases[] = {
+      {"white, colour", {{false, 0, {10, 11}}, {true, 20, {12}}}, {1, 0}},
+      {"white, colour, white", {{false, 5, {10}}, {true, 20, {11, 12}}, {false, 0, {13}}}, {1, 0, 2}},
+      {"colour, white, colour after the header's preview",
+       {{true, 7, {10}}, {false, 0, {11}}, {true, 33, {12, 13}}},
+       {0, 2, 1},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileSpec in;
+    in.layerFlags = 0x14;
+    in.previewPlacement = c.preview;
+    for (std::size_t l = 0; l < c.layers.size(); ++l) {
+      in.layers.push_back(layer(c.layers[l], static_cast<std::uint8_t>(0x20 * (l + 1))));
+    }
+    ASSERT_EQ(pf::ReversalData(write("in", in).c_str(), path("out").c_str(), 2), 0);
+    // What the reversal gives, written out: the colour layers with wait 45
+    // and pass value 1, the first white layer with the last colour layer's
+    // former wait; every layer with all its records where they stood.
+    FileSpec expected = in;
+    expected.reversalFlag = 1;
+    expected.layers.clear();
+    std::uint8_t colourWait = 0;
+    for (const auto& l : c.layers) colourWait = l.colour ? l.wait : colourWait;
+    bool firstWhite = true;
+    for (const int l : c.order) {
+      LayerSpec spec = in.layers[static_cast<std::size_t>(l)];
+      if (c.layers[static_cast<std::size_t>(l)].colour) {
+        spec.start[11] = 1;
+        spec.start[12] = 45;
+        spec.start[14] = 1;
+      } else if (firstWhite) {
+        spec.start[11] = colourWait != 0;
+        spec.start[12] = colourWait;
+        firstWhite = false;
+      }
+      expected.layers.push_back(spec);
+    }
+    EXPECT_EQ(checked("out").error, "");
+    const auto got = readFile(path("out")), want = buildPrintFile(expected);
+    const auto [at, _] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    EXPECT_TRUE(got == want) << "the output differs from byte " << (at - got.begin()) << " on, of "
+                             << got.size() << " (" << want.size() << " expected)";
+  }
 }
 
 }  // namespace

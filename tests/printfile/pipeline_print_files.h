@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/options/environment.h"
+#include "pipeline/options/job_options.h"
+#include "pipeline/page/page_pipeline.h"
 #include "pipeline/stream/output_sink.h"
+#include "platform/clock.h"
 #include "vemra/job_options.h"
 #include "vemra/page_pipeline.h"
 
@@ -59,16 +63,26 @@ inline _VEMRA_OPTION testJobOption(int ink, int resolution) {
   return o;
 }
 
+// What a print file carries of the moment and the machine it is made on: the
+// clock of its job id and print time, the host of its environment records
+// (none: the system's own), so that a file can be made the same anywhere.
+struct MadeOn {
+  const platform::Clock* clock = nullptr;
+  pipeline::EnvironmentSource* host = nullptr;
+};
+
 // Runs a page of widthInches x heightInches through the pipeline with the
 // squares on white; compression 0 writes raw lines, 1 PackBits where it pays.
 inline PipelineFile makePipelineFile(_VEMRA_OPTION option, int compression, int widthInches, int heightInches,
-                                     const std::vector<Square>& squares, bool printFile = true) {
+                                     const std::vector<Square>& squares, bool printFile = true,
+                                     const MadeOn& madeOn = {}) {
   PipelineFile out;
   EXPECT_EQ(Vemra_CheckOption(1, option), 0);
   Vemra_ModifyOption(&option);
   out.option = option;
   PRINT_INFO print = Vemra_OptionToPrintInfo(option);
-  const OUTPUT_INFO output = Vemra_OptionToOutputInfo(option, printFile);
+  const OUTPUT_INFO output = madeOn.host ? pipeline::toOutputInfo(option, printFile, *madeOn.host)
+                                         : Vemra_OptionToOutputInfo(option, printFile);
   const int width = widthInches * 600, height = heightInches * 600;
   print.platen.width = width;
   print.platen.height = height;
@@ -91,7 +105,18 @@ inline PipelineFile makePipelineFile(_VEMRA_OPTION option, int compression, int 
   std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
   auto* sink = pipeline::OpenSendDataParam(file.get());
   int32_t error = 0;
-  void* block = OpenQOImgProcessParam(width, sink, pipeline::QOSendData, &error, print, output);
+  void* block = reinterpret_cast<void*>(-1);
+  if (madeOn.clock == nullptr) {
+    block = OpenQOImgProcessParam(width, sink, pipeline::QOSendData, &error, print, output);
+  } else {
+    pipeline::PipelineOptions options;
+    options.clock = madeOn.clock;
+    int err = 0;
+    if (auto made = pipeline::PagePipeline::open(width, sink, pipeline::QOSendData, &err, print, output, options)) {
+      block = made.release();
+    }
+    error = err;
+  }
   EXPECT_EQ(error, 0);
   if (block == reinterpret_cast<void*>(-1)) {
     pipeline::CloseQOSendDataParam(sink);

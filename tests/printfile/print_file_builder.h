@@ -25,9 +25,20 @@ struct BandSpec {
   Bytes data;
 };
 
+// A record as it stands: its opcode and body.
+struct RecordSpec {
+  int opcode = 0;
+  Bytes body;
+};
+
 struct LayerSpec {
   std::array<std::uint8_t, 16> start{};
   std::vector<BandSpec> bands;
+  // When set, the layer's records between its graphic start and graphic end
+  // just as they stand, in place of bands (no compression or line-number
+  // record is added).
+  std::optional<std::vector<RecordSpec>> records;
+  std::vector<RecordSpec> before;  // records ahead of the graphic start
 };
 
 // Graphic-start bodies: colour flag, white flag, white kind, passes,
@@ -83,6 +94,9 @@ inline void record(Bytes& out, int code, const Bytes& body) {
   while (out.size() % 4 != 0) out.push_back(0);
 }
 inline Bytes filled(std::size_t n, std::uint8_t value) { return Bytes(n, value); }
+inline bool isRasterOpcode(int code) {
+  return (code >= 0x57 && code <= 0x64) || (code >= 0x93 && code <= 0x96) || (code >= 0xAB && code <= 0xAE);
+}
 
 }  // namespace builder_detail
 
@@ -160,13 +174,26 @@ inline Bytes buildPrintFile(const FileSpec& spec) {
   Bytes layout;
   std::size_t lastLayerEnd = out.size();
   for (const auto& layer : spec.layers) {
+    for (const auto& r : layer.before) record(out, r.opcode, r.body);
     const std::size_t begin = out.size();
     record(out, 0x50, Bytes(layer.start.begin(), layer.start.end()));
     int compression = -1;
     std::optional<std::uint16_t> line, firstLine;
     std::uint32_t lineRecords = 0;
-    if (layer.bands.empty()) record(out, 0x0B, {1, 0, 0, 0, 0, 0, 0, 0});
-    for (const auto& band : layer.bands) {
+    if (layer.records) {
+      for (const auto& r : *layer.records) {
+        record(out, r.opcode, r.body);
+        if (r.opcode == 0x56) {
+          line = static_cast<std::uint16_t>(r.body.at(0) << 8 | r.body.at(1));
+          ++lineRecords;
+        } else if (isRasterOpcode(r.opcode) && !firstLine) {
+          firstLine = line;
+        }
+      }
+    } else if (layer.bands.empty()) {
+      record(out, 0x0B, {1, 0, 0, 0, 0, 0, 0, 0});
+    }
+    for (const auto& band : layer.records ? std::vector<BandSpec>{} : layer.bands) {
       if (band.compression != compression) {
         compression = band.compression;
         record(out, 0x0B, {static_cast<std::uint8_t>(compression), 0, 0, 0, 0, 0, 0, 0});
@@ -220,6 +247,15 @@ inline std::vector<BandSpec> bands(int opcode, std::uint16_t first, int count, i
     out.push_back(band);
   }
   return out;
+}
+
+// Records of a layer as they stand (LayerSpec::records): a compression
+// record, a line-number record, and a raster record of one plane whose data
+// names its plane and line.
+inline RecordSpec coding(std::uint8_t type) { return {0x0B, {type, 0, 0, 0, 0, 0, 0, 0}}; }
+inline RecordSpec lineAt(std::uint8_t line) { return {0x56, {0, line, 0, 0, 0, 0, 0, 0}}; }
+inline RecordSpec plane(int opcode, std::uint8_t line) {
+  return {opcode, {0, 0, 0, 0, static_cast<std::uint8_t>(opcode), line, 0x11, 0x22, 0x33}};
 }
 
 inline void writeFile(const std::string& path, const Bytes& bytes) {

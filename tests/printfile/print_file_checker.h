@@ -25,6 +25,7 @@ struct FileRecord {
 };
 
 struct FileLayer {
+  std::vector<FileRecord> before;   // ink flags ahead of the graphic start
   std::vector<std::uint8_t> start;  // the graphic-start body
   std::vector<FileRecord> records;  // graphic start through graphic end
   std::uint64_t size = 0;
@@ -189,9 +190,14 @@ inline CheckedFile checkPrintFile(std::span<const std::uint8_t> s) {
     out.preview = records[i++];
   }
 
-  // Layers.
-  while (i < records.size() && records[i].code == 0x50) {
+  // Layers, each with the ink-flag records (0x73) that stand ahead of it.
+  for (;;) {
+    std::size_t at = i;
+    while (at < records.size() && records[at].code == 0x73) ++at;
+    if (at >= records.size() || records[at].code != 0x50) break;
     FileLayer layer;
+    layer.before.assign(records.begin() + static_cast<std::ptrdiff_t>(i), records.begin() + static_cast<std::ptrdiff_t>(at));
+    i = at;
     layer.start = records[i].body;
     if (layer.start.size() != 16) return fail("graphic start length");
     const auto& gs = layer.start;
@@ -200,7 +206,10 @@ inline CheckedFile checkPrintFile(std::span<const std::uint8_t> s) {
       const auto dpi = be(gs, at, 2);
       if (dpi != 600 && dpi != 900 && dpi != 1200) return fail("graphic start resolution " + std::to_string(dpi));
     }
-    if (i + 1 >= records.size() || records[i + 1].code != 0x0B) return fail("graphic start without compression after it");
+    // The compression record follows the graphic start, behind any ink flags.
+    std::size_t coding = i + 1;
+    while (coding < records.size() && records[coding].code == 0x73) ++coding;
+    if (coding >= records.size() || records[coding].code != 0x0B) return fail("graphic start without compression after it");
     std::optional<std::uint32_t> line, firstLine, anyLine;
     for (;;) {
       if (i >= records.size()) return fail("layer without graphic end");

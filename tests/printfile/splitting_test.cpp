@@ -193,4 +193,127 @@ TEST_F(Splitting, ASplitThenMergeGivesBackTheLayersInkFlagsOnce) {
   }
 }
 
+// Records of a merged layer written by hand, in the order the merge writes
+// them: the compression record right after the graphic start, each line's
+// number, then its colour planes and its white planes, a compression record
+// before a plane whose coding differs from the one before.
+// Ink flags: colour bytes 0 and 1, special-ink bytes 4 and 5.
+const RecordSpec kInkA{0x73, {1, 1, 0, 0, 0, 0, 0, 0}};
+const RecordSpec kInkB{0x73, {1, 0, 0, 0, 0, 1, 0, 0}};
+
+// Lines 3 to 5; line 4 codes its black plane raw and its white plane raw.
+std::vector<RecordSpec> mergedLines() {
+  return {coding(1),
+          lineAt(3), plane(0x57, 3), plane(0x59, 3), plane(0x5B, 3),
+          lineAt(4), coding(0), plane(0x57, 4), coding(1), plane(0x59, 4), coding(0), plane(0x5B, 4),
+          lineAt(5), coding(1), plane(0x57, 5), plane(0x59, 5), plane(0x5B, 5)};
+}
+
+// The bytes of a file's first layer: the ink flags ahead of it, its graphic
+// start through its graphic end.
+std::vector<std::uint8_t> firstLayerBytes(const std::vector<std::uint8_t>& file, const FileLayer& layer) {
+  const FileRecord& from = layer.before.empty() ? layer.records.front() : layer.before.front();
+  const FileRecord& to = layer.records.back();
+  return {file.begin() + static_cast<std::ptrdiff_t>(from.offset),
+          file.begin() + static_cast<std::ptrdiff_t>(to.offset + to.size)};
+}
+
+TEST_F(Splitting, ASplitThenMergeGivesBackALayersInkFlagsWhereTheyStood) {
+  auto inserted = [](std::vector<std::pair<std::size_t, RecordSpec>> at) {
+    auto records = mergedLines();
+    // Each index names a place in the unchanged lines; records at one place
+    // stand in the order given. Inserted from the back, so that the places
+    // ahead stay where they were.
+    std::stable_sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = at.rbegin(); it != at.rend(); ++it) {
+      records.insert(records.begin() + static_cast<std::ptrdiff_t>(it->first), it->second);
+    }
+    return records;
+  };
+  struct Case {
+    const char* what;
+    std::vector<RecordSpec> records;
+    std::vector<RecordSpec> before = {};
+  };
+  const Case cases[] = {
+      {"at its head, behind its compression record", inserted({{1, kInkA}})},
+      {"before its first compression record", inserted({{0, kInkA}})},
+      {"after a white plane and the compression record before it", inserted({{12, kInkA}})},
+      {"between the colour planes of a line", inserted({{8, kInkA}})},
+      {"between a line's colour and white planes", inserted({{4, kInkA}})},
+      {"right after a line's number", inserted({{6, kInkA}})},
+      {"at the end of a line, after its white plane", inserted({{5, kInkA}})},
+      {"after the last white plane", inserted({{17, kInkA}})},
+      {"A, B, A on three lines", inserted({{3, kInkA}, {12, kInkB}, {16, kInkA}})},
+      {"A, B, A on one line", inserted({{2, kInkA}, {3, kInkB}, {4, kInkA}})},
+      {"A and B before the compression record, A again behind it", inserted({{0, kInkA}, {0, kInkB}, {1, kInkA}})},
+      {"ahead of the graphic start", mergedLines(), {kInkA, kInkB}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileSpec spec;
+    spec.layerFlags = 0x14;
+    LayerSpec layer;
+    layer.start = graphicStart(true, true);
+    layer.records = c.records;
+    layer.before = c.before;
+    spec.layers = {layer};
+    write("in", spec);
+    ASSERT_EQ(pf::SplitData(path("in").c_str(), path("white").c_str(), path("colour").c_str()), 0);
+    checked("white");
+    checked("colour");
+    ASSERT_EQ(pf::MergeData(path("white").c_str(), path("colour").c_str(), path("again").c_str()), 0);
+    const auto in = checked("in"), again = checked("again");
+    ASSERT_EQ(again.layers.size(), 1u);
+    EXPECT_EQ(firstLayerBytes(readFile(path("again")), again.layers[0]),
+              firstLayerBytes(readFile(path("in")), in.layers[0]));
+  }
+}
+
+TEST_F(Splitting, InkFlagsAheadOfALayerStayAheadOfItInBothOutputsAndGoNowhereElse) {
+  // A white layer; a layer of neither kind, which neither output keeps; a
+  // layer of both with flags A, B ahead of its graphic start; a white layer
+  // with flags of its own ahead of it.
+  const RecordSpec kInkC{0x73, {0, 1, 0, 0, 0, 0, 0, 0}};
+  const RecordSpec kInkD{0x73, {0, 0, 0, 0, 1, 1, 0, 0}};
+  FileSpec spec;
+  spec.layerFlags = 0x14;
+  LayerSpec neither;
+  neither.start = graphicStart(false, false);
+  neither.before = {kInkC};
+  neither.records = std::vector<RecordSpec>{coding(1), kInkC};
+  LayerSpec both;
+  both.start = graphicStart(true, true);
+  both.before = {kInkA, kInkB};
+  both.records = mergedLines();
+  LayerSpec white = layerOf(false, true, 6, 2, 7);
+  white.before = {kInkD};
+  spec.layers = {layerOf(false, true, 0, 2, 5), neither, both, white};
+  ASSERT_EQ(pf::SplitData(write("in", spec).c_str(), path("white").c_str(), path("colour").c_str()), 0);
+  const auto w = checked("white"), k = checked("colour");
+  auto records = [](std::vector<RecordSpec> list) {
+    std::vector<Raster> out;
+    for (const auto& r : list) out.emplace_back(r.opcode, r.body);
+    return out;
+  };
+  auto before = [](const FileLayer& layer) {
+    std::vector<Raster> out;
+    for (const auto& r : layer.before) out.emplace_back(r.code, r.body);
+    return out;
+  };
+  ASSERT_EQ(w.layers.size(), 3u);
+  ASSERT_EQ(k.layers.size(), 1u);
+  // The colour output owns the flags of the layer of both; the white one is
+  // given the latest, ahead of its graphic start as it stood. Nothing of the
+  // layer of neither kind is in either output, and no flags are behind a
+  // graphic start.
+  EXPECT_EQ(before(w.layers[0]), records({}));
+  EXPECT_EQ(before(w.layers[1]), records({kInkB}));
+  EXPECT_EQ(before(w.layers[2]), records({kInkD}));
+  EXPECT_EQ(before(k.layers[0]), records({kInkA, kInkB}));
+  for (const auto* file : {&w, &k}) {
+    for (const auto& layer : file->layers) EXPECT_EQ(inkFlagsOf(layer), std::vector<Raster>{});
+  }
+}
+
 }  // namespace

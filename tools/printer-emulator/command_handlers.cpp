@@ -336,10 +336,7 @@ std::vector<std::uint8_t> inkCartridges(const PrinterState& state) {
 
 void setClock(PrinterState& state, std::uint32_t localSince2000) {
   // The value is the printer's local wall-clock time; its zone is utcOffset.
-  const auto unix = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-  state.clockOffset = (static_cast<std::int64_t>(localSince2000) - state.utcOffset) - (unix - kPrinterEpoch);
+  state.clockOffset = (static_cast<std::int64_t>(localSince2000) - state.utcOffset) - (hostSecondsNow(state) - kPrinterEpoch);
 }
 
 }  // namespace

@@ -29,11 +29,13 @@ EepromBlock block(std::uint32_t id, std::size_t size) {
 
 }  // namespace
 
+std::int64_t hostSecondsNow(const PrinterState& state) {
+  if (state.hostClock) return *state.hostClock;
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 std::uint32_t printerClockNow(const PrinterState& state) {
-  const auto unix = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-  return static_cast<std::uint32_t>(unix - kPrinterEpoch + state.clockOffset);
+  return static_cast<std::uint32_t>(hostSecondsNow(state) - kPrinterEpoch + state.clockOffset);
 }
 
 bool firmwareIdBelongsToType(std::uint16_t id, std::uint32_t type) { return (id >> 8) == type; }

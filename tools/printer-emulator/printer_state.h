@@ -93,6 +93,9 @@ struct PrinterState {
   std::vector<HumidifyEntry> humidify;        // empty: no humidifying
   std::uint8_t humidifyExtension = 1;
   std::int64_t clockOffset = 0;  // printer clock minus host clock, seconds
+  // The host clock, seconds since 1970, held still in place of the system
+  // clock (replies that carry the time come out the same on every run).
+  std::optional<std::int64_t> hostClock;
   std::int32_t utcOffset = 0;    // the printer's zone, seconds east of UTC
   std::uint32_t polyesterExpiration = 0;  // printer clock
   std::uint32_t polyesterSetAt = 0;       // printer clock
@@ -143,6 +146,8 @@ std::string ieee1284DeviceId(const PrinterState& state);
 // Firmware identifiers a component type updates (type t: identifiers t << 8 to t << 8 | 0xFF).
 bool firmwareIdBelongsToType(std::uint16_t id, std::uint32_t type);
 
+// The host clock now (the state's, when it holds one), seconds since 1970.
+std::int64_t hostSecondsNow(const PrinterState& state);
 // The printer clock now: seconds since 2000-01-01 UTC plus the state's offset.
 std::uint32_t printerClockNow(const PrinterState& state);
 

@@ -2,6 +2,7 @@
 // detail byte by byte, the version values by environment kind, OUTPUT_INFO as
 // made from a record, and the setup mode read from the driver folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <plist/plist.h>
 
 #include <bit>
@@ -255,7 +256,8 @@ class DriverFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("vemra-driver-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("vemra-driver-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
     driverFolder_.emplace("VEMRA_DRIVER_DIR", folder_.string());
   }

@@ -1,6 +1,7 @@
 // The job-option record: validation codes in their order, normalisation,
 // print time, whiteness, the print-time display and the working records.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -72,7 +73,7 @@ class SideFile : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("vemra-options-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("vemra-options-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
   }
@@ -90,7 +91,13 @@ TEST(CheckOption, CodesInTheirOrder) {
   const CheckCase cases[] = {
       {"valid", [](_VEMRA_OPTION&) {}, 0},
       {"output path is a folder", [](_VEMRA_OPTION& o) { setText(o.outputPath, 260, "/tmp"); }, -1101},
-      {"output path names a new file", [](_VEMRA_OPTION& o) { setText(o.outputPath, 260, "/tmp/no-such-file.prn"); }, 0},
+      {"output path names a new file",
+       [](_VEMRA_OPTION& o) {
+         static const std::string fresh = (std::filesystem::temp_directory_path() /
+                                           ("vemra-new-" + std::to_string(::getpid()) + ".prn")).string();
+         setText(o.outputPath, 260, fresh);
+       },
+       0},
       {"copies 0", [](_VEMRA_OPTION& o) { o.copies = 0; }, -1102},
       {"copies 1000", [](_VEMRA_OPTION& o) { o.copies = 1000; }, -1102},
       {"copies 999", [](_VEMRA_OPTION& o) { o.copies = 999; }, 0},

@@ -1,6 +1,7 @@
 // Delivery through the private print server: raw jobs on a socket queue whose
 // test backend keeps each job's bytes, and file output for the viewer into a
-// cache folder of the test's own, with a stand-in viewer process.
+// cache folder of the test's own, with the viewer in a process table of the
+// test's own.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,12 +11,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "pipeline/stream/output_sink.h"
 #include "pipeline/delivery/print_delivery.h"
-#include "pipeline/stand_in_viewer.h"
+#include "pipeline/viewer_process_table.h"
 #include "vemra/delivery.h"
 
 namespace {
@@ -104,8 +106,10 @@ class Delivery : public ::testing::Test {
     fs::create_directories(folder_);
     cache_ = folder_ / "cache";
     ::setenv("VEMRA_CACHE_DIR", cache_.c_str(), 1);
+    processes_.emplace(folder_);  // no viewer runs until a test starts one
   }
   void TearDown() override {
+    processes_.reset();
     ::unsetenv("VEMRA_CACHE_DIR");
     if (!folder_.empty()) fs::remove_all(folder_);
   }
@@ -118,6 +122,7 @@ class Delivery : public ::testing::Test {
 
   RawQueue queue_;
   fs::path folder_, cache_;
+  std::optional<vemra::testing::ViewerProcessTable> processes_;
 };
 
 TEST_F(Delivery, SendFileWithNameSendsTheFileUnchanged) {
@@ -205,8 +210,6 @@ TEST_F(Delivery, ASinkWithoutAStreamWritesToTheCurrentPrintQueueRequest) {
   EXPECT_EQ(*captured, (Bytes{'#', '#', 0x00, 0x56, 0, 0, 0, 2, 0x12, 0x34, 0, 0, 0x12, 0x34, 0, 0}));
 }
 
-using vemra::testing::StandInViewer;
-
 TEST_F(Delivery, FileOutputNeedsTheViewerAndLeavesNoFileWithoutIt) {
   const auto file = samplePrintFile();
   writeFile(folder_ / "tee.qovm", file);
@@ -218,8 +221,7 @@ TEST_F(Delivery, FileOutputNeedsTheViewerAndLeavesNoFileWithoutIt) {
 TEST_F(Delivery, FileOutputWritesAPrintFileOfMode0777ForTheViewer) {
   const auto file = samplePrintFile();
   writeFile(folder_ / "tee.qovm", file);
-  StandInViewer viewer(folder_);
-  ASSERT_TRUE(viewer.running());
+  processes_->startViewer();
   ASSERT_EQ(QZPrintData(kFileQueue, (folder_ / "tee.qovm").c_str(), "tee"), 0);
   ASSERT_EQ(QZX_SendFileModified(kFileQueue, (folder_ / "tee.qovm").c_str(), 0, false), 0);
   const auto files = cacheFiles();
@@ -241,8 +243,7 @@ TEST_F(Delivery, FileOutputWritesAPrintFileOfMode0777ForTheViewer) {
 // Only an explicit, successful Close delivers: a sender dropped after a
 // failure, or opened again, leaves no print file for the viewer.
 TEST_F(Delivery, ASenderDroppedOrReopenedLeavesNoPrintFile) {
-  StandInViewer viewer(folder_);
-  ASSERT_TRUE(viewer.running());
+  processes_->startViewer();
   const Bytes part(5000, 0x5A);
   {
     vemra::pipeline::CSendPrn sender;
