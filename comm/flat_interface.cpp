@@ -47,7 +47,9 @@ VEMRA_API qzbidi_printer_tag* qzbidi_open_printer(const char* printer_name, qzbi
 }
 
 VEMRA_API qzbidi_printer_tag* qzbidi_open_network_printer(const char* network_address, qzbidi_error_tag* err) {
-  return OpenHandle(network_address, err,
+  // An empty address names no host: refused as a NULL one is, not looked up.
+  const bool empty = network_address != nullptr && *network_address == '\0';
+  return OpenHandle(empty ? nullptr : network_address, err,
                     [](const std::string& address) { return SystemPrinter::FromNetworkAddress(address); });
 }
 

@@ -35,7 +35,7 @@ struct NetworkPort::Impl {
   void AwaitHost() {
     if (resolved) return;
     if (connection.waitResolved(after(resolver.budget())) != TcpConnection::Wait::Ready)
-      throw Error::Timeout(UnresolvedHostMessage(host));
+      throw Error::Timeout(connection.hostTurnedAway() ? kTooManyHostNames : UnresolvedHostMessage(host));
     resolved = true;
   }
 
@@ -51,10 +51,12 @@ namespace {
 // the name is resolved here within the resolver's budget, to the IPv4 address
 // that the library's udp transport would have taken. A name that does not
 // resolve is the failure to open the SNMP endpoint (1008); one that has not
-// resolved in time, a time-out (1005).
+// resolved in time, or that the resolver turned away, a time-out (1005).
 std::string snmpHost(const std::string& host, vemra::platform::HostResolver& resolver) {
   if (vemra::platform::numericAddresses(host, kSnmpPort)) return host;
-  const auto addresses = vemra::platform::PendingLookup(host, kSnmpPort, resolver).wait(after(resolver.budget()));
+  vemra::platform::PendingLookup lookup(host, kSnmpPort, resolver);
+  const auto addresses = lookup.wait(after(resolver.budget()));
+  if (lookup.turnedAway()) throw Error::Timeout(kTooManyHostNames);
   if (!addresses) throw Error::Timeout(UnresolvedHostMessage(host));
   if (addresses->empty()) throw Error::OsError(UnresolvedHostMessage(host));
   const auto v4 = std::find_if(addresses->begin(), addresses->end(),

@@ -41,9 +41,11 @@ class NetworkPort {
 
   // Sends every byte, piece by piece as the connection takes them. Throws
   // Error 1005 "the host name NAME did not resolve" when the host is a name
-  // that did not resolve within the resolver's budget, and TimeoutException
-  // "Timeout: not ready to write." when the connection is not writable in
-  // time (it could not be made); false when it broke or stalled.
+  // that did not resolve within the resolver's budget (or "too many host
+  // names are being resolved" when the resolver turned it away), and
+  // TimeoutException "Timeout: not ready to write." when the connection is
+  // not writable in time (it could not be made); false when it broke or
+  // stalled.
   bool Write(const std::uint8_t* data, std::size_t size);
   // One read of at most `size` bytes once some have arrived; `ok` false and 0
   // bytes when the peer closed or reset the connection. Throws TimeoutException
@@ -83,7 +85,8 @@ class NetworkConnector final : public Connector {
   // throws Error with its code; a value that is not an octet string gives "".
   // A host name is resolved first, within the resolver's budget: one that did
   // not resolve is 1008 and one still unresolved at the budget 1005, both
-  // with the message "the host name NAME did not resolve".
+  // with the message "the host name NAME did not resolve"; one the resolver
+  // turned away is 1005 "too many host names are being resolved".
   std::string GetIEEE1284DeviceID() override;
   std::unique_ptr<Stream> OpenUsb() override;  // std::logic_error
   std::unique_ptr<Stream> OpenNetwork(std::uint16_t port) override;
@@ -103,6 +106,9 @@ class NetworkConnector final : public Connector {
 // "the host name NAME did not resolve", kept for the rest of the process;
 // none for an empty host, which names nothing.
 const char* UnresolvedHostMessage(std::string_view host);
+// The message of the error raised for a host name that the resolver turned
+// away, with as many names under way as it takes.
+inline constexpr const char* kTooManyHostNames = "too many host names are being resolved";
 
 // The peer text the SNMP library takes for host and port ("udp6:[...]" for
 // IPv6 addresses).

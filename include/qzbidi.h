@@ -110,7 +110,8 @@ QZBIDI_LAYOUT_CHECK(eeprom_block_data, offsetof(qzbidi_eeprom_block_data_tag, da
  * for a NULL name. A queue that does not exist fails the first call that
  * talks to the printer with 1001. */
 VEMRA_API qzbidi_printer_tag *qzbidi_open_printer(const char *printer_name, qzbidi_error_tag *err);
-/* A printer at a network address given as text. */
+/* A printer at a network address given as text (a host name, an IPv4 or an
+ * IPv6 address); NULL with {1000, "printer_name"} for a NULL or empty one. */
 VEMRA_API qzbidi_printer_tag *qzbidi_open_network_printer(const char *network_address, qzbidi_error_tag *err);
 VEMRA_API void qzbidi_close_printer(qzbidi_printer_tag *printer);
 /* The printer's IEEE 1284 device ID string. */

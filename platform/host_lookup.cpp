@@ -1,6 +1,7 @@
-// Host names resolved on the resolver's own pool: getaddrinfo on at most a few
-// threads that the resolver owns and joins, one lookup per name, the answer
-// kept in state shared with every waiter so that either may finish first.
+// Host names resolved on threads of their own: getaddrinfo on one thread for
+// each name under way, which holds what it needs of the resolver, so that
+// nothing waits for it to end; the answer kept in state shared with every
+// waiter, so that either may finish first.
 #include "platform/host_lookup.h"
 
 #include <netdb.h>
@@ -9,8 +10,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
-#include <new>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace vemra::platform {
 namespace {
@@ -48,7 +52,7 @@ SocketAddress withPort(SocketAddress address, std::uint16_t port) {
 
 // One name's lookup. The waiters' side (the addresses) has a lock of its own,
 // so that a waiter never needs the resolver; the resolver's side is guarded
-// by the resolver's lock.
+// by the table's lock.
 struct HostResolver::Answer {
   explicit Answer(std::string n) : name(std::move(n)) {}
 
@@ -57,19 +61,40 @@ struct HostResolver::Answer {
   std::optional<std::vector<SocketAddress>> addresses;  // once answered
 
   const std::string name;
-  bool kept = false;  // resolved, and kept in the resolver's table
+  bool turnedAway = false;  // set before the answer is shared
+  bool kept = false;        // resolved, and kept in the table
   Clock::time_point resolvedAt;
 
+  // The first answer stands: a resolver that stopped has answered already.
   void deliver(std::vector<SocketAddress> found) {
     const std::lock_guard lock(mutex);
+    if (addresses) return;
     addresses = std::move(found);
     arrived.notify_all();
   }
-  static std::shared_ptr<Answer> nothing() {
+  static std::shared_ptr<Answer> nothing(bool turnedAway = false) {
     auto answer = std::make_shared<Answer>(std::string());
+    answer->turnedAway = turnedAway;
     answer->addresses.emplace();
     return answer;
   }
+};
+
+// The names kept or under way, shared by the resolver and the thread of each
+// lookup: a lookup that returns late finds it there whatever became of the
+// resolver.
+struct HostResolver::Table {
+  explicit Table(HostLookup l) : lookup(std::move(l)) {}
+
+  // Runs `answer`'s lookup and answers it; on the lookup's own thread.
+  static void lookUp(Table& table, const std::shared_ptr<Answer>& answer);
+
+  const HostLookup lookup;
+  std::stop_source stopping;
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<Answer>> names;
+  std::size_t underWay = 0;
+  bool stopped = false;
 };
 
 std::string unbracketedHost(std::string_view host) {
@@ -89,25 +114,20 @@ std::optional<std::vector<SocketAddress>> numericAddresses(std::string_view host
 
 HostResolver::HostResolver(HostLookup lookup) : HostResolver(std::move(lookup), Limits{}) {}
 
-HostResolver::HostResolver(HostLookup lookup, Limits limits) : lookup_(std::move(lookup)), limits_(limits) {}
+HostResolver::HostResolver(HostLookup lookup, Limits limits)
+    : limits_(limits), table_(std::make_shared<Table>(std::move(lookup))) {}
 
 HostResolver::~HostResolver() { stop(); }
 
 HostResolver& HostResolver::system() {
-  // Built in static storage and never destroyed, so that a call made while the
-  // process's statics are destroyed still finds it (stopped). The stopper is
-  // destroyed with the library's other statics, at exit or when the library
-  // is unloaded, and joins the threads before their code goes.
-  alignas(HostResolver) static unsigned char storage[sizeof(HostResolver)];
-  static HostResolver* const resolver = new (storage) HostResolver();
-  // Once stopped it holds no memory of its own, so that an unloaded library
-  // leaves nothing behind.
-  static const struct Stopper {
-    ~Stopper() { resolver->stop(); }
-  } stopper;
-  // A child made by fork would otherwise wait at its exit for threads that
-  // are its parent's. (The C library drops these handlers when it unloads
-  // the library.)
+  // Made once and never stopped nor destroyed: a call made while the
+  // process's statics are destroyed still finds it, and neither the exit nor
+  // the unload of the library waits for a lookup under way. Such a lookup
+  // returns, however late, into code that stays mapped (the library is linked
+  // not to be unmapped) and state that nothing destroys.
+  static HostResolver* const resolver = new HostResolver();
+  // A child made by fork has only the thread that forked: it must not wait
+  // for lookups that its parent's threads run.
   static const int forkHandlers = ::pthread_atfork([] { resolver->beforeFork(); },
                                                    [] { resolver->afterForkInParent(); },
                                                    [] { resolver->afterForkInChild(); });
@@ -117,123 +137,96 @@ HostResolver& HostResolver::system() {
 
 // A waiter holds its answer's lock while it copies the addresses out; an
 // answer the child keeps must not stay locked by a thread the child lacks.
-// Answers are locked after the resolver, as a thread that answers one does.
+// Answers are locked after the table, as a thread that answers one does.
 void HostResolver::beforeFork() {
-  mutex_.lock();
-  for (const auto& entry : names_) entry.second->mutex.lock();
+  table_->mutex.lock();
+  for (const auto& entry : table_->names) entry.second->mutex.lock();
 }
 
 void HostResolver::afterForkInParent() {
-  for (const auto& entry : names_) entry.second->mutex.unlock();
-  mutex_.unlock();
+  for (const auto& entry : table_->names) entry.second->mutex.unlock();
+  table_->mutex.unlock();
 }
 
 void HostResolver::afterForkInChild() {
-  for (const auto& entry : names_) entry.second->mutex.unlock();
-  for (Worker& w : workers_) w.thread.detach();
-  workers_.clear();
-  idle_ = 0;
-  // The condition and the lookups under way still count the parent's
-  // waiters, which would never wake here: a fresh condition, and the names
-  // under way forgotten (not answered, which would wait for those waiters).
-  new (&waiting_) std::condition_variable;
-  queue_.clear();
-  std::erase_if(names_, [](const auto& entry) { return !entry.second->kept; });
-  mutex_.unlock();
+  Table& table = *table_;
+  for (const auto& entry : table.names) entry.second->mutex.unlock();
+  // The names under way are the parent's threads' to answer: forgotten (not
+  // answered, which would wait for the parent's waiters), so that the child
+  // looks them up itself.
+  std::erase_if(table.names, [](const auto& entry) { return !entry.second->kept; });
+  table.underWay = 0;
+  table.mutex.unlock();
 }
 
 void HostResolver::stop() {
-  std::list<Worker> workers;
+  Table& table = *table_;
   {
-    const std::lock_guard lock(mutex_);
-    stopped_ = true;
-    for (Worker& w : workers_) w.thread.request_stop();
-    for (const auto& answer : queue_) answer->deliver({});
-    queue_.clear();
-    names_.clear();
-    workers.splice(workers.end(), workers_);
+    const std::lock_guard lock(table.mutex);
+    table.stopped = true;
+    for (const auto& entry : table.names) entry.second->deliver({});  // a kept one has its answer
+    table.names.clear();
   }
-  waiting_.notify_all();
-  // A thread under way answers its name when its lookup returns, then ends.
-  for (Worker& w : workers) w.thread.join();
+  table.stopping.request_stop();
 }
 
 std::size_t HostResolver::threads() const {
-  const std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(
-      std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.ended; }));
-}
-
-void HostResolver::reap() {
-  for (auto w = workers_.begin(); w != workers_.end();) {
-    if (!w->ended) {
-      ++w;
-      continue;
-    }
-    w->thread.join();  // it has nothing left to do but return
-    w = workers_.erase(w);
-  }
+  const std::lock_guard lock(table_->mutex);
+  return table_->underWay;
 }
 
 std::shared_ptr<HostResolver::Answer> HostResolver::find(const std::string& name) {
+  Table& table = *table_;
   const auto now = Clock::now();
-  const std::lock_guard lock(mutex_);
-  if (stopped_) return Answer::nothing();
-  reap();
-  std::erase_if(names_, [&](const auto& entry) {
+  const std::lock_guard lock(table.mutex);
+  if (table.stopped) return Answer::nothing();
+  std::erase_if(table.names, [&](const auto& entry) {
     return entry.second->kept && now - entry.second->resolvedAt >= limits_.keep;
   });
-  if (const auto known = names_.find(name); known != names_.end()) return known->second;
-  if (names_.size() >= limits_.names) {
-    // Room is made by the oldest kept name; names all waiting or under way
-    // leave none, and the newcomer is not resolved.
-    auto oldest = names_.end();
-    for (auto e = names_.begin(); e != names_.end(); ++e)
-      if (e->second->kept && (oldest == names_.end() || e->second->resolvedAt < oldest->second->resolvedAt)) oldest = e;
-    if (oldest == names_.end()) return Answer::nothing();
-    names_.erase(oldest);
+  if (const auto known = table.names.find(name); known != table.names.end()) return known->second;
+  if (table.names.size() >= limits_.names) {
+    // Room is made by the oldest kept name; names all under way leave none,
+    // and the newcomer is turned away.
+    auto oldest = table.names.end();
+    for (auto e = table.names.begin(); e != table.names.end(); ++e)
+      if (e->second->kept && (oldest == table.names.end() || e->second->resolvedAt < oldest->second->resolvedAt))
+        oldest = e;
+    if (oldest == table.names.end()) return Answer::nothing(true);
+    table.names.erase(oldest);
   }
   auto answer = std::make_shared<Answer>(name);
-  names_.emplace(name, answer);
-  queue_.push_back(answer);
-  if (queue_.size() > idle_ && workers_.size() < limits_.threads) {
-    Worker& w = workers_.emplace_back();
-    // The thread first waits for this lock, by which time it is in its place.
-    w.thread = std::jthread([this, &w](const std::stop_token& stop) { work(w, stop); });
+  const auto entry = table.names.emplace(name, answer).first;
+  try {
+    // The thread holds the table: nothing waits for it to end.
+    std::thread([table = table_, answer] { Table::lookUp(*table, answer); }).detach();
+  } catch (...) {
+    table.names.erase(entry);
+    throw;
   }
-  waiting_.notify_one();
+  ++table.underWay;
   return answer;
 }
 
-void HostResolver::work(Worker& self, const std::stop_token& stop) {
-  std::unique_lock lock(mutex_);
-  while (!stopped_) {
-    if (queue_.empty()) {
-      ++idle_;
-      const bool woken = waiting_.wait_for(lock, limits_.idle, [&] { return stopped_ || !queue_.empty(); });
-      --idle_;
-      if (!woken || stopped_) break;  // idle too long, or stopped
-    }
-    const std::shared_ptr<Answer> answer = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    std::vector<SocketAddress> found;
-    try {
-      found = lookup_(answer->name, stop);
-    } catch (...) {
-      found.clear();  // a lookup that failed (out of memory): the name did not resolve
-    }
-    lock.lock();
-    if (found.empty() || stopped_) {
-      // Not kept: the next caller looks the name up again.
-      if (const auto e = names_.find(answer->name); e != names_.end() && e->second == answer) names_.erase(e);
-    } else {
-      answer->kept = true;
-      answer->resolvedAt = Clock::now();
-    }
-    answer->deliver(std::move(found));
+void HostResolver::Table::lookUp(Table& table, const std::shared_ptr<Answer>& answer) {
+  std::vector<SocketAddress> found;
+  try {
+    found = table.lookup(answer->name, table.stopping.get_token());
+  } catch (...) {
+    found.clear();  // a lookup that failed (out of memory): the name did not resolve
   }
-  self.ended = true;
+  const std::lock_guard lock(table.mutex);
+  --table.underWay;
+  if (found.empty() || table.stopped) {
+    // Not kept: the next caller looks the name up again.
+    if (const auto e = table.names.find(answer->name); e != table.names.end() && e->second == answer)
+      table.names.erase(e);
+  } else {
+    answer->kept = true;
+    answer->resolvedAt = Clock::now();
+  }
+  // Answered with the table's lock held, so that a kept answer is never seen
+  // unanswered (by a child made by fork meanwhile, which would wait for ever).
+  answer->deliver(std::move(found));
 }
 
 PendingLookup::PendingLookup(std::string_view host, std::uint16_t port, HostResolver& resolver) : port_(port) {
@@ -248,6 +241,8 @@ PendingLookup::PendingLookup(std::string_view host, std::uint16_t port, HostReso
   }
   answer_ = resolver.find(unbracketedHost(host));
 }
+
+bool PendingLookup::turnedAway() const { return answer_ && answer_->turnedAway; }
 
 PendingLookup::~PendingLookup() = default;
 PendingLookup::PendingLookup(PendingLookup&&) noexcept = default;

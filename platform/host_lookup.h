@@ -1,25 +1,20 @@
 // Turning a printer's host into socket addresses. A numeric address costs
-// nothing; a host name goes to the system's resolver on a thread of the
-// library's resolver, which runs at most one lookup per name at a time, keeps
-// an answer for a short while, and stops and joins its threads before the
-// library goes (at exit, or when the library is unloaded). Whoever waits for a
-// name gives up at its own deadline, however long the resolver would take.
+// nothing; a host name goes to the system's resolver on a thread of its own,
+// one lookup per name at a time, and an answer is kept for a short while.
+// Whoever waits for a name gives up at its own deadline, however long the
+// resolver would take, and nothing waits for a lookup that hangs: not a
+// lookup of another name, not the program's exit, not the library's unload.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace vemra::platform {
@@ -53,70 +48,59 @@ std::vector<SocketAddress> systemHostLookup(const std::string& name, std::stop_t
 // none for a host name.
 std::optional<std::vector<SocketAddress>> numericAddresses(std::string_view host, std::uint16_t port);
 
-// Runs host-name lookups on a small pool of threads of its own. A name has at
-// most one lookup under way: a later caller waits for the same one. A name
-// that resolved is kept for `keep` and answered from there; a name that did
-// not is looked up again by the next caller. Threads start as lookups need
-// them (at most `threads`) and end after `idle` without work.
+// Runs host-name lookups, each on a thread of its own that ends with it, so
+// that no name waits behind the lookup of another. A name has at most one
+// lookup under way: a later caller waits for the same one. A name that
+// resolved is kept for `keep` and answered from there; a name that did not is
+// looked up again by the next caller. At most `names` names are kept or under
+// way (which bounds the threads); past that a new name is turned away at once,
+// unless a kept one makes room. Nothing waits for a lookup: its thread holds
+// what it needs of the resolver, and answers it when it returns, however late.
 class HostResolver {
  public:
   struct Limits {
-    std::size_t threads = 4;                        // lookups under way at once
-    std::size_t names = 64;                         // names kept, waiting or under way
+    std::size_t names = 64;                         // names kept or under way
     std::chrono::milliseconds keep{30000};          // how long a resolved name is kept
-    std::chrono::milliseconds idle{10000};          // how long a thread waits for work
     std::chrono::milliseconds budget{kHostNameBudget};  // how long a caller waits for a name
   };
 
   explicit HostResolver(HostLookup lookup = systemHostLookup);
   HostResolver(HostLookup lookup, Limits limits);
-  // Stops and joins every thread.
+  // Stops (waits for no lookup).
   ~HostResolver();
   HostResolver(const HostResolver&) = delete;
   HostResolver& operator=(const HostResolver&) = delete;
 
-  // The library's resolver, over the system's. It is never destroyed: it is
-  // stopped, its threads joined, when the library's statics are destroyed, and
-  // a call made after that gets no answer rather than a destroyed object.
+  // The library's resolver, over the system's. It is never stopped nor
+  // destroyed: a lookup still under way when the process ends, or when the
+  // library is unloaded (its code stays mapped), is left to return by itself.
   static HostResolver& system();
 
-  // Asks every lookup under way to stop, answers every name still waiting
-  // with nothing, and joins the threads; later lookups answer nothing at once.
+  // Asks every lookup under way to stop and answers whoever waits for one with
+  // nothing; later lookups answer nothing at once. Waits for none of them.
   void stop();
 
   // How long a caller waits for a name.
   std::chrono::milliseconds budget() const { return limits_.budget; }
-  // The lookup threads now alive.
+  // The lookups now under way, each on a thread of its own.
   std::size_t threads() const;
 
  private:
   friend class PendingLookup;
   struct Answer;  // one name's lookup, shared with those who wait for it
-  struct Worker {
-    std::jthread thread;
-    bool ended = false;
-  };
+  struct Table;   // the names, shared with the threads that look them up
 
-  // The lookup of `name`: the kept answer, the one under way, or a new one.
+  // The lookup of `name`: the kept answer, the one under way, a new one, or
+  // one that turns the name away.
   std::shared_ptr<Answer> find(const std::string& name);
-  void work(Worker& self, const std::stop_token& stop);
-  // Joins the threads that have ended; with mutex_ held.
-  void reap();
   // Around fork: the lock is held across it, and the child, which has only
-  // the thread that forked, forgets the others and the lookups they ran.
+  // the thread that forked, forgets the lookups its parent's threads run.
   void beforeFork();
   void afterForkInParent();
   void afterForkInChild();
 
-  const HostLookup lookup_;
   const Limits limits_;
-  mutable std::mutex mutex_;
-  std::condition_variable waiting_;  // work has come, or the resolver stops
-  std::map<std::string, std::shared_ptr<Answer>> names_;
-  std::list<std::shared_ptr<Answer>> queue_;
-  std::list<Worker> workers_;
-  std::size_t idle_ = 0;
-  bool stopped_ = false;
+  const std::shared_ptr<Table> table_;
 };
 
 // One host being resolved. A numeric host is resolved when this is made; a
@@ -134,8 +118,10 @@ class PendingLookup {
   PendingLookup& operator=(const PendingLookup&) = delete;
 
   // The addresses once the lookup has answered (empty when the host does not
-  // resolve); none when the deadline passed first.
+  // resolve, or was turned away); none when the deadline passed first.
   std::optional<std::vector<SocketAddress>> wait(Deadline deadline);
+  // Whether the resolver turned the name away, with too many names under way.
+  bool turnedAway() const;
 
  private:
   std::shared_ptr<HostResolver::Answer> answer_;

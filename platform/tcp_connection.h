@@ -41,6 +41,9 @@ class TcpConnection {
   // Waits for the host's addresses: Ready once they are there, TimedOut at
   // the deadline, Failed when the host does not resolve.
   Wait waitResolved(Deadline deadline);
+  // Whether the resolver turned the host's name away (too many names under
+  // way): then waitResolved fails at once.
+  bool hostTurnedAway() const { return lookup_.turnedAway(); }
   Wait waitWritable(Deadline deadline);
   Wait waitReadable(Deadline deadline);
 

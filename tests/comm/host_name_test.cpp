@@ -2,15 +2,17 @@
 // program calls it, with a resolver of the test's own: a name whose name
 // server answers in 2 s connects (and the answer is kept for the next call),
 // a name that did not resolve is said in the error on the job port, the
-// control channel and the SNMP device ID, and many calls against a name
-// server that never answers make one lookup on one thread. Addresses
-// 127.0.136.10 to 127.0.136.19.
+// control channel and the SNMP device ID, many calls against a name server
+// that never answers make one lookup on one thread, and a name turned away
+// with too many under way says so. Addresses 127.0.136.10 to 127.0.136.19.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "comm/flat_interface.h"
 #include "comm/network_link.h"
@@ -130,6 +132,47 @@ TEST(HostNamePrinter, FiftyCallsOnANameThatNeverResolvesHoldOneLookup) {
   EXPECT_EQ(never.calls(), 1);
   EXPECT_EQ(resolver.threads(), 1u);
   EXPECT_LE(ProcessThreads(), before + 1);
+}
+
+// A hundred calls at once, each on a name of its own that never answers: the
+// names the resolver has room for fail at its budget saying they did not
+// resolve, and the rest say that they were turned away; on every channel.
+TEST(HostNamePrinter, ANameTurnedAwaySaysSo) {
+  const HeldLookup never;
+  HostResolver resolver(never.lookup(), LimitsWith(&HostResolver::Limits::budget, milliseconds(200)));
+  constexpr int kCalls = 100;
+  std::vector<qzbidi_error_tag> errors(kCalls, qzbidi_error_tag{0, nullptr});
+  {
+    std::vector<std::jthread> callers;
+    for (int call = 0; call < kCalls; ++call)
+      callers.emplace_back([&, call] {
+        const NamedPrinter named("silent" + std::to_string(call) + ".example", resolver);
+        EXPECT_FALSE(kChannels[0].call(named.handle(), &errors[call]));
+      });
+  }
+  int unresolved = 0, turnedAway = 0;
+  for (int call = 0; call < kCalls; ++call) {
+    SCOPED_TRACE("silent" + std::to_string(call) + ".example");
+    EXPECT_EQ(errors[call].code, 1005);
+    ASSERT_NE(errors[call].what, nullptr);
+    const std::string what = errors[call].what;
+    if (what == "too many host names are being resolved") ++turnedAway;
+    else if (what == "the host name silent" + std::to_string(call) + ".example did not resolve") ++unresolved;
+    else ADD_FAILURE() << what;
+  }
+  EXPECT_EQ(unresolved, 64);
+  EXPECT_EQ(turnedAway, 36);
+  EXPECT_EQ(resolver.threads(), 64u) << "one lookup a name under way";
+
+  // The table is full: a new name is turned away on every channel.
+  const NamedPrinter named("one-more.example", resolver);
+  for (const Channel& channel : kChannels) {
+    SCOPED_TRACE(channel.name);
+    qzbidi_error_tag err{0, nullptr};
+    EXPECT_FALSE(channel.call(named.handle(), &err));
+    EXPECT_EQ(err.code, 1005);
+    EXPECT_STREQ(err.what, "too many host names are being resolved");
+  }
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ int clientOpenCloseAndReleaseNull(const char *address) {
   if (err.code != QZBIDI_ERROR_INVALID_ARGUMENT || err.what == NULL) return 4;
   if (qzbidi_open_printer(NULL, NULL) != NULL) return 5;
   if (qzbidi_open_network_printer(NULL, NULL) != NULL) return 6;
+  /* An empty address names no host: refused as a NULL one is. */
+  err.code = 77;
+  err.what = "before";
+  if (qzbidi_open_network_printer("", &err) != NULL) return 12;
+  if (err.code != QZBIDI_ERROR_INVALID_ARGUMENT || err.what == NULL || strcmp(err.what, "printer_name") != 0) return 13;
 
   err.code = 77;
   err.what = "before";

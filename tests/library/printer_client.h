@@ -24,8 +24,8 @@ typedef struct ClientCollected {
   int stopAfter;    /* answer false from this call on (0: never) */
 } ClientCollected;
 
-/* Opening and closing with NULL names, NULL records and NULL handles, and
- * every release function with NULL: 0 when all held, else the number of the
+/* Opening and closing with NULL names, an empty address, NULL records and
+ * NULL handles, and every release function with NULL: 0 when all held, else the number of the
  * first check that failed. */
 int clientOpenCloseAndReleaseNull(const char *address);
 

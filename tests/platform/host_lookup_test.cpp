@@ -1,10 +1,11 @@
 // Resolution of host names: numeric hosts at once without a lookup, a lookup
 // slower than a wait left behind at it (its late answer taken by a later
-// wait); the resolver's one lookup per name however many wait, its bounded
-// pool, the answers it keeps for a while and those it does not, its threads
-// stopped and joined, and a child made by fork that has none of them; a TCP connection to a name that resolves late
-// or never, and the online probe of such a name. Addresses 127.0.32.40 and
-// 127.0.136.1 to 127.0.136.9.
+// wait); the resolver's one lookup per name however many wait, no name
+// behind another's lookup, its bound on names, the answers it keeps for a
+// while and those it does not, threads that end with their lookups and that
+// nothing waits for, and a child made by fork; a TCP connection to a name
+// that resolves late or never, and the online probe of such a name.
+// Addresses 127.0.32.40 and 127.0.136.1 to 127.0.136.9.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -14,7 +15,9 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "comm/loopback_server.h"
 #include "platform/host_lookup.h"
@@ -122,31 +125,58 @@ TEST(HostResolver, OneLookupPerNameHoweverManyWait) {
             numericAddresses("127.0.136.1", 48001)->front().bytes);
 }
 
-// Names that never resolve take at most the pool's threads; the rest wait
-// their turn, and their callers still give up at their deadlines.
-TEST(HostResolver, ThreadsAreBoundedByThePool) {
-  const HeldLookup never;
-  HostResolver resolver(never.lookup(), LimitsWith(&HostResolver::Limits::threads, std::size_t{3}));
-  const std::size_t before = ProcessThreads();
-  for (int name = 0; name < 20; ++name) {
-    const auto start = Clock::now();
-    EXPECT_FALSE(PendingLookup("name" + std::to_string(name) + ".example", 48000, resolver)
-                     .wait(start + milliseconds(2)));
-    EXPECT_LT(Clock::now() - start, kSlack);
-  }
-  ASSERT_TRUE(Eventually([&] { return never.calls() == 3; }));
-  EXPECT_EQ(resolver.threads(), 3u);
-  EXPECT_LE(ProcessThreads(), before + 3);
-
-  // The names waiting or under way are bounded too: past them a new name
-  // does not resolve, at once.
-  const HeldLookup silent;
-  HostResolver few(silent.lookup(), LimitsWith(&HostResolver::Limits::names, std::size_t{4}));
+// Lookups that hang hold no other name: a name beside them is looked up at
+// once, on a thread of its own.
+TEST(HostResolver, AGoodNameBesideHungLookupsResolvesAtOnce) {
+  HeldLookup hung;
+  const HeldLookup answering(AddressesOf("127.0.136.5"));
+  HostResolver resolver([hung = hung.lookup(), good = answering.lookup()](const std::string& name,
+                                                                          std::stop_token stop) {
+    return name.starts_with("good") ? good(name, stop) : hung(name, stop);
+  });
   for (int name = 0; name < 4; ++name)
-    EXPECT_FALSE(PendingLookup("name" + std::to_string(name) + ".example", 48000, few).wait(Clock::now()));
-  const auto crowded = PendingLookup("one-more.example", 48000, few).wait(Clock::now());
-  ASSERT_TRUE(crowded);
-  EXPECT_TRUE(crowded->empty());
+    EXPECT_FALSE(PendingLookup("hung" + std::to_string(name) + ".example", 48000, resolver).wait(Clock::now()));
+  ASSERT_TRUE(Eventually([&] { return hung.calls() == 4; })) << "four lookups hang";
+  const auto good = PendingLookup("good.example", 48000, resolver).wait(Clock::now() + milliseconds(5000));
+  ASSERT_TRUE(good) << "the good name waited behind the hung ones";
+  EXPECT_EQ(good->front().bytes, numericAddresses("127.0.136.5", 48000)->front().bytes);
+}
+
+// The names under way are bounded, and so the threads: past them a new name
+// is turned away at once, and says so; a kept name makes room first. (The
+// library's bound, 64, with a hundred names: HostNamePrinter.)
+TEST(HostResolver, NamesPastTheBoundAreTurnedAwayAtOnce) {
+  const HeldLookup never;
+  const HeldLookup answering(AddressesOf("127.0.136.6"));
+  HostResolver resolver(
+      [never = never.lookup(), good = answering.lookup()](const std::string& name, std::stop_token stop) {
+        return name.starts_with("good") ? good(name, stop) : never(name, stop);
+      },
+      LimitsWith(&HostResolver::Limits::names, std::size_t{8}));
+  const std::size_t before = ProcessThreads();
+  EXPECT_TRUE(PendingLookup("good.example", 48000, resolver).wait(Clock::now() + milliseconds(5000)));
+  std::vector<PendingLookup> lookups;
+  for (int name = 0; name < 12; ++name)
+    lookups.emplace_back("name" + std::to_string(name) + ".example", 48000, resolver);
+  int underWay = 0, turnedAway = 0;
+  for (PendingLookup& lookup : lookups) {
+    // A deadline already past only looks: a name turned away is answered.
+    const auto answer = lookup.wait(Clock::now());
+    if (lookup.turnedAway()) {
+      ++turnedAway;
+      EXPECT_TRUE(answer && answer->empty());
+    } else {
+      ++underWay;
+      EXPECT_FALSE(answer);
+    }
+  }
+  EXPECT_EQ(underWay, 8) << "the kept name made room for one";
+  EXPECT_EQ(turnedAway, 4);
+  EXPECT_EQ(resolver.threads(), 8u);
+  EXPECT_TRUE(Eventually([&] { return never.calls() == 8; }));
+  EXPECT_LE(ProcessThreads(), before + 8);
+  const PendingLookup kept("good.example", 48000, resolver);
+  EXPECT_TRUE(kept.turnedAway()) << "the kept name was dropped to make room";
 }
 
 // A resolved name is answered from what was kept until it is kept no more;
@@ -178,57 +208,59 @@ TEST(HostResolver, KeepsAResolvedNameForAWhile) {
   EXPECT_EQ(nowhere.calls(), 3) << "a name that did not resolve is not kept";
 }
 
-// An idle thread ends by itself; stopping the resolver stops the lookups
-// under way and joins their threads, answers their waiters with nothing, and
-// answers later lookups at once.
-TEST(HostResolver, ThreadsEndWhenIdleAndWhenTheResolverStops) {
+// A lookup's thread ends with it. Stopping the resolver answers whoever waits
+// with nothing, and later lookups at once, and waits for no lookup: one that
+// cannot stop (as the system's cannot) goes on, and returns after the
+// resolver is gone into the state its thread holds.
+TEST(HostResolver, AThreadEndsWithItsLookupAndStoppingWaitsForNone) {
   {
     const HeldLookup answering(AddressesOf("127.0.136.3"));
-    HostResolver idle(answering.lookup(), LimitsWith(&HostResolver::Limits::idle, milliseconds(50)));
-    EXPECT_TRUE(PendingLookup("idle.example", 48000, idle).wait(Clock::now() + milliseconds(5000)));
-    EXPECT_TRUE(Eventually([&] { return idle.threads() == 0; })) << "the thread ended once idle";
-    EXPECT_TRUE(PendingLookup("again.example", 48000, idle).wait(Clock::now() + milliseconds(5000)))
-        << "a new thread for new work";
-    EXPECT_EQ(answering.calls(), 2);
+    HostResolver resolver(answering.lookup());
+    EXPECT_TRUE(PendingLookup("quick.example", 48000, resolver).wait(Clock::now() + milliseconds(5000)));
+    EXPECT_TRUE(Eventually([&] { return resolver.threads() == 0; })) << "the thread ended with its lookup";
   }
 
-  HeldLookup never;
-  const std::size_t before = ProcessThreads();
-  auto resolver = std::make_unique<HostResolver>(never.lookup());
-  PendingLookup underWay("silent-dns.example", 48000, *resolver);
-  ASSERT_TRUE(Eventually([&] { return never.calls() == 1; }));
-  EXPECT_EQ(ProcessThreads(), before + 1);
+  HeldLookup deaf;
+  const auto returned = std::make_shared<std::atomic<bool>>(false);
+  auto resolver = std::make_unique<HostResolver>(
+      [held = deaf.lookup(), returned](const std::string& name, std::stop_token) {
+        auto addresses = held(name, {});  // deaf to the resolver's stop
+        *returned = true;
+        return addresses;
+      });
+  PendingLookup underWay("deaf.example", 48000, *resolver);
+  ASSERT_TRUE(Eventually([&] { return deaf.calls() == 1; }));
+  const auto start = Clock::now();
   resolver->stop();
-  EXPECT_EQ(resolver->threads(), 0u);
-  EXPECT_EQ(ProcessThreads(), before) << "the lookup's thread was joined";
   const auto answer = underWay.wait(Clock::now() + milliseconds(5000));
   ASSERT_TRUE(answer) << "the waiter was answered";
   EXPECT_TRUE(answer->empty());
-  const auto start = Clock::now();
   const auto late = PendingLookup("later.example", 48000, *resolver).wait(Clock::now() + milliseconds(5000));
   ASSERT_TRUE(late);
   EXPECT_TRUE(late->empty());
-  EXPECT_LT(Clock::now() - start, kSlack) << "answered at once";
-  EXPECT_EQ(never.calls(), 1);
   resolver.reset();
+  EXPECT_LT(Clock::now() - start, kSlack) << "nothing waited for the lookup";
+  EXPECT_EQ(deaf.calls(), 1);
+  EXPECT_FALSE(*returned) << "the lookup goes on";
+  deaf.answer(AddressesOf("127.0.136.7"));
+  EXPECT_TRUE(Eventually([&] { return returned->load(); })) << "and returns, the resolver gone";
 }
 
-// A child made by fork while the library's resolver has a thread has only
-// the thread that forked: it resolves on threads of its own, and stopping
-// (as its exit does) waits for none of its parent's.
-TEST(HostResolverFork, ChildResolvesAndStopsWithoutItsParentsThreads) {
+// A child made by fork has the answers its parent's resolver kept, and
+// resolves other names on threads of its own. (A child made while a lookup
+// hangs: tests/resolver.)
+TEST(HostResolverFork, ChildResolvesWithTheAnswersItsParentKept) {
   if (systemHostLookup("localhost", {}).empty()) GTEST_SKIP() << "this machine's resolver has no localhost";
   HostResolver& resolver = HostResolver::system();
   const auto here = PendingLookup("localhost", 0, resolver).wait(Clock::now() + milliseconds(5000));
   ASSERT_TRUE(here && !here->empty());
-  ASSERT_GE(resolver.threads(), 1u) << "the lookup's thread waits for more work";
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const auto kept = PendingLookup("localhost", 0, HostResolver::system()).wait(Clock::now());
     // Another spelling of the name, so that the child looks it up itself.
     const auto there = PendingLookup("LOCALHOST", 0, HostResolver::system()).wait(Clock::now() + milliseconds(5000));
-    HostResolver::system().stop();
-    ::_exit(there && !there->empty() ? 0 : 3);
+    ::_exit(kept && !kept->empty() && there && !there->empty() ? 0 : 3);
   }
   int status = 0;
   const bool ended = Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; });
@@ -236,7 +268,7 @@ TEST(HostResolverFork, ChildResolvesAndStopsWithoutItsParentsThreads) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
   }
-  EXPECT_TRUE(ended) << "the child stopped its resolver";
+  EXPECT_TRUE(ended);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child resolved the name";
 }
 

@@ -257,6 +257,10 @@ TEST(QzbidiCli, FailuresPrintTheErrorRecordAndExitWith1) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(json::parse(run.err)["code"], 1001);
 
+  run = Cli({"--net", "", "fetch-identifiers"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "{\"code\":1000,\"what\":\"printer_name\"}\n") << "an empty address names no host";
+
   run = Cli({"--net", refusing.address(), "update-print-head-serial-number", "0", "TOO-LONG-SERIAL"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(json::parse(run.err)["code"], 1000);
