@@ -43,12 +43,18 @@ struct RasterSpec {
   cups_cspace_t space = CUPS_CSPACE_RGB;
   unsigned bitsPerPixel = 24;
   unsigned linesWritten = ~0u;  // fewer than height: a cut page
+  unsigned pages = 1;           // each page alike
+  bool compressed = false;
+  // Placement of a page narrower than its platen: the page size and imaging
+  // box in points, from the bottom left.
+  unsigned pageSize[2] = {0, 0};
+  unsigned box[4] = {0, 0, 0, 0};
 };
 
-// A one-page 8-bit raster file with grey lines.
+// An 8-bit raster file with grey lines.
 inline void writeTestRaster(const std::filesystem::path& path, const RasterSpec& spec) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+  cups_raster_t* raster = cupsRasterOpen(fd, spec.compressed ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE);
   cups_page_header2_t h{};
   h.cupsWidth = spec.width;
   h.cupsHeight = spec.height;
@@ -58,9 +64,16 @@ inline void writeTestRaster(const std::filesystem::path& path, const RasterSpec&
   h.cupsColorOrder = CUPS_ORDER_CHUNKED;
   h.cupsColorSpace = spec.space;
   h.HWResolution[0] = h.HWResolution[1] = 600;
-  cupsRasterWriteHeader2(raster, &h);
+  h.PageSize[0] = spec.pageSize[0];
+  h.PageSize[1] = spec.pageSize[1];
+  for (int i = 0; i < 4; ++i) h.ImagingBoundingBox[i] = spec.box[i];
   std::vector<unsigned char> line(h.cupsBytesPerLine, 128);
-  for (unsigned y = 0; y < spec.height && y < spec.linesWritten; ++y) cupsRasterWritePixels(raster, line.data(), line.size());
+  for (unsigned page = 0; page < spec.pages; ++page) {
+    cupsRasterWriteHeader2(raster, &h);
+    for (unsigned y = 0; y < spec.height && y < spec.linesWritten; ++y) {
+      cupsRasterWritePixels(raster, line.data(), line.size());
+    }
+  }
   cupsRasterClose(raster);
   ::close(fd);
 }
