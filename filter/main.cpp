@@ -96,16 +96,21 @@ void releaseStandardOutput() {
 }
 
 // Says in the job's state what of the raster input was not printed: the
-// pages after the first, and the first page's lines below the platen.
-void reportWhatWasLeftOut(RasterPage& raster, int platenHeight) {
+// pages after the first, and the first page's lines below the platen. A queue
+// added with an older PPD, which had the print system make the copies, sends
+// each page once a copy.
+void reportWhatWasLeftOut(RasterPage& raster, int platenHeight, int copiesInInput) {
   std::string left;
   if (const unsigned below = raster.linesBelowPlaten(); below > 0) {
     left = "the page's last " + std::to_string(below) + " lines run past the platen's " +
            std::to_string(platenHeight) + " and were not printed";
   }
-  const FollowingPages pages = raster.countPages();
-  if (pages.pages > 1) {
-    left = "only page 1 of " + std::string(pages.counted ? "" : "at least ") + std::to_string(pages.pages) +
+  FollowingPages found = raster.countPages();
+  if (const auto copies = static_cast<unsigned>(copiesInInput); found.counted && found.pages % copies == 0) {
+    found.pages /= copies;
+  }
+  if (found.pages > 1) {
+    left = "only page 1 of " + std::string(found.counted ? "" : "at least ") + std::to_string(found.pages) +
            " was printed" + (left.empty() ? "" : "; " + left);
   }
   if (!left.empty()) std::fprintf(stderr, "WARNING: %s\n", left.c_str());
@@ -239,8 +244,11 @@ int run(int argc, char** argv) {
   // One page, printed copies times by the printer itself: the print
   // system's page log counts the job from this line.
   std::fprintf(stderr, "PAGE: 1 %d\n", settings.option.copies);
-  if (raster) reportWhatWasLeftOut(*raster, pageHeight);
+  // The job is done: what is left of the input is read to its end whatever
+  // comes (a cancel ends the previous filters too).
   signal(SIGTERM, SIG_IGN);
+  terminationRequested = 0;
+  if (raster) reportWhatWasLeftOut(*raster, pageHeight, ppd->manual_copies ? settings.option.copies : 1);
   return closed;
 }
 

@@ -132,39 +132,57 @@ TEST_F(FilterProgram, AGoodPageBecomesASoundStream) {
   EXPECT_EQ(std::string(walked.find(0x22)->body.begin(), walked.find(0x22)->body.begin() + 9), "shirt job");
   ASSERT_NE(walked.find(0x05), nullptr);
   EXPECT_EQ(walked.find(0x05)->body[1], 2);
-  // One page, two copies, for the print system's page log.
+  // One page, two copies, for the print system's page log; nothing left out.
   EXPECT_NE(r.errors.find("PAGE: 1 2\n"), std::string::npos) << r.errors;
+  EXPECT_EQ(r.errors.find("WARNING:"), std::string::npos) << r.errors;
 }
 
 // A job of several pages prints its first and says in the job's state how
 // many it had, whether the pages come in a file or through the previous
-// filter's pipe, compressed or not; a job of one page says nothing.
+// filter's pipe, compressed or not (a job of one page says nothing: see
+// AGoodPageBecomesASoundStream). A queue
+// added with the older PPD, under which the print system made the copies,
+// gets each page once a copy.
 TEST_F(FilterProgram, AJobOfSeveralPagesPrintsItsFirstAndSaysSo) {
   vemra::testing::RasterSpec three;
   three.pages = 3;
   vemra::testing::RasterSpec compressed = three;
   compressed.compressed = true;
+  const fs::path manualCopies = dir_ / "manual-copies.ppd";
+  {
+    std::ifstream in(VEMRA_PPD);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string line = "*cupsManualCopies: False";
+    ASSERT_NE(text.find(line), std::string::npos);
+    text.replace(text.find(line), line.size(), "*cupsManualCopies: True");
+    std::ofstream(manualCopies) << text;
+  }
   struct Case {
     const char* name;
     vemra::testing::RasterSpec spec;
     bool throughAPipe;
     const char* warning;
+    std::string ppd = VEMRA_PPD;
+    int copies = 2;
   };
   const Case cases[] = {
-      {"one page", {}, false, nullptr},
       {"three pages in a file", three, false, "WARNING: only page 1 of 3 was printed\n"},
-      {"three pages through a pipe", three, true, "WARNING: only page 1 of 3 was printed\n"},
       {"three compressed pages through a pipe", compressed, true, "WARNING: only page 1 of 3 was printed\n"},
+      {"three copies of a page made by the print system", three, true, nullptr, manualCopies, 3},
+      {"three pages under the older PPD", three, true, "WARNING: only page 1 of 3 was printed\n", manualCopies, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string page = raster(c.spec).string();
     RunSetup setup;
+    setup.ppd = c.ppd;
     if (c.throughAPipe) setup.feeder = "cat '" + page + "'";
-    const FilterRun r = run(std::string("7 user title 2 ") + kPage + (c.throughAPipe ? "" : " '" + page + "'"), setup);
+    const std::string copies = std::to_string(c.copies);
+    const FilterRun r =
+        run("7 user title " + copies + " " + kPage + (c.throughAPipe ? "" : " '" + page + "'"), setup);
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(vemra::testing::walkStream(r.output).error, "");
-    EXPECT_NE(r.errors.find("PAGE: 1 2\n"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("PAGE: 1 " + copies + "\n"), std::string::npos) << r.errors;
     if (c.warning) {
       EXPECT_NE(r.errors.find(c.warning), std::string::npos) << r.errors;
     } else {
@@ -185,26 +203,14 @@ TEST_F(FilterProgram, APageRunningPastThePlatenSaysWhatWasLeftOut) {
   placed.pageSize[1] = 576;
   placed.box[2] = 36;
   placed.box[3] = 24;
-  vemra::testing::RasterSpec twoPages = placed;
-  twoPages.pages = 2;
-  const std::string cut = "the page's last 200 lines run past the platen's 4800 and were not printed\n";
-  struct Case {
-    const char* name;
-    vemra::testing::RasterSpec spec;
-    std::string warning;
-  };
-  const Case cases[] = {
-      {"one page", placed, "WARNING: " + cut},
-      {"two pages", twoPages, "WARNING: only page 1 of 2 was printed; " + cut},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const FilterRun r = run(std::string("7 user title 1 ") + kPage + " '" + raster(c.spec).string() + "'");
-    ASSERT_EQ(r.status, 0) << r.errors;
-    const auto walked = vemra::testing::walkStream(r.output);
-    EXPECT_EQ(walked.error, "");
-    EXPECT_NE(r.errors.find(c.warning), std::string::npos) << r.errors;
-  }
+  placed.pages = 2;  // and what the job left out comes in one line
+  const FilterRun r = run(std::string("7 user title 1 ") + kPage + " '" + raster(placed).string() + "'");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(vemra::testing::walkStream(r.output).error, "");
+  EXPECT_NE(r.errors.find("WARNING: only page 1 of 2 was printed; the page's last 200 lines run past the "
+                          "platen's 4800 and were not printed\n"),
+            std::string::npos)
+      << r.errors;
 }
 
 TEST_F(FilterProgram, BadInputsGiveTheirExitStatuses) {
