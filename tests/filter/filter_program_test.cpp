@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -457,28 +458,23 @@ std::string textOf(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A raster page of 1300 lines whose first 400 lines the previous filter has
-// sent into the filter's pipe, holding back the rest: the filter waits for
-// more, past its set-up, with its job open.
+// A raster whose first bytes (by default the header and 400 lines of a page
+// of 1300 4200-pixel lines) the previous filter has sent into the filter's
+// pipe, holding back the rest: the filter waits for more, past its set-up,
+// with its job open.
 class HeldRaster {
  public:
-  HeldRaster(const fs::path& dir, const fs::path& page, const std::string& queue, const std::string& jobId) {
+  HeldRaster(const fs::path& dir, const fs::path& raster, const std::string& queue, const std::string& jobId,
+             std::size_t held = 4 + 1796 + 400 * 4200 * 3) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = startFilter(dir, queue, {jobId, "user", "title", "1", "PageSize=7x8 QoResolution=1206dpi"}, fds[0]);
     ::close(fds[0]);
     writer_ = fds[1];
-    std::ifstream in(page, std::ios::binary);
-    std::vector<char> sent(4 + 1796 + 400 * 4200 * 3);
-    in.read(sent.data(), static_cast<std::streamsize>(sent.size()));
-    // The filter takes the bytes as it goes: the write ends once it has.
-    const auto ignored = std::signal(SIGPIPE, SIG_IGN);
-    for (std::size_t done = 0; done < sent.size();) {
-      const ssize_t n = ::write(writer_, sent.data() + done, sent.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    std::signal(SIGPIPE, ignored);
+    std::ifstream in(raster, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    sent_ = std::min(held, bytes_.size());
+    send(0, sent_);
     for (int i = 0; i < 1000; ++i) {
       int unread = 0;
       if (catchesTermination(pid_) && ::ioctl(writer_, FIONREAD, &unread) == 0 && unread == 0) break;
@@ -489,10 +485,31 @@ class HeldRaster {
     if (writer_ >= 0) ::close(writer_);
   }
   pid_t pid() const { return pid_; }
+  // Sends the rest and closes the pipe; false when the filter no longer read it.
+  bool sendTheRest() {
+    const bool sent = send(sent_, bytes_.size());
+    ::close(writer_);
+    writer_ = -1;
+    return sent;
+  }
 
  private:
+  // The filter takes the bytes as it goes: the write ends once it has.
+  bool send(std::size_t from, std::size_t to) {
+    const auto ignored = std::signal(SIGPIPE, SIG_IGN);
+    while (from < to) {
+      const ssize_t n = ::write(writer_, bytes_.data() + from, to - from);
+      if (n <= 0) break;
+      from += static_cast<std::size_t>(n);
+    }
+    std::signal(SIGPIPE, ignored);
+    return from == to;
+  }
+
   pid_t pid_ = -1;
   int writer_ = -1;
+  std::vector<char> bytes_;
+  std::size_t sent_ = 0;
 };
 
 // The print system stops a job with SIGTERM. A filter that waits for more of
@@ -514,6 +531,30 @@ TEST_F(FilterProgram, ATerminationWhileTheRasterIsReadFailsTheJobAtOnce) {
     EXPECT_EQ(errors.find("PAGE:"), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_empty(dir_ / "cache"));
   }
+}
+
+// Once the print data is whole a termination is ignored: the pages after the
+// first are still read to their end, so that the previous filter, which the
+// print system ends too when it cancels the job, never meets a closed pipe.
+TEST_F(FilterProgram, ATerminationAfterThePrintDataIsWholeStillReadsTheRest) {
+  vemra::testing::RasterSpec twoPages;
+  twoPages.pages = 2;
+  const fs::path pages = raster(twoPages);
+  // The first page whole, and the second page's header and 100 lines.
+  const std::size_t page = 1796 + 300 * 4200 * 3;
+  HeldRaster held(dir_, pages, "Vemra", "6", 4 + page + 1796 + 100 * 4200 * 3);
+  ASSERT_GT(held.pid(), 0);
+  for (int i = 0; i < 1000 && textOf(dir_ / "err").find("PAGE:") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(::kill(held.pid(), SIGTERM), 0);
+  EXPECT_TRUE(held.sendTheRest());
+  const auto status = exitWithin(held.pid(), std::chrono::seconds(10));
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  const std::string errors = textOf(dir_ / "err");
+  EXPECT_NE(errors.find("PAGE: 1 1\nWARNING: only page 1 of 2 was printed\n"), std::string::npos) << errors;
 }
 
 // A file-output job killed before its end leaves its print file unfinished
