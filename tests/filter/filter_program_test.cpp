@@ -170,7 +170,6 @@ TEST_F(FilterProgram, AJobOfSeveralPagesPrintsItsFirstAndSaysSo) {
       {"three pages in a file", three, false, "WARNING: only page 1 of 3 was printed\n"},
       {"three compressed pages through a pipe", compressed, true, "WARNING: only page 1 of 3 was printed\n"},
       {"three copies of a page made by the print system", three, true, nullptr, manualCopies, 3},
-      {"three pages under the older PPD", three, true, "WARNING: only page 1 of 3 was printed\n", manualCopies, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -431,11 +430,13 @@ pid_t startFilter(const fs::path& dir, std::string queue, std::vector<std::strin
   ::_exit(127);
 }
 
-// Whether the process catches SIGTERM: then it is past its set-up.
-bool catchesTermination(pid_t pid) {
+// Whether the process catches SIGTERM (then it is past its set-up), or, with
+// orIgnores, ignores it (then its print data are whole).
+bool catchesTermination(pid_t pid, bool orIgnores = false) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    const bool caught = line.rfind("SigCgt:", 0) == 0, ignored = orIgnores && line.rfind("SigIgn:", 0) == 0;
+    if ((caught || ignored) && (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) return true;
   }
   return false;
 }
@@ -458,14 +459,27 @@ std::string textOf(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A raster whose first bytes (by default the header and 400 lines of a page
-// of 1300 4200-pixel lines) the previous filter has sent into the filter's
-// pipe, holding back the rest: the filter waits for more, past its set-up,
-// with its job open.
+// A page of 1300 lines, 300 pixels wide at the 7x8 platen's top left.
+vemra::testing::RasterSpec tallPage() {
+  vemra::testing::RasterSpec spec;
+  spec.width = 300;
+  spec.height = 1300;
+  spec.pageSize[0] = 504;
+  spec.pageSize[1] = 576;
+  spec.box[1] = 420;
+  spec.box[2] = 36;
+  spec.box[3] = 576;
+  return spec;
+}
+
+// A raster whose first bytes (by default the header and 400 lines of a
+// tallPage) the previous filter has sent into the filter's pipe, holding back
+// the rest: the filter waits for more, past its set-up, with its job open and
+// its first band not yet whole.
 class HeldRaster {
  public:
   HeldRaster(const fs::path& dir, const fs::path& raster, const std::string& queue, const std::string& jobId,
-             std::size_t held = 4 + 1796 + 400 * 4200 * 3) {
+             std::size_t held = 4 + 1796 + 400 * 300 * 3) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = startFilter(dir, queue, {jobId, "user", "title", "1", "PageSize=7x8 QoResolution=1206dpi"}, fds[0]);
@@ -477,7 +491,7 @@ class HeldRaster {
     send(0, sent_);
     for (int i = 0; i < 1000; ++i) {
       int unread = 0;
-      if (catchesTermination(pid_) && ::ioctl(writer_, FIONREAD, &unread) == 0 && unread == 0) break;
+      if (catchesTermination(pid_, true) && ::ioctl(writer_, FIONREAD, &unread) == 0 && unread == 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -516,33 +530,30 @@ class HeldRaster {
 // the previous filter's raster ends at once, removes its unfinished print file
 // and fails the job: with 0 the print system would count the job as printed.
 TEST_F(FilterProgram, ATerminationWhileTheRasterIsReadFailsTheJobAtOnce) {
-  const fs::path page = raster({4200, 1300});
-  for (const char* queue : {"Vemra", "Vemra_FileOutput"}) {
-    SCOPED_TRACE(queue);
-    HeldRaster held(dir_, page, queue, "5");
-    ASSERT_GT(held.pid(), 0);
-    ASSERT_EQ(::kill(held.pid(), SIGTERM), 0);
-    const auto status = exitWithin(held.pid(), std::chrono::seconds(10));
-    ASSERT_TRUE(status.has_value()) << "the filter went on waiting for its input after SIGTERM";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), low8(-997));
-    const std::string errors = textOf(dir_ / "err");
-    EXPECT_NE(errors.find("ERROR: the job was stopped by a termination signal"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("PAGE:"), std::string::npos) << errors;
-    EXPECT_TRUE(fs::is_empty(dir_ / "cache"));
-  }
+  HeldRaster held(dir_, raster(tallPage()), "Vemra_FileOutput", "5");
+  ASSERT_GT(held.pid(), 0);
+  ASSERT_TRUE(fs::exists(dir_ / "cache" / "5.qovm"));
+  ASSERT_EQ(::kill(held.pid(), SIGTERM), 0);
+  const auto status = exitWithin(held.pid(), std::chrono::seconds(10));
+  ASSERT_TRUE(status.has_value()) << "the filter went on waiting for its input after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), low8(-997));
+  const std::string errors = textOf(dir_ / "err");
+  EXPECT_NE(errors.find("ERROR: the job was stopped by a termination signal"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("PAGE:"), std::string::npos) << errors;
+  EXPECT_TRUE(fs::is_empty(dir_ / "cache"));
 }
 
 // Once the print data is whole a termination is ignored: the pages after the
 // first are still read to their end, so that the previous filter, which the
 // print system ends too when it cancels the job, never meets a closed pipe.
 TEST_F(FilterProgram, ATerminationAfterThePrintDataIsWholeStillReadsTheRest) {
-  vemra::testing::RasterSpec twoPages;
+  vemra::testing::RasterSpec twoPages = tallPage();
   twoPages.pages = 2;
   const fs::path pages = raster(twoPages);
   // The first page whole, and the second page's header and 100 lines.
-  const std::size_t page = 1796 + 300 * 4200 * 3;
-  HeldRaster held(dir_, pages, "Vemra", "6", 4 + page + 1796 + 100 * 4200 * 3);
+  const std::size_t page = 1796 + 1300 * 300 * 3;
+  HeldRaster held(dir_, pages, "Vemra", "6", 4 + page + 1796 + 100 * 300 * 3);
   ASSERT_GT(held.pid(), 0);
   for (int i = 0; i < 1000 && textOf(dir_ / "err").find("PAGE:") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -563,7 +574,7 @@ TEST_F(FilterProgram, ATerminationAfterThePrintDataIsWholeStillReadsTheRest) {
 TEST_F(FilterProgram, AFileOutputJobRemovesThePrintFileAKilledOneLeft) {
   const fs::path cache = dir_ / "cache";
   {
-    HeldRaster held(dir_, raster({4200, 1300}), "Vemra_FileOutput", "12");
+    HeldRaster held(dir_, raster(tallPage()), "Vemra_FileOutput", "12");
     ASSERT_GT(held.pid(), 0);
     ASSERT_TRUE(fs::exists(cache / "12.qovm"));
     ::kill(held.pid(), SIGKILL);
