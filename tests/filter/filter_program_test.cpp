@@ -139,11 +139,10 @@ TEST_F(FilterProgram, AGoodPageBecomesASoundStream) {
 }
 
 // A job of several pages prints its first and says in the job's state how
-// many it had, whether the pages come in a file or through the previous
-// filter's pipe, compressed or not (a job of one page says nothing: see
-// AGoodPageBecomesASoundStream). A queue
-// added with the older PPD, under which the print system made the copies,
-// gets each page once a copy.
+// many it had, here through the previous filter's pipe and compressed (the
+// print-server test gives them in a file; a job of one page says nothing: see
+// AGoodPageBecomesASoundStream). A queue added with the older PPD, under which
+// the print system made the copies, gets each page once a copy.
 TEST_F(FilterProgram, AJobOfSeveralPagesPrintsItsFirstAndSaysSo) {
   vemra::testing::RasterSpec three;
   three.pages = 3;
@@ -161,25 +160,22 @@ TEST_F(FilterProgram, AJobOfSeveralPagesPrintsItsFirstAndSaysSo) {
   struct Case {
     const char* name;
     vemra::testing::RasterSpec spec;
-    bool throughAPipe;
     const char* warning;
     std::string ppd = VEMRA_PPD;
     int copies = 2;
   };
   const Case cases[] = {
-      {"three pages in a file", three, false, "WARNING: only page 1 of 3 was printed\n"},
-      {"three compressed pages through a pipe", compressed, true, "WARNING: only page 1 of 3 was printed\n"},
-      {"three copies of a page made by the print system", three, true, nullptr, manualCopies, 3},
+      {"three compressed pages", compressed, "WARNING: only page 1 of 3 was printed\n"},
+      {"three copies of a page made by the print system", three, nullptr, manualCopies, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string page = raster(c.spec).string();
     RunSetup setup;
     setup.ppd = c.ppd;
-    if (c.throughAPipe) setup.feeder = "cat '" + page + "'";
+    setup.feeder = "cat '" + page + "'";
     const std::string copies = std::to_string(c.copies);
-    const FilterRun r =
-        run("7 user title " + copies + " " + kPage + (c.throughAPipe ? "" : " '" + page + "'"), setup);
+    const FilterRun r = run("7 user title " + copies + " " + kPage, setup);
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(vemra::testing::walkStream(r.output).error, "");
     EXPECT_NE(r.errors.find("PAGE: 1 " + copies + "\n"), std::string::npos) << r.errors;
