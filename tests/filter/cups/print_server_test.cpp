@@ -311,7 +311,7 @@ TEST_F(PrintServer, AJobOfSeveralPagesSaysThatOnlyItsFirstWasPrinted) {
 // first 400 lines, while our filter waits for the rest.
 class HeldJob {
  public:
-  explicit HeldJob(const char* queue) : queue_(queue) {
+  explicit HeldJob(const char* queue) {
     const fs::path raster = writeRasterDocument("held.ras", 1);
     document_ = fs::temp_directory_path() / ("vemra-held-" + std::to_string(::getpid()));
     {
@@ -359,7 +359,6 @@ class HeldJob {
 
  private:
   static fs::path held() { return std::getenv("VEMRA_CUPSD_HELD"); }
-  const char* queue_;
   fs::path document_;
   int id_ = 0;
 };
