@@ -125,6 +125,11 @@ std::optional<uid_t> userId(const char* name) {
 
 int run(int argc, char** argv) {
   setvbuf(stderr, nullptr, _IONBF, 0);
+  // Caught from the start: a filter that a termination signal kills counts as
+  // one that ended well.
+  struct sigaction action {};
+  action.sa_handler = onTermination;
+  sigaction(SIGTERM, &action, nullptr);
   if (argc != 6 && argc != 7) {
     std::fprintf(stderr, "ERROR: usage: %s job-id user title copies options [file]\n", argv[0]);
     return kArgumentsFailed;
@@ -142,10 +147,6 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "DEBUG: no side imaged, nothing to print\n");
     return 0;
   }
-
-  struct sigaction action {};
-  action.sa_handler = onTermination;
-  sigaction(SIGTERM, &action, nullptr);
 
   JobSettings settings = makeJobSettings(argv[4], argv[3], options);
   if (!settings.error.empty()) return fail(kArgumentsFailed, settings.error);
@@ -193,6 +194,7 @@ int run(int argc, char** argv) {
     output = printFile.stream();
   }
 
+  if (terminationRequested) return stopped();
   QZPrintJob* opened = nullptr;
   if (const int code = QZOpenPrinterFile(&opened, output, settings.option); code < 0) {
     const int reason = errno;
