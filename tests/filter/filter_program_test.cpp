@@ -191,14 +191,9 @@ TEST_F(FilterProgram, AJobOfSeveralPagesPrintsItsFirstAndSaysSo) {
 // A raster that runs past the platen's last line prints down to it, and the
 // job's state says how many lines were left out.
 TEST_F(FilterProgram, APageRunningPastThePlatenSaysWhatWasLeftOut) {
-  // 300 x 400 pixels placed 4600 lines down the 4800 lines of the 7x8 platen.
-  vemra::testing::RasterSpec placed;
-  placed.width = 300;
-  placed.height = 400;
-  placed.pageSize[0] = 504;
-  placed.pageSize[1] = 576;
-  placed.box[2] = 36;
-  placed.box[3] = 24;
+  // 300 x 400 pixels placed 4600 lines (552 points) down the 4800 lines of the
+  // 7x8 platen.
+  vemra::testing::RasterSpec placed = vemra::testing::placedPage(300, 400, 552);
   placed.pages = 2;  // and what the job left out comes in one line
   const FilterRun r = run(std::string("7 user title 1 ") + kPage + " '" + raster(placed).string() + "'");
   ASSERT_EQ(r.status, 0) << r.errors;
@@ -456,17 +451,7 @@ std::string textOf(const fs::path& path) {
 }
 
 // A page of 1300 lines, 300 pixels wide at the 7x8 platen's top left.
-vemra::testing::RasterSpec tallPage() {
-  vemra::testing::RasterSpec spec;
-  spec.width = 300;
-  spec.height = 1300;
-  spec.pageSize[0] = 504;
-  spec.pageSize[1] = 576;
-  spec.box[1] = 420;
-  spec.box[2] = 36;
-  spec.box[3] = 576;
-  return spec;
-}
+vemra::testing::RasterSpec tallPage() { return vemra::testing::placedPage(300, 1300, 0); }
 
 // A raster whose first bytes (by default the header and 400 lines of a
 // tallPage) the previous filter has sent into the filter's pipe, holding back

@@ -51,6 +51,20 @@ struct RasterSpec {
   unsigned box[4] = {0, 0, 0, 0};
 };
 
+// A page of width x height pixels for the 7x8 platen (504 x 576 points), which
+// the filter places by its imaging box at the platen's left edge, topPoints
+// below its top edge.
+inline RasterSpec placedPage(unsigned width, unsigned height, unsigned topPoints) {
+  RasterSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.pageSize[0] = 504;
+  spec.pageSize[1] = 576;
+  spec.box[2] = width * 72 / 600;
+  spec.box[3] = 576 - topPoints;
+  return spec;
+}
+
 // An 8-bit raster file with grey lines.
 inline void writeTestRaster(const std::filesystem::path& path, const RasterSpec& spec) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

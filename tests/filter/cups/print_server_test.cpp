@@ -262,15 +262,8 @@ TEST_F(PrintServer, AnApiWriterThatStopsTooLongFailsTheJob) {
 // A raster document for the 7x8 platen: pages of 300 x 1300 pixels placed at
 // its top left.
 fs::path writeRasterDocument(const std::string& name, unsigned pages) {
-  vemra::testing::RasterSpec spec;
-  spec.width = 300;
-  spec.height = 1300;
+  vemra::testing::RasterSpec spec = vemra::testing::placedPage(300, 1300, 0);
   spec.pages = pages;
-  spec.pageSize[0] = 504;
-  spec.pageSize[1] = 576;
-  spec.box[1] = 420;
-  spec.box[2] = 36;
-  spec.box[3] = 576;
   const fs::path path = fs::temp_directory_path() / ("vemra-raster-" + std::to_string(::getpid()) + "-" + name);
   vemra::testing::writeTestRaster(path, spec);
   return path;
