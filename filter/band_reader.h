@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vemra::filter {
 
@@ -23,6 +24,9 @@ using BandSink = std::function<int(std::uint8_t* pixels, int width, int lines, i
 extern volatile std::sig_atomic_t terminationRequested;
 
 constexpr int kBandLines = 600;
+// How far the lines of pages that are not printed may outgrow the input they
+// are read from (compressed lines repeat for a few bytes).
+constexpr std::uint64_t kDecodedBound = std::uint64_t(4) << 30;
 
 // Result of reading a page source: 0 or the sink's negative code, or one of these.
 enum ReadResult : int {
@@ -32,10 +36,18 @@ enum ReadResult : int {
   kSpoolFileFailed = -998,  // spool file missing, malformed or cut short
 };
 
+// What the rest of a raster stream held after the first page was printed.
+struct FollowingPages {
+  unsigned pages = 1;     // pages of the stream, the first one included
+  bool counted = true;    // false: counting stopped early (see countPages), so there are at least `pages`
+};
+
 // The first raster page of a stream: its header is read (and checked) before
-// the job is opened, its bands afterwards.
+// the job is opened, its bands afterwards, and the rest of the stream, where
+// the other pages are, last.
 class RasterPage {
  public:
+  // Reads from fd; a read that a termination interrupts fails.
   explicit RasterPage(int fd);
   ~RasterPage();
   RasterPage(const RasterPage&) = delete;
@@ -47,13 +59,35 @@ class RasterPage {
   // platen: as wide as the platen, or narrower and placed on it by its imaging
   // box (the image filters rasterise only the image's box of the page).
   bool checkHeader(int platenWidth, int platenHeight, std::string& error);
-  const cups_page_header2_t& header() const { return header_; }
   // Reads the page in bands of 600 platen-wide lines into the sink, the raster
   // at its place and white around it, down to the platen's last line (what
   // lies below it is left unread). A page cut short fails.
   int readBands(const BandSink& sink, std::string& error);
+  // Lines of the first page below the platen's last line, which are not printed.
+  unsigned linesBelowPlaten() const;
+  // Reads past what is left of the stream, counting its pages: the lines of
+  // the first page below the platen and every later page are read without
+  // being looked at. Counting stops at a line longer than 1 MiB, a stream cut
+  // short, a termination, or once the lines read out of compressed data have
+  // outgrown their input by decodedBound: a small stream may declare many
+  // large pages.
+  FollowingPages countPages(std::uint64_t decodedBound = kDecodedBound);
 
  private:
+  // The input callback of libcups: reads from fd_ and counts what it read.
+  static ssize_t readInput(void* context, unsigned char* buffer, std::size_t bytes);
+  // Reads and drops lines of the current page; false when the stream ends
+  // first or the bound is passed.
+  bool skipLines(std::uint64_t lines, std::uint64_t& decoded, std::uint64_t decodedBound);
+
+  // The first page's lines that lie on the platen.
+  unsigned linesOnPlaten() const;
+
+  int fd_;
+  std::uint64_t consumed_ = 0;  // bytes read from fd_
+  std::vector<unsigned char> scratch_;  // lines read to be dropped
+  unsigned firstPageHeight_ = 0;
+  unsigned firstPageOnPlaten_ = 0;
   cups_raster_t* raster_;
   cups_page_header2_t header_{};
   int platenWidth_ = 0;

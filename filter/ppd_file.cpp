@@ -242,7 +242,9 @@ std::string ppdText() {
 *TTRasterizer: Type42
 *cupsVersion: 2.4
 *cupsModelNumber: 8
-*cupsManualCopies: True
+*% The printer prints the copies of a page (record 0x05): the print system
+*% renders each page once.
+*cupsManualCopies: False
 *cupsFilter2: "application/vnd.cups-raster application/vnd.zorvane-vemra 0 VemraFilter"
 
 *OpenUI *ColorModel/Color Model: PickOne

@@ -1,7 +1,10 @@
-// The raster page source: one page of 8-bit RGB raster, in bands of 600 lines.
+// The raster page source: one page of 8-bit RGB raster, in bands of 600 lines,
+// and the pages after it, counted but not printed.
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -10,8 +13,38 @@
 #include "filter/filter_options.h"
 
 namespace vemra::filter {
+namespace {
 
-RasterPage::RasterPage(int fd) : raster_(cupsRasterOpen(fd, CUPS_RASTER_READ)) {}
+// Lines dropped while counting pages are read in pieces of this size, and no
+// line may be longer: wider than any platen at any depth.
+constexpr std::size_t kSkipPiece = 1 << 20;
+
+}  // namespace
+
+RasterPage::RasterPage(int fd) : fd_(fd), raster_(cupsRasterOpenIO(&RasterPage::readInput, this, CUPS_RASTER_READ)) {}
+
+ssize_t RasterPage::readInput(void* context, unsigned char* buffer, std::size_t bytes) {
+  auto* page = static_cast<RasterPage*>(context);
+  for (;;) {
+    // A termination ends a read that waits for the print system's previous
+    // filter, which may be held up.
+    if (terminationRequested) {
+      errno = ECANCELED;
+      return -1;
+    }
+    const ssize_t n = ::read(page->fd_, buffer, bytes);
+    if (n >= 0) {
+      page->consumed_ += static_cast<std::uint64_t>(n);
+      return n;
+    }
+    if (errno == EAGAIN) {
+      pollfd ready{page->fd_, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+}
 
 RasterPage::~RasterPage() {
   if (raster_) cupsRasterClose(raster_);
@@ -76,10 +109,18 @@ bool RasterPage::checkHeader(int platenWidth, int platenHeight, std::string& err
   return true;
 }
 
+unsigned RasterPage::linesOnPlaten() const {
+  return static_cast<unsigned>(
+      std::clamp<std::int64_t>(std::int64_t(platenHeight_) - top_, 0, std::int64_t(header_.cupsHeight)));
+}
+
+unsigned RasterPage::linesBelowPlaten() const { return firstPageHeight_ - firstPageOnPlaten_; }
+
 int RasterPage::readBands(const BandSink& sink, std::string& error) {
   // Lines below the platen would be ignored by the job: they are not read.
-  const unsigned height = static_cast<unsigned>(
-      std::clamp<std::int64_t>(std::int64_t(platenHeight_) - top_, 0, std::int64_t(header_.cupsHeight)));
+  const unsigned height = linesOnPlaten();
+  firstPageHeight_ = header_.cupsHeight;
+  firstPageOnPlaten_ = height;
   const unsigned bytesPerLine = header_.cupsBytesPerLine;
   const std::size_t bandLineBytes = std::size_t(platenWidth_) * 3;
   const std::size_t leftBytes = std::size_t(left_) * 3;
@@ -100,6 +141,43 @@ int RasterPage::readBands(const BandSink& sink, std::string& error) {
     if (result < 0) return result;
   }
   return result;
+}
+
+bool RasterPage::skipLines(std::uint64_t lines, std::uint64_t& decoded, std::uint64_t decodedBound) {
+  const std::uint64_t lineBytes = header_.cupsBytesPerLine;
+  if (lines == 0) return true;
+  if (lineBytes == 0 || lineBytes > kSkipPiece) return false;
+  scratch_.resize(kSkipPiece);
+  const std::uint64_t linesPerPiece = kSkipPiece / lineBytes;
+  while (lines > 0) {
+    const std::uint64_t n = std::min(lines, linesPerPiece);
+    const auto bytes = static_cast<unsigned>(n * lineBytes);
+    if (terminationRequested || cupsRasterReadPixels(raster_, scratch_.data(), bytes) != bytes) return false;
+    decoded += bytes;
+    // Compressed lines may repeat for a few bytes: a small stream may
+    // declare far more lines than it holds bytes.
+    if (decoded > consumed_ + decodedBound) return false;
+    lines -= n;
+  }
+  return true;
+}
+
+FollowingPages RasterPage::countPages(std::uint64_t decodedBound) {
+  FollowingPages found;
+  std::uint64_t decoded = 0;
+  if (!skipLines(firstPageHeight_ - firstPageOnPlaten_, decoded, decodedBound)) {
+    found.counted = false;
+    return found;
+  }
+  while (!terminationRequested && cupsRasterReadHeader2(raster_, &header_)) {
+    ++found.pages;
+    if (!skipLines(header_.cupsHeight, decoded, decodedBound)) {
+      found.counted = false;
+      return found;
+    }
+  }
+  found.counted = !terminationRequested;
+  return found;
 }
 
 }  // namespace vemra::filter

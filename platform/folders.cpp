@@ -21,5 +21,6 @@ std::string folderFrom(const char* variable, const char* fallback) {
 std::string driverFolder() { return folderFrom("VEMRA_DRIVER_DIR", VEMRA_BUILD_DRIVER_DIR); }
 std::string cacheFolder() { return folderFrom("VEMRA_CACHE_DIR", VEMRA_BUILD_CACHE_DIR); }
 std::string resourceFolder() { return folderFrom("VEMRA_RESOURCE_DIR", VEMRA_BUILD_RESOURCE_DIR); }
+std::string temporaryFolder() { return folderFrom("TMPDIR", "/tmp/"); }
 
 }  // namespace vemra::platform

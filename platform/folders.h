@@ -13,5 +13,8 @@ std::string driverFolder();
 std::string cacheFolder();
 // Application resource folder with its trailing slash ($VEMRA_RESOURCE_DIR).
 std::string resourceFolder();
+// Folder for temporary data with its trailing slash: $TMPDIR (the print system
+// gives its filters one of its own), else /tmp/.
+std::string temporaryFolder();
 
 }  // namespace vemra::platform

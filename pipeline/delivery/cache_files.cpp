@@ -1,12 +1,15 @@
 // Cache-folder files: exclusive creation with bumped names, publication by mode.
 #include "pipeline/delivery/cache_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/folders.h"
 
@@ -28,19 +31,70 @@ std::string spoolFilePath(long number) { return platform::cacheFolder() + std::t
 
 CacheFile::~CacheFile() { discard(); }
 
+namespace {
+
+// Whether path names the file open on fd.
+bool namesFile(const std::string& path, int fd) {
+  struct stat named {}, opened {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
+}  // namespace
+
 bool CacheFile::open(const std::string& path, unsigned mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  stream_ = ::fdopen(fd, "wb");
-  if (!stream_) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    errno = saved;
-    return false;
+  // Between the creation and the lock, a cleaner that found the file without
+  // a lock may have removed it: then the name is made again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX) != 0 || !namesFile(path, fd)) {
+      ::close(fd);
+      continue;
+    }
+    stream_ = ::fdopen(fd, "wb");
+    if (!stream_) {
+      const int saved = errno;
+      ::unlink(path.c_str());
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    path_ = path;
+    return true;
   }
-  path_ = path;
-  return true;
+  errno = EBUSY;
+  return false;
+}
+
+int removeAbandonedCacheFiles(const std::string& extension) {
+  const std::string folder = platform::cacheFolder();
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return 0;
+  const uid_t self = ::geteuid();
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+      continue;
+    }
+    const std::string path = folder + name;
+    auto abandoned = [self](const struct stat& info) {
+      return S_ISREG(info.st_mode) && info.st_uid == self && (info.st_mode & 07777) == 0600;
+    };
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !abandoned(info)) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A writer holds its file's lock until it publishes or removes the file;
+    // the name is checked again under the lock, as it may by now be another's.
+    if (::fstat(fd, &info) == 0 && abandoned(info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd) &&
+        ::unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
 }
 
 namespace {
@@ -105,9 +159,10 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
 
 void CacheFile::discard() {
   if (!stream_) return;
+  // Removed while locked: once unlocked, the name may be a cleaner's to take.
+  ::unlink(path_.c_str());
   std::fclose(stream_);
   stream_ = nullptr;
-  ::unlink(path_.c_str());
 }
 
 }  // namespace vemra

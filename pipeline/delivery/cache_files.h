@@ -1,7 +1,9 @@
 // Files in the cache folder: print files for the viewer and API-mode spool
 // files. The folder is writable by everyone, so files are created exclusively
 // and never through a link, and a print file becomes visible to the viewer
-// (mode 0777) only once it is complete.
+// (mode 0777) only once it is complete. Its writer holds a lock (flock) on a
+// file from its creation until it is published or removed, so that a file
+// without its mode and without a lock is one whose writer was killed.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +16,12 @@ bool ensureCacheFolder(std::string& error);
 
 // Path of the spool file with the given number.
 std::string spoolFilePath(long number);
+
+// Removes the files "*<extension>" of the cache folder that a writer of this
+// user left unfinished (mode 0600, no writer holding them): what a job killed
+// before its end leaves. Files of other users, published files and files
+// that a live writer holds stay. Returns how many were removed.
+int removeAbandonedCacheFiles(const std::string& extension);
 
 // A new file in the cache folder. Until it is published, destroying the object
 // removes the file, so that a failed job leaves nothing behind.
@@ -36,11 +44,11 @@ class CacheFile {
   bool active() const { return stream_ != nullptr; }
   // Closes the file and sets its mode; from then on the file is kept.
   bool publish(std::string& error, unsigned mode = 0777);
-  // Closes and removes the file.
+  // Removes and closes the file.
   void discard();
 
  private:
-  // Opens path exclusively; false with errno set when it cannot.
+  // Opens path exclusively and locks it; false with errno set when it cannot.
   bool open(const std::string& path, unsigned mode);
 
   std::string path_;

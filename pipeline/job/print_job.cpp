@@ -224,6 +224,13 @@ int fitBand(const QZPrintJob& job, std::uint64_t size, int firstLine, Band& band
 
 void vemra::abandonPrintJob(QZPrintJob* job) { delete job; }
 
+int vemra::endPrintJob(QZPrintJob* job) {
+  if (!job || job->mode != Mode::CallerStream || !job->pipeline.isOpen()) return QZ_JOB_CLOSE_FAILED;
+  return job->pipeline.close();
+}
+
+vemra::JobFailure vemra::printJobFailure(const QZPrintJob* job) { return job ? job->pipeline.failure() : JobFailure{}; }
+
 extern "C" {
 
 VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION option) {

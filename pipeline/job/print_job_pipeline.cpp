@@ -2,6 +2,10 @@
 // and side-file maker, opened, fed and closed in the order the job needs.
 #include "pipeline/job/print_job_pipeline.h"
 
+#include <cerrno>
+#include <exception>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "pipeline/stream/output_sink.h"
@@ -56,8 +60,27 @@ int JobPipeline::remember(int result) {
 }
 
 int JobPipeline::latchFailure() {
+  const std::exception_ptr current = std::current_exception();
+  if (current && failure_.where == JobFailure::Where::Nowhere) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+      failure_ = {JobFailure::Where::Processing, ENOMEM};
+    } catch (const std::system_error& e) {
+      const std::error_category& category = e.code().category();
+      if (category == std::generic_category() || category == std::system_category()) {
+        failure_ = {JobFailure::Where::Processing, e.code().value()};
+      }
+    } catch (...) {
+    }
+  }
   if (stages_) return remember(stages_->latchFailure());
   return remember(QZ_JOB_PROCESSING_FAILED);
+}
+
+JobFailure JobPipeline::failure() const {
+  if (failure_.where != JobFailure::Where::Nowhere || !sink_ || !sink_->failure.failed) return failure_;
+  return {sink_->failure.temporary ? JobFailure::Where::Temporary : JobFailure::Where::Output, sink_->failure.error};
 }
 
 int JobPipeline::processRgb(const std::uint8_t* rgb, int width, int rows, int firstLine, int& nextLine) {
@@ -96,6 +119,7 @@ int JobPipeline::close() {
   const int pageEnd = stages_->endPage(0);
   const int stages = stages_->close();
   stages_.reset();
+  failure_ = failure();
   const int sink = pipeline::CloseQOSendDataParam(sink_);
   sink_ = nullptr;
   if (sink < 0) return sink;

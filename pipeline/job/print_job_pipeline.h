@@ -18,6 +18,15 @@ struct SENDDATA_PARAM;
 struct MakeTransFileParam;
 }  // namespace pipeline
 
+// Why a job failed, as the system said it: the errno of the sink's first
+// failed write or read (and whether on a temporary stream), or of a band that
+// processing could not finish (ENOMEM for memory).
+struct JobFailure {
+  enum class Where { Nowhere, Output, Temporary, Processing };
+  Where where = Where::Nowhere;  // Nowhere: no failure whose reason is known
+  int error = 0;                 // errno; 0 when the system gave none (the print queue)
+};
+
 class JobPipeline {
  public:
   JobPipeline();
@@ -38,7 +47,11 @@ class JobPipeline {
 
   // A failure that escaped processing (memory, threads): latched in the page
   // pipeline and here, so that no later band, page end or close writes on.
+  // Called inside the handler that caught it, which tells the reason.
   int latchFailure();
+
+  // The reason for the first failure, kept after close.
+  JobFailure failure() const;
 
   // Ends the page and closes everything: the sink's code if negative, else the
   // pipeline's, else the page end's, else the side-file writer's, else 0. A
@@ -53,6 +66,7 @@ class JobPipeline {
   std::unique_ptr<pipeline::PagePipeline> stages_;
   std::unique_ptr<pipeline::MakeTransFileParam> sideFileMaker_;
   int latchedError_ = 0;
+  JobFailure failure_;  // set when the reason is known, before the sink closes
 };
 
 }  // namespace vemra

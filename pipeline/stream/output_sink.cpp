@@ -4,7 +4,10 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
 #include <new>
+
+#include "platform/temporary_stream.h"
 
 #include "vemra/stream_types.h"
 
@@ -33,13 +36,23 @@ bool writeTemp(std::FILE* f, const std::uint8_t* data, std::size_t length) {
   return length == 0 || std::fwrite(data, 1, length, f) == length;
 }
 
+// Keeps the system's reason for the sink's first failure, taken from errno
+// right after the call that failed (cleared before it). The print queue's
+// request gives none.
+void noteFailure(SENDDATA_PARAM& sink, bool temporary) {
+  if (sink.failure.failed) return;
+  sink.failure = {true, !temporary && sink.output == nullptr ? 0 : errno, temporary};
+}
+
 int appendTemp(SENDDATA_PARAM& sink, int destination) {
   if (destination < 1 || destination > SENDDATA_PARAM::kTempStreams || !sink.temps[destination - 1]) return QO_SINK_APPEND_NO_TEMP;
   std::FILE* temp = sink.temps[destination - 1].get();
   // What is still buffered must reach the stream, and nothing written to it
   // may have failed (a full disk): rewinding clears the error flag, and the
   // layer would go out cut.
+  errno = 0;
   if (std::fflush(temp) != 0 || std::ferror(temp)) {
+    noteFailure(sink, true);
     sink.temps[destination - 1].reset();
     return QO_SINK_APPEND_READ_FAILED;
   }
@@ -49,13 +62,17 @@ int appendTemp(SENDDATA_PARAM& sink, int destination) {
   for (;;) {
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, temp);
     if (!writeOutput(sink, chunk, got)) {
+      noteFailure(sink, false);
       result = QO_SINK_APPEND_SHORT_WRITE;
       break;
     }
     if (got < sizeof chunk) {
       // A short read is the end only when it is not a read error: else the
       // layer would go out cut.
-      if (std::ferror(temp)) result = QO_SINK_APPEND_READ_FAILED;
+      if (std::ferror(temp)) {
+        noteFailure(sink, true);
+        result = QO_SINK_APPEND_READ_FAILED;
+      }
       break;
     }
   }
@@ -77,11 +94,20 @@ bool writePrintRequest(std::span<const std::uint8_t> data) {
 
 SENDDATA_PARAM* OpenSendDataParam(std::FILE* output) {
   auto sink = std::unique_ptr<SENDDATA_PARAM>(new (std::nothrow) SENDDATA_PARAM);
-  if (!sink) return nullptr;
+  if (!sink) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   sink->output = output;
   for (auto& temp : sink->temps) {
-    temp.reset(std::tmpfile());
-    if (!temp) return nullptr;  // the streams made so far close with the sink
+    temp = platform::openTemporaryStream();
+    if (!temp) {
+      // The streams made so far close with the sink; the caller reads why.
+      const int error = errno;
+      sink.reset();
+      errno = error;
+      return nullptr;
+    }
   }
   return sink.release();
 }
@@ -102,6 +128,7 @@ int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad
   std::int32_t* remainder = nullptr;
   int shortCode = QO_SINK_NO_SINK;
   bool ok = false;
+  errno = 0;
   if (destination == 0) {
     remainder = &sink->remainder[0];
     ok = writeOutput(*sink, data, size);
@@ -111,13 +138,19 @@ int QOSendData(const std::uint8_t* data, int length, void* user, std::int8_t pad
     shortCode = QO_SINK_TEMP_SHORT_WRITE;
     ok = writeTemp(sink->temps[destination - 1].get(), data, size);
   }
-  if (!ok) return shortCode;
+  if (!ok) {
+    noteFailure(*sink, destination != 0);
+    return shortCode;
+  }
   *remainder = static_cast<std::int32_t>((*remainder + size) % 4);
   if (pad && *remainder != 0) {
     const std::size_t fill = 4 - static_cast<std::size_t>(*remainder);
     const bool filled = destination == 0 ? writeOutput(*sink, kZeros, fill)
                                           : writeTemp(sink->temps[destination - 1].get(), kZeros, fill);
-    if (!filled) return shortCode;
+    if (!filled) {
+      noteFailure(*sink, destination != 0);
+      return shortCode;
+    }
     *remainder = 0;
   }
   return 0;

@@ -14,6 +14,14 @@
 
 namespace vemra::pipeline {
 
+// Why a sink's first failed write or read failed, as the system said it,
+// kept for the job's report.
+struct SinkFailure {
+  bool failed = false;
+  int error = 0;           // errno; 0 when the system gave no reason (the print queue gives none)
+  bool temporary = false;  // on a temporary stream, not on the output
+};
+
 struct SENDDATA_PARAM {
   using TempStream = platform::StdioFile;
 
@@ -24,7 +32,8 @@ struct SENDDATA_PARAM {
   // Bytes written modulo 4 since the last padding, per destination (0 output, 1-4 temporary).
   std::array<std::int32_t, kTempStreams + 1> remainder{};
   std::FILE* output = nullptr;  // not owned; none: the current print-queue request
-  std::array<TempStream, kTempStreams> temps;  // anonymous temporary files, destinations 1-4
+  std::array<TempStream, kTempStreams> temps;  // unnamed temporary files, destinations 1-4
+  SinkFailure failure;                          // the first failure only
 };
 
 // Writes to the current request of the default print-system connection (a job
@@ -38,8 +47,9 @@ bool writePrintRequest(std::span<const std::uint8_t> data);
 // request belongs to the thread that made it.
 bool sendsFromAnyThread(void* sink, QOSendDataFunction send);
 
-// The sink on output (null: the print queue), or null when a temporary stream
-// cannot be made (the caller reports -1406).
+// The sink on output (null: the print queue), or null with errno set when a
+// temporary stream cannot be made in the temporary folder (the caller reports
+// -1406).
 SENDDATA_PARAM* OpenSendDataParam(std::FILE* output);
 // Closes the temporary streams still open and frees the sink; -2 for none.
 int CloseQOSendDataParam(SENDDATA_PARAM* sink);

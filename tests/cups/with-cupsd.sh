@@ -48,6 +48,26 @@ EOB
   chmod 755 "$root/serverbin/backend/$scheme"
 done
 
+# A document type of the tests' own that holds the filters mid-page: a first
+# line "VEMRA-HELD <bytes>" and a raster. Its filter passes that many bytes of
+# the raster on, says so with a file <job-id>.held in the folder "held" and
+# waits there until the test makes <job-id>.go (at most 30 s) before it passes
+# the rest on.
+mkdir -p "$root/held"; chmod 777 "$root/held"
+echo 'application/vnd.vemra-held-raster string(0,"VEMRA-HELD ")' > "$root/vemra-held.types"
+echo 'application/vnd.vemra-held-raster application/vnd.cups-raster 0 vemra-held-raster' > "$root/vemra-held.convs"
+cat > "$root/serverbin/filter/vemra-held-raster" <<EOB
+#!/bin/sh
+exec < "\${6:-/dev/stdin}"
+read -r magic hold
+head -c "\$hold"
+touch "$root/held/\$1.held"
+i=0
+while [ ! -e "$root/held/\$1.go" ] && [ \$i -lt 300 ]; do sleep 0.1; i=\$((i + 1)); done
+exec cat
+EOB
+chmod 755 "$root/serverbin/filter/vemra-held-raster"
+
 # The driver tables, copied where the filter (running as lp) can read them.
 server_driver_dir=/nonexistent
 if [ -n "${VEMRA_DRIVER_DIR:-}" ]; then
@@ -109,6 +129,7 @@ export CUPS_SERVER="$root/cups.sock"
 export VEMRA_CUPSD_ROOT="$root"
 export VEMRA_CUPSD_OUTPUT="$root/output"
 export VEMRA_CACHE_DIR="$root/vemra-cache/"
+export VEMRA_CUPSD_HELD="$root/held"
 for _ in $(seq 100); do
   [ -S "$CUPS_SERVER" ] && lpstat -r >/dev/null 2>&1 && break
   kill -0 "$cupsd_pid" 2>/dev/null || { echo "with-cupsd: cupsd did not start" >&2; cat "$root/log/error_log" >&2 || true; exit 1; }

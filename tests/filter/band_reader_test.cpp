@@ -49,9 +49,10 @@ struct Placement {
 };
 
 void writeRaster(const fs::path& path, unsigned width, std::vector<unsigned> heights, bool truncate = false,
-                 cups_cspace_t space = CUPS_CSPACE_RGB, Placement placement = {}, unsigned dpi = 600) {
+                 cups_cspace_t space = CUPS_CSPACE_RGB, Placement placement = {}, unsigned dpi = 600,
+                 cups_mode_t mode = CUPS_RASTER_WRITE) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+  cups_raster_t* raster = cupsRasterOpen(fd, mode);
   for (unsigned height : heights) {
     cups_page_header2_t h{};
     h.cupsWidth = width;
@@ -241,6 +242,102 @@ TEST(RasterPage, APageTallerThanThePlatenIsReadToThePlatensEdge) {
   EXPECT_EQ(recorder.bands[0].firstLine, 100);
   EXPECT_EQ(recorder.bands[1].firstLine, 700);
   EXPECT_EQ(recorder.bands[1].lines, 300);
+  fs::remove(path);
+}
+
+// Only the first page is printed; the pages after it, and the first page's
+// lines below the platen, are read past and counted, compressed or not.
+TEST(RasterPage, ThePagesAfterTheFirstAreCountedNotPrinted) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned> heights;
+    cups_mode_t mode;
+    int platenHeight;
+    unsigned printedLines, linesBelow, pages;
+  };
+  const Case cases[] = {
+      {"one page", {700}, CUPS_RASTER_WRITE, 100000, 700, 0, 1},
+      {"three pages", {700, 300, 1300}, CUPS_RASTER_WRITE, 100000, 700, 0, 3},
+      {"three compressed pages", {700, 300, 1300}, CUPS_RASTER_WRITE_COMPRESSED, 100000, 700, 0, 3},
+      {"a first page past the platen", {1500, 300}, CUPS_RASTER_WRITE, 1000, 1000, 500, 2},
+      {"a compressed first page past the platen", {1500, 300}, CUPS_RASTER_WRITE_COMPRESSED, 1000, 1000, 500, 2},
+  };
+  const fs::path path = tempPath("count.ras");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeRaster(path, 60, c.heights, false, CUPS_CSPACE_RGB, {}, 600, c.mode);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    RasterPage page(fd);
+    std::string error;
+    ASSERT_TRUE(page.readHeader(error) && page.checkHeader(60, c.platenHeight, error)) << error;
+    Recorder recorder;
+    ASSERT_EQ(page.readBands(recorder.sink(), error), 0) << error;
+    unsigned printed = 0;
+    for (const Band& band : recorder.bands) printed += static_cast<unsigned>(band.lines);
+    EXPECT_EQ(printed, c.printedLines);
+    EXPECT_EQ(page.linesBelowPlaten(), c.linesBelow);
+    const FollowingPages found = page.countPages();
+    EXPECT_EQ(found.pages, c.pages);
+    EXPECT_TRUE(found.counted);
+    ::close(fd);
+  }
+  fs::remove(path);
+}
+
+// A compressed line repeats for a few bytes: the lines read past while
+// counting may outgrow their input only by a bound, and no line may be
+// longer than 1 MiB. Uncompressed lines are their input and never stop it.
+TEST(RasterPage, CountingStopsWhereLinesOutgrowTheirInput) {
+  const fs::path path = tempPath("bound.ras");
+  auto count = [&](std::uint64_t bound) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    RasterPage page(fd);
+    std::string error;
+    Recorder recorder;
+    EXPECT_TRUE(page.readHeader(error) && page.checkHeader(60, 100000, error)) << error;
+    EXPECT_EQ(page.readBands(recorder.sink(), error), 0) << error;
+    const FollowingPages found = page.countPages(bound);
+    ::close(fd);
+    return found;
+  };
+  writeRaster(path, 60, {100, 2000, 2000});
+  FollowingPages found = count(0);
+  EXPECT_EQ(found.pages, 3u);
+  EXPECT_TRUE(found.counted);
+
+  // 2000 lines of 180 bytes each, from a few bytes for every 256 of them.
+  writeRaster(path, 60, {100, 2000, 2000}, false, CUPS_CSPACE_RGB, {}, 600, CUPS_RASTER_WRITE_COMPRESSED);
+  found = count(100000);
+  EXPECT_EQ(found.pages, 2u);
+  EXPECT_FALSE(found.counted);
+  found = count(kDecodedBound);
+  EXPECT_EQ(found.pages, 3u);
+  EXPECT_TRUE(found.counted);
+
+  // A second page of 1.2 MB lines.
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+    for (const unsigned width : {60u, 400000u}) {
+      cups_page_header2_t h{};
+      h.cupsWidth = width;
+      h.cupsHeight = 1;
+      h.cupsBitsPerColor = 8;
+      h.cupsBitsPerPixel = 24;
+      h.cupsBytesPerLine = width * 3;
+      h.cupsColorOrder = CUPS_ORDER_CHUNKED;
+      h.cupsColorSpace = CUPS_CSPACE_RGB;
+      h.HWResolution[0] = h.HWResolution[1] = 600;
+      cupsRasterWriteHeader2(raster, &h);
+      const std::vector<std::uint8_t> line(h.cupsBytesPerLine, 9);
+      cupsRasterWritePixels(raster, const_cast<std::uint8_t*>(line.data()), h.cupsBytesPerLine);
+    }
+    cupsRasterClose(raster);
+    ::close(fd);
+  }
+  found = count(kDecodedBound);
+  EXPECT_EQ(found.pages, 2u);
+  EXPECT_FALSE(found.counted);
   fs::remove(path);
 }
 

@@ -43,12 +43,32 @@ struct RasterSpec {
   cups_cspace_t space = CUPS_CSPACE_RGB;
   unsigned bitsPerPixel = 24;
   unsigned linesWritten = ~0u;  // fewer than height: a cut page
+  unsigned pages = 1;           // each page alike
+  bool compressed = false;
+  // Placement of a page narrower than its platen: the page size and imaging
+  // box in points, from the bottom left.
+  unsigned pageSize[2] = {0, 0};
+  unsigned box[4] = {0, 0, 0, 0};
 };
 
-// A one-page 8-bit raster file with grey lines.
+// A page of width x height pixels for the 7x8 platen (504 x 576 points), which
+// the filter places by its imaging box at the platen's left edge, topPoints
+// below its top edge.
+inline RasterSpec placedPage(unsigned width, unsigned height, unsigned topPoints) {
+  RasterSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.pageSize[0] = 504;
+  spec.pageSize[1] = 576;
+  spec.box[2] = width * 72 / 600;
+  spec.box[3] = 576 - topPoints;
+  return spec;
+}
+
+// An 8-bit raster file with grey lines.
 inline void writeTestRaster(const std::filesystem::path& path, const RasterSpec& spec) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+  cups_raster_t* raster = cupsRasterOpen(fd, spec.compressed ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE);
   cups_page_header2_t h{};
   h.cupsWidth = spec.width;
   h.cupsHeight = spec.height;
@@ -58,9 +78,16 @@ inline void writeTestRaster(const std::filesystem::path& path, const RasterSpec&
   h.cupsColorOrder = CUPS_ORDER_CHUNKED;
   h.cupsColorSpace = spec.space;
   h.HWResolution[0] = h.HWResolution[1] = 600;
-  cupsRasterWriteHeader2(raster, &h);
+  h.PageSize[0] = spec.pageSize[0];
+  h.PageSize[1] = spec.pageSize[1];
+  for (int i = 0; i < 4; ++i) h.ImagingBoundingBox[i] = spec.box[i];
   std::vector<unsigned char> line(h.cupsBytesPerLine, 128);
-  for (unsigned y = 0; y < spec.height && y < spec.linesWritten; ++y) cupsRasterWritePixels(raster, line.data(), line.size());
+  for (unsigned page = 0; page < spec.pages; ++page) {
+    cupsRasterWriteHeader2(raster, &h);
+    for (unsigned y = 0; y < spec.height && y < spec.linesWritten; ++y) {
+      cupsRasterWritePixels(raster, line.data(), line.size());
+    }
+  }
   cupsRasterClose(raster);
   ::close(fd);
 }

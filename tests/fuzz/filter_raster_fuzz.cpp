@@ -1,5 +1,7 @@
 // The filter's raster input: the first page header through libcups, the
-// filter's header check, then the page read in bands onto a small platen.
+// filter's header check, the page read in bands onto a small platen, then the
+// pages after it counted (within a small bound on what compressed lines may
+// outgrow their input by, to keep each run short).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     vemra::filter::RasterPage page(fd);
     std::string error;
-    if (page.readHeader(error) && page.checkHeader(kPlatenWidth, kPlatenHeight, error)) {
-      page.readBands([](std::uint8_t*, int, int, int) { return 0; }, error);
+    if (page.readHeader(error) && page.checkHeader(kPlatenWidth, kPlatenHeight, error) &&
+        page.readBands([](std::uint8_t*, int, int, int) { return 0; }, error) == 0) {
+      page.countPages(std::uint64_t(16) << 20);
     }
   }
   ::close(fd);

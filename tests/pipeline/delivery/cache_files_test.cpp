@@ -106,6 +106,45 @@ TEST_F(CacheFiles, AnUnpublishedFileIsRemoved) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// What a killed writer left (this user's, mode 0600, held by no writer) is
+// removed; a file a live writer holds, a finished one, another user's, a link
+// to such a file, a FIFO and files of another extension stay.
+TEST_F(CacheFiles, OnlyFilesThatAKilledWriterLeftAreRemoved) {
+  std::string error;
+  ASSERT_TRUE(ensureCacheFolder(error)) << error;
+  auto make = [&](const std::string& name, fs::perms mode) {
+    std::ofstream(folder_ / name) << "cut print data";
+    fs::permissions(folder_ / name, mode);
+  };
+  const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+  make("1.qovm", own);
+  make("2.qovm", fs::perms::all);
+  make("3.tmp", own);
+  make("4.qovm", own | fs::perms::group_read);
+  make("5.qovm", own);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((folder_ / "5.qovm").c_str(), 65534, 65534), 0);
+  }
+  std::ofstream(root_ / "outside") << "keep";
+  fs::permissions(root_ / "outside", own);
+  fs::create_symlink(root_ / "outside", folder_ / "6.qovm");
+  ASSERT_EQ(::mkfifo((folder_ / "7.qovm").c_str(), 0600), 0);
+  CacheFile live;
+  ASSERT_TRUE(live.create("8", ".qovm", error)) << error;
+
+  EXPECT_EQ(removeAbandonedCacheFiles(".qovm"), root ? 1 : 2);
+  EXPECT_FALSE(fs::exists(folder_ / "1.qovm"));
+  for (const char* kept : {"2.qovm", "3.tmp", "4.qovm", "7.qovm", "8.qovm"}) {
+    EXPECT_TRUE(fs::exists(folder_ / kept)) << kept;
+  }
+  EXPECT_EQ(fs::exists(folder_ / "5.qovm"), root);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "6.qovm"));
+  EXPECT_TRUE(fs::exists(root_ / "outside"));
+  ASSERT_TRUE(live.publish(error)) << error;
+  EXPECT_EQ(modeOf(folder_ / "8.qovm"), 0777u);
+}
+
 TEST_F(CacheFiles, SpoolPathsAreNumberedInTheCacheFolder) {
   EXPECT_EQ(spoolFilePath(1700000000), folder_.string() + "/1700000000.tmp");
 }

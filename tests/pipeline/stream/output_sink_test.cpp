@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "pipeline/stream_walker.h"
 
@@ -91,6 +94,66 @@ TEST_F(Sink, ATemporaryStreamThatCouldNotBeWrittenFailsTheAppend) {
   ASSERT_EQ(send({7, 7, 7, 7}, true, 0), 0);
   EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 1, 1), QO_SINK_APPEND_READ_FAILED);
   EXPECT_EQ(readWholeStream(file_), (Bytes{7, 7, 7, 7}));
+}
+
+// The sink keeps the system's reason for its first failure, and where it
+// happened, for the job's report.
+TEST_F(Sink, AFailureKeepsTheSystemsReason) {
+  // A stream on a full disk, which takes the bytes into its buffer.
+  std::FILE* full = std::fopen("/dev/full", "w+");
+  ASSERT_NE(full, nullptr);
+  sink_->temps[1].reset(full);
+  ASSERT_EQ(send(Bytes(3000, 5), true, 2), 0);
+  EXPECT_FALSE(sink_->failure.failed);
+  EXPECT_EQ(QOSendData(nullptr, 0, sink_, 0, 2, 1), QO_SINK_APPEND_READ_FAILED);
+  EXPECT_TRUE(sink_->failure.failed);
+  EXPECT_EQ(sink_->failure.error, ENOSPC);
+  EXPECT_TRUE(sink_->failure.temporary);
+
+  std::FILE* output = std::fopen("/dev/full", "wb");
+  ASSERT_NE(output, nullptr);
+  std::setvbuf(output, nullptr, _IONBF, 0);
+  SENDDATA_PARAM* sink = OpenSendDataParam(output);
+  ASSERT_NE(sink, nullptr);
+  const Bytes data(16, 1);
+  EXPECT_EQ(QOSendData(data.data(), 16, sink, 1, 0, 0), QO_SINK_NO_SINK);
+  EXPECT_TRUE(sink->failure.failed);
+  EXPECT_EQ(sink->failure.error, ENOSPC);
+  EXPECT_FALSE(sink->failure.temporary);
+  CloseQOSendDataParam(sink);
+  std::fclose(output);
+}
+
+// Temporary streams are unnamed files in $TMPDIR, which the print system
+// gives its filters; a missing folder makes no sink and says why.
+TEST(SinkTemporaryStreams, AreUnnamedFilesInTheTemporaryFolder) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vemra-sink-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  SENDDATA_PARAM* sink = OpenSendDataParam(stdout);
+  ASSERT_NE(sink, nullptr);
+  for (const auto& temp : sink->temps) {
+    char target[4096] = {};
+    const std::string self = "/proc/self/fd/" + std::to_string(::fileno(temp.get()));
+    ASSERT_GT(::readlink(self.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target).rfind(folder.string() + "/", 0), 0u) << target;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  CloseQOSendDataParam(sink);
+
+  ::setenv("TMPDIR", (folder / "missing").c_str(), 1);
+  errno = 0;
+  EXPECT_EQ(OpenSendDataParam(stdout), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  if (before) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Sink, RefusesUnknownDestinations) {
