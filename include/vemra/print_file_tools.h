@@ -74,8 +74,10 @@ VEMRA_API int QZControlPrinter(const char *queue, int op, int value, int key);
 VEMRA_API int QZGetStatus(const char *queue, const char *statusCsv, const char *optionCsv,
                           const char *maintenanceCsv);
 /* The printer's 18-digit code, serial number and MAC address into up to three
- * files; -3201 and -3202 the identifiers not read, -3203 to -3205 the file of
- * that place not written, -3206 and -3207 the paths refused. */
+ * files, the code and serial number as the printer's own bytes (UTF-8 or
+ * not), none with a line end; -3201 and -3202 the identifiers not read, -3203
+ * to -3205 the file of that place not written, -3206 and -3207 the paths
+ * refused. */
 VEMRA_API int QZGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
 /* The printer's raw event log into a file; -2501 no printer, -2502 the file
  * not made, -2503 the download failed (a log that breaks off, or a file that
