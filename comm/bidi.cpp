@@ -111,10 +111,11 @@ void Bidi::UpdateFirmware(const qzbidi_firmware_tag* components, std::size_t cou
 }
 
 std::string Bidi::FetchStatus() const { return Json(ExecuteJob<commands::FetchStatus>(printer_)); }
-std::string Bidi::FetchIdentifiers() const { return Json(Execute(printer_, commands::FetchIdentifiers()).identifiers); }
-std::string Bidi::FetchSerialNumber() const {
-  return Execute(printer_, commands::FetchIdentifiers()).identifiers.serial_number;
+commands::Identifiers Bidi::FetchIdentifierRecord() const {
+  return Execute(printer_, commands::FetchIdentifiers()).identifiers;
 }
+std::string Bidi::FetchIdentifiers() const { return Json(FetchIdentifierRecord()); }
+std::string Bidi::FetchSerialNumber() const { return FetchIdentifierRecord().serial_number; }
 
 // ---- clock, schedules and polyester printing ----
 

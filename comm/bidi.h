@@ -56,6 +56,9 @@ class Bidi {
   std::string FetchStatus() const;
   // {"digits_18_code", "mac_address", "serial_number"}
   std::string FetchIdentifiers() const;
+  // The same record with its texts as the printer's bytes, which the JSON
+  // text can carry only as UTF-8.
+  commands::Identifiers FetchIdentifierRecord() const;
   // The serial number alone, as plain text.
   std::string FetchSerialNumber() const;
 

@@ -13,19 +13,18 @@
 namespace QzBidi::commands {
 
 RequestBytes UpdateLocalTime::CreateRequestPayload() const {
+  // The wall clock as the computer shows it, counted from 2000-01-01 00:00 of
+  // that same wall clock: the broken-down local time read back as if it were
+  // UTC. No second conversion through the zone, whose offset in 2000 may
+  // differ from today's (a zone that moved its standard time since then would
+  // set the printer off by the move).
   const std::time_t stored = static_cast<std::time_t>(time_);
   std::tm local{};
   Error::VerifyArgument(::localtime_r(&stored, &local) != nullptr);
-  local.tm_isdst = 0;
-  const std::time_t wall = ::mktime(&local);
-  std::tm start{};
-  start.tm_year = 100;
-  start.tm_mday = 1;
-  start.tm_isdst = 0;
-  const std::time_t base = ::mktime(&start);
+  const std::int64_t wall = static_cast<std::int64_t>(::timegm(&local));
   RequestBytes payload;
   vemra::ByteWriter w(payload);
-  w.be32(printer_clock_argument(static_cast<std::int64_t>(wall) - static_cast<std::int64_t>(base)));
+  w.be32(printer_clock_argument(wall - kPrinterEpochSeconds));
   w.zeros(4);
   return payload;
 }

@@ -9,9 +9,11 @@
 
 namespace QzBidi::commands {
 
-// Sets the printer clock to a time (seconds since 1970) as local wall-clock
-// time counted from 2000-01-01 00:00:00, daylight saving left out of both ends.
-// A time before 2000 (which the printer's word cannot hold) is refused (1000).
+// Sets the printer clock to the computer's wall clock at a time (seconds since
+// 1970): the local date and time as the computer shows it, in summer and
+// winter alike, counted from 2000-01-01 00:00:00 on that same wall clock. A
+// wall-clock time before 2000 (which the printer's word cannot hold) is
+// refused (1000).
 class UpdateLocalTime : public ResultCommand<"UpdateLocalTime"> {
  public:
   explicit UpdateLocalTime(std::int64_t time) : time_(time) {}

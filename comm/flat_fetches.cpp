@@ -1,6 +1,7 @@
 // The flat interface's fetches: JSON text, plain text, the status payloads as
 // they came, and plain values, each the frame around one facade method.
 #include "comm/flat_interface.h"
+#include "comm/flat_records.h"
 
 using namespace QzBidi;
 using namespace QzBidi::flat;
@@ -109,3 +110,13 @@ VEMRA_API qzbidi_humidify_extension_t qzbidi_fetch_humidify_extension(qzbidi_pri
 }
 
 }  // extern "C"
+
+namespace QzBidi::flat {
+
+std::optional<commands::Identifiers> FetchIdentifierRecord(qzbidi_printer_tag* printer,
+                                                           qzbidi_error_tag* err) noexcept {
+  return OnPrinter<std::optional<commands::Identifiers>>(
+      printer, err, [](const qzbidi_printer_tag& handle) { return std::optional(handle.bidi().FetchIdentifierRecord()); });
+}
+
+}  // namespace QzBidi::flat

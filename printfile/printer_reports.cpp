@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comm/flat_records.h"
 #include "printfile/log_data.h"
 #include "printfile/network_printer.h"
 #include "printfile/report_outputs.h"
@@ -101,18 +102,18 @@ int GetNumber(const PrinterAccess& access, const char* queue, const char* codePa
   Handle printer = OpenQueue(access, queue);
   if (!printer) return -3201;
   qzbidi_error_tag error{0, nullptr};
-  const std::unique_ptr<char, void (*)(char*)> text(qzbidi_fetch_identifiers(printer.get(), &error),
-                                                    &qzbidi_free_string);
+  // The record, not its JSON text: the files hold the printer's own bytes,
+  // which the text would carry only as UTF-8.
+  const auto identifiers = QzBidi::flat::FetchIdentifierRecord(printer.get(), &error);
   printer.reset();
-  if (error.code != 0 || !text) return -3202;
-  const auto identifiers = nlohmann::json::parse(text.get(), nullptr, false);
-  if (!identifiers.is_object()) return -3202;
-  // Each file holds the value's UTF-8 bytes, without a terminator or a line
-  // end; a missing key gives an empty file.
-  static constexpr const char* kKeys[] = {"digits_18_code", "serial_number", "mac_address"};
+  if (error.code != 0 || !identifiers) return -3202;
+  // Each file holds the value's bytes, without a terminator or a line end.
   return WriteReportOutputs(outputs, [&](std::size_t i) -> std::optional<std::string> {
-    const auto found = identifiers.find(kKeys[i]);
-    return found != identifiers.end() && found->is_string() ? found->get<std::string>() : std::string();
+    switch (i) {
+      case 0: return identifiers->digits_18_code;
+      case 1: return identifiers->serial_number;
+      default: return nlohmann::json(identifiers->mac_address).get<std::string>();
+    }
   });
 }
 

@@ -42,6 +42,10 @@ class CQzbidiPrinter {
 
 int OperatePrinter(const PrinterAccess& access, const char* printer, int op, int value) {
   if (op != kStartPrint && op != kPlatenHeight && op != kPlatenUnit && op != kPushButton) return -2900;
+  // The printer takes the value of a platen or button operation as one byte:
+  // a value beyond it would reach the printer as another value (-1 as 255,
+  // 256 as 0), so it is refused before the printer is touched.
+  if (op != kStartPrint && (value < 0 || value > 0xFF)) return -2900;
   CQzbidiPrinter opened(access);
   if (opened.Open(printer) != 0) return -2901;
   qzbidi_error_tag& error = opened.error;

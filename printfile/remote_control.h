@@ -30,9 +30,10 @@ enum OperateOp : int { kStartPrint = 10, kPlatenHeight = 101, kPlatenUnit = 102,
 
 // QZOperatePrinter with the access code, else QZConfigurePrinter.
 int ControlPrinter(const PrinterAccess& access, const char* printer, int op, int value, int key);
-// 0; -2900 unknown op; -2901 not opened; -2902 the call failed; -2904 it
-// failed with the printer's code 1. A started print's id goes to standard
-// output as eight hex digits.
+// 0; -2900 unknown op, or a platen or button value outside 0 to 255 (the
+// byte the printer takes), before the printer is opened; -2901 not opened;
+// -2902 the call failed; -2904 it failed with the printer's code 1. A
+// started print's id goes to standard output as eight hex digits.
 int OperatePrinter(const PrinterAccess& access, const char* printer, int op, int value);
 // 0; -2400 unknown op; -2401 no network address or connection; -2402 the
 // request did not go out; -2403 no valid reply.

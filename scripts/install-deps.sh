@@ -26,6 +26,9 @@ packages=(
   binutils time
   # locale sources: the report tests compile a German locale with localedef
   locales
+  # the time zone database the clock tests read (2024a or later, with Almaty
+  # at +05)
+  tzdata
   # the second compiler, its fuzzing and sanitizer runtimes (libFuzzer) and LLVM's linker
   clang libclang-rt-dev lld
   # the distribution's inkjet raster driver the filter benchmark compares with

@@ -19,6 +19,9 @@ std::optional<Ids> getErrMsg(int code) {
     case 1008: return Ids::IDS_ERR_OS;
     case -210: return Ids::IDS_IP_CHKVER;
     case -211: return Ids::IDS_IP1_2;
+    case -212: return Ids::IDS_IP1_6;
+    case -213: return Ids::IDS_IP1_7;
+    case -214: return Ids::IDS_IP1_8;
     case -220: return Ids::IDS_POS_ERR_1;
     case -221: return Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX1;
     case -222: return Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX3;

@@ -246,10 +246,14 @@
   X(IDS_IP1_3)                              \
   X(IDS_IP1_4)                              \
   X(IDS_IP1_5)                              \
+  X(IDS_IP1_6)                              \
+  X(IDS_IP1_7)                              \
+  X(IDS_IP1_8)                              \
   X(IDS_IP4_1)                              \
   X(IDS_IP4_2)                              \
   X(IDS_IP4_3)                              \
   X(IDS_IP4_4)                              \
+  X(IDS_IP4_5)                              \
   X(IDS_IP_TO_MAIN)                         \
   /* V-rating and serial number page set */ \
   X(IDS_VRATING1_1)                         \

@@ -13,6 +13,33 @@ constexpr int kIpStepAddress = 1;
 constexpr int kIpStepHostname = 2;
 constexpr int kIpStepDone = 3;
 
+// No device has an address in 0.0.0.0/8 (this network), 127.0.0.0/8
+// (loopback), 224.0.0.0/4 (multicast) or 240.0.0.0/4 (reserved, with the
+// broadcast address 255.255.255.255).
+bool outsideUnicast(std::uint32_t address) {
+  const std::uint32_t first = address >> 24;
+  return first == 0 || first == 127 || first >= 224;
+}
+
+// A unicast address that is neither the subnet's own (host part all zeros)
+// nor its broadcast address (host part all ones).
+bool deviceOnSubnet(std::uint32_t address, std::uint32_t mask) {
+  const std::uint32_t host = address & ~mask;
+  return !outsideUnicast(address) && host != 0 && host != ~mask;
+}
+
+// The text with the spaces and tabs around it dropped (a pasted address often
+// brings one), put back into its field so that the operator sees what was read.
+std::string trimmedText(wizard::FieldControl* field) {
+  if (!field) return {};
+  const std::string text = field->text();
+  const auto first = text.find_first_not_of(" \t");
+  const std::string trimmed =
+      first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (trimmed != text) field->setText(trimmed);
+  return trimmed;
+}
+
 }  // namespace
 
 std::string addressString(std::uint32_t address) {
@@ -41,9 +68,25 @@ std::optional<std::uint32_t> addressUInt(std::string_view text) {
   return address;
 }
 
+int checkAddressSetting(std::optional<std::uint32_t> address, std::optional<std::uint32_t> mask,
+                        std::optional<std::uint32_t> gateway) {
+  if (!address || outsideUnicast(*address)) return kIpAddressWrong;
+  // Ones, then zeros: the host part is a run of ones from the bottom, of at
+  // least two bits so that two devices fit.
+  const std::uint32_t hostBits = mask ? ~*mask : 0;
+  if (!mask || *mask == 0 || (hostBits & (hostBits + 1)) != 0 || hostBits < 3) return kIpMaskWrong;
+  if (!deviceOnSubnet(*address, *mask)) return kIpAddressWrong;
+  if (!gateway) return kIpGatewayWrong;
+  if (*gateway == 0) return 0;
+  const bool onSubnet = (*gateway & *mask) == (*address & *mask);
+  if (!onSubnet || !deviceOnSubnet(*gateway, *mask) || *gateway == *address) return kIpGatewayWrong;
+  return 0;
+}
+
 std::string hostnameCharacters(std::string_view text) {
   std::string kept;
   for (const char c : text) {
+    if (kept.size() == kHostnameBytes) break;
     if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) {
       kept += c;
     } else if (c == '.' || c == '-') {
@@ -62,10 +105,21 @@ void IpPages::viewDidLoad() {
 }
 
 void IpPages::textDidChange(wizard::FieldControl& field) {
-  if (&field != text3Hostname) return;
-  const std::string text = field.text();
+  if (&field == text3Hostname) keepStoredHostname();
+}
+
+bool IpPages::keepStoredHostname() {
+  const std::string text = text3Hostname ? text3Hostname->text() : std::string();
   const std::string kept = hostnameCharacters(text);
-  if (kept != text) field.setText(kept);
+  if (kept != text) {
+    text3Hostname->setText(kept);
+    if (label3Stored) label3Stored->setHidden(false);
+  }
+  // Once shown, the note follows the name as it is typed on.
+  if (label3Stored && !label3Stored->isHidden()) {
+    label3Stored->setText(strings().text(idsKey(Ids::IDS_IP4_5)) + " \u201C" + kept + "\u201D.");
+  }
+  return kept == text;
 }
 
 void IpPages::setLanguage() {
@@ -103,6 +157,7 @@ void IpPages::startPage(int step) {
       if (text2Gateway) text2Gateway->setText(addressString(m_gateway));
       break;
     case kIpStepHostname:
+      if (label3Stored) label3Stored->setHidden(true);
       if (text3Hostname) text3Hostname->setText(m_hostname);
       break;
     default:
@@ -116,26 +171,36 @@ bool IpPages::stopPage(int step) {
     case kIpStepAssign: {
       const int row = matrix1Select ? matrix1Select->selectedRow() : -1;
       if (row < 0) return false;  // no choice, no change (Next is off)
+      // Only the choice: the setting goes to the printer with the values it
+      // needs once the operator confirms them, so that looking at the other
+      // setting's step and turning back changes nothing.
       m_assign = static_cast<std::uint8_t>(row);
-      result = ops_.setAssign(m_assign);
-      break;
+      return true;
     }
     case kIpStepAddress: {
-      // Each field is read even after one has failed.
-      const auto address = addressUInt(text2Address ? text2Address->text() : "");
-      const auto mask = addressUInt(text2Mask ? text2Mask->text() : "");
-      const auto gateway = addressUInt(text2Gateway ? text2Gateway->text() : "");
-      if (!address || !mask || !gateway) {
-        ops_.showAlert(kIpAddressInvalid);
+      // All three are read, and judged together before anything is sent.
+      const auto address = addressUInt(trimmedText(text2Address));
+      const auto mask = addressUInt(trimmedText(text2Mask));
+      const auto gateway = addressUInt(trimmedText(text2Gateway));
+      if (const int wrong = checkAddressSetting(address, mask, gateway); wrong != 0) {
+        wizard::FieldControl* field =
+            wrong == kIpAddressWrong ? text2Address : wrong == kIpMaskWrong ? text2Mask : text2Gateway;
+        if (field) field->selectAllText();
+        ops_.showAlert(wrong);
         return false;
       }
       m_address = *address;
       m_mask = *mask;
       m_gateway = *gateway;
+      // The values, then the setting that puts them to use.
       result = ops_.setAddress(m_address, m_mask, m_gateway);
+      if (result == 0) result = ops_.setAssign(m_assign);
       break;
     }
     case kIpStepHostname:
+      // A name that is not what the printer would store is shown as it will
+      // be stored, and goes only when Next is pressed on that.
+      if (!keepStoredHostname()) return false;
       m_hostname = text3Hostname ? text3Hostname->text() : std::string();
       if (m_hostname.empty()) {
         // A printer without a name cannot be found on the network: ask for one.
@@ -143,6 +208,7 @@ bool IpPages::stopPage(int step) {
         return false;
       }
       result = ops_.setHostname(m_hostname);
+      if (result == 0) result = ops_.setAssign(m_assign);
       break;
     default:
       return true;

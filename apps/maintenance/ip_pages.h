@@ -15,15 +15,33 @@
 
 namespace vemra::mainte {
 
-// An address, mask or gateway that is not four decimal parts 0 to 255.
-inline constexpr int kIpAddressInvalid = -211;
+// The field of the address step that is wrong, named by the alert: not four
+// decimal parts 0 to 255, or a value that would take the printer off its
+// network.
+inline constexpr int kIpAddressWrong = -212;
+inline constexpr int kIpMaskWrong = -213;
+inline constexpr int kIpGatewayWrong = -214;
+
+// The bytes of the printer's host name field.
+inline constexpr std::size_t kHostnameBytes = 32;
 
 // "%d.%d.%d.%d" of the four octets, the most significant first.
 std::string addressString(std::uint32_t address);
 // Exactly four decimal parts 0 to 255 parted by dots, nothing before or
 // after; the first octet in the most significant byte. None otherwise.
 std::optional<std::uint32_t> addressUInt(std::string_view text);
-// The host name with every character but letters, digits, "." and "-" dropped.
+// 0 when the address, mask and gateway keep the printer on its network, else
+// the code of the first wrong field (none: the field did not parse):
+// - the address one device can have: not in 0.0.0.0/8, loopback 127.0.0.0/8,
+//   multicast 224.0.0.0/4 or 240.0.0.0/4 with the broadcast address, and
+//   neither the subnet's own address nor its broadcast address;
+// - the mask one run of ones, then zeros, leaving at least two addresses
+//   (a prefix of 1 to 30 bits);
+// - the gateway 0.0.0.0 (none), or another device's address on the subnet.
+int checkAddressSetting(std::optional<std::uint32_t> address, std::optional<std::uint32_t> mask,
+                        std::optional<std::uint32_t> gateway);
+// The host name as the printer stores it: every character but letters,
+// digits, "." and "-" dropped, and at most its first 32.
 std::string hostnameCharacters(std::string_view text);
 
 class IpPages : public wizard::NSWizardPages {
@@ -63,6 +81,8 @@ class IpPages : public wizard::NSWizardPages {
   wizard::TextControl* label3Note = nullptr;
   wizard::TextControl* label3Hostname = nullptr;
   wizard::FieldControl* text3Hostname = nullptr;
+  // What the printer will store, shown once the typed name has lost characters.
+  wizard::TextControl* label3Stored = nullptr;
   wizard::TextControl* label4Step = nullptr;
   wizard::TextControl* label4Title = nullptr;
   wizard::TextControl* label4Message = nullptr;
@@ -74,6 +94,9 @@ class IpPages : public wizard::NSWizardPages {
   // Reads the values of the detail step the setting chooses and shows it;
   // a failed read stays where the wizard is.
   void loadDetail();
+  // The host name field cut to what the printer stores; false (and the note
+  // of what it will store shown) when that changed it.
+  bool keepStoredHostname();
   const wizard::StringTable& strings() const { return _sheet->services().strings; }
 
   MaintenanceOperations& ops_;

@@ -1,20 +1,24 @@
 // Typed times of day and the ticking clock of the schedule and clock pages.
 #include "apps/maintenance/schedule_times.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <vector>
 
 #include "apps/wizard/text_categories.h"
 
 namespace vemra::mainte {
 namespace {
 
-// The value of a run of digits, held below a bound that no time reaches so
-// that a long run cannot overflow (its hundreds and units still decide).
+// Larger than any hours, minutes or HHMM value.
+constexpr long kBeyondAnyTime = 100000;
+
+// The value of a run of digits, held at kBeyondAnyTime once it gets there so
+// that a long run can neither overflow nor wrap round to a time; leading
+// zeros count for nothing.
 long digitsValue(std::string_view digits) {
   long value = 0;
-  for (const char c : digits) value = (value * 10 + (c - '0')) % 100000000;
+  for (const char c : digits) value = std::min(value * 10 + (c - '0'), kBeyondAnyTime);
   return value;
 }
 
@@ -24,22 +28,20 @@ int getTimeFromString(std::string_view text) {
   long hours = 0;
   long minutes = 0;
   if (wizard::scanCharSet(text, "0123456789")) {
+    // A value of up to four digits makes hours and minutes; a larger one
+    // would be cut to its last four (12345 as 23:45), so it is refused as
+    // no time of day.
     const long v = digitsValue(text);
-    hours = (v / 100) % 100;
+    if (v > 9999) return kTimeOutOfRange;
+    hours = v / 100;
     minutes = v % 100;
   } else if (wizard::scanCharSet(text, "0123456789:")) {
-    std::vector<std::string_view> parts;
-    std::size_t from = 0;
-    while (true) {
-      const auto colon = text.find(':', from);
-      parts.push_back(text.substr(from, colon == std::string_view::npos ? std::string_view::npos : colon - from));
-      if (colon == std::string_view::npos) break;
-      from = colon + 1;
-    }
-    if (parts.size() >= 2) {
-      hours = digitsValue(parts[0]);
-      minutes = digitsValue(parts[1]);
-    }
+    // Hours and minutes on either side of one ":". A second ":" ("1:2:3")
+    // would leave what follows it unread, so the text is refused as no time.
+    const auto colon = text.find(':');
+    if (text.find(':', colon + 1) != std::string_view::npos) return kTimeOutOfRange;
+    hours = digitsValue(text.substr(0, colon));
+    minutes = digitsValue(text.substr(colon + 1));
   } else {
     return kTimeForeignCharacters;
   }

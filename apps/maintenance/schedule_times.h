@@ -18,7 +18,8 @@ inline constexpr int kTimeForeignCharacters = -1;
 inline constexpr int kTimeOutOfRange = -222;
 
 // The HHMM value of a typed time; -1 for characters other than digits and
-// ":", -222 for hours over 23 or minutes over 59.
+// ":", -222 for hours over 23 or minutes over 59 and for a text that holds
+// more than one time could (a number over 9999, or more than one ":").
 int getTimeFromString(std::string_view text);
 // "%02d:%02d" of HHMM / 100 and HHMM % 100.
 std::string getStringFromTime(int hourMinute);

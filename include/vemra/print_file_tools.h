@@ -69,9 +69,10 @@ VEMRA_API int QZStackData_MMB(const char *first, const char *second, int wait, i
  * (0 to 4). */
 VEMRA_API int QZReversalData(const char *in, const char *out, int index);
 /* Operates the printer (key "rpw3" as one 32-bit integer, 'r' highest: op 10
- * start print, 101 platen height, 102 platen unit, 103 push button with value;
- * -2900 to -2904) or, for any other key, sends the network printer's control
- * request of op 0 to 7 (-2400 to -2403). */
+ * start print, 101 platen height, 102 platen unit, 103 push button with value
+ * 0 to 255; -2900 an unknown op or a value outside 0 to 255, before the
+ * printer is opened, -2901 to -2904) or, for any other key, sends the network
+ * printer's control request of op 0 to 7 (-2400 to -2403). */
 VEMRA_API int QZControlPrinter(const char *queue, int op, int value, int key);
 /* The printer's realtime status as up to three CSV files (NULL or empty path:
  * skipped); -2701 to -2703 the printer's status not read, -2704 to -2706 the
@@ -79,8 +80,10 @@ VEMRA_API int QZControlPrinter(const char *queue, int op, int value, int key);
 VEMRA_API int QZGetStatus(const char *queue, const char *statusCsv, const char *optionCsv,
                           const char *maintenanceCsv);
 /* The printer's 18-digit code, serial number and MAC address into up to three
- * files; -3201 and -3202 the identifiers not read, -3203 to -3205 the file of
- * that place not written, -3206 and -3207 the paths refused. */
+ * files, the code and serial number as the printer's own bytes (UTF-8 or
+ * not), none with a line end; -3201 and -3202 the identifiers not read, -3203
+ * to -3205 the file of that place not written, -3206 and -3207 the paths
+ * refused. */
 VEMRA_API int QZGetNumber(const char *queue, const char *codePath, const char *serialPath, const char *macPath);
 /* The printer's raw event log into a file; -2501 no printer, -2502 the file
  * not made, -2503 the download failed (a log that breaks off, or a file that

@@ -1,5 +1,5 @@
-// The printer clock: setting it sends local wall-clock seconds since 2000 in
-// every zone; reading it gives UTC time and the printer's offset.
+// The printer clock: setting it sends the computer's wall clock as seconds
+// since 2000 in every zone; reading it gives UTC time and the printer's offset.
 #include "comm/clock_commands.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "error_code_of.h"
 #include "scoped_time_zone.h"
+#include "wall_clock_zones.h"
 #include "wire_bytes.h"
 
 namespace QzBidi::commands {
@@ -17,8 +18,24 @@ namespace {
 using test::Bytes;
 using test::Zeros;
 
-TEST(PrinterClock, SettingSendsLocalWallClockSecondsSince2000InEveryZone) {
-  for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York", "Europe/Berlin"}) {
+Bytes clockPayload(std::int64_t secondsSince2000) {
+  const auto v = static_cast<std::uint32_t>(secondsSince2000);
+  return Bytes{static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+               static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v), 0, 0, 0, 0};
+}
+
+// The printer shows what the computer's clock shows, in every zone.
+TEST(PrinterClock, SettingSendsTheWallClockOfEveryZone) {
+  for (const auto& row : test::kWallClockRows) {
+    const test::ScopedTimeZone tz(row.zone);
+    EXPECT_EQ(UpdateLocalTime(test::UtcSeconds(row.utc)).CreateRequestPayload(),
+              clockPayload(test::PrinterClockOf(row.wall)))
+        << row.zone << " at " << row.utc << " UTC shows " << row.wall;
+  }
+}
+
+TEST(PrinterClock, SettingCountsFromTheWallClocksStartOf2000) {
+  for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York", "Europe/Berlin", "Pacific/Apia"}) {
     const test::ScopedTimeZone tz(zone);
     std::tm start{};
     start.tm_year = 100;
@@ -26,20 +43,7 @@ TEST(PrinterClock, SettingSendsLocalWallClockSecondsSince2000InEveryZone) {
     start.tm_isdst = -1;
     const std::int64_t midnight = ::mktime(&start);
     EXPECT_EQ(UpdateLocalTime(midnight).CreateRequestPayload(), Zeros(8)) << zone;
-    EXPECT_EQ(UpdateLocalTime(midnight + 3600).CreateRequestPayload(), (Bytes{0, 0, 0x0E, 0x10, 0, 0, 0, 0})) << zone;
-    // A summer time: the daylight-saving hour is left out, so the count is the
-    // wall clock. 2001-07-01 12:00 local is 547 days and 12 hours after 2000 began.
-    std::tm summer{};
-    summer.tm_year = 101;
-    summer.tm_mon = 6;
-    summer.tm_mday = 1;
-    summer.tm_hour = 12;
-    summer.tm_isdst = -1;
-    const std::uint32_t expected = 547 * 86400 + 12 * 3600;
-    EXPECT_EQ(UpdateLocalTime(::mktime(&summer)).CreateRequestPayload(),
-              (Bytes{static_cast<std::uint8_t>(expected >> 24), static_cast<std::uint8_t>(expected >> 16),
-                     static_cast<std::uint8_t>(expected >> 8), static_cast<std::uint8_t>(expected), 0, 0, 0, 0}))
-        << zone;
+    EXPECT_EQ(UpdateLocalTime(midnight + 3600).CreateRequestPayload(), clockPayload(3600)) << zone;
     EXPECT_EQ(test::CodeOf([&] { UpdateLocalTime(midnight - 1).CreateRequestPayload(); }), 1000)
         << zone << ": before 2000 the printer clock would wrap";
   }

@@ -46,6 +46,7 @@ void IpPagesView::loadView() {
   row->addWidget(edit, 0, 1);
   row->setColumnStretch(2, 1);
   w.step()->addLayout(row);
+  label3Stored = w.message("label3Stored");
   label3Note = w.message("label3Note");
   w.stretch();
 

@@ -51,7 +51,8 @@ PageSets::Pages MainteApplication::makeHumidPages(std::uint8_t) {
 MainteApplication::MainteApplication(const wizard::StringTable& strings, MainteSetup setup)
     : strings_(strings),
       setup_(std::move(setup)),
-      services_{strings_, setup_.resourceFolder, alerts_, timers_, queue_, clock_, background_},
+      services_{strings_, setup_.resourceFolder, alerts_, timers_, queue_,
+                setup_.clock ? *setup_.clock : platform::systemClock(), background_},
       operations_(state_, setup_.flat, setup_.print, strings_, alerts_,
                   setup_.pause ? setup_.pause : [](std::chrono::microseconds d) { std::this_thread::sleep_for(d); }),
       mainPages_(std::make_shared<MainPagesView>(operations_, notifications_)) {

@@ -27,6 +27,9 @@ struct MainteSetup {
   // Ends the program (the Close button); the application's quit by default.
   std::function<void()> terminate;
   MaintenanceOperations::Pause pause;
+  // The wall clock the pages read (the time shown and sent to the printer);
+  // the system's when null.
+  const platform::Clock* clock = nullptr;
 };
 
 class MainteApplication : private PageSets {
@@ -63,7 +66,6 @@ class MainteApplication : private PageSets {
   wizard::qt::AlertSheet alerts_{&window_};
   wizard::qt::QtTimers timers_;
   wizard::qt::EventQueue queue_{&window_};
-  platform::SystemClock clock_;
   wizard::qt::ConcurrentWork background_;
   wizard::WizardServices services_;
   MaintenanceState state_;

@@ -68,11 +68,17 @@ TEST(CircTimes, TypedTimesReadAsHoursAndMinutes) {
     int value;
   };
   for (const Case c : {Case{"930", 930}, Case{"0930", 930}, Case{"9:3", 903}, Case{"7", 7}, Case{"", 0},
-                       Case{"12345", 2345}, Case{"23:59", 2359}, Case{"1:2:3", 102}, Case{"12", 12},
+                       Case{"23:59", 2359}, Case{"12", 12}, Case{"9:", 900}, Case{":30", 30},
                        Case{"2500", kTimeOutOfRange}, Case{"960", kTimeOutOfRange}, Case{"24:00", kTimeOutOfRange},
                        Case{"9:60", kTimeOutOfRange}, Case{"9.30", kTimeForeignCharacters},
                        Case{"９:３０", kTimeForeignCharacters}, Case{" 930", kTimeForeignCharacters},
-                       Case{"0000000000000000000930", 930}}) {
+                       Case{"0000000000000000000930", 930}, Case{"00000000000000000009:0000000000000030", 930},
+                       // More than one time holds: refused, not cut to hours and minutes.
+                       Case{"1:2:3", kTimeOutOfRange}, Case{"9:30:", kTimeOutOfRange}, Case{"::", kTimeOutOfRange},
+                       Case{"12345", kTimeOutOfRange}, Case{"093000", kTimeOutOfRange},
+                       // Long runs neither overflow nor wrap round to a time.
+                       Case{"100000000", kTimeOutOfRange}, Case{"100000023:00", kTimeOutOfRange},
+                       Case{"9:100000059", kTimeOutOfRange}, Case{"99999999999999999999999", kTimeOutOfRange}}) {
     EXPECT_EQ(getTimeFromString(c.text), c.value) << '"' << c.text << '"';
   }
   EXPECT_EQ(getStringFromTime(903), "09:03");
@@ -97,6 +103,10 @@ TEST_F(CircPagesTest, TypingFourDigitsFormatsAtOnceAndAnOutOfRangeTimeAlertsAndE
   field.setText("9:3");
   field.endEditing();
   EXPECT_EQ(field.text(), "09:03");
+  field.setText("1:2:3");
+  field.endEditing();
+  EXPECT_EQ(field.text(), "") << "a time with a third part is refused, not cut to 01:02";
+  EXPECT_EQ(alertDetails(), (Calls{"Error code : -222", "Error code : -222"}));
 }
 
 TEST_F(CircPagesTest, EditingEndsNormaliseOnlyOnTheTimesStep) {

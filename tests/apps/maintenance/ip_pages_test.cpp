@@ -1,6 +1,8 @@
 // The network settings page set over fake controls: the strict address
-// parsing table, the host name filter, both roads through the steps with the
-// exact operations each makes, and the failures that keep a step.
+// parsing table, the check of address, mask and gateway together, the host
+// name as the printer stores it, both roads through the steps with the exact
+// operations each makes (nothing until the last step is confirmed), and the
+// failures that keep a step.
 #include <gtest/gtest.h>
 
 #include "apps/maintenance/ip_pages.h"
@@ -33,11 +35,62 @@ TEST(IpAddressText, StrictParsingTable) {
   EXPECT_EQ(addressString(0xCAA800FE), "202.168.0.254");
 }
 
-TEST(IpHostname, OnlyLettersDigitsDotsAndHyphensStay) {
+// Each row: address, mask, gateway (null: the field does not parse) and the
+// code, which names the first wrong field.
+TEST(IpAddressSetting, CheckedTogetherNamingTheWrongField) {
+  struct Case {
+    const char* address;
+    const char* mask;
+    const char* gateway;
+    int code;
+  };
+  for (const Case c : {
+           Case{"192.168.1.10", "255.255.255.0", "192.168.1.1", 0},
+           Case{"192.168.1.10", "255.255.255.0", "0.0.0.0", 0},              // no gateway
+           Case{"10.1.2.3", "255.0.0.0", "10.255.255.254", 0},
+           Case{"172.16.0.1", "255.255.255.252", "172.16.0.2", 0},           // a /30: two devices
+           Case{"169.254.7.9", "255.255.0.0", "0.0.0.0", 0},                 // link-local is unicast
+           Case{"128.0.0.1", "128.0.0.0", "0.0.0.0", 0},                     // a /1
+           Case{nullptr, "255.255.255.0", "192.168.1.1", kIpAddressWrong},
+           Case{"0.0.0.0", "255.255.255.0", "0.0.0.0", kIpAddressWrong},
+           Case{"0.1.2.3", "255.0.0.0", "0.0.0.0", kIpAddressWrong},         // this network
+           Case{"127.0.0.5", "255.0.0.0", "0.0.0.0", kIpAddressWrong},       // loopback
+           Case{"224.0.0.251", "255.255.255.0", "0.0.0.0", kIpAddressWrong}, // multicast
+           Case{"239.255.255.250", "255.0.0.0", "0.0.0.0", kIpAddressWrong},
+           Case{"240.0.0.1", "255.255.255.0", "0.0.0.0", kIpAddressWrong},   // reserved
+           Case{"255.255.255.255", "255.255.255.0", "0.0.0.0", kIpAddressWrong},
+           Case{"192.168.1.0", "255.255.255.0", "0.0.0.0", kIpAddressWrong},    // the subnet's own address
+           Case{"192.168.1.255", "255.255.255.0", "0.0.0.0", kIpAddressWrong},  // its broadcast address
+           Case{"10.0.0.4", "255.255.255.252", "0.0.0.0", kIpAddressWrong},
+           Case{"0.0.0.0", "0.255.0.255", "255.255.255.255", kIpAddressWrong},  // the first wrong field
+           Case{"192.168.1.10", nullptr, "192.168.1.1", kIpMaskWrong},
+           Case{"192.168.1.10", "0.255.0.255", "192.168.1.1", kIpMaskWrong},    // not contiguous
+           Case{"192.168.1.10", "255.255.0.255", "192.168.1.1", kIpMaskWrong},
+           Case{"192.168.1.10", "0.0.0.0", "0.0.0.0", kIpMaskWrong},
+           Case{"192.168.1.10", "255.255.255.254", "0.0.0.0", kIpMaskWrong},    // no room for two devices
+           Case{"192.168.1.10", "255.255.255.255", "0.0.0.0", kIpMaskWrong},
+           Case{"192.168.1.10", "255.255.255.0", nullptr, kIpGatewayWrong},
+           Case{"192.168.1.10", "255.255.255.0", "255.255.255.255", kIpGatewayWrong},
+           Case{"192.168.1.10", "255.255.255.0", "192.168.2.1", kIpGatewayWrong},   // another subnet
+           Case{"192.168.1.10", "255.255.255.0", "192.168.1.10", kIpGatewayWrong},  // the printer itself
+           Case{"192.168.1.10", "255.255.255.0", "192.168.1.0", kIpGatewayWrong},
+           Case{"192.168.1.10", "255.255.255.0", "192.168.1.255", kIpGatewayWrong},
+           Case{"128.0.0.1", "128.0.0.0", "224.0.0.1", kIpGatewayWrong},  // on the subnet, but multicast
+       }) {
+    const auto value = [](const char* text) { return text ? addressUInt(text) : std::nullopt; };
+    EXPECT_EQ(checkAddressSetting(value(c.address), value(c.mask), value(c.gateway)), c.code)
+        << (c.address ? c.address : "-") << " " << (c.mask ? c.mask : "-") << " " << (c.gateway ? c.gateway : "-");
+  }
+}
+
+TEST(IpHostname, OnlyLettersDigitsDotsAndHyphensStayAndAtMost32) {
   EXPECT_EQ(hostnameCharacters("vemra-01.shop"), "vemra-01.shop");
   EXPECT_EQ(hostnameCharacters("my printer_2"), "myprinter2");
   EXPECT_EQ(hostnameCharacters("drück/er:1"), "drcker1");
   EXPECT_EQ(hostnameCharacters("ＶＥＭＲＡ"), "");
+  EXPECT_EQ(hostnameCharacters(std::string(32, 'a')), std::string(32, 'a'));
+  EXPECT_EQ(hostnameCharacters(std::string(33, 'a')), std::string(32, 'a'));
+  EXPECT_EQ(hostnameCharacters("_ " + std::string(40, 'b')), std::string(32, 'b')) << "dropped first, then cut";
 }
 
 class FakeIpPages : public IpPages {
@@ -47,7 +100,7 @@ class FakeIpPages : public IpPages {
   FakeText texts[19];
   FakeMatrix select;
   FakeField address, mask, gateway, hostname;
-  FakeText& message3() { return texts[10]; }
+  FakeText stored;
 
  protected:
   void loadView() override {
@@ -62,6 +115,7 @@ class FakeIpPages : public IpPages {
     text2Mask = &mask;
     text2Gateway = &gateway;
     text3Hostname = &hostname;
+    label3Stored = &stored;
   }
 };
 
@@ -84,44 +138,93 @@ struct IpPagesTest : ::testing::Test, testing::PageSetFixture {
   void back() { sheet.actionBackButton(); }
 };
 
-TEST_F(IpPagesTest, ManualRoadSendsTheSettingThenTheAddresses) {
-  flat.texts["fetch_ip_address_configuration"] = "0";
-  show(0);
-  EXPECT_EQ(pages->select.selectedRow(), 0);
+TEST_F(IpPagesTest, ManualRoadSendsTheAddressesThenTheSettingWhenConfirmed) {
+  show(1);
+  pages->select.selectCell(0, 0);
+  pages->selectAssign();
   next();
   ASSERT_EQ(pages->page(), 1);
+  EXPECT_EQ(flat.operations(), (Calls{"load_eeprom_block_data(32785)"})) << "only read: the choice is not sent yet";
   EXPECT_EQ(pages->address.text(), "10.0.0.5");
   EXPECT_EQ(pages->mask.text(), "255.255.0.0");
   pages->address.setText("192.168.1.10");
   pages->mask.setText("255.255.255.0");
   pages->gateway.setText("192.168.1.1");
+  flat.calls.clear();
   next();
   EXPECT_EQ(pages->page(), 3);
-  EXPECT_EQ(flat.operations(), (Calls{"update_ip_address_configuration(0)", "load_eeprom_block_data(32785)",
-                                     "update_ipv4_address(192.168.1.10/255.255.255.0/192.168.1.1)"}));
+  EXPECT_EQ(flat.operations(), (Calls{"update_ipv4_address(192.168.1.10/255.255.255.0/192.168.1.1)",
+                                     "update_ip_address_configuration(0)"}));
   EXPECT_TRUE(desktop.alerts.shown.empty());
 }
 
-TEST_F(IpPagesTest, BadAddressesAreRefusedWithNothingSent) {
+// An operator who picks the other setting only to look at its step, and goes
+// back or closes, leaves the printer as it was.
+TEST_F(IpPagesTest, LookingAtTheOtherSettingSendsNothing) {
+  flat.values["fetch_ip_address_configuration"] = 1;
+  show(1);
+  pages->select.selectCell(0, 0);
+  pages->selectAssign();
+  next();
+  ASSERT_EQ(pages->page(), 1);
+  back();
+  ASSERT_EQ(pages->page(), 0);
+  EXPECT_EQ(pages->select.selectedRow(), 1) << "the printer's setting, unchanged";
+  pages->select.selectCell(0, 0);
+  pages->selectAssign();
+  next();
+  ASSERT_EQ(pages->page(), 1);
+  sheet.actionCloseButton();
+  for (const auto& call : flat.operations()) {
+    EXPECT_EQ(call.rfind("update_", 0), std::string::npos) << call;
+  }
+}
+
+TEST_F(IpPagesTest, BadSettingsAreRefusedNamingTheFieldWithNothingSent) {
   show(0);
   next();
   ASSERT_EQ(pages->page(), 1);
-  for (const auto& [a, m, g] : std::vector<std::tuple<const char*, const char*, const char*>>{
-           {"256.1.1.1", "255.255.255.0", "10.0.0.1"},
-           {"10.0.0.5", "", "10.0.0.1"},
-           {"10.0.0.5", "255.255.255.0", "gate"},
-           {"10.1", "255.255.255.0", "10.0.0.1"}}) {
-    pages->address.setText(a);
-    pages->mask.setText(m);
-    pages->gateway.setText(g);
+  struct Case {
+    const char* address;
+    const char* mask;
+    const char* gateway;
+    int code;
+    Ids key;
+  };
+  for (const Case c : {Case{"256.1.1.1", "255.255.255.0", "10.0.0.1", kIpAddressWrong, Ids::IDS_IP1_6},
+                       Case{"10.0.0.5", "", "10.0.0.1", kIpMaskWrong, Ids::IDS_IP1_7},
+                       Case{"10.0.0.5", "255.255.255.0", "gate", kIpGatewayWrong, Ids::IDS_IP1_8},
+                       Case{"10.1", "255.255.255.0", "10.0.0.1", kIpAddressWrong, Ids::IDS_IP1_6},
+                       Case{"0.0.0.0", "255.255.255.0", "0.0.0.0", kIpAddressWrong, Ids::IDS_IP1_6},
+                       Case{"10.0.0.5", "0.255.0.255", "10.0.0.1", kIpMaskWrong, Ids::IDS_IP1_7},
+                       Case{"10.0.0.5", "255.255.255.0", "255.255.255.255", kIpGatewayWrong, Ids::IDS_IP1_8},
+                       Case{"10.0.0.5", "255.255.255.0", "10.0.1.1", kIpGatewayWrong, Ids::IDS_IP1_8}}) {
+    pages->address.setText(c.address);
+    pages->mask.setText(c.mask);
+    pages->gateway.setText(c.gateway);
     flat.calls.clear();
     desktop.alerts.shown.clear();
     next();
-    EXPECT_EQ(pages->page(), 1) << a << " " << m << " " << g;
+    EXPECT_EQ(pages->page(), 1) << c.address << " " << c.mask << " " << c.gateway;
     EXPECT_TRUE(flat.calls.empty());
-    EXPECT_EQ(alertDetails(), Calls{"Error code : -211"});
-    EXPECT_EQ(desktop.alerts.shown[0].first, "<IDS_IP1_2>");
+    EXPECT_EQ(alertDetails(), Calls{"Error code : " + std::to_string(c.code)});
+    EXPECT_EQ(desktop.alerts.shown[0].first, "<" + std::string(idsKey(c.key)) + ">");
   }
+}
+
+TEST_F(IpPagesTest, SpacesAroundAPastedAddressAreDropped) {
+  show(0);
+  next();
+  pages->address.setText(" 192.168.1.10\t");
+  pages->mask.setText("255.255.255.0 ");
+  pages->gateway.setText("  0.0.0.0");
+  flat.calls.clear();
+  next();
+  EXPECT_EQ(pages->page(), 3);
+  EXPECT_EQ(pages->address.text(), "192.168.1.10") << "the field shows what was read";
+  EXPECT_EQ(pages->mask.text(), "255.255.255.0");
+  EXPECT_EQ(flat.operations(), (Calls{"update_ipv4_address(192.168.1.10/255.255.255.0/0.0.0.0)",
+                                     "update_ip_address_configuration(0)"}));
 }
 
 TEST_F(IpPagesTest, AutomaticRoadGoesToTheHostNameFilteredAsTyped) {
@@ -129,26 +232,60 @@ TEST_F(IpPagesTest, AutomaticRoadGoesToTheHostNameFilteredAsTyped) {
   EXPECT_EQ(pages->select.selectedRow(), 1);
   next();
   ASSERT_EQ(pages->page(), 2);
+  EXPECT_EQ(flat.operations(), Calls{"fetch_hostname"});
   EXPECT_EQ(pages->hostname.text(), "VEMRA-7");
+  EXPECT_TRUE(pages->stored.isHidden());
   pages->hostname.type("shop printer_1.local");
   EXPECT_EQ(pages->hostname.text(), "shopprinter1.local");
+  EXPECT_FALSE(pages->stored.isHidden()) << "the operator is told what the printer will store";
+  EXPECT_EQ(pages->stored.text(), "<IDS_IP4_5> \u201Cshopprinter1.local\u201D.");
+  pages->hostname.type("shopprinter1.local2");
+  EXPECT_EQ(pages->stored.text(), "<IDS_IP4_5> \u201Cshopprinter1.local2\u201D.") << "the note follows the name";
   pages->address.type("a b");
   EXPECT_EQ(pages->address.text(), "a b") << "only the host name is filtered";
   flat.calls.clear();
   next();
   EXPECT_EQ(pages->page(), 3);
-  EXPECT_EQ(flat.operations(), Calls{"update_hostname(\"shopprinter1.local\")"});
+  EXPECT_EQ(flat.operations(), (Calls{"update_hostname(\"shopprinter1.local2\")", "update_ip_address_configuration(1)"}));
   // Back on the last step reads the detail again; Back there reads the setting.
   flat.calls.clear();
   back();
   EXPECT_EQ(pages->page(), 2);
   EXPECT_EQ(flat.operations(), Calls{"fetch_hostname"});
+  EXPECT_TRUE(pages->stored.isHidden()) << "a fresh step";
   flat.values["fetch_ip_address_configuration"] = 0;
   back();
   EXPECT_EQ(pages->page(), 0);
   EXPECT_EQ(pages->select.selectedRow(), 0) << "the printer's current setting";
   back();
   EXPECT_EQ(pageCodes(), std::vector<int>{-1});
+}
+
+// The printer keeps 32 bytes of letters, digits, dots and hyphens: a longer
+// name is cut as it is typed or pasted, and one that reaches Next in another
+// form is shown as it will be stored, and goes only on the next Next.
+TEST_F(IpPagesTest, HostNameIsStoredAsShownBeforeItIsSent) {
+  show(1);
+  next();
+  ASSERT_EQ(pages->page(), 2);
+  pages->hostname.type(std::string(40, 'h'));
+  EXPECT_EQ(pages->hostname.text(), std::string(32, 'h'));
+  EXPECT_FALSE(pages->stored.isHidden());
+  EXPECT_EQ(pages->stored.text(), "<IDS_IP4_5> \u201C" + std::string(32, 'h') + "\u201D.");
+
+  pages->stopPage(2);  // the step's start again, as Back and Next on the last step give it
+  pages->startPage(2);
+  EXPECT_TRUE(pages->stored.isHidden());
+  pages->hostname.setText("front_desk printer");  // not typed: no change reported
+  flat.calls.clear();
+  next();
+  EXPECT_EQ(pages->page(), 2);
+  EXPECT_TRUE(flat.calls.empty()) << "nothing goes that the operator has not seen";
+  EXPECT_EQ(pages->hostname.text(), "frontdeskprinter");
+  EXPECT_FALSE(pages->stored.isHidden());
+  next();
+  EXPECT_EQ(pages->page(), 3);
+  EXPECT_EQ(flat.operations(), (Calls{"update_hostname(\"frontdeskprinter\")", "update_ip_address_configuration(1)"}));
 }
 
 TEST_F(IpPagesTest, ASettingOfNeitherRowIsNotChangedWithoutAChoice) {
@@ -163,7 +300,7 @@ TEST_F(IpPagesTest, ASettingOfNeitherRowIsNotChangedWithoutAChoice) {
   EXPECT_EQ(lastMask(), 7);
   next();
   ASSERT_EQ(pages->page(), 1);
-  EXPECT_EQ(flat.operations(), (Calls{"update_ip_address_configuration(0)", "load_eeprom_block_data(32785)"}));
+  EXPECT_EQ(flat.operations(), (Calls{"load_eeprom_block_data(32785)"}));
   // Back shows the printer's setting again, and Next waits for a row again.
   flat.values["fetch_ip_address_configuration"] = 5;
   back();
@@ -186,27 +323,29 @@ TEST_F(IpPagesTest, EmptyHostNameIsRefusedWithThePagesMessage) {
 
 TEST_F(IpPagesTest, FailuresKeepTheStepWhereTheButtonWasPressed) {
   show(0);
-  flat.codes["update_ip_address_configuration"] = 19;
-  next();
-  EXPECT_EQ(pages->page(), 0);
-  flat.codes.clear();
   flat.codes["load_eeprom_block_data"] = 1005;
   next();
-  EXPECT_EQ(pages->page(), 0) << "the setting went, the address read failed";
+  EXPECT_EQ(pages->page(), 0) << "the address read failed";
   flat.codes.clear();
   next();
   ASSERT_EQ(pages->page(), 1);
+  pages->gateway.setText("10.0.0.1");
   flat.codes["update_ipv4_address"] = 19;
   next();
   EXPECT_EQ(pages->page(), 1);
   flat.codes.clear();
+  flat.codes["update_ip_address_configuration"] = 12;
+  flat.calls.clear();
+  next();
+  EXPECT_EQ(pages->page(), 1) << "the values went, the setting was refused";
+  EXPECT_EQ(flat.operations(), (Calls{"update_ipv4_address(10.0.0.5/255.255.0.0/10.0.0.1)",
+                                     "update_ip_address_configuration(0)"}));
+  flat.codes.clear();
   flat.codes["fetch_ip_address_configuration"] = 1005;
   back();
   EXPECT_EQ(pages->page(), 1);
-  EXPECT_EQ(alertDetails().size(), 4u);
-  EXPECT_EQ(alertDetails()[0], "Error code : 19");
-  EXPECT_EQ(alertDetails()[2], "Error code : 19");
-  EXPECT_EQ(alertDetails()[3], "Error code : 1005");
+  EXPECT_EQ(alertDetails(),
+            (Calls{"Error code : 1005", "Error code : 19", "Error code : 12", "Error code : 1005"}));
 }
 
 TEST_F(IpPagesTest, DemoModeShowsTheFixedValues) {
@@ -217,6 +356,14 @@ TEST_F(IpPagesTest, DemoModeShowsTheFixedValues) {
   EXPECT_EQ(pages->address.text(), "192.168.0.0");
   EXPECT_EQ(pages->mask.text(), "255.255.255.0");
   EXPECT_EQ(pages->gateway.text(), "202.168.0.254");
+  next();
+  EXPECT_EQ(pages->page(), 1) << "the demo values are the subnet's own address and a gateway off it";
+  EXPECT_EQ(alertDetails(), Calls{"Error code : -212"});
+  pages->address.setText("192.168.0.10");
+  pages->gateway.setText("192.168.0.254");
+  next();
+  EXPECT_EQ(pages->page(), 3);
+  back();
   back();
   pages->select.selectCell(1, 0);
   next();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../comm/scoped_time_zone.h"
+#include "apps/maintenance/ids_keys.h"
 #include "maintenance_fixture.h"
 
 namespace vemra::testing {

@@ -76,14 +76,15 @@ TEST(ErrorMessages, EveryResultCodeFindsItsKey) {
       {1002, Ids::IDS_ERR_UNEXPECTED_ERROR}, {1004, Ids::IDS_ERR_UNEXPECTED_ERROR},
       {1007, Ids::IDS_ERR_UNEXPECTED_ERROR}, {1010, Ids::IDS_ERR_UNEXPECTED_ERROR},
       {1009, Ids::IDS_ERR_USB_BUSY}, {1008, Ids::IDS_ERR_OS},
-      {-210, Ids::IDS_IP_CHKVER}, {-211, Ids::IDS_IP1_2}, {-220, Ids::IDS_POS_ERR_1},
+      {-210, Ids::IDS_IP_CHKVER}, {-211, Ids::IDS_IP1_2}, {-212, Ids::IDS_IP1_6}, {-213, Ids::IDS_IP1_7},
+      {-214, Ids::IDS_IP1_8}, {-220, Ids::IDS_POS_ERR_1},
       {-221, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX1}, {-222, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX3},
       {-223, Ids::IDS_ERR_HEADNO}, {-224, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX4},
       {-225, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX5}, {-226, Ids::IDS_CIRCULATION_SCHEDULE2_MESSAGEBOX6},
       {-227, Ids::IDS_HUMID2_MESSAGE1}, {-228, Ids::IDS_HUMID2_MESSAGE2},
   };
   for (const auto& c : cases) EXPECT_EQ(getErrMsg(c.code), c.key) << c.code;
-  for (int code : {2, 5, 8, 11, 20, 1000, 1012, -1, -209, -212, -219, -229, -1001, -1099}) {
+  for (int code : {2, 5, 8, 11, 20, 1000, 1012, -1, -209, -215, -219, -229, -1001, -1099}) {
     EXPECT_EQ(getErrMsg(code), Ids::IDS_ERR_BUG) << code;
   }
 }

@@ -74,6 +74,21 @@ TEST_P(Reports, IdentifiersGoOneToAFileWithoutALineEnd) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 4);
 }
 
+// The printer's texts are bytes, not always UTF-8: the files hold them as the
+// printer sent them, not a replacement character where a byte is not UTF-8.
+TEST_P(Reports, IdentifierFilesHoldThePrintersOwnBytes) {
+  ReportPrinter printer(GetParam(), "127.0.0.237");
+  const std::string code = "QZX9\xC3\x28" "0000000000\xFF\x80";  // 18 bytes, three not UTF-8
+  const std::string serial = "VE\xE9\xFE" "01";
+  printer.emulator().core().editState([&](vemra::emulator::PrinterState& s) {
+    s.digits18Code = code;
+    s.serialNumber = serial;
+  });
+  ASSERT_EQ(pf::GetNumber(printer.access(), printer.queue(), path("code").c_str(), path("serial").c_str(), ""), 0);
+  EXPECT_EQ(ReadText(path("code")), code);
+  EXPECT_EQ(ReadText(path("serial")), serial);
+}
+
 TEST_P(Reports, TheEventLogIsStoredAsItCame) {
   ReportPrinter printer(GetParam(), "127.0.0.232");
   ASSERT_EQ(pf::GetLog(printer.access(), printer.queue(), path("event.log").c_str()), 0);

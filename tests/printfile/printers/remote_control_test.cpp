@@ -5,6 +5,7 @@
 // Addresses 127.0.0.250 to 127.0.0.254.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "printfile/printers/report_printer.h"
@@ -25,6 +26,22 @@ TEST(RemoteControl, UnknownOperationsAreRefusedBeforeThePrinterIsTouched) {
   for (const int op : {8, 9, -1, 255}) EXPECT_EQ(pf::ControlPrinter(printer.access(), kUsbQueue, op, 0, 0), -2400) << op;
   EXPECT_EQ(printer.opens(), 0);
   EXPECT_EQ(printer.lookups(), 0);
+}
+
+// The printer takes a platen or button value as one byte: a value beyond it
+// would arrive as another value (-1 as 255, 256 as 0), so it is refused as
+// an unknown operation is; 0 and 255 reach the printer.
+TEST(RemoteControl, ValuesOutsideTheByteAreRefusedBeforeThePrinterIsTouched) {
+  ReportPrinter printer(Transport::Usb, "127.0.0.250");
+  for (const int op : {pf::kPlatenHeight, pf::kPlatenUnit, pf::kPushButton}) {
+    for (const int value : {-1, 256, 511, INT_MIN, INT_MAX}) {
+      EXPECT_EQ(pf::ControlPrinter(printer.access(), kUsbQueue, op, value, kKey), -2900) << op << " " << value;
+    }
+  }
+  EXPECT_EQ(printer.opens(), 0);
+  EXPECT_EQ(pf::ControlPrinter(printer.access(), kUsbQueue, pf::kPushButton, 255, kKey), 0);
+  EXPECT_EQ(printer.emulator().core().state().lastPushButton, 255u);
+  EXPECT_EQ(pf::ControlPrinter(printer.access(), kUsbQueue, pf::kPlatenHeight, 0, kKey), 0);
 }
 
 TEST(RemoteControl, StartPrintWritesThePrintIdAsEightHexDigits) {

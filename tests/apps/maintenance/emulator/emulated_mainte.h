@@ -15,6 +15,7 @@
 #include "comm/printer.h"
 #include "comm/usb_link.h"
 #include "comm/fake_usb_backend.h"
+#include "maintenance/page_set_fixture.h"
 #include "maintenance/qt/page_walk_fixture.h"
 #include "printer_emulator.h"
 
@@ -45,13 +46,16 @@ class EmulatedMainte : public PageWalk {
   void openMenu(const char* radio) {
     print.queues = {{"VemraUsb", QZX_PRINTER_USB | QZX_PRINTER_VEMRA}};
     app = std::make_unique<MainteApplication>(
-        strings, MainteSetup{functions_, print.services, folder, [this] { ++quit; }, [](std::chrono::microseconds) {}});
+        strings, MainteSetup{functions_, print.services, folder, [this] { ++quit; }, [](std::chrono::microseconds) {},
+                             &clock});
     app->launch();
     testing::settle();
     find<QRadioButton>(radio)->click();
     press("btnNext");
   }
   emulator::PrinterEmulator& emulator() { return *printer_; }
+  // The wall clock the program reads, as the test sets it.
+  testing::FakeClock clock;
   void injectFault(const std::string& fault) {
     emulator::FaultPlan plan;
     plan.add(emulator::parseFault(fault));

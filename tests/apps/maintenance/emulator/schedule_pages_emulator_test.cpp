@@ -7,6 +7,11 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <cstdio>
+
+#include "comm/scoped_time_zone.h"
+#include "comm/wall_clock_zones.h"
+
 namespace vemra::mainte::qt {
 namespace {
 
@@ -132,6 +137,26 @@ TEST_F(SchedulePagesOnPrinter, ClockRunsFirstToLast) {
   EXPECT_EQ(sent[0].code, "0x80");
   press("btnNext");
   EXPECT_EQ(step(), -1);
+}
+
+// The clock page sets the printer to the wall clock the computer shows, in
+// zones whose standard time moved since 2000 as in those that kept theirs.
+TEST_F(SchedulePagesOnPrinter, ClockIsSetToTheWallClockOfEveryZone) {
+  openMenu("radioTime");
+  for (const auto& row : QzBidi::test::kWallClockRows) {
+    const QzBidi::test::ScopedTimeZone tz(row.zone);
+    clock.at = std::chrono::system_clock::from_time_t(QzBidi::test::UtcSeconds(row.utc));
+    emulator().journal().clear();
+    press("btnNext");
+    ASSERT_EQ(step(), 1) << row.zone;
+    char payload[17];
+    std::snprintf(payload, sizeof payload, "%08llx00000000",
+                  static_cast<unsigned long long>(QzBidi::test::PrinterClockOf(row.wall)));
+    EXPECT_EQ(commands(), (std::vector<Command>{{"0x80", payload}}))
+        << row.zone << " at " << row.utc << " UTC shows " << row.wall;
+    press("btnBack");
+    ASSERT_EQ(step(), 0);
+  }
 }
 
 }  // namespace

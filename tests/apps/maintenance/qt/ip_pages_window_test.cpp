@@ -1,6 +1,7 @@
 // The network settings page set in the window: both roads walked in demo
 // mode with a screenshot of every step, the host name filtered as it is
-// typed, and a bad address shown as the error alert.
+// typed with the note of what is stored, and a bad mask shown as the error
+// alert.
 #include <QLabel>
 
 #include "page_walk_fixture.h"
@@ -20,6 +21,9 @@ TEST_F(IpWindow, DemoWalkThroughBothRoads) {
   EXPECT_EQ(find<QLineEdit>("text2Address")->text(), "192.168.0.0");
   EXPECT_EQ(find<QLineEdit>("text2Gateway")->text(), "202.168.0.254");
   shot("ip", "step1-address");
+  // The demo's values are the subnet's own address and a gateway off it.
+  type("text2Address", "192.168.0.10");
+  type("text2Gateway", "192.168.0.254");
   press("btnNext");
   ASSERT_EQ(step(), 3);
   shot("ip", "step3-done");
@@ -33,6 +37,7 @@ TEST_F(IpWindow, DemoWalkThroughBothRoads) {
   EXPECT_EQ(find<QLineEdit>("text3Hostname")->text(), "VEMRA");
   type("text3Hostname", "shop printer_1");
   EXPECT_EQ(find<QLineEdit>("text3Hostname")->text(), "shopprinter1");
+  EXPECT_TRUE(find<QLabel>("label3Stored")->isVisible());
   shot("ip", "step2-hostname");
   press("btnNext");
   ASSERT_EQ(step(), 3);
@@ -55,7 +60,7 @@ TEST_F(IpWindow, ASettingOfNeitherRowWaitsForTheOperatorsChoice) {
   find<QRadioButton>("radio1Auto")->click();
   press("btnNext");
   ASSERT_EQ(step(), 2);
-  EXPECT_EQ(flat.operations(), (std::vector<std::string>{"update_ip_address_configuration(1)", "fetch_hostname"}));
+  EXPECT_EQ(flat.operations(), (std::vector<std::string>{"fetch_hostname"})) << "the choice goes with the name";
 }
 
 TEST_F(IpWindow, BadAddressShowsTheAlert) {
@@ -66,7 +71,7 @@ TEST_F(IpWindow, BadAddressShowsTheAlert) {
   press("btnNext");
   QMessageBox* box = alert();
   ASSERT_TRUE(box);
-  EXPECT_EQ(box->informativeText(), "Error code : -211");
+  EXPECT_EQ(box->informativeText(), "Error code : -213");
   EXPECT_EQ(step(), 1);
   shot("ip", "alert-bad-address");
   shotAlert("ip", "alert-bad-address-box", box);
