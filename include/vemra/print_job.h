@@ -12,7 +12,9 @@
 
 VEMRA_EXTERN_C_BEGIN
 
-/* A print job, made by the open functions and freed by QZClosePrinter. */
+/* A print job, made by the open functions and freed by QZClosePrinter. A job
+ * is used by one thread at a time: two threads calling the functions on one
+ * job at once corrupt it. Different jobs may run on different threads. */
 typedef struct QZPrintJob QZPrintJob;
 
 /* Codes of the job functions. */
@@ -23,7 +25,8 @@ enum {
   QZ_JOB_CLOSE_FAILED = -1502,     /* null handle, or a direct job without pipeline */
   QZ_JOB_NULL_HANDLE = -1601,      /* null job, or an RGBA band without pixels */
   QZ_JOB_NO_PIPELINE = -1602,
-  QZ_JOB_BAND_OUTSIDE_PAGE = -1603, /* width or line count does not fit the page */
+  QZ_JOB_BAND_OUTSIDE_PAGE = -1603, /* width or line count does not fit the page, or the band
+                                     * starts above the next line (bands go top to bottom) */
   QZ_JOB_PROCESSING_FAILED = -1604,
   QZ_JOB_SUBMIT_FAILED = -1503,    /* the print system refused the API-mode job */
   QZ_JOB_IMAGE_UNREADABLE = -2001
@@ -38,6 +41,11 @@ enum {
 VEMRA_API int QZOpenPrinter(QZPrintJob **job, const char *queue, _VEMRA_OPTION option);
 /* Opens a job that writes print data into the caller's stream. */
 VEMRA_API int QZOpenPrinterFile(QZPrintJob **job, FILE *stream, _VEMRA_OPTION option);
+/* Bands go top to bottom: a band starts at or below the line after the band
+ * before it (lines between them print blank). One that starts above it is
+ * refused with -1603 and nothing of it is written, in every mode. Lines above
+ * the page (a negative firstLine) or below it are cut off; a band wholly
+ * outside the page is ignored (0). */
 /* One band of RGB lines (3 bytes a pixel) starting at firstLine. */
 VEMRA_API int QZProcessImage(QZPrintJob *job, uint64_t size, const uint8_t *rgb, int firstLine);
 /* One band of RGBA lines (4 bytes a pixel); the buffer is changed in place. */

@@ -170,6 +170,8 @@ struct Band {
   int firstLine = 0;
   std::size_t skippedRows = 0;
 };
+// Bands go top to bottom: one that starts above the next line expected would
+// be printed below the lines already sent (or over them twice), so it is refused.
 int fitBand(const QZPrintJob& job, std::uint64_t size, int firstLine, Band& band, bool& outside) {
   const auto width = static_cast<std::int64_t>(size & 0xFFFFFFFFu);
   const auto lines = static_cast<std::int64_t>(size >> 32);
@@ -182,6 +184,7 @@ int fitBand(const QZPrintJob& job, std::uint64_t size, int firstLine, Band& band
     rows += first;
     first = 0;
   }
+  if (first < job.nextLine) return QZ_JOB_BAND_OUTSIDE_PAGE;
   if (first + rows > job.pageHeight) rows = job.pageHeight - first;
   band.rows = static_cast<int>(rows);
   band.firstLine = static_cast<int>(first);
@@ -301,7 +304,11 @@ VEMRA_API int QZProcessImage_RGBA(QZPrintJob* job, uint64_t size, uint8_t* rgba,
       p[3] = 255;
     }
   }
-  if (job->mode == Mode::Api) return appendSpoolRecord(*job, job->pageWidth, band.rows, band.firstLine, data);
+  if (job->mode == Mode::Api) {
+    const int result = appendSpoolRecord(*job, job->pageWidth, band.rows, band.firstLine, data);
+    if (result == 0) job->nextLine = band.firstLine + band.rows;
+    return result;
+  }
   try {
     return job->pipeline.processRgba(data, job->pageWidth, band.rows, band.firstLine, job->nextLine);
   } catch (...) {

@@ -265,6 +265,25 @@ TEST_F(ApiJob, AFailedAppendFailsTheJobAndTheRecordWasTheOwnersAlone) {
   EXPECT_TRUE(spoolFiles().empty());
 }
 
+// Bands go top to bottom in API mode too: the filter would refuse a spool
+// record above the last one's end after the client was told 0.
+TEST_F(ApiJob, ABandAboveTheNextLineIsRefusedBeforeItIsSpooled) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  const fs::path spool = keepSpool();
+  std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 10 * 4, 200);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 20, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 25, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 30, false), 0);
+  QZClosePrinter(job);
+  const auto bytes = bytesOf(spool);
+  const std::size_t record = 16 + std::size_t(kJobPageWidth) * 10 * 4;
+  ASSERT_EQ(bytes.size(), 2 * record + 32);
+  EXPECT_EQ(headAt(bytes, 0)[3], 20);
+  EXPECT_EQ(headAt(bytes, record)[3], 30);
+}
+
 TEST(PrintJobQueries, StubsAndVersion) {
   EXPECT_EQ(QZCheckStatus(), 0);
   EXPECT_EQ(VemraCheckStatus(), 0);
