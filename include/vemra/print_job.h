@@ -28,6 +28,8 @@ enum {
   QZ_JOB_BAND_OUTSIDE_PAGE = -1603, /* width or line count does not fit the page, or the band
                                      * starts above the next line (bands go top to bottom) */
   QZ_JOB_PROCESSING_FAILED = -1604,
+  QZ_JOB_GIVEN_UP = -1605,         /* API mode: the print system gave up on the job (cancelled,
+                                     * or its filter failed) and removed the spool file */
   QZ_JOB_SUBMIT_FAILED = -1503,    /* the print system refused the API-mode job */
   QZ_JOB_IMAGE_UNREADABLE = -2001
 };
@@ -37,7 +39,17 @@ enum {
 #define QZ_PACK_SIZE(x, y) (((uint64_t)(uint32_t)(y) << 32) | (uint32_t)(x))
 
 /* Opens a job on a queue: direct mode when the option names an output path,
- * a print file for the viewer on a file-output queue, else API mode. */
+ * a print file for the viewer on a file-output queue, else API mode.
+ *
+ * API mode: the bands go into a spool file in the cache folder, which the
+ * queue's filter reads while the client writes it. The filter waits for the
+ * next band as long as the job is open (the job holds a lock on the spool
+ * file from this call to QZClosePrinter), however long the client takes to
+ * make it, up to 10 minutes without a new band. A client that ends without
+ * QZClosePrinter, or dies, fails the print job at once. When the print system
+ * gives up on the job (it was cancelled, the filter failed, or the 10 minutes
+ * passed), the filter removes the spool file, and the job's next band and
+ * QZClosePrinter return -1605. */
 VEMRA_API int QZOpenPrinter(QZPrintJob **job, const char *queue, _VEMRA_OPTION option);
 /* Opens a job that writes print data into the caller's stream. */
 VEMRA_API int QZOpenPrinterFile(QZPrintJob **job, FILE *stream, _VEMRA_OPTION option);

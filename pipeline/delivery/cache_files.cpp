@@ -26,6 +26,36 @@ bool ensureCacheFolder(std::string& error) {
 
 std::string spoolFilePath(long number) { return platform::cacheFolder() + std::to_string(number) + ".tmp"; }
 
+namespace {
+
+// The whole file, for a lock of kind type.
+struct flock wholeFile(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  return range;
+}
+
+}  // namespace
+
+bool lockSpoolFile(int fd) {
+  struct flock range = wholeFile(F_WRLCK);
+  return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+bool spoolFileLocked(int fd) {
+  // Asked as a reader: readers of the file (anyone) cannot hold it up, a
+  // write lock (the writer alone) can.
+  struct flock range = wholeFile(F_RDLCK);
+  return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+bool pathNamesFile(const std::string& path, int fd) {
+  struct stat named {}, opened {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
 CacheFile::~CacheFile() { discard(); }
 
 bool CacheFile::open(const std::string& path, unsigned mode) {
@@ -84,6 +114,7 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
     return false;
   }
   FILE* stream = stream_;
+  const bool named = stillNamed();
   stream_ = nullptr;
   const bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
   // The mode goes on the open file: in the open folder the name may by now
@@ -93,7 +124,7 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
   const bool closed = std::fclose(stream) == 0;
   if (!written || !closed) {
     error = "cannot write " + path_ + ": " + std::strerror(errno);
-    ::unlink(path_.c_str());
+    if (named) ::unlink(path_.c_str());
     return false;
   }
   if (!moded) {
@@ -105,9 +136,10 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
 
 void CacheFile::discard() {
   if (!stream_) return;
+  const bool named = stillNamed();
   std::fclose(stream_);
   stream_ = nullptr;
-  ::unlink(path_.c_str());
+  if (named) ::unlink(path_.c_str());
 }
 
 }  // namespace vemra

@@ -103,10 +103,15 @@ int prepareJob(QZPrintJob& job, _VEMRA_OPTION& option, bool fileOutput, PRINT_IN
 constexpr mode_t kSpoolWriting = 0200;
 constexpr mode_t kSpoolComplete = 0444;
 
+// The print system gave up on the job (cancelled, or its filter failed) when
+// the filter has removed the spool file: nothing written from then on prints.
+bool filterGaveUp(const QZPrintJob& job) { return !job.spoolFile.stillNamed(); }
+
 // Writes one spool record: unreadable while it is written, readable after.
 // The first failure is kept: a record behind a broken one would be misread.
 int appendSpoolRecord(QZPrintJob& job, int width, int rows, int firstLine, const std::uint8_t* rgba) {
   if (job.spoolError < 0) return job.spoolError;
+  if (filterGaveUp(job)) return job.spoolError = QZ_JOB_GIVEN_UP;
   FILE* spool = job.spoolFile.stream();
   const int fd = ::fileno(spool);
   ::fchmod(fd, kSpoolWriting);
@@ -123,6 +128,7 @@ int appendSpoolRecord(QZPrintJob& job, int width, int rows, int firstLine, const
 // that cannot be printed whole leaves neither a spool file nor a print job.
 int closeApiJob(QZPrintJob& job) {
   std::string error;
+  if (job.spoolError == 0 && filterGaveUp(job)) job.spoolError = QZ_JOB_GIVEN_UP;
   if (job.spoolError == 0) {
     FILE* spool = job.spoolFile.stream();
     ::fchmod(::fileno(spool), kSpoolWriting);
@@ -230,6 +236,10 @@ VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION o
     removeStaleSpoolFiles(now);
     job->jobNumber = static_cast<long>(now);
     if (!job->spoolFile.createNumbered(job->jobNumber, ".tmp", error, kSpoolWriting)) return QZ_JOB_FILE_NOT_CREATED;
+    // The filter waits for the bands as long as the job holds this lock: it
+    // is taken before anyone may read the file, which, empty, is complete.
+    const int spoolFd = ::fileno(job->spoolFile.stream());
+    if (!vemra::lockSpoolFile(spoolFd) || ::fchmod(spoolFd, kSpoolComplete) != 0) return QZ_JOB_FILE_NOT_CREATED;
     job->queue = queueName;
     // The print system starts the filter while the bands are still spooled.
     QZPrintJob* raw = job.get();

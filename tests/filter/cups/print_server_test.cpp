@@ -199,27 +199,4 @@ TEST_F(PrintServer, AClosedApiJobLeavesItsSpoolFileReadableWithItsEndRecord) {
   fs::remove(made[0]);
 }
 
-TEST_F(PrintServer, AnApiWriterThatStopsTooLongFailsTheJob) {
-  const int before = newestJob("Vemra");
-  QZPrintJob* job = nullptr;
-  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", apiOption()), 0);
-  std::vector<std::uint8_t> band(4200 * 100 * 4, 128);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(4200, 100), band.data(), 0, false), 0);
-  const int id = jobAfter("Vemra", before);
-  // The filter waits five seconds for more, then fails the job: the print
-  // system stops a job whose filter failed.
-  const std::string failure = "[Job " + std::to_string(id) + "] the spool file ends without its end record (-998)";
-  bool failed = false;
-  for (int attempt = 0; attempt < 200 && !failed; ++attempt) {
-    std::this_thread::sleep_for(100ms);
-    std::ifstream log(fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "log" / "error_log");
-    const std::string text{std::istreambuf_iterator<char>(log), {}};
-    failed = text.find(failure) != std::string::npos;
-  }
-  EXPECT_TRUE(failed);
-  EXPECT_NE(vemra::testing::walkStream(received("Vemra", id)).error, "");
-  cupsCancelJob2(CUPS_HTTP_DEFAULT, "Vemra", id, 1);
-  QZClosePrinter(job);
-}
-
 }  // namespace
