@@ -284,11 +284,13 @@ TEST(RasterPage, UnknownColourSpacesAndOrdersAreRefused) {
 
 // Writes spool records as the library does: holds the file's writer lock
 // from the start to close(), mode 0222 while a record is appended, 0444 once
-// it is complete (and before the first).
+// it is complete (and before the first, once the lock is held).
 class SpoolWriter {
  public:
   explicit SpoolWriter(fs::path path) : path_(std::move(path)) {
-    file_ = std::fopen(path_.c_str(), "wb");
+    // Unreadable until the lock is held: a reader that found it readable
+    // and unlocked would take the writer for gone.
+    file_ = ::fdopen(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0200), "wb");
     lockSpoolFile(::fileno(file_));
     ::chmod(path_.c_str(), 0444);
   }
