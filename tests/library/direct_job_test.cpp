@@ -59,17 +59,6 @@ class DirectJob : public ::testing::Test {
   std::optional<ScopedVariable> cache_;
 };
 
-// Line numbers of the line-number records of the stream's layers.
-std::vector<unsigned> lineNumbers(const vemra::testing::WalkedStream& walked) {
-  std::vector<unsigned> lines;
-  for (const auto& layer : walked.layers) {
-    for (const auto& record : layer.records) {
-      if (record.code == 0x56) lines.push_back(record.body[0] << 8 | record.body[1]);
-    }
-  }
-  return lines;
-}
-
 // A band starting at line 1200 after one that ended at line 600: the lines
 // between go through as blank lines, and the band prints at its own lines.
 TEST_F(DirectJob, ABandAfterAGapPrintsAtItsOwnLines) {
@@ -82,7 +71,7 @@ TEST_F(DirectJob, ABandAfterAGapPrintsAtItsOwnLines) {
   ASSERT_EQ(QZClosePrinter(job), 0);
   const auto walked = vemra::testing::walkStream(bytesOf(out));
   ASSERT_EQ(walked.error, "");
-  const auto lines = lineNumbers(walked);
+  const auto lines = vemra::testing::lineNumbers(walked);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), 0u);
   EXPECT_EQ(lines.back(), 1799u);
@@ -130,7 +119,7 @@ TEST_F(DirectJob, ABandAboveTheNextLineIsRefusedAndTheRestPrintsOnce) {
     const auto walked = vemra::testing::walkStream(bytesOf(out));
     ASSERT_EQ(walked.error, "");
     // Every band line has ink: the stream's lines are the page's, once each.
-    const auto lines = lineNumbers(walked);
+    const auto lines = vemra::testing::lineNumbers(walked);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), c.printed[0]);
     EXPECT_EQ(lines.back(), c.printed[1]);

@@ -30,26 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using vemra::test::jobAfter;
+using vemra::test::newestJob;
 using vemra::test::waitForJob;
-
-// The newest job of a queue.
-int newestJob(const char* queue) {
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-  int newest = 0;
-  for (int i = 0; i < count; ++i) newest = std::max(newest, jobs[i].id);
-  cupsFreeJobs(count, jobs);
-  return newest;
-}
-
-// The first job newer than the given one, once the print system has it.
-int jobAfter(const char* queue, int previous) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (const int newest = newestJob(queue); newest > previous) return newest;
-    std::this_thread::sleep_for(100ms);
-  }
-  return 0;
-}
 
 std::vector<std::uint8_t> bytesOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

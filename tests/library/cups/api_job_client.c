@@ -18,44 +18,23 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "library/small_page_record.h"
 #include "vemra/print_job.h"
 
-enum { PAGE_WIDTH = 4200, PAGE_HEIGHT = 4800 };
-
-static _VEMRA_OPTION smallPage(void) {
-  _VEMRA_OPTION o;
-  memset(&o, 0, sizeof o);
-  o.copies = 1;
-  snprintf(o.jobName, sizeof o.jobName, "%s", "api client");
-  o.printMethod = VEMRA_METHOD_DTG;
-  o.pageSize = 4; /* 7x8 */
-  o.ink = VEMRA_INK_COLOR_ONLY;
-  o.resolution = VEMRA_RESOLUTION_1206;
-  o.highlight = 1;
-  o.mask = 3;
-  o.inkVolume = 10;
-  o.minimumWhite = 3;
-  o.saturation = o.brightness = o.contrast = 20;
-  o.transparentColor = 0xFFFFFF;
-  o.reserved1 = 3;
-  o.reserved2 = -1;
-  return o;
-}
-
 static int band(QZPrintJob *job, int first, int lines) {
-  if (lines < 1 || lines > PAGE_HEIGHT) return -1;
-  uint8_t *rgba = malloc((size_t)PAGE_WIDTH * (size_t)lines * 4);
+  if (lines < 1 || lines > SMALL_PAGE_HEIGHT) return -1;
+  uint8_t *rgba = malloc((size_t)SMALL_PAGE_WIDTH * (size_t)lines * 4);
   if (rgba == NULL) return -1;
   for (int y = 0; y < lines; ++y) {
-    for (int x = 0; x < PAGE_WIDTH; ++x) {
-      uint8_t *p = rgba + ((size_t)y * PAGE_WIDTH + (size_t)x) * 4;
-      p[0] = (uint8_t)(x * 255 / PAGE_WIDTH);
+    for (int x = 0; x < SMALL_PAGE_WIDTH; ++x) {
+      uint8_t *p = rgba + ((size_t)y * SMALL_PAGE_WIDTH + (size_t)x) * 4;
+      p[0] = (uint8_t)(x * 255 / SMALL_PAGE_WIDTH);
       p[1] = (uint8_t)(first + y);
       p[2] = 200;
       p[3] = 255;
     }
   }
-  const int code = QZProcessImage_RGBA(job, QZ_PACK_SIZE(PAGE_WIDTH, lines), rgba, first, false);
+  const int code = QZProcessImage_RGBA(job, QZ_PACK_SIZE(SMALL_PAGE_WIDTH, lines), rgba, first, false);
   free(rgba);
   return code;
 }
@@ -67,7 +46,8 @@ int main(void) {
     char queue[256];
     int first = 0, lines = 0, ms = 0;
     if (sscanf(line, "open %255s", queue) == 1) {
-      printf("open %d\n", QZOpenPrinter(&job, queue, smallPage()));
+      const _VEMRA_OPTION option = smallPageRecord("api client", VEMRA_INK_COLOR_ONLY, VEMRA_RESOLUTION_1206);
+      printf("open %d\n", QZOpenPrinter(&job, queue, option));
     } else if (sscanf(line, "band %d %d", &first, &lines) == 2) {
       printf("band %d\n", band(job, first, lines));
     } else if (strncmp(line, "close", 5) == 0) {

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cups/wait_for_job.h"
 #include "pipeline/stream_walker.h"
 
 extern char** environ;
@@ -92,41 +93,6 @@ class ApiClient {
   int fromClient_ = -1;
 };
 
-int newestJob() {
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kApiQueue, 0, CUPS_WHICHJOBS_ALL);
-  int newest = 0;
-  for (int i = 0; i < count; ++i) newest = std::max(newest, jobs[i].id);
-  cupsFreeJobs(count, jobs);
-  return newest;
-}
-
-// The first job newer than the given one, once the print system has it.
-int jobAfter(int previous) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (const int newest = newestJob(); newest > previous) return newest;
-    std::this_thread::sleep_for(100ms);
-  }
-  return 0;
-}
-
-// The job's state once it is no longer pending or processing (processing
-// when that takes more than a minute): a job whose filter failed stops.
-ipp_jstate_t jobStateOnceStopped(int jobId) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kApiQueue, 0, CUPS_WHICHJOBS_ALL);
-    ipp_jstate_t state = IPP_JSTATE_PENDING;
-    for (int i = 0; i < count; ++i) {
-      if (jobs[i].id == jobId) state = jobs[i].state;
-    }
-    cupsFreeJobs(count, jobs);
-    if (state >= IPP_JSTATE_STOPPED) return state;
-    std::this_thread::sleep_for(100ms);
-  }
-  return IPP_JSTATE_PROCESSING;
-}
-
 std::vector<std::uint8_t> received(int jobId) {
   const fs::path file = fs::path(std::getenv("VEMRA_CUPSD_OUTPUT")) / (std::string(kApiQueue) + "-" + std::to_string(jobId) + ".prn");
   std::ifstream in(file, std::ios::binary);
@@ -146,17 +112,6 @@ std::string errorLog() {
   return {std::istreambuf_iterator<char>(log), {}};
 }
 
-// Line numbers of the line-number records of the stream's layers.
-std::vector<unsigned> lineNumbers(const vemra::testing::WalkedStream& walked) {
-  std::vector<unsigned> lines;
-  for (const auto& layer : walked.layers) {
-    for (const auto& record : layer.records) {
-      if (record.code == 0x56) lines.push_back(record.body[0] << 8 | record.body[1]);
-    }
-  }
-  return lines;
-}
-
 class ApiJobThroughThePrintServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,7 +125,7 @@ class ApiJobThroughThePrintServer : public ::testing::Test {
 // (VEMRA_SPOOL_WAIT_MS, 5 s otherwise); a client that takes 1.2 s before its
 // first band and between bands still prints its whole page.
 TEST_F(ApiJobThroughThePrintServer, AClientSlowerThanTheFiltersWaitPrintsItsWholePage) {
-  const int before = newestJob();
+  const int before = vemra::test::newestJob(kApiQueue);
   ApiClient client;
   ASSERT_TRUE(client.running());
   ASSERT_EQ(client.call("open Vemra"), 0);
@@ -179,12 +134,12 @@ TEST_F(ApiJobThroughThePrintServer, AClientSlowerThanTheFiltersWaitPrintsItsWhol
   EXPECT_EQ(client.call("pause 1200"), 0);
   EXPECT_EQ(client.call("band 300 300"), 0);
   EXPECT_EQ(client.call("close"), 0);
-  const int id = jobAfter(before);
+  const int id = vemra::test::jobAfter(kApiQueue, before);
   ASSERT_GT(id, 0);
-  ASSERT_EQ(jobStateOnceStopped(id), IPP_JSTATE_COMPLETED) << errorLog();
+  ASSERT_EQ(vemra::test::waitForJob(kApiQueue, id, IPP_JSTATE_STOPPED), IPP_JSTATE_COMPLETED) << errorLog();
   const auto walked = vemra::testing::walkStream(received(id));
   ASSERT_EQ(walked.error, "");
-  const auto lines = lineNumbers(walked);
+  const auto lines = vemra::testing::lineNumbers(walked);
   ASSERT_EQ(lines.size(), 600u);
   EXPECT_EQ(lines.front(), 0u);
   EXPECT_EQ(lines.back(), 599u);
@@ -196,15 +151,15 @@ TEST_F(ApiJobThroughThePrintServer, AClientSlowerThanTheFiltersWaitPrintsItsWhol
 // after the filter's 10 minutes for a writer that adds nothing), the printer
 // never gets a whole job, and the spool file goes.
 TEST_F(ApiJobThroughThePrintServer, AClientThatEndsWithoutClosingFailsTheJobAtOnce) {
-  const int before = newestJob();
+  const int before = vemra::test::newestJob(kApiQueue);
   ApiClient client;
   ASSERT_TRUE(client.running());
   ASSERT_EQ(client.call("open Vemra"), 0);
   EXPECT_EQ(client.call("band 0 300"), 0);
-  const int id = jobAfter(before);
+  const int id = vemra::test::jobAfter(kApiQueue, before);
   ASSERT_GT(id, 0);
   client.end();
-  const ipp_jstate_t state = jobStateOnceStopped(id);
+  const ipp_jstate_t state = vemra::test::waitForJob(kApiQueue, id, IPP_JSTATE_STOPPED);
   EXPECT_TRUE(state == IPP_JSTATE_STOPPED || state == IPP_JSTATE_ABORTED) << state;
   EXPECT_NE(errorLog().find("[Job " + std::to_string(id) +
                             "] the spool file ends without its end record: its writer is gone (-998)"),
