@@ -25,7 +25,7 @@ namespace {
 constexpr int kDefaultWaitMs = 5000;
 constexpr int kWaitStepMs = 100;
 
-void pause(const SpoolWait& wait) {
+void sleepBetweenTries(const SpoolWait& wait) {
   if (wait.sleep) {
     wait.sleep(wait.interval);
   } else {
@@ -42,7 +42,7 @@ void waitForFile(const std::string& path, const SpoolWait& wait) {
   for (int attempt = 0; attempt < wait.tries && !terminationRequested; ++attempt) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && readable(info)) return;
-    pause(wait);
+    sleepBetweenTries(wait);
   }
 }
 
@@ -68,7 +68,7 @@ Waited waitForBytes(int fd, std::uint64_t end, const SpoolWait& wait) {
     } else if (idle >= wait.idleLimit) {
       return Waited::WriterIdle;
     }
-    pause(wait);
+    sleepBetweenTries(wait);
     idle += wait.interval;
   }
 }
