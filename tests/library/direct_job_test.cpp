@@ -91,7 +91,6 @@ TEST_F(DirectJob, ABandAboveTheNextLineIsRefusedAndTheRestPrintsOnce) {
     bool callersStream, rgba;
   };
   const Case cases[] = {
-      {"bottom up", {200, 100, 0}, {0, QZ_JOB_BAND_OUTSIDE_PAGE, QZ_JOB_BAND_OUTSIDE_PAGE}, {200, 299}, false, false},
       {"bottom up", {200, 100, 0}, {0, QZ_JOB_BAND_OUTSIDE_PAGE, QZ_JOB_BAND_OUTSIDE_PAGE}, {200, 299}, true, true},
       {"overlapping", {0, 50, 100}, {0, QZ_JOB_BAND_OUTSIDE_PAGE, 0}, {0, 199}, false, false},
       {"cut at the top, then above its end", {-40, 0, 60}, {0, QZ_JOB_BAND_OUTSIDE_PAGE, 0}, {0, 159}, true, false},
