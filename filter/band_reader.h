@@ -96,24 +96,28 @@ class RasterPage {
   int top_ = 0;   // lines from the platen's top edge
 };
 
-// How long the spool reader waits for its writer: tries x interval
-// (50 x 100 ms), after which it goes on as if the wait had succeeded.
+// Tries of the wait for the spool file to be there: 50 x 100 ms, or
+// VEMRA_SPOOL_WAIT_MS in all.
+int spoolFileTries();
+
+// How the spool reader waits for its writer. Before the file is open: tries x
+// interval for it to be there and readable. Then, for each record, as long as
+// the writer holds the file (its lock, which the job takes from open to
+// close) and adds to it at least every idleLimit; a writer that has let go
+// of an unfinished file is gone, and the job fails at once.
 struct SpoolWait {
-  int tries = 50;
+  int tries = spoolFileTries();
   std::chrono::milliseconds interval{100};
   // Sleeps between tries; tests count the sleeps instead.
   std::function<void(std::chrono::milliseconds)> sleep;
+  std::chrono::milliseconds idleLimit = std::chrono::minutes(10);
 };
-
-// Whether the file exists, is readable by others and is larger than size.
-bool spoolFileReady(const std::string& path, std::uint64_t size);
-// Waits until spoolFileReady, the tries run out or a termination is asked for.
-void waitFileSize(const std::string& path, std::uint64_t size, const SpoolWait& wait);
 
 // Reads the spool file's records into the sink, in bands of at most 600 lines.
 // The file must belong to owner (the job's user: anyone can put a file in the
-// cache folder). Every record header is checked against the page; the file is
-// deleted only after a complete read.
+// cache folder). Every record header is checked against the page. Once the
+// file is open and found the job's, the reader removes it however reading
+// ends: read whole, failed, or stopped by a termination.
 int readSpoolFile(const std::string& path, uid_t owner, int pageWidth, int pageHeight, const BandSink& sink,
                   const SpoolWait& wait, std::string& error);
 

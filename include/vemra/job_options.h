@@ -125,7 +125,10 @@ enum {
  * lenient allows the 0606 resolution for DTG and minimum white 0. */
 VEMRA_API int Vemra_CheckOption(int lenient, _VEMRA_OPTION option);
 VEMRA_API int VemraCheckOption(int lenient, _VEMRA_OPTION option);
-/* Normalises a valid record in place. */
+/* Normalises a valid record in place. A balance that validation leaves out
+ * for the ink (white-only: all four; black-only: cyan, magenta, yellow) and
+ * that is outside -5..5 becomes 0, so that a record that passes validation
+ * also opens. */
 VEMRA_API void Vemra_ModifyOption(_VEMRA_OPTION *option);
 /* Replaces the job name by its last path component. */
 VEMRA_API void FixJobName(_VEMRA_OPTION *option);

@@ -25,6 +25,7 @@ enum {
   QO_STAGE_OPEN_FAILED = -25,      /* auto-setting failed, or no first writer or line writer */
   QO_STAGE_NO_LAYER_ROW = -26,     /* no white layer row fits the job */
   QO_STAGE_BAND_LINES = -27,       /* a band whose line numbers would pass the largest int */
+  QO_STAGE_BAND_ORDER = -28,       /* a band that starts above the line after the last band's */
   QO_STAGE_BEFORE_PRINT_NO_BLOCK = -463, /* QOGetWhetherBeforePrint: no block, or nowhere to answer */
   QO_MAKER_CLOSE_NO_MAKER = -40,
   QO_MAKER_NO_MAKER = -41,
@@ -37,7 +38,20 @@ enum {
 };
 
 /* The stage block for pages of width pixels, with its start records written
- * through send; (void*)-1 with *error set on failure. A page runs on at most
+ * through send; (void*)-1 with *error set on failure.
+ *
+ * A block is used by one thread at a time: two threads calling the stage
+ * functions on one block at once corrupt it (different blocks may run on
+ * different threads). The send function may not call the stage functions of
+ * the block that calls it, and above all may not close it: the block is in
+ * the middle of writing when send is called.
+ *
+ * A client's own send function (any but QOSendData) that fails has its own
+ * negative code returned: by the call whose write failed, by every later
+ * band, and by CloseQOImgProcessParam (with QOSendData the failed record's
+ * code is returned, vemra/stream_types.h).
+ *
+ * A page runs on at most
  * the default thread count (the machine's cores, at most 8; VEMRA_THREADS sets
  * it): the calling thread and workers of the block's own. Which thread calls
  * send: a client's own send function (any but QOSendData), and QOSendData on
@@ -60,7 +74,11 @@ enum {
 VEMRA_API void* OpenQOImgProcessParam(int32_t width, void* sink, QOSendDataFunction send, int32_t* error,
                                       PRINT_INFO print, OUTPUT_INFO output);
 /* One band: size holds the width in its low and the line count in its high 32
- * bits; rgb is width x lines x 3 bytes, or NULL for blank lines. */
+ * bits; rgb is width x lines x 3 bytes, or NULL for blank lines. The lines are
+ * written in the order of the calls, so bands go top to bottom, each from the
+ * line after the last band's, lines between bands sent as blank lines (NULL);
+ * firstLine places the band for the preview and the transparency side file.
+ * A band that starts above the line after the last band's is refused (-28). */
 VEMRA_API int32_t QOImgProcess(void* block, const uint8_t* rgb, uint64_t size, int32_t firstLine, int32_t lineFlag,
                                int32_t colourFlag);
 /* The same for 4-byte RGBA pixels (NULL: blank lines). */
@@ -69,7 +87,8 @@ VEMRA_API int32_t QOImgProcess_RGBA(void* block, const uint8_t* rgba, uint64_t s
 /* Flushes the page and writes its trailer, once; nothing after a failure.
  * Returns a failed write of the last band's lines when it is the one to find it. */
 VEMRA_API int32_t QOEndPage(void* block, int32_t flag);
-/* Writes the end block and zero fill (unless a band failed) and frees the block. */
+/* Ends the page when QOEndPage was not called, writes the end block and zero
+ * fill (unless a band failed) and frees the block. */
 VEMRA_API int32_t CloseQOImgProcessParam(void* block);
 /* *beforePrint: true while no line of the page has gone to the layers'
  * writers yet (nothing but the start records is written). */

@@ -12,7 +12,9 @@
 
 VEMRA_EXTERN_C_BEGIN
 
-/* A print job, made by the open functions and freed by QZClosePrinter. */
+/* A print job, made by the open functions and freed by QZClosePrinter. A job
+ * is used by one thread at a time: two threads calling the functions on one
+ * job at once corrupt it. Different jobs may run on different threads. */
 typedef struct QZPrintJob QZPrintJob;
 
 /* Codes of the job functions. */
@@ -23,8 +25,11 @@ enum {
   QZ_JOB_CLOSE_FAILED = -1502,     /* null handle, or a direct job without pipeline */
   QZ_JOB_NULL_HANDLE = -1601,      /* null job, or an RGBA band without pixels */
   QZ_JOB_NO_PIPELINE = -1602,
-  QZ_JOB_BAND_OUTSIDE_PAGE = -1603, /* width or line count does not fit the page */
+  QZ_JOB_BAND_OUTSIDE_PAGE = -1603, /* width or line count does not fit the page, or the band
+                                     * starts above the next line (bands go top to bottom) */
   QZ_JOB_PROCESSING_FAILED = -1604,
+  QZ_JOB_GIVEN_UP = -1605,         /* API mode: the print system gave up on the job (cancelled,
+                                     * or its filter failed) and removed the spool file */
   QZ_JOB_SUBMIT_FAILED = -1503,    /* the print system refused the API-mode job */
   QZ_JOB_IMAGE_UNREADABLE = -2001
 };
@@ -34,17 +39,33 @@ enum {
 #define QZ_PACK_SIZE(x, y) (((uint64_t)(uint32_t)(y) << 32) | (uint32_t)(x))
 
 /* Opens a job on a queue: direct mode when the option names an output path,
- * a print file for the viewer on a file-output queue, else API mode. In
- * direct mode a regular file, a link or a new name at the output path gets a
+ * a print file for the viewer on a file-output queue, else API mode.
+ *
+ * Direct mode: a regular file, a link or a new name at the output path gets a
  * new file, put in place when the job closes whole (a link is replaced,
  * never written through; a replaced file keeps its permission bits, owner
  * and group): a job that fails leaves the path as it stood. A device or a
  * FIFO, named or reached through a link, is written in place and never
  * removed (a FIFO must have its reader: QZ_JOB_FILE_NOT_CREATED otherwise);
- * a socket is refused. */
+ * a socket is refused.
+ *
+ * API mode: the bands go into a spool file in the cache folder, which the
+ * queue's filter reads while the client writes it. The filter waits for the
+ * next band as long as the job is open (the job holds a lock on the spool
+ * file from this call to QZClosePrinter), however long the client takes to
+ * make it, up to 10 minutes without a new band. A client that ends without
+ * QZClosePrinter, or dies, fails the print job at once. When the print system
+ * gives up on the job (it was cancelled, the filter failed, or the 10 minutes
+ * passed), the filter removes the spool file, and the job's next band and
+ * QZClosePrinter return -1605. */
 VEMRA_API int QZOpenPrinter(QZPrintJob **job, const char *queue, _VEMRA_OPTION option);
 /* Opens a job that writes print data into the caller's stream. */
 VEMRA_API int QZOpenPrinterFile(QZPrintJob **job, FILE *stream, _VEMRA_OPTION option);
+/* Bands go top to bottom: a band starts at or below the line after the band
+ * before it (lines between them print blank). One that starts above it is
+ * refused with -1603 and nothing of it is written, in every mode. Lines above
+ * the page (a negative firstLine) or below it are cut off; a band wholly
+ * outside the page is ignored (0). */
 /* One band of RGB lines (3 bytes a pixel) starting at firstLine. */
 VEMRA_API int QZProcessImage(QZPrintJob *job, uint64_t size, const uint8_t *rgb, int firstLine);
 /* One band of RGBA lines (4 bytes a pixel); the buffer is changed in place. */

@@ -31,8 +31,10 @@ typedef struct SENDDATA_PARAM SENDDATA_PARAM;
 /* A writer whose records go through send (QOSendData with an output sink as
  * user) to destination 0 (the job's output) or 1-4 (a temporary stream of the
  * sink). checksumMode 1 follows each checksummed record with a 0x31 record;
- * flag goes into record 0x33. NULL with *error = -1 when send is NULL or
- * memory runs out. */
+ * flag goes into record 0x33. NULL with *error = -1 when send is NULL, the
+ * destination is not 0-4, or memory runs out. A writer, a line writer and a
+ * sink are each used by one thread at a time, and a send function may not
+ * close the writer (or the sink) it is called for. */
 VEMRA_API _SENDCMD_PARAM* OpenQOSendCmd(void* user, QOSendDataFunction send, int8_t checksumMode, int8_t flag,
                                         int32_t destination, int32_t* error);
 VEMRA_API int32_t CloseQOSendCmd(_SENDCMD_PARAM* writer);

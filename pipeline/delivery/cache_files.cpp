@@ -29,18 +29,37 @@ bool ensureCacheFolder(std::string& error) {
 
 std::string spoolFilePath(long number) { return platform::cacheFolder() + std::to_string(number) + ".tmp"; }
 
-CacheFile::~CacheFile() { discard(); }
-
 namespace {
 
-// Whether path names the file open on fd.
-bool namesFile(const std::string& path, int fd) {
+// The whole file, for a lock of kind type.
+struct flock wholeFile(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  return range;
+}
+
+}  // namespace
+
+bool lockSpoolFile(int fd) {
+  struct flock range = wholeFile(F_WRLCK);
+  return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+bool spoolFileLocked(int fd) {
+  // Asked as a reader: readers of the file (anyone) cannot hold it up, a
+  // write lock (the writer alone) can.
+  struct flock range = wholeFile(F_RDLCK);
+  return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+bool pathNamesFile(const std::string& path, int fd) {
   struct stat named {}, opened {};
   return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
          named.st_ino == opened.st_ino;
 }
 
-}  // namespace
+CacheFile::~CacheFile() { discard(); }
 
 bool CacheFile::open(const std::string& path, unsigned mode) {
   // Between the creation and the lock, a cleaner that found the file without
@@ -48,7 +67,7 @@ bool CacheFile::open(const std::string& path, unsigned mode) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX) != 0 || !namesFile(path, fd)) {
+    if (::flock(fd, LOCK_EX) != 0 || !pathNamesFile(path, fd)) {
       ::close(fd);
       continue;
     }
@@ -88,7 +107,7 @@ int removeAbandonedCacheFiles(const std::string& extension) {
     if (fd < 0) continue;
     // A writer holds its file's lock until it publishes or removes the file;
     // the name is checked again under the lock, as it may by now be another's.
-    if (::fstat(fd, &info) == 0 && abandoned(info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd) &&
+    if (::fstat(fd, &info) == 0 && abandoned(info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && pathNamesFile(path, fd) &&
         ::unlink(path.c_str()) == 0) {
       ++removed;
     }
@@ -138,6 +157,7 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
     return false;
   }
   FILE* stream = stream_;
+  const bool named = stillNamed();
   stream_ = nullptr;
   const bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
   // The mode goes on the open file: in the open folder the name may by now
@@ -147,7 +167,7 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
   const bool closed = std::fclose(stream) == 0;
   if (!written || !closed) {
     error = "cannot write " + path_ + ": " + std::strerror(errno);
-    ::unlink(path_.c_str());
+    if (named) ::unlink(path_.c_str());
     return false;
   }
   if (!moded) {
@@ -159,8 +179,9 @@ bool CacheFile::publish(std::string& error, unsigned mode) {
 
 void CacheFile::discard() {
   if (!stream_) return;
-  // Removed while locked: once unlocked, the name may be a cleaner's to take.
-  ::unlink(path_.c_str());
+  // Removed while locked (once unlocked, the name may be a cleaner's to
+  // take), and only while the name is still this file's.
+  if (stillNamed()) ::unlink(path_.c_str());
   std::fclose(stream_);
   stream_ = nullptr;
 }

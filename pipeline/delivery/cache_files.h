@@ -23,6 +23,19 @@ std::string spoolFilePath(long number);
 // that a live writer holds stay. Returns how many were removed.
 int removeAbandonedCacheFiles(const std::string& extension);
 
+// The writer's lock on a spool file: an API-mode job holds a write lock on its
+// spool file from open to close, and the filter waits for more records only
+// while it is held. It is a lock of the open file, so only someone who may
+// write the file can take it, and it goes when the writer's last descriptor
+// of the file closes, also when its process dies.
+bool lockSpoolFile(int fd);
+// True while a writer holds the lock on the spool file open as fd.
+bool spoolFileLocked(int fd);
+
+// True when path still names the file open as fd: in a folder that everyone
+// may write, a name may have been removed and taken again.
+bool pathNamesFile(const std::string& path, int fd);
+
 // A new file in the cache folder. Until it is published, destroying the object
 // removes the file, so that a failed job leaves nothing behind.
 class CacheFile {
@@ -44,8 +57,10 @@ class CacheFile {
   bool active() const { return stream_ != nullptr; }
   // Closes the file and sets its mode; from then on the file is kept.
   bool publish(std::string& error, unsigned mode = 0777);
-  // Removes and closes the file.
+  // Closes the file and removes its name, unless the name is by now another file's.
   void discard();
+  // Whether the file still stands under its name.
+  bool stillNamed() const { return stream_ != nullptr && pathNamesFile(path_, ::fileno(stream_)); }
 
  private:
   // Opens path exclusively and locks it; false with errno set when it cannot.

@@ -105,10 +105,15 @@ int prepareJob(QZPrintJob& job, _VEMRA_OPTION& option, bool fileOutput, PRINT_IN
 constexpr mode_t kSpoolWriting = 0200;
 constexpr mode_t kSpoolComplete = 0444;
 
+// The print system gave up on the job (cancelled, or its filter failed) when
+// the filter has removed the spool file: nothing written from then on prints.
+bool filterGaveUp(const QZPrintJob& job) { return !job.spoolFile.stillNamed(); }
+
 // Writes one spool record: unreadable while it is written, readable after.
 // The first failure is kept: a record behind a broken one would be misread.
 int appendSpoolRecord(QZPrintJob& job, int width, int rows, int firstLine, const std::uint8_t* rgba) {
   if (job.spoolError < 0) return job.spoolError;
+  if (filterGaveUp(job)) return job.spoolError = QZ_JOB_GIVEN_UP;
   FILE* spool = job.spoolFile.stream();
   const int fd = ::fileno(spool);
   ::fchmod(fd, kSpoolWriting);
@@ -125,6 +130,7 @@ int appendSpoolRecord(QZPrintJob& job, int width, int rows, int firstLine, const
 // that cannot be printed whole leaves neither a spool file nor a print job.
 int closeApiJob(QZPrintJob& job) {
   std::string error;
+  if (job.spoolError == 0 && filterGaveUp(job)) job.spoolError = QZ_JOB_GIVEN_UP;
   if (job.spoolError == 0) {
     FILE* spool = job.spoolFile.stream();
     ::fchmod(::fileno(spool), kSpoolWriting);
@@ -202,6 +208,8 @@ struct Band {
   int firstLine = 0;
   std::size_t skippedRows = 0;
 };
+// Bands go top to bottom: one that starts above the next line expected would
+// be printed below the lines already sent (or over them twice), so it is refused.
 int fitBand(const QZPrintJob& job, std::uint64_t size, int firstLine, Band& band, bool& outside) {
   const auto width = static_cast<std::int64_t>(size & 0xFFFFFFFFu);
   const auto lines = static_cast<std::int64_t>(size >> 32);
@@ -214,6 +222,7 @@ int fitBand(const QZPrintJob& job, std::uint64_t size, int firstLine, Band& band
     rows += first;
     first = 0;
   }
+  if (first < job.nextLine) return QZ_JOB_BAND_OUTSIDE_PAGE;
   if (first + rows > job.pageHeight) rows = job.pageHeight - first;
   band.rows = static_cast<int>(rows);
   band.firstLine = static_cast<int>(first);
@@ -266,6 +275,10 @@ VEMRA_API int QZOpenPrinter(QZPrintJob** out, const char* queue, _VEMRA_OPTION o
     removeStaleSpoolFiles(now);
     job->jobNumber = static_cast<long>(now);
     if (!job->spoolFile.createNumbered(job->jobNumber, ".tmp", error, kSpoolWriting)) return QZ_JOB_FILE_NOT_CREATED;
+    // The filter waits for the bands as long as the job holds this lock: it
+    // is taken before anyone may read the file, which, empty, is complete.
+    const int spoolFd = ::fileno(job->spoolFile.stream());
+    if (!vemra::lockSpoolFile(spoolFd) || ::fchmod(spoolFd, kSpoolComplete) != 0) return QZ_JOB_FILE_NOT_CREATED;
     job->queue = queueName;
     // The print system starts the filter while the bands are still spooled.
     QZPrintJob* raw = job.get();
@@ -333,7 +346,11 @@ VEMRA_API int QZProcessImage_RGBA(QZPrintJob* job, uint64_t size, uint8_t* rgba,
       p[3] = 255;
     }
   }
-  if (job->mode == Mode::Api) return appendSpoolRecord(*job, job->pageWidth, band.rows, band.firstLine, data);
+  if (job->mode == Mode::Api) {
+    const int result = appendSpoolRecord(*job, job->pageWidth, band.rows, band.firstLine, data);
+    if (result == 0) job->nextLine = band.firstLine + band.rows;
+    return result;
+  }
   try {
     return job->pipeline.processRgba(data, job->pageWidth, band.rows, band.firstLine, job->nextLine);
   } catch (...) {

@@ -84,7 +84,10 @@ JobFailure JobPipeline::failure() const {
 }
 
 int JobPipeline::processRgb(const std::uint8_t* rgb, int width, int rows, int firstLine, int& nextLine) {
-  if (sideFileMaker_) return remember(pipeline::QOMakeTransFile(sideFileMaker_.get(), rgb, width, rows, firstLine));
+  if (sideFileMaker_) {
+    nextLine = firstLine + rows;
+    return remember(pipeline::QOMakeTransFile(sideFileMaker_.get(), rgb, width, rows, firstLine));
+  }
   if (nextLine < firstLine) {
     if (const int gap = stages_->process(nullptr, width, firstLine - nextLine, nextLine, 0, 0); gap < 0) {
       return remember(gap);
@@ -101,6 +104,7 @@ int JobPipeline::processRgba(std::uint8_t* rgba, int width, int rows, int firstL
     for (std::size_t i = 0, n = std::size_t(width) * rows; i < n; ++i) {
       for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
     }
+    nextLine = firstLine + rows;
     return remember(pipeline::QOMakeTransFile(sideFileMaker_.get(), rgb.data(), width, rows, firstLine));
   }
   if (nextLine < firstLine) {

@@ -67,6 +67,11 @@ bool whiteInk(const _VEMRA_OPTION& o) { return o.ink == VEMRA_INK_WHITE_ONLY || 
 bool dtg(const _VEMRA_OPTION& o) { return o.printMethod == VEMRA_METHOD_DTG; }
 bool cutSheet(const _VEMRA_OPTION& o) { return o.printMethod == VEMRA_METHOD_CUTSHEET; }
 bool outside(int value, int low, int high) { return value < low || value > high; }
+// The balances of the colours the ink prints: the ones validation checks.
+bool colourBalancesUsed(const _VEMRA_OPTION& o) {
+  return o.ink == VEMRA_INK_COLOR_ONLY || o.ink == VEMRA_INK_WHITE_COLOR;
+}
+bool blackBalanceUsed(const _VEMRA_OPTION& o) { return o.ink != VEMRA_INK_WHITE_ONLY; }
 
 int highlightLimit(const _VEMRA_OPTION& o) {
   if (alternateMode(o) || cutSheet(o)) {
@@ -135,12 +140,12 @@ int checkSettings(const _VEMRA_OPTION& o, bool lenient, int setupMode) {
   if (o.saturation > kMaxAdjustment) return VEMRA_OPTION_SATURATION;
   if (o.brightness > kMaxAdjustment) return VEMRA_OPTION_BRIGHTNESS;
   if (o.contrast > kMaxAdjustment) return VEMRA_OPTION_CONTRAST;
-  if (o.ink == VEMRA_INK_COLOR_ONLY || o.ink == VEMRA_INK_WHITE_COLOR) {
+  if (colourBalancesUsed(o)) {
     if (outside(o.cyanBalance, -kMaxBalance, kMaxBalance)) return VEMRA_OPTION_CYAN_BALANCE;
     if (outside(o.magentaBalance, -kMaxBalance, kMaxBalance)) return VEMRA_OPTION_MAGENTA_BALANCE;
     if (outside(o.yellowBalance, -kMaxBalance, kMaxBalance)) return VEMRA_OPTION_YELLOW_BALANCE;
   }
-  if (o.ink != VEMRA_INK_WHITE_ONLY && outside(o.blackBalance, -kMaxBalance, kMaxBalance)) {
+  if (blackBalanceUsed(o) && outside(o.blackBalance, -kMaxBalance, kMaxBalance)) {
     return VEMRA_OPTION_BLACK_BALANCE;
   }
   return checkSideFile(o);
@@ -213,6 +218,17 @@ void modifyOption(_VEMRA_OPTION& o) {
     o.doublePrint = 0;
     o.divide = 0;
   }
+  // Validation leaves out the balances of colours an ink does not print, but
+  // the calibration reads every balance: one out of its range is made neutral.
+  auto neutral = [](std::int32_t& balance) {
+    if (outside(balance, -kMaxBalance, kMaxBalance)) balance = 0;
+  };
+  if (!colourBalancesUsed(o)) {
+    neutral(o.cyanBalance);
+    neutral(o.magentaBalance);
+    neutral(o.yellowBalance);
+  }
+  if (!blackBalanceUsed(o)) neutral(o.blackBalance);
 }
 
 void fixJobName(_VEMRA_OPTION& o) {

@@ -66,6 +66,18 @@ void PagePipeline::LineWriterClose::operator()(_SET_NLINE_PARAM* w) const { Clos
 PagePipeline::PagePipeline() = default;
 PagePipeline::~PagePipeline() { finishBackStage(); }
 
+int PagePipeline::sendThroughClient(const std::uint8_t* data, int length, void* user, std::int8_t pad,
+                                    int destination, std::int8_t appendTemp) {
+  auto& client = *static_cast<ClientSend*>(user);
+  const int result = client.send(data, length, client.user, pad, destination, appendTemp);
+  if (result < 0 && client.failure == 0) client.failure = result;
+  return result;
+}
+
+int PagePipeline::ownCode(int result) const {
+  return result < 0 && clientSend_ && clientSend_->failure < 0 ? clientSend_->failure : result;
+}
+
 std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunction send, int* error,
                                                  const PRINT_INFO& print, const OUTPUT_INFO& output,
                                                  const PipelineOptions& options) {
@@ -78,7 +90,7 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   b.print_ = print;
   b.output_ = output;
   auto fail = [&](int code) {
-    err = code;
+    err = block->ownCode(code);
     block->errorLatched_ = true;  // a failed open writes no end records
     block->close();
     return nullptr;
@@ -102,11 +114,19 @@ std::unique_ptr<PagePipeline> PagePipeline::open(int width, void* sink, SendFunc
   // Only the library's own file and stream sinks are written from a worker;
   // every other send function is called on the caller's thread.
   b.backOnCaller_ = b.pool_->threads() <= 1 || !sendsFromAnyThread(sink, send);
+  // A client that hands its own send function gets back the code it failed with.
+  void* writerUser = sink;
+  SendFunction writerSend = send;
+  if (send != nullptr && !librarySend(send)) {
+    b.clientSend_ = std::make_unique<ClientSend>(ClientSend{send, sink, 0});
+    writerUser = b.clientSend_.get();
+    writerSend = &PagePipeline::sendThroughClient;
+  }
   // 6. Writers: one per layer, and a leading one for a print file.
   const bool printFile = b.output_.outputKind == kOutputPrintFile;
   const int writers = b.layers_ + (printFile ? 1 : 0);
   for (int i = 0; i < writers; ++i) {
-    _SENDCMD_PARAM* w = OpenQOSendCmd(sink, send, static_cast<std::int8_t>(b.print_.checksumMode),
+    _SENDCMD_PARAM* w = OpenQOSendCmd(writerUser, writerSend, static_cast<std::int8_t>(b.print_.checksumMode),
                                       static_cast<std::int8_t>(b.print_.writerFlag), i, &err);
     if (w == nullptr || err < 0) return fail(err < 0 ? err : QO_STAGE_OPEN_FAILED);
     if (options.clock != nullptr) w->clock = options.clock;
@@ -160,6 +180,7 @@ _SENDCMD_PARAM* PagePipeline::layerWriter(int layer) const {
 int PagePipeline::latchFailure() { return latch(QO_STAGE_PROCESSING_FAILED); }
 
 int PagePipeline::latch(int result) {
+  result = ownCode(result);
   if (result < 0 && !errorLatched_) {
     errorLatched_ = true;
     latchedCode_ = result;
@@ -262,12 +283,21 @@ bool lineNumbersFit(int firstLine, int lines) {
 
 }  // namespace
 
-int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag,
-                          int colourFlag) {
+int PagePipeline::checkBand(int width, int lines, int firstLine) {
   if (errorLatched_) return latchedCode_;
   if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
   if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
   if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
+  // The lines go out in the order of the calls: a band above the last one's
+  // end would print below it, or print its lines twice.
+  if (firstLine < nextLine_) return latch(QO_STAGE_BAND_ORDER);
+  if (lines > 0) nextLine_ = firstLine + lines;
+  return 0;
+}
+
+int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int firstLine, int lineFlag,
+                          int colourFlag) {
+  if (const int r = checkBand(width, lines, firstLine); r < 0) return r;
   const auto row = static_cast<std::size_t>(width) * 3;
   for (int done = 0; done < lines; done += kBandCapacity) {
     const int n = std::min(kBandCapacity, lines - done);
@@ -279,10 +309,7 @@ int PagePipeline::process(const std::uint8_t* rgb, int width, int lines, int fir
 
 int PagePipeline::processRgba(const std::uint8_t* rgba, int width, int lines, int firstLine, int lineFlag,
                               int colourFlag) {
-  if (errorLatched_) return latchedCode_;
-  if (pageEnded_) return latch(QO_STAGE_BAND_AFTER_END);
-  if (width != width_) return latch(QO_STAGE_BAND_WIDTH);
-  if (!lineNumbersFit(firstLine, lines)) return latch(QO_STAGE_BAND_LINES);
+  if (const int r = checkBand(width, lines, firstLine); r < 0) return r;
   const auto pixels = static_cast<std::size_t>(width);
   for (int done = 0; done < lines; done += kBandCapacity) {
     const int n = std::min(kBandCapacity, lines - done);
@@ -384,18 +411,14 @@ int PagePipeline::writeDotCounts() {
 int PagePipeline::endPage(int flag) {
   // The last sub-band's lines go out before the rest lines; a failure there
   // is this call's to report.
-  if (const int pending = finishBackStage(); pending < 0) {
-    latch(pending);
-    return pending;
-  }
+  if (const int pending = finishBackStage(); pending < 0) return latch(pending);
   // After a failed band nothing more is written; a page ends once (a second
   // trailer would make the stream unreadable).
   if (errorLatched_ || pageEnded_) return 0;
   pageEnded_ = true;
   int result = 0;
   auto step = [&](int r) {
-    result = r;
-    latch(r);
+    result = latch(r);
     return r >= 0;
   };
   // 2-3. The lines still in the choke ring, through blank lines.
@@ -439,14 +462,17 @@ int PagePipeline::endPage(int flag) {
 
 int PagePipeline::close() {
   latch(finishBackStage());
+  // An end block behind a page without its trailer makes a stream that no
+  // reader takes: a page the caller did not end is ended here.
+  if (!pageEnded_ && !errorLatched_ && maker_) endPage(0);
   int endResult = 0;
   if (!errorLatched_ && layers_ > 0 && !writers_.empty()) {
     const std::uint32_t extra = output_.outputKind == kOutputPrinter ? previewSize_ : 0;
-    endResult = QOSendEndJobCmd(writers_[0].get(), layers_, extra);
+    endResult = ownCode(QOSendEndJobCmd(writers_[0].get(), layers_, extra));
     if (endResult >= 0) {
       std::uint64_t total = 0;
       for (const auto& w : writers_) total += GetQOSendSize(w.get());
-      endResult = QOSendLastNULL(writers_[0].get(), total);
+      endResult = ownCode(QOSendLastNULL(writers_[0].get(), total));
     }
   }
   int closeResult = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -81,9 +82,9 @@ class PagePipeline {
   // failed write of the last band's lines that it finds is its result; after
   // a failure a band call reported, nothing is written and the result is 0.
   int endPage(int flag);
-  // Writes the end block and the zero fill (unless an error was latched) and
-  // closes every stage; the last negative close result, else the latched band
-  // error, else the end-job result.
+  // Ends the page when endPage was not called, writes the end block and the
+  // zero fill (unless an error was latched) and closes every stage; the last
+  // negative close result, else the latched error, else the end-job result.
   int close();
 
   // Latches a failure that escaped processing (memory, threads) and gives its code.
@@ -107,7 +108,21 @@ class PagePipeline {
   };
   struct SideFile;
 
+  // A client's own send function, called through sendThroughClient: its
+  // first failure is what the block reports, not the failed record's code.
+  struct ClientSend {
+    SendFunction send = nullptr;
+    void* user = nullptr;
+    int failure = 0;
+  };
+  static int sendThroughClient(const std::uint8_t* data, int length, void* user, std::int8_t pad, int destination,
+                               std::int8_t appendTemp);
+
   PagePipeline();
+  // The client's send failure in place of a failed write's record code.
+  int ownCode(int result) const;
+  // Checks a band's width, line numbers and place below the last band's.
+  int checkBand(int width, int lines, int firstLine);
   // One sub-band; an RGB band reads its transparency from the side file, an
   // RGBA band brings its own alpha.
   int band(const std::uint8_t* rgb, const std::uint8_t* alpha, int firstLine, int lines, int lineFlag,
@@ -138,6 +153,7 @@ class PagePipeline {
   std::vector<std::unique_ptr<_SET_NLINE_PARAM, LineWriterClose>> lineWriters_;
   std::vector<std::unique_ptr<_SENDCMD_PARAM, WriterClose>> writers_;
   std::unique_ptr<SideFile> sideFile_;
+  std::unique_ptr<ClientSend> clientSend_;  // none: the library's own send function
   OUTPUT_INFO output_{};
   PRINT_INFO print_{};
   std::uint32_t previewSize_ = 0;
@@ -145,6 +161,7 @@ class PagePipeline {
   bool pageEnded_ = false;
   bool linesSent_ = false;  // set by the caller's thread as a band's lines are handed on
   int latchedCode_ = 0;  // the first failing band's code, which close reports
+  int nextLine_ = std::numeric_limits<int>::min();  // the line after the last band's
   int lineBytes_ = 0;
   // Band buffers, grown to the largest band (at most kBandCapacity lines).
   int capacity_ = 0;

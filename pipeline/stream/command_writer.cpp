@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "pipeline/stream/output_sink.h"
 #include "platform/bytes.h"
 #include "vemra/environment.h"
 
@@ -138,6 +139,13 @@ int sendHeader(_SENDCMD_PARAM& w, const StreamSettings& s, std::uint8_t layers, 
 
 _SENDCMD_PARAM* OpenQOSendCmd(void* user, SendFunction send, std::int8_t checksumMode, std::int8_t flag, int destination,
                               int* error) {
+  // The writer itself tells the job's output (0) from the sink's temporary
+  // streams (1-4); a writer for anything else could only fail later, or write
+  // where it was not asked to.
+  if (destination < 0 || destination > SENDDATA_PARAM::kTempStreams) {
+    if (error) *error = -1;
+    return nullptr;
+  }
   auto* writer = new (std::nothrow) _SENDCMD_PARAM;
   if (writer == nullptr || send == nullptr) {
     delete writer;

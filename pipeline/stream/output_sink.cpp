@@ -82,8 +82,10 @@ int appendTemp(SENDDATA_PARAM& sink, int destination) {
 
 }  // namespace
 
+bool librarySend(QOSendDataFunction send) { return send == &QOSendData || send == &::QOSendData; }
+
 bool sendsFromAnyThread(void* sink, QOSendDataFunction send) {
-  if (send != &QOSendData && send != &::QOSendData) return false;
+  if (!librarySend(send)) return false;
   return sink != nullptr && static_cast<const SENDDATA_PARAM*>(sink)->output != nullptr;
 }
 

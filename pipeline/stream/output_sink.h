@@ -40,6 +40,9 @@ struct SENDDATA_PARAM {
 // whose document was started); false unless the print system asks for more.
 bool writePrintRequest(std::span<const std::uint8_t> data);
 
+// True when send is the library's own send function (QOSendData).
+bool librarySend(QOSendDataFunction send);
+
 // True when send is the library's own, writing through this sink to a file or
 // stream, which any thread may write to (one at a time). Every other send
 // function is called on the thread that called the stage function: a

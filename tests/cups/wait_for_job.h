@@ -27,4 +27,25 @@ inline ipp_jstate_t waitForJob(const char* queue, int jobId, ipp_jstate_t until 
   return IPP_JSTATE_PROCESSING;
 }
 
+// The id of the queue's newest job (0 when it has none).
+inline int newestJob(const char* queue) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  int newest = 0;
+  for (int i = 0; i < count; ++i) newest = jobs[i].id > newest ? jobs[i].id : newest;
+  cupsFreeJobs(count, jobs);
+  return newest;
+}
+
+// The first job of the queue newer than `previous`, once the print server
+// has it (a job that a library call submits on a thread of its own); 0 when
+// none comes within ten seconds.
+inline int jobAfter(const char* queue, int previous) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (const int newest = newestJob(queue); newest > previous) return newest;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return 0;
+}
+
 }  // namespace vemra::test

@@ -93,6 +93,9 @@ Group lp
 Sandboxing Relaxed
 SetEnv VEMRA_CACHE_DIR $root/vemra-cache/
 SetEnv VEMRA_DRIVER_DIR ${server_driver_dir}
+# The filter waits 0.5 s, not 5, for an API-mode job's spool file to be there,
+# so that a test of a client slower than that wait is short.
+SetEnv VEMRA_SPOOL_WAIT_MS 500
 EOF2
 
 cat > "$root/cupsd.conf" <<EOF2

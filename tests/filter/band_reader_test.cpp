@@ -11,11 +11,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "pipeline/delivery/cache_files.h"
 
 namespace vemra::filter {
 namespace {
@@ -375,17 +379,19 @@ TEST(RasterPage, UnknownColourSpacesAndOrdersAreRefused) {
   fs::remove(path);
 }
 
-// Writes spool records as the library does: mode 0222 while a record is
-// appended, 0444 once it is complete.
+// Writes spool records as the library does: holds the file's writer lock
+// from the start to close(), mode 0222 while a record is appended, 0444 once
+// it is complete (and before the first, once the lock is held).
 class SpoolWriter {
  public:
   explicit SpoolWriter(fs::path path) : path_(std::move(path)) {
-    file_ = std::fopen(path_.c_str(), "wb");
-    ::chmod(path_.c_str(), 0222);
+    // Unreadable until the lock is held: a reader that found it readable
+    // and unlocked would take the writer for gone.
+    file_ = ::fdopen(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0200), "wb");
+    lockSpoolFile(::fileno(file_));
+    ::chmod(path_.c_str(), 0444);
   }
-  ~SpoolWriter() {
-    if (file_) std::fclose(file_);
-  }
+  ~SpoolWriter() { close(); }
   void record(std::int32_t width, std::int32_t lines, std::int32_t bytesPerPixel, std::int32_t firstLine,
               std::uint8_t fill, std::size_t pixelBytes = SIZE_MAX) {
     ::chmod(path_.c_str(), 0222);
@@ -404,6 +410,11 @@ class SpoolWriter {
     std::fflush(file_);
     ::chmod(path_.c_str(), 0444);
   }
+  // Lets go of the file: the job closed, or its process ended.
+  void close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+  }
 
  private:
   fs::path path_;
@@ -411,6 +422,19 @@ class SpoolWriter {
 };
 
 const SpoolWait kShortWait{20, std::chrono::milliseconds(10), {}};
+
+// Counts the reader's sleeps instead of sleeping, and runs a step of the
+// writer's at a given sleep.
+struct CountedWait {
+  int sleeps = 0;
+  std::map<int, std::function<void()>> steps;
+  SpoolWait wait(int tries = 50, std::chrono::milliseconds idleLimit = std::chrono::minutes(10)) {
+    return {tries, std::chrono::milliseconds(100), [this](std::chrono::milliseconds) {
+              if (const auto step = steps.find(++sleeps); step != steps.end()) step->second();
+            },
+            idleLimit};
+  }
+};
 
 TEST(SpoolFile, RecordsWrittenWhileReadingAreReadAndTheFileDeleted) {
   const fs::path path = tempPath("grow.tmp");
@@ -424,8 +448,8 @@ TEST(SpoolFile, RecordsWrittenWhileReadingAreReadAndTheFileDeleted) {
   });
   Recorder recorder;
   std::string error;
-  // The writer pauses 50 ms; the reader waits up to 5 s, so a loaded machine
-  // does not turn the pause into a stall.
+  // The writer pauses 50 ms; the reader waits up to 5 s for the file to be
+  // there, so a loaded machine does not turn the pause into a stall.
   const SpoolWait wait{500, std::chrono::milliseconds(10), {}};
   EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), wait, error), 0) << error;
   writer.join();
@@ -446,7 +470,9 @@ TEST(SpoolFile, AnEmptyJobEndsWithOne) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-TEST(SpoolFile, BadOrCutShortFilesFailAndAreKept) {
+// The reader gives up on a file that is not what the job wrote, and on one
+// whose writer let go of it unfinished, and removes it: nothing reads it later.
+TEST(SpoolFile, BadOrCutShortFilesFailAndAreRemoved) {
   struct Case {
     const char* name;
     std::int32_t width, lines, bytesPerPixel, firstLine;
@@ -473,27 +499,75 @@ TEST(SpoolFile, BadOrCutShortFilesFailAndAreKept) {
     }
     Recorder recorder;
     std::string error;
-    EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed) << c.name;
+    CountedWait counted;
+    EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), counted.wait(), error), kSpoolFileFailed)
+        << c.name;
     EXPECT_EQ(recorder.bands.size(), c.bandsBefore) << c.name;
-    EXPECT_TRUE(fs::exists(path)) << c.name;
+    EXPECT_EQ(counted.sleeps, 0) << c.name << ": a writer that is gone is not waited for";
+    EXPECT_FALSE(fs::exists(path)) << c.name;
     fs::remove(path);
   }
 }
 
-TEST(SpoolFile, AWriterThatStopsLongerThanTheWaitFailsTheJob) {
-  const fs::path path = tempPath("stall.tmp");
+// A client may take its time between bands (and before the first): the
+// reader waits as long as the writer holds the file and adds to it within
+// the idle limit, far past the 5 s of the wait for the file itself.
+TEST(SpoolFile, AWriterThatHoldsTheFileIsWaitedFor) {
+  const fs::path path = tempPath("slow.tmp");
   SpoolWriter spool(path);
-  spool.record(8, 10, 4, 0, 1);
-  std::jthread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  CountedWait counted;
+  counted.steps[80] = [&] { spool.record(8, 10, 4, 0, 1); };
+  counted.steps[200] = [&] { spool.record(8, 10, 4, 10, 2); };
+  counted.steps[260] = [&] {
     spool.end();
-  });
+    spool.close();
+  };
   Recorder recorder;
   std::string error;
-  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), kShortWait, error), kSpoolFileFailed);
-  EXPECT_EQ(recorder.bands.size(), 1u);
-  late.join();
-  fs::remove(path);
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), counted.wait(), error), 0) << error;
+  ASSERT_EQ(recorder.bands.size(), 2u);
+  EXPECT_EQ(recorder.bands[1].firstByte, 2);
+  EXPECT_EQ(counted.sleeps, 260);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+// A writer that ends without its end record (its process died, or it never
+// closed the job) fails the job as soon as the reader needs more: mid-record
+// or between records.
+TEST(SpoolFile, AWriterThatIsGoneFailsTheJobAtOnce) {
+  for (const bool midRecord : {false, true}) {
+    const fs::path path = tempPath("gone.tmp");
+    SpoolWriter spool(path);
+    spool.record(8, 10, 4, 0, 1);
+    CountedWait counted;
+    counted.steps[5] = [&] {
+      if (midRecord) spool.record(8, 10, 4, 10, 2, 50);
+      spool.close();
+    };
+    Recorder recorder;
+    std::string error;
+    EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), counted.wait(), error), kSpoolFileFailed);
+    EXPECT_EQ(counted.sleeps, 5) << midRecord;
+    EXPECT_NE(error.find("its writer is gone"), std::string::npos) << error;
+    EXPECT_EQ(recorder.bands.size(), 1u);
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+// A writer that holds the file but adds nothing for the idle limit (10
+// minutes) is given up on, and its file removed.
+TEST(SpoolFile, AWriterThatAddsNothingForTheIdleLimitFailsTheJob) {
+  const fs::path path = tempPath("idle.tmp");
+  SpoolWriter spool(path);
+  CountedWait counted;
+  counted.steps[30] = [&] { spool.record(8, 10, 4, 0, 1); };
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), counted.wait(50, std::chrono::seconds(6)), error),
+            kSpoolFileFailed);
+  EXPECT_EQ(counted.sleeps, 30 + 60);  // the record made the idle count start again
+  EXPECT_NE(error.find("added nothing for 6 s"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(SpoolFile, AMissingFileFails) {
@@ -565,6 +639,23 @@ TEST(SpoolFile, AFileOfAnotherUserIsRefused) {
   EXPECT_TRUE(recorder.bands.empty());
   EXPECT_TRUE(fs::exists(path));
   fs::remove(path);
+}
+
+// A job cancelled while the reader waits for its writer's next record ends at
+// once, and the spool file goes: the writer learns it from its next call.
+TEST(SpoolFile, ATerminationWhileTheWriterHoldsTheFileEndsTheReadAndRemovesIt) {
+  const fs::path path = tempPath("cancelled.tmp");
+  SpoolWriter spool(path);
+  spool.record(8, 10, 4, 0, 1);
+  CountedWait counted;
+  counted.steps[7] = [] { terminationRequested = 1; };
+  Recorder recorder;
+  std::string error;
+  EXPECT_EQ(readSpoolFile(path, ::getuid(), 8, 1000, recorder.sink(), counted.wait(), error), 0);
+  terminationRequested = 0;
+  EXPECT_EQ(counted.sleeps, 7);
+  EXPECT_EQ(recorder.bands.size(), 1u);
+  EXPECT_FALSE(fs::exists(path));
 }
 
 // A job cancelled while the reader waits for its writer ends at once, not

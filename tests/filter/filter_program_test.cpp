@@ -259,26 +259,32 @@ TEST_F(FilterProgram, AFileOutputQueueWritesAPublishedPrintFileOnlyWhenTheJobSuc
 }
 
 TEST_F(FilterProgram, ASpoolFileCutShortFails) {
-  // One record header of 10 lines with only half its pixels, readable, and no end.
+  // One record header of 10 lines with only half its pixels, readable, no
+  // end, and no writer holding it.
   const fs::path spool = dir_ / "cache" / "555.tmp";
-  {
+  auto writeSpool = [&] {
     std::ofstream out(spool, std::ios::binary);
     const std::int32_t head[4] = {4200, 10, 4, 0};
     out.write(reinterpret_cast<const char*>(head), sizeof head);
     const std::vector<char> pixels(4200 * 5 * 4, 0x40);
     out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-  }
-  fs::permissions(spool, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    out.close();
+    fs::permissions(spool, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  };
+  writeSpool();
   const std::string options = " title 1 'PageSize=7x8 QoResolution=1206api QoJobID=555 QoReserved1=3 QoReserved2=-1'";
   FilterRun r = run("1 " + currentUser() + options);
   EXPECT_EQ(r.status, low8(-998)) << r.errors;
-  EXPECT_NE(r.errors.find("ends inside a record"), std::string::npos) << r.errors;
-  EXPECT_TRUE(fs::exists(spool));  // kept: it was not read completely
+  EXPECT_NE(r.errors.find("ends inside a record: its writer is gone"), std::string::npos) << r.errors;
+  EXPECT_FALSE(fs::exists(spool));  // the filter gave up on it: no one else reads it
 
-  // Not the job's user's file, or a user this system does not know.
+  // Not the job's user's file (kept: it is not the job's), or a user this
+  // system does not know.
+  writeSpool();
   r = run("1 nobody" + options);
   EXPECT_EQ(r.status, low8(-998)) << r.errors;
   EXPECT_NE(r.errors.find("not to the job's user"), std::string::npos) << r.errors;
+  EXPECT_TRUE(fs::exists(spool));
   r = run("1 no-such-user-here" + options);
   EXPECT_EQ(r.status, low8(-998)) << r.errors;
   EXPECT_NE(r.errors.find("not known"), std::string::npos) << r.errors;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,17 +98,6 @@ class DirectJob : public ::testing::Test {
   std::optional<ScopedVariable> cache_;
 };
 
-// Line numbers of the line-number records of the stream's layers.
-std::vector<unsigned> lineNumbers(const vemra::testing::WalkedStream& walked) {
-  std::vector<unsigned> lines;
-  for (const auto& layer : walked.layers) {
-    for (const auto& record : layer.records) {
-      if (record.code == 0x56) lines.push_back(record.body[0] << 8 | record.body[1]);
-    }
-  }
-  return lines;
-}
-
 // A band starting at line 1200 after one that ended at line 600: the lines
 // between go through as blank lines, and the band prints at its own lines.
 TEST_F(DirectJob, ABandAfterAGapPrintsAtItsOwnLines) {
@@ -120,12 +110,59 @@ TEST_F(DirectJob, ABandAfterAGapPrintsAtItsOwnLines) {
   ASSERT_EQ(QZClosePrinter(job), 0);
   const auto walked = vemra::testing::walkStream(bytesOf(out));
   ASSERT_EQ(walked.error, "");
-  const auto lines = lineNumbers(walked);
+  const auto lines = vemra::testing::lineNumbers(walked);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), 0u);
   EXPECT_EQ(lines.back(), 1799u);
   EXPECT_EQ(lines.size(), 1200u);
   for (const unsigned line : lines) EXPECT_TRUE(line < 600 || line >= 1200) << line;
+}
+
+// Bands go top to bottom: a band that starts above the next line is refused,
+// RGB or RGBA, into a file or the caller's stream, and nothing of it is
+// written; the page prints each of its lines once, in order.
+TEST_F(DirectJob, ABandAboveTheNextLineIsRefusedAndTheRestPrintsOnce) {
+  struct Case {
+    const char* name;
+    int firstLines[3];
+    int codes[3];
+    unsigned printed[2];  // the page's first and last line with ink
+    bool callersStream, rgba;
+  };
+  const Case cases[] = {
+      {"bottom up", {200, 100, 0}, {0, QZ_JOB_BAND_OUTSIDE_PAGE, QZ_JOB_BAND_OUTSIDE_PAGE}, {200, 299}, true, true},
+      {"overlapping", {0, 50, 100}, {0, QZ_JOB_BAND_OUTSIDE_PAGE, 0}, {0, 199}, false, false},
+      {"cut at the top, then above its end", {-40, 0, 60}, {0, QZ_JOB_BAND_OUTSIDE_PAGE, 0}, {0, 159}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.callersStream ? ", caller's stream" : ", file") + (c.rgba ? ", RGBA" : ", RGB"));
+    const fs::path out = folder_ / "order.qovm";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(nullptr, std::fclose);
+    QZPrintJob* job = nullptr;
+    if (c.callersStream) {
+      stream.reset(std::fopen(out.c_str(), "wb"));
+      ASSERT_EQ(QZOpenPrinterFile(&job, stream.get(), optionTo({})), 0);
+    } else {
+      ASSERT_EQ(QZOpenPrinter(&job, "Vemra", optionTo(out)), 0);
+    }
+    std::vector<std::uint8_t> band(std::size_t(kDirectPageWidth) * 100 * 4, 40);
+    for (int i = 0; i < 3; ++i) {
+      const std::uint64_t size = QZ_PACK_SIZE(kDirectPageWidth, 100);
+      const int code = c.rgba ? QZProcessImage_RGBA(job, size, band.data(), c.firstLines[i], false)
+                              : QZProcessImage(job, size, band.data(), c.firstLines[i]);
+      EXPECT_EQ(code, c.codes[i]) << "band " << i;
+    }
+    ASSERT_EQ(QZClosePrinter(job), 0);
+    stream.reset();
+    const auto walked = vemra::testing::walkStream(bytesOf(out));
+    ASSERT_EQ(walked.error, "");
+    // Every band line has ink: the stream's lines are the page's, once each.
+    const auto lines = vemra::testing::lineNumbers(walked);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), c.printed[0]);
+    EXPECT_EQ(lines.back(), c.printed[1]);
+    EXPECT_EQ(lines.size(), c.printed[1] - c.printed[0] + 1);
+  }
 }
 
 TEST_F(DirectJob, AnOutputFileThatCannotBeMadeGives1403) {

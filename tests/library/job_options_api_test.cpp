@@ -1,13 +1,19 @@
 // The job-option functions as a client of libVemraApi calls them: records by
-// value through the exported C names and their aliases.
+// value through the exported C names and their aliases, and a validation that
+// agrees with the job's open.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "library/small_page_option.h"
 #include "pipeline/scoped_variable.h"
 #include "vemra/job_options.h"
+#include "vemra/print_job.h"
 
 namespace {
 
@@ -85,6 +91,47 @@ TEST_F(LibraryJobOptions, RecordsMadeThroughTheLibrary) {
   EXPECT_EQ(1, output.environmentData.osVersion[0]);
   EXPECT_NE(0, output.environmentData.physicalMemory);
   EXPECT_NE(0, output.environmentData.processorName[0]);
+}
+
+// What validation passes, a job opens, and what it refuses, the open refuses
+// with the same code: the balances of colours an ink does not print are not
+// checked (white-only: all four, black-only: cyan, magenta, yellow), so one
+// out of its range must not fail the calibration when the job opens. One in
+// range is kept as the client gave it.
+TEST(LibraryOptionsAndOpen, ABalanceTheInkDoesNotPrintPassesBothOrNeither) {
+  struct Case {
+    const char* name;
+    std::uint8_t ink;
+    std::int32_t cyan, magenta, yellow, black;
+    int code;
+  };
+  const Case cases[] = {
+      {"white-only, all four out of range", VEMRA_INK_WHITE_ONLY, 6, -6, INT32_MIN, 100, 0},
+      {"black-only, the colours out of range", VEMRA_INK_BLACK_ONLY, 6, -6, 100, 0, 0},
+      {"black-only, black out of range", VEMRA_INK_BLACK_ONLY, 0, 0, 0, 6, VEMRA_OPTION_BLACK_BALANCE},
+      {"colour-only, cyan out of range", VEMRA_INK_COLOR_ONLY, 6, 0, 0, 0, VEMRA_OPTION_CYAN_BALANCE},
+  };
+  for (const Case& c : cases) {
+    _VEMRA_OPTION o = vemra::testing::smallPageOption("balances", c.ink, VEMRA_RESOLUTION_1212);
+    o.cyanBalance = c.cyan;
+    o.magentaBalance = c.magenta;
+    o.yellowBalance = c.yellow;
+    o.blackBalance = c.black;
+    EXPECT_EQ(Vemra_CheckOption(0, o), c.code) << c.name;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
+    QZPrintJob* job = nullptr;
+    EXPECT_EQ(QZOpenPrinterFile(&job, out.get(), o), c.code) << c.name;
+    if (job) {
+      EXPECT_EQ(QZClosePrinter(job), 0) << c.name;
+    }
+  }
+
+  _VEMRA_OPTION kept = vemra::testing::smallPageOption("balances", VEMRA_INK_WHITE_ONLY, VEMRA_RESOLUTION_1212);
+  kept.cyanBalance = 3;
+  kept.blackBalance = 7;
+  Vemra_ModifyOption(&kept);
+  EXPECT_EQ(kept.cyanBalance, 3);
+  EXPECT_EQ(kept.blackBalance, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // API-mode print jobs through the library's C interface: bands spooled into
-// the cache folder with the mode handshake, cut to the page, composed on white
-// for colour-only ink, and the end record written on close.
+// the cache folder with the mode handshake under the job's lock, cut to the
+// page and in order, composed on white for colour-only ink, the end record
+// written on close, and a job the filter gave up on told to the client.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +84,8 @@ TEST_F(ApiJob, BandsAreSpooledCutToThePageAndEndedByZeros) {
   ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
   ASSERT_EQ(spoolFiles().size(), 1u);
   const fs::path spool = keepSpool();
-  EXPECT_EQ(fs::status(spool).permissions(), fs::perms::owner_write);  // nothing to read yet
+  // Empty, so complete: the filter may open it and wait for the bands.
+  EXPECT_EQ(fs::status(spool).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 10 * 4);
   for (std::size_t i = 0; i < band.size(); i += 4) {
@@ -263,6 +266,74 @@ TEST_F(ApiJob, AFailedAppendFailsTheJobAndTheRecordWasTheOwnersAlone) {
   EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 110, false), QZ_JOB_PROCESSING_FAILED);
   EXPECT_EQ(QZClosePrinter(job), QZ_JOB_PROCESSING_FAILED);
   EXPECT_TRUE(spoolFiles().empty());
+}
+
+// Whether someone holds a write lock on the file, as the filter asks it.
+bool writerHoldsLock(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type == F_WRLCK;
+  ::close(fd);
+  return held;
+}
+
+// The filter waits for the bands as long as the job holds its spool file:
+// from open, before the first band, to close.
+TEST_F(ApiJob, TheJobHoldsItsSpoolFileFromOpenToClose) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  const fs::path spool = keepSpool();
+  EXPECT_TRUE(writerHoldsLock(spool));
+  std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 4 * 4, 200);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 4), band.data(), 0, false), 0);
+  EXPECT_TRUE(writerHoldsLock(spool));
+  QZClosePrinter(job);
+  EXPECT_FALSE(writerHoldsLock(spool));
+}
+
+// The filter removes the spool file when the print system gives up on the
+// job (a cancel, a failed filter): the client learns it from its next call,
+// and its close leaves alone a file that has taken the name since.
+TEST_F(ApiJob, AJobTheFilterGaveUpOnTellsTheClient) {
+  for (const bool bandAfter : {true, false}) {
+    SCOPED_TRACE(bandAfter ? "a band after it" : "close after it");
+    QZPrintJob* job = nullptr;
+    ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+    const fs::path spool = spoolFiles().at(0);
+    std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 4 * 4, 200);
+    ASSERT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 4), band.data(), 0, false), 0);
+    fs::remove(spool);
+    std::ofstream(spool) << "another job's";
+    if (bandAfter) {
+      EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 4), band.data(), 4, false), QZ_JOB_GIVEN_UP);
+    }
+    EXPECT_EQ(QZClosePrinter(job), QZ_JOB_GIVEN_UP);
+    std::ifstream other(spool);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "another job's");
+    fs::remove(spool);
+  }
+}
+
+// Bands go top to bottom in API mode too: the filter would refuse a spool
+// record above the last one's end after the client was told 0.
+TEST_F(ApiJob, ABandAboveTheNextLineIsRefusedBeforeItIsSpooled) {
+  QZPrintJob* job = nullptr;
+  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", validOption()), 0);
+  const fs::path spool = keepSpool();
+  std::vector<std::uint8_t> band(std::size_t(kJobPageWidth) * 10 * 4, 200);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 20, false), 0);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 0, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 25, false), QZ_JOB_BAND_OUTSIDE_PAGE);
+  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(kJobPageWidth, 10), band.data(), 30, false), 0);
+  QZClosePrinter(job);
+  const auto bytes = bytesOf(spool);
+  const std::size_t record = 16 + std::size_t(kJobPageWidth) * 10 * 4;
+  ASSERT_EQ(bytes.size(), 2 * record + 32);
+  EXPECT_EQ(headAt(bytes, 0)[3], 20);
+  EXPECT_EQ(headAt(bytes, record)[3], 30);
 }
 
 TEST(PrintJobQueries, StubsAndVersion) {

@@ -2,33 +2,18 @@
 // pixels), as a client fills it before opening a job.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 
-#include "vemra/job_options.h"
+#include "library/small_page_record.h"
 
 namespace vemra::testing {
 
-constexpr int kSmallPageWidth = 4200;
-constexpr int kSmallPageHeight = 4800;
+constexpr int kSmallPageWidth = SMALL_PAGE_WIDTH;
+constexpr int kSmallPageHeight = SMALL_PAGE_HEIGHT;
 
 inline _VEMRA_OPTION smallPageOption(const char* jobName, std::uint8_t ink = VEMRA_INK_COLOR_ONLY,
                                      std::uint8_t resolution = VEMRA_RESOLUTION_1206) {
-  _VEMRA_OPTION o{};
-  o.copies = 1;
-  std::snprintf(o.jobName, sizeof o.jobName, "%s", jobName);
-  o.printMethod = VEMRA_METHOD_DTG;
-  o.pageSize = 4;
-  o.ink = ink;
-  o.resolution = resolution;
-  o.highlight = 1;
-  o.mask = 3;
-  o.inkVolume = 10;
-  o.minimumWhite = 3;
-  o.saturation = o.brightness = o.contrast = 20;
-  o.transparentColor = 0xFFFFFF;
-  o.reserved1 = 3;
-  o.reserved2 = -1;
-  return o;
+  return smallPageRecord(jobName, ink, resolution);
 }
 
 }  // namespace vemra::testing

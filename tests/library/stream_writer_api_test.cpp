@@ -151,6 +151,27 @@ TEST(LibraryStreamWriter, SinkRefusesUnknownDestinationsAndPadsOnRequest) {
   EXPECT_EQ(CloseQOSendDataParam(sink), 0);
 }
 
+// A writer writes to the job's output (0) or one of the sink's four
+// temporary streams (1-4); any other destination is refused when it opens.
+TEST(LibraryStreamWriter, AWriterOpensOnlyOnADestinationTheSinkHas) {
+  File out(std::tmpfile());
+  SENDDATA_PARAM* sink = OpenSendDataParam(out.get());
+  ASSERT_NE(sink, nullptr);
+  for (const int32_t destination : {-1, 5, 100, std::numeric_limits<int32_t>::min()}) {
+    int32_t error = 0;
+    EXPECT_EQ(OpenQOSendCmd(sink, QOSendData, 0, 0, destination, &error), nullptr) << destination;
+    EXPECT_EQ(error, -1) << destination;
+  }
+  for (int32_t destination = 0; destination <= 4; ++destination) {
+    int32_t error = 1;
+    _SENDCMD_PARAM* writer = OpenQOSendCmd(sink, QOSendData, 0, 0, destination, &error);
+    EXPECT_NE(writer, nullptr) << destination;
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(CloseQOSendCmd(writer), 0);
+  }
+  EXPECT_EQ(CloseQOSendDataParam(sink), 0);
+}
+
 TEST(LibraryStreamWriter, MissingHandlesGiveTheirCodes) {
   struct Case {
     const char* call;

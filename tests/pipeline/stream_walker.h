@@ -307,4 +307,15 @@ inline std::optional<std::vector<std::uint8_t>> unpackBits(std::span<const std::
   return line;
 }
 
+// The line numbers of the line-number records (0x56) of the stream's layers, in order.
+inline std::vector<unsigned> lineNumbers(const WalkedStream& walked) {
+  std::vector<unsigned> lines;
+  for (const auto& layer : walked.layers) {
+    for (const auto& record : layer.records) {
+      if (record.code == 0x56 && record.body.size() >= 2) lines.push_back(record.body[0] << 8 | record.body[1]);
+    }
+  }
+  return lines;
+}
+
 }  // namespace vemra::testing

@@ -33,26 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using vemra::test::jobAfter;
+using vemra::test::newestJob;
 using vemra::test::waitForJob;
-
-// The newest job of a queue.
-int newestJob(const char* queue) {
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-  int newest = 0;
-  for (int i = 0; i < count; ++i) newest = std::max(newest, jobs[i].id);
-  cupsFreeJobs(count, jobs);
-  return newest;
-}
-
-// The first job newer than the given one, once the print system has it.
-int jobAfter(const char* queue, int previous) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (const int newest = newestJob(queue); newest > previous) return newest;
-    std::this_thread::sleep_for(100ms);
-  }
-  return 0;
-}
 
 std::vector<std::uint8_t> bytesOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -234,29 +217,6 @@ TEST_F(PrintServer, AClosedApiJobLeavesItsSpoolFileReadableWithItsEndRecord) {
   ASSERT_EQ(bytes.size(), 16u + 4200 * 20 * 4 + 32);
   EXPECT_TRUE(std::all_of(bytes.end() - 32, bytes.end(), [](std::uint8_t b) { return b == 0; }));
   fs::remove(made[0]);
-}
-
-TEST_F(PrintServer, AnApiWriterThatStopsTooLongFailsTheJob) {
-  const int before = newestJob("Vemra");
-  QZPrintJob* job = nullptr;
-  ASSERT_EQ(QZOpenPrinter(&job, "Vemra", apiOption()), 0);
-  std::vector<std::uint8_t> band(4200 * 100 * 4, 128);
-  EXPECT_EQ(QZProcessImage_RGBA(job, QZ_PACK_SIZE(4200, 100), band.data(), 0, false), 0);
-  const int id = jobAfter("Vemra", before);
-  // The filter waits five seconds for more, then fails the job: the print
-  // system stops a job whose filter failed.
-  const std::string failure = "[Job " + std::to_string(id) + "] the spool file ends without its end record (-998)";
-  bool failed = false;
-  for (int attempt = 0; attempt < 200 && !failed; ++attempt) {
-    std::this_thread::sleep_for(100ms);
-    std::ifstream log(fs::path(std::getenv("VEMRA_CUPSD_ROOT")) / "log" / "error_log");
-    const std::string text{std::istreambuf_iterator<char>(log), {}};
-    failed = text.find(failure) != std::string::npos;
-  }
-  EXPECT_TRUE(failed);
-  EXPECT_NE(vemra::testing::walkStream(received("Vemra", id)).error, "");
-  cupsCancelJob2(CUPS_HTTP_DEFAULT, "Vemra", id, 1);
-  QZClosePrinter(job);
 }
 
 // A raster document for the 7x8 platen: pages of 300 x 1300 pixels placed at
