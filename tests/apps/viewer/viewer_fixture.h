@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,7 +95,12 @@ inline std::filesystem::path madePrintFile(Kind kind, int inches) {
     ADD_FAILURE() << "the " << kindName(kind) << " print file could not be written";
     return file;
   }
-  fs::rename(partial, file, ec);  // another process may have made it meanwhile: either copy is whole
+  // Another process may have made it meanwhile, and the file carries the
+  // time it was made: the first copy stays, so that every process reads the
+  // same bytes under the name.
+  if (::link(partial.c_str(), file.c_str()) != 0 && errno != EEXIST)
+    ADD_FAILURE() << "the " << kindName(kind) << " print file could not be kept: " << std::strerror(errno);
+  fs::remove(partial, ec);
   return file;
 }
 
