@@ -59,6 +59,13 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   connect(&pump_, &QTimer::timeout, this, [this] { pump(); });
   loader_->setMaxThreadCount(1);
   userLoader_->setMaxThreadCount(1);  // in the order asked for: dropped files open in order
+  userStall_.setInterval(kLoadStall);
+  connect(&userStall_, &QTimer::timeout, this, [this] {
+    // None ended: the one under way waits on its file system, and the next
+    // goes beside it.
+    if (std::exchange(userEnded_, 0) == 0 && userLoader_->maxThreadCount() < kUserLoadsAtOnce)
+      userLoader_->setMaxThreadCount(userLoader_->maxThreadCount() + 1);
+  });
   window_.setWindowTitle(text(Ids::IDS_APP_TITLE));
   window_.setOpenFiles([this](const QStringList& paths) { openFiles(paths); });
   auto* note = new QLabel(text(Ids::IDS_APP_WATCHING), &window_);
@@ -431,12 +438,18 @@ void ViewerApplication::openDocument(const QString& path) {
         viewer,
         [viewer, result] {
           viewer->userLoading_.erase(result->file.path);
-          if (viewer->userLoading_.empty()) QApplication::restoreOverrideCursor();
+          ++viewer->userEnded_;
+          if (viewer->userLoading_.empty()) {
+            QApplication::restoreOverrideCursor();
+            viewer->userStall_.stop();
+            viewer->userLoader_->setMaxThreadCount(1);
+          }
           viewer->userLoaded_.push_back(result);
           viewer->schedulePump();
         },
         Qt::QueuedConnection);
   });
+  if (!userStall_.isActive()) userStall_.start();
 }
 
 void ViewerApplication::finishUserFile(const Loaded& loaded) {

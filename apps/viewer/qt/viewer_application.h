@@ -77,6 +77,11 @@ inline constexpr std::size_t kCacheWindowLimit = 8;
 // eight windows of the largest jobs would take several gigabytes. One window
 // opens whatever its job holds; further jobs wait while the others hold this.
 inline constexpr std::uint64_t kCacheWindowMemory = std::uint64_t{1536} << 20;
+// Files the user opened that load at once, at most: more than one only while
+// a load does not end (its file system does not answer); and how long none
+// may end before the next one loads beside them.
+inline constexpr int kUserLoadsAtOnce = 4;
+inline constexpr std::chrono::milliseconds kLoadStall{10000};
 
 // The program's own window: what it is for, the open panel and Quit; print
 // files dropped on it open as the open panel opens them.
@@ -130,6 +135,9 @@ class ViewerApplication : public QObject {
   void readWatchEvents();
   // How often a missing cache folder is looked for again.
   void setFolderRetry(std::chrono::milliseconds interval) { retry_.setInterval(interval); }
+  // How long the loads of files the user opened may go without one ending
+  // before the files after them load beside them.
+  void setLoadStall(std::chrono::milliseconds interval) { userStall_.setInterval(interval); }
   // How many cache-folder paths may wait; past it the folder is swept instead.
   void setWaitingLimit(std::size_t limit) { waiting_.setLimit(limit); }
   // How many windows may show cache files at once.
@@ -224,8 +232,12 @@ class ViewerApplication : public QObject {
   std::unique_ptr<QThreadPool> loader_ = std::make_unique<QThreadPool>();  // loads one cache file at a time
   bool loading_ = false;
   std::shared_ptr<Loaded> finished_;  // a load that ended while a dialog showed
-  // Loads the files the user opens, one at a time.
+  // Loads the files the user opens, one at a time; while none of those under
+  // way ends (a file on a file system that does not answer), one more at a
+  // time, up to kUserLoadsAtOnce, so that the files opened after it come.
   std::unique_ptr<QThreadPool> userLoader_ = std::make_unique<QThreadPool>();
+  QTimer userStall_;    // looks whether a load has ended, while they run
+  int userEnded_ = 0;   // loads ended since it last looked
   std::set<std::string> userLoading_;    // their names, while they load
   std::deque<std::shared_ptr<Loaded>> userLoaded_;  // loaded, waiting for the dialogs to close
   std::vector<DocumentWindow*> order_;

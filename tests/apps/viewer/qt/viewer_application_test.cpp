@@ -154,6 +154,38 @@ TEST_F(ViewerApplicationTest, QuittingWhileAFileHangsAsItLoadsEndsAtOnce) {
   settle();
 }
 
+// A file the user opens that does not come (a network file system that no
+// longer answers; its read held here until the test lets it go, at most
+// 10 s) holds up no file opened after it: that one opens, and the one that
+// hung opens too once it comes. (Before, every file opened later waited for
+// it.)
+TEST_F(ViewerApplicationTest, AFileThatHangsAsItLoadsHoldsUpNoFileOpenedAfterIt) {
+  const auto slow = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "slow.qovm");
+  const auto quick = writePrintFile(Kind::ColourOnly, elsewhere_.path(), "quick.qovm");
+  auto held = std::make_shared<HeldSave>();  // its gate alone
+  reading_ = [held, slow = slow.string()](const std::string& path, std::uint64_t) {
+    if (path != slow) return;
+    std::unique_lock lock(held->mutex);
+    held->copying = true;
+    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
+    held->ended = true;
+    held->changed.notify_all();
+  };
+  loadStall_ = std::chrono::milliseconds(50);
+  auto& app = launch();
+  app.openDocument(QString::fromStdString(slow.string()));
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  app.openDocument(QString::fromStdString(quick.string()));
+  EXPECT_TRUE(waitFor([&] { return documentCount() == 1; }, 5000)) << "the file opened later waits";
+  ASSERT_EQ(documentCount(), 1u);
+  EXPECT_EQ(app.documents().front()->windowTitle(), "quick.qovm");
+  held->release();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && app.idle(); }));
+  EXPECT_EQ(app.documents().back()->windowTitle(), "slow.qovm");
+  std::lock_guard lock(held->mutex);
+  EXPECT_FALSE(held->timedOut);
+}
+
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
   const auto folder = cache_.path() / "later";
   launchOn(folder);

@@ -221,6 +221,7 @@ class ViewerApplicationFixture : public ::testing::Test {
     setup.saveCancelAfter = saveCancelAfter_;
     app_ = std::make_unique<qt::ViewerApplication>(viewerStrings(), std::move(setup));
     app_->setFolderRetry(std::chrono::milliseconds(50));
+    if (loadStall_) app_->setLoadStall(*loadStall_);
     if (windowLimit_) app_->setWindowLimit(*windowLimit_);
     if (memoryBudget_) app_->setMemoryBudget(*memoryBudget_);
     if (waitingLimit_) app_->setWaitingLimit(*waitingLimit_);
@@ -255,6 +256,8 @@ class ViewerApplicationFixture : public ::testing::Test {
   std::function<std::optional<CacheFile>(const std::string&)> openCache_;
   std::function<std::string(const CacheFile&, const std::string&, std::stop_token)> save_;
   std::optional<std::chrono::milliseconds> saveCancelAfter_;
+  // How long loads of the user's files may go without one ending (set before launching).
+  std::optional<std::chrono::milliseconds> loadStall_;
   TempFolder cache_{"cache"};
   TempFolder elsewhere_{"saved"};
   FakeDialogs dialogs_;
