@@ -98,6 +98,10 @@ std::string saveCopy(const CacheFile& from, const std::string& to, std::stop_tok
   // Written to during the copy: what was copied may not be what was shown.
   if (!from.unchanged()) return abandon(kChanged);
   if (::fsync(out.fd) != 0) return abandon(failure("the destination cannot be written", errno));
+  // The last moment the destination is still as it was: a stop asked for
+  // while the copy was written or synced (a destination that hung, given up
+  // by the user) leaves it so.
+  if (stop.stop_requested()) return abandon(kStopped);
   if (staged.empty()) {
     // Linked in under a short name (linkat cannot replace), then renamed over.
     const std::string self = "/proc/self/fd/" + std::to_string(out.fd);
