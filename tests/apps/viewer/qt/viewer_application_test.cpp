@@ -186,6 +186,39 @@ TEST_F(ViewerApplicationTest, AFileThatHangsAsItLoadsHoldsUpNoFileOpenedAfterIt)
   EXPECT_FALSE(held->timedOut);
 }
 
+// The same for the cache folder's jobs, which load one at a time so that
+// each is measured before the next: one whose read does not come (held here
+// until the test lets it go) holds up no job finished after it, and opens in
+// its turn once it comes. (Before, no job opened again until it came.)
+TEST_F(ViewerApplicationTest, ACacheJobThatHangsAsItLoadsHoldsUpNoJobAfterIt) {
+  const auto slow = cacheFile(Kind::WhiteOnly, cache_.path(), "1800000000.qovm");
+  auto held = std::make_shared<HeldSave>();  // its gate alone
+  reading_ = [held, slow = slow.string()](const std::string& path, std::uint64_t) {
+    if (path != slow) return;
+    std::unique_lock lock(held->mutex);
+    held->copying = true;
+    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
+    held->ended = true;
+    held->changed.notify_all();
+  };
+  loadStall_ = std::chrono::milliseconds(50);
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  const auto quick = cacheFile(Kind::ColourOnly, cache_.path(), "1800000001.qovm");
+  app.readWatchEvents();
+  EXPECT_TRUE(waitFor([&] { return documentCount() == 1; }, 5000)) << "the job finished later waits";
+  ASSERT_EQ(documentCount(), 1u);
+  EXPECT_EQ(app.documents().front()->file().toStdString(), quick.string());
+  EXPECT_FALSE(app.idle());
+  held->release();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && app.idle(); }));
+  EXPECT_EQ(app.documents().back()->file().toStdString(), slow.string());
+  EXPECT_EQ(app.cacheMemory(), app.memoryOf(app.documents()[0]) + app.memoryOf(app.documents()[1]));
+  EXPECT_GT(app.memoryOf(app.documents()[1]), 0u);
+  std::lock_guard lock(held->mutex);
+  EXPECT_FALSE(held->timedOut);
+}
+
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {
   const auto folder = cache_.path() / "later";
   launchOn(folder);
