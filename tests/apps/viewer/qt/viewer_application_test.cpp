@@ -133,13 +133,7 @@ TEST_F(ViewerApplicationTest, QuittingWhileASaveHangsEndsAtOnce) {
 TEST_F(ViewerApplicationTest, QuittingWhileAFileHangsAsItLoadsEndsAtOnce) {
   const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
   auto held = std::make_shared<HeldSave>();  // its gate alone
-  reading_ = [held](const std::string&, std::uint64_t) {
-    std::unique_lock lock(held->mutex);
-    held->copying = true;
-    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
-    held->ended = true;
-    held->changed.notify_all();
-  };
+  reading_ = HeldSave::reading(held, mine.string());
   auto& app = launch();
   app.openDocument(QString::fromStdString(mine.string()));
   ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
@@ -163,14 +157,7 @@ TEST_F(ViewerApplicationTest, AFileThatHangsAsItLoadsHoldsUpNoFileOpenedAfterIt)
   const auto slow = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "slow.qovm");
   const auto quick = writePrintFile(Kind::ColourOnly, elsewhere_.path(), "quick.qovm");
   auto held = std::make_shared<HeldSave>();  // its gate alone
-  reading_ = [held, slow = slow.string()](const std::string& path, std::uint64_t) {
-    if (path != slow) return;
-    std::unique_lock lock(held->mutex);
-    held->copying = true;
-    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
-    held->ended = true;
-    held->changed.notify_all();
-  };
+  reading_ = HeldSave::reading(held, slow.string());
   loadStall_ = std::chrono::milliseconds(50);
   auto& app = launch();
   app.openDocument(QString::fromStdString(slow.string()));
@@ -193,14 +180,7 @@ TEST_F(ViewerApplicationTest, AFileThatHangsAsItLoadsHoldsUpNoFileOpenedAfterIt)
 TEST_F(ViewerApplicationTest, ACacheJobThatHangsAsItLoadsHoldsUpNoJobAfterIt) {
   const auto slow = cacheFile(Kind::WhiteOnly, cache_.path(), "1800000000.qovm");
   auto held = std::make_shared<HeldSave>();  // its gate alone
-  reading_ = [held, slow = slow.string()](const std::string& path, std::uint64_t) {
-    if (path != slow) return;
-    std::unique_lock lock(held->mutex);
-    held->copying = true;
-    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
-    held->ended = true;
-    held->changed.notify_all();
-  };
+  reading_ = HeldSave::reading(held, slow.string());
   loadStall_ = std::chrono::milliseconds(50);
   auto& app = launch();
   ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));

@@ -201,6 +201,18 @@ struct HeldSave {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, std::chrono::seconds(20), [&] { return ended; });
   }
+  // The same gate on the read of one file as it loads (a file system that
+  // does not answer), held until released, at most 10 s.
+  static ReadingNotice reading(std::shared_ptr<HeldSave> held, std::string slow) {
+    return [held, slow = std::move(slow)](const std::string& path, std::uint64_t) {
+      if (path != slow) return;
+      std::unique_lock lock(held->mutex);
+      held->copying = true;
+      held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
+      held->ended = true;
+      held->changed.notify_all();
+    };
+  }
 };
 
 // A viewer on a temporary cache folder with the fake dialogs and printers.
