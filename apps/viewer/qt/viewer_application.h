@@ -11,10 +11,10 @@
 // viewer's pace: the watch only queues paths (AutoOpenQueue), and one at a
 // time each is loaded on a thread of its own (one whose file system does not
 // answer is waited for only so long: the next loads beside it), shown in a
-// window, or deleted when it cannot be read. Files that cannot be read are named together in
-// one alert that holds nothing up: good jobs open while it shows. Nothing of
-// the folder starts while a modal dialog shows (dialogs run nested event
-// loops): it goes on when the last one is closed. The windows that show
+// window, or deleted when it cannot be read. Files that cannot be read are
+// named together in one alert that holds nothing up: good jobs open while it
+// shows. Nothing of the folder starts while a modal dialog shows (dialogs run
+// nested event loops): it goes on when the last one is closed. The windows that show
 // cache files are bounded by count (kCacheWindowLimit) and by the memory
 // their jobs hold (kCacheWindowMemory), though one window always opens: the
 // other jobs wait their turn, in name order, and open as windows close.
