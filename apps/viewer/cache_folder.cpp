@@ -151,6 +151,10 @@ int removeCacheJob(const std::string& path, const CacheFile& file) {
   if (!dir) return failed;
   auto left = st.st_nlink;  // names of it elsewhere are never found: the folder is read to its end
   for (const dirent* e; left > 0 && (e = ::readdir(dir.get())) != nullptr;) {
+    // Another file by the entry's own inode number: passed without a look,
+    // so that a job with a name elsewhere costs a read of the folder, not a
+    // look at each of its entries (a folder of many, on the window's thread).
+    if (e->d_ino != file.identity().inode) continue;
     const std::string other = base + e->d_name;
     struct stat seen {};
     if (other == path || !isFinishedPrintFile(other, &seen) ||

@@ -54,6 +54,11 @@ std::string saveCopy(const CacheFile& from, const std::string& to, std::stop_tok
   }
   // Written to during the copy: what was copied may not be what was shown.
   if (!from.unchanged()) return kChanged;
+  if (::fsync(out.Descriptor()) != 0) return failure("the destination cannot be written", errno);
+  // The last moment the destination is still as it was: a stop asked for
+  // while the copy was written or synced (a destination that hung, given up
+  // by the user) leaves it so.
+  if (stop.stop_requested()) return kStopped;
   if (!out.Commit()) return failure("the destination cannot be replaced", out.Error());
   return {};
 }

@@ -342,6 +342,10 @@ void DocumentWindow::addItem(Ids label, const std::string& value) {
   posStatus_ += model_->useWhiteInk() ? 21 : 28;
   auto* key = new QLabel(text(label), view_);
   auto* shown = new QLabel(QString::fromStdString(value), view_);
+  // Values come from the file, which anyone may have written: text, never
+  // markup (whose pictures Qt would read from any path they name).
+  key->setTextFormat(Qt::PlainText);
+  shown->setTextFormat(Qt::PlainText);
   key->setGeometry(20, posStatus_ - 18, 205, 18);
   shown->setGeometry(225, posStatus_ - 18, 165, 18);
   summary_.emplace_back(key, shown);

@@ -59,6 +59,23 @@ ViewerApplication::ViewerApplication(const wizard::StringTable& strings, ViewerS
   connect(&pump_, &QTimer::timeout, this, [this] { pump(); });
   loader_->setMaxThreadCount(1);
   userLoader_->setMaxThreadCount(1);  // in the order asked for: dropped files open in order
+  userStall_.setInterval(kLoadStall);
+  connect(&userStall_, &QTimer::timeout, this, [this] {
+    // None ended: the one under way waits on its file system, and the next
+    // goes beside it.
+    if (std::exchange(userEnded_, 0) == 0 && userLoader_->maxThreadCount() < kLoadsAtOnce)
+      userLoader_->setMaxThreadCount(userLoader_->maxThreadCount() + 1);
+  });
+  cacheStall_.setSingleShot(true);
+  cacheStall_.setInterval(kCacheLoadStall);
+  connect(&cacheStall_, &QTimer::timeout, this, [this] {
+    // The cache file under way does not come: the jobs after it are not
+    // held up for it; it opens in its turn once it comes.
+    if (awaited_ == 0 || loader_->maxThreadCount() >= kLoadsAtOnce) return;
+    awaited_ = 0;
+    loader_->setMaxThreadCount(loader_->maxThreadCount() + 1);
+    schedulePump();
+  });
   window_.setWindowTitle(text(Ids::IDS_APP_TITLE));
   window_.setOpenFiles([this](const QStringList& paths) { openFiles(paths); });
   auto* note = new QLabel(text(Ids::IDS_APP_WATCHING), &window_);
@@ -209,7 +226,7 @@ void ViewerApplication::schedulePump() {
 }
 
 bool ViewerApplication::idle() const {
-  return waiting_.empty() && !sweep_.due() && !loading_ && !finished_ && userLoading_.empty() &&
+  return waiting_.empty() && !sweep_.due() && cacheLoads_ == 0 && finished_.empty() && userLoading_.empty() &&
          userLoaded_.empty() && (held_.empty() || !roomFor(held_.begin()->second.bytes));
 }
 
@@ -222,12 +239,13 @@ void ViewerApplication::pump() {
     finishUserFile(*result);
     if (dialogs_->showing()) return;
   }
-  if (loading_) return;
-  if (finished_) {
-    const auto result = std::exchange(finished_, nullptr);
+  while (!finished_.empty()) {
+    const auto result = std::move(finished_.front());
+    finished_.pop_front();
     finish(*result);
     if (dialogs_->showing()) return;
   }
+  if (awaited_ != 0) return;
   for (int looked = 0, parts = 0; looked < kPathsPerTurn && parts < kPartsPerTurn;) {
     std::optional<std::string> path = waiting_.next();
     if (!path) {
@@ -299,13 +317,15 @@ bool ViewerApplication::take(const std::string& path) {
     hold(path, file->identity(), itsTurn ? returning->bytes : 0);
     return false;
   }
-  loading_ = true;
+  ++cacheLoads_;
+  const std::uint64_t load = awaited_ = ++lastLoad_;
+  cacheStall_.start();
   auto opened = std::make_shared<const CacheFile>(std::move(*file));
-  loader_->start([lifeline = lifeline_, &strings = strings_, reading = setup_.reading, path, opened] {
+  loader_->start([lifeline = lifeline_, &strings = strings_, reading = setup_.reading, path, opened, load] {
     auto result = withFirstPicture(loadCacheFile(path, opened, strings, kMaxPrintFileBytes, reading));
     std::lock_guard lock(lifeline->mutex);
     if (ViewerApplication* viewer = lifeline->viewer) {
-      QMetaObject::invokeMethod(viewer, [viewer, result] { viewer->loaded(result); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(viewer, [viewer, result, load] { viewer->loaded(result, load); }, Qt::QueuedConnection);
     }
   });
   return true;
@@ -333,10 +353,15 @@ std::shared_ptr<ViewerApplication::Loaded> ViewerApplication::withFirstPicture(L
   return loaded;
 }
 
-void ViewerApplication::loaded(std::shared_ptr<Loaded> result) {
-  loading_ = false;
+void ViewerApplication::loaded(std::shared_ptr<Loaded> result, std::uint64_t load) {
+  --cacheLoads_;
+  if (load == awaited_) {
+    awaited_ = 0;
+    cacheStall_.stop();
+  }
+  if (cacheLoads_ == 0) loader_->setMaxThreadCount(1);
   if (dialogs_->showing()) {
-    finished_ = std::move(result);  // handled once the dialogs are closed
+    finished_.push_back(std::move(result));  // handled once the dialogs are closed
     return;
   }
   finish(*result);
@@ -391,7 +416,7 @@ void ViewerApplication::damaged(const std::string& path) {
 
 std::size_t ViewerApplication::cacheWindows() const {
   const auto untitled = std::count_if(order_.begin(), order_.end(), [](const DocumentWindow* d) { return !d->isTitled(); });
-  return static_cast<std::size_t>(untitled) + (loading_ ? 1 : 0);
+  return static_cast<std::size_t>(untitled + cacheLoads_);
 }
 
 DocumentWindow* ViewerApplication::documentFor(const QString& path) const {
@@ -431,12 +456,18 @@ void ViewerApplication::openDocument(const QString& path) {
         viewer,
         [viewer, result] {
           viewer->userLoading_.erase(result->file.path);
-          if (viewer->userLoading_.empty()) QApplication::restoreOverrideCursor();
+          ++viewer->userEnded_;
+          if (viewer->userLoading_.empty()) {
+            QApplication::restoreOverrideCursor();
+            viewer->userStall_.stop();
+            viewer->userLoader_->setMaxThreadCount(1);
+          }
           viewer->userLoaded_.push_back(result);
           viewer->schedulePump();
         },
         Qt::QueuedConnection);
   });
+  if (!userStall_.isActive()) userStall_.start();
 }
 
 void ViewerApplication::finishUserFile(const Loaded& loaded) {

@@ -9,11 +9,12 @@
 //
 // The cache folder is open to everyone, so what it brings is handled at the
 // viewer's pace: the watch only queues paths (AutoOpenQueue), and one at a
-// time each is loaded on a thread of its own, shown in a window, or deleted
-// when it cannot be read. Files that cannot be read are named together in
-// one alert that holds nothing up: good jobs open while it shows. Nothing of
-// the folder starts while a modal dialog shows (dialogs run nested event
-// loops): it goes on when the last one is closed. The windows that show
+// time each is loaded on a thread of its own (one whose file system does not
+// answer is waited for only so long: the next loads beside it), shown in a
+// window, or deleted when it cannot be read. Files that cannot be read are
+// named together in one alert that holds nothing up: good jobs open while it
+// shows. Nothing of the folder starts while a modal dialog shows (dialogs run
+// nested event loops): it goes on when the last one is closed. The windows that show
 // cache files are bounded by count (kCacheWindowLimit) and by the memory
 // their jobs hold (kCacheWindowMemory), though one window always opens: the
 // other jobs wait their turn, in name order, and open as windows close.
@@ -77,6 +78,14 @@ inline constexpr std::size_t kCacheWindowLimit = 8;
 // eight windows of the largest jobs would take several gigabytes. One window
 // opens whatever its job holds; further jobs wait while the others hold this.
 inline constexpr std::uint64_t kCacheWindowMemory = std::uint64_t{1536} << 20;
+// Files that load at once, at most, the user's and the cache folder's each:
+// more than one only while a load does not end (its file system does not
+// answer); and how long none may end before the next one loads beside them.
+inline constexpr int kLoadsAtOnce = 4;
+inline constexpr std::chrono::milliseconds kLoadStall{10000};
+// The cache folder's longer: a job that loads beside another is not measured
+// before it, and the largest jobs take several seconds each on a busy machine.
+inline constexpr std::chrono::milliseconds kCacheLoadStall{60000};
 
 // The program's own window: what it is for, the open panel and Quit; print
 // files dropped on it open as the open panel opens them.
@@ -130,6 +139,12 @@ class ViewerApplication : public QObject {
   void readWatchEvents();
   // How often a missing cache folder is looked for again.
   void setFolderRetry(std::chrono::milliseconds interval) { retry_.setInterval(interval); }
+  // How long the loads of files the user opened, or of a cache file, may go
+  // without one ending before the files after them load beside them.
+  void setLoadStall(std::chrono::milliseconds interval) {
+    userStall_.setInterval(interval);
+    cacheStall_.setInterval(interval);
+  }
   // How many cache-folder paths may wait; past it the folder is swept instead.
   void setWaitingLimit(std::size_t limit) { waiting_.setLimit(limit); }
   // How many windows may show cache files at once.
@@ -171,7 +186,7 @@ class ViewerApplication : public QObject {
     std::uint64_t bytes = 0;
   };
   static std::shared_ptr<Loaded> withFirstPicture(LoadedFile file);
-  void loaded(std::shared_ptr<Loaded> result);
+  void loaded(std::shared_ptr<Loaded> result, std::uint64_t load);
   // A window for a loaded cache file, or the file's deletion and its name in
   // the alert of damaged files.
   void finish(const Loaded& result);
@@ -221,11 +236,21 @@ class ViewerApplication : public QObject {
     ViewerApplication* viewer;
   };
   std::shared_ptr<Lifeline> lifeline_ = std::make_shared<Lifeline>(this);
-  std::unique_ptr<QThreadPool> loader_ = std::make_unique<QThreadPool>();  // loads one cache file at a time
-  bool loading_ = false;
-  std::shared_ptr<Loaded> finished_;  // a load that ended while a dialog showed
-  // Loads the files the user opens, one at a time.
+  // Loads one cache file at a time, so that each job is measured before the
+  // next is loaded; while the one under way does not end (its file system
+  // does not answer), one more at a time beside it, up to kLoadsAtOnce.
+  std::unique_ptr<QThreadPool> loader_ = std::make_unique<QThreadPool>();
+  int cacheLoads_ = 0;           // under way, those waited for and those given up
+  std::uint64_t lastLoad_ = 0;   // the number of the last load started
+  std::uint64_t awaited_ = 0;    // the load the folder waits for; 0: none
+  QTimer cacheStall_;            // how long it is waited for
+  std::deque<std::shared_ptr<Loaded>> finished_;  // loads that ended while a dialog showed
+  // Loads the files the user opens, one at a time; while none of those under
+  // way ends (a file on a file system that does not answer), one more at a
+  // time, up to kLoadsAtOnce, so that the files opened after it come.
   std::unique_ptr<QThreadPool> userLoader_ = std::make_unique<QThreadPool>();
+  QTimer userStall_;    // looks whether a load has ended, while they run
+  int userEnded_ = 0;   // loads ended since it last looked
   std::set<std::string> userLoading_;    // their names, while they load
   std::deque<std::shared_ptr<Loaded>> userLoaded_;  // loaded, waiting for the dialogs to close
   std::vector<DocumentWindow*> order_;

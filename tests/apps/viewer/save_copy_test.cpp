@@ -170,21 +170,27 @@ TEST(SaveCopy, ANameAsLongAsAnyTheFolderTakesIsSavedTo) {
   }
 }
 
-// A save stopped (the program ends while it copies) leaves the destination
-// as it was and nothing beside it.
+// A save stopped (the program ends while it copies, or the user gives up a
+// save that hangs) leaves the destination as it was and nothing beside it,
+// also when the stop comes once every byte is copied: an empty file stands
+// for a stop that comes while a destination that hangs syncs the last of
+// the copy. (Before, such a copy still took the destination's name.)
 TEST(SaveCopy, AStoppedSaveLeavesTheDestinationAsItWas) {
   testing::TempFolder folder("save-stop");
   const auto& d = folder.path();
-  std::ofstream(d / "a.qovm") << "new";
   std::ofstream(d / "b.qovm") << "old";
-  const auto opened = CacheFile::open((d / "a.qovm").string());
-  ASSERT_TRUE(opened);
   std::stop_source stop;
   stop.request_stop();
-  for (const Staging staging : {Staging::Unnamed, Staging::Named}) {
-    EXPECT_EQ(saveCopy(*opened, (d / "b.qovm").string(), stop.get_token(), staging), "the save was stopped");
-    EXPECT_EQ(testing::contents(d / "b.qovm"), "old");
-    EXPECT_EQ(entriesIn(d), 2u);
+  for (const char* bytes : {"new", ""}) {
+    std::ofstream(d / "a.qovm", std::ios::trunc) << bytes;
+    const auto opened = CacheFile::open((d / "a.qovm").string());
+    ASSERT_TRUE(opened);
+    for (const Staging staging : {Staging::Unnamed, Staging::Named}) {
+      SCOPED_TRACE(std::string(bytes).size());
+      EXPECT_EQ(saveCopy(*opened, (d / "b.qovm").string(), stop.get_token(), staging), "the save was stopped");
+      EXPECT_EQ(testing::contents(d / "b.qovm"), "old");
+      EXPECT_EQ(entriesIn(d), 2u);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QShortcut>
 #include <cmath>
 #include <condition_variable>
@@ -30,7 +31,10 @@ class DocumentWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { offscreenApplication(); }
   std::unique_ptr<DocumentWindow> open(Kind kind, bool titled, int inches = 2, QImage firstPicture = {}) {
-    const auto path = writePrintFile(kind, folder_.path(), std::string(kindName(kind)) + ".qovm", inches);
+    return openPath(writePrintFile(kind, folder_.path(), std::string(kindName(kind)) + ".qovm", inches), titled,
+                    std::move(firstPicture));
+  }
+  std::unique_ptr<DocumentWindow> openPath(const fs::path& path, bool titled, QImage firstPicture = {}) {
     auto model = std::make_shared<QopString>(path.string(), viewerStrings());
     EXPECT_EQ(model->loadData(), 0);
     DocumentServices services{viewerStrings(), dialogs_, delivery_, [] {}, [](const QStringList&) {}, {}, save_,
@@ -231,6 +235,30 @@ TEST_F(DocumentWindowTest, LayersWhiteCheckAndSummaryFollowTheJob) {
   EXPECT_EQ(wc->tableStatus()->model()->headerData(1, Qt::Horizontal).toString(), "Value");
   EXPECT_TRUE(screenshot(*wc->panelDetail(), "details-white-colour"));
   wc->panelDetail()->accept();
+}
+
+// The job name and the platen name are the file's own text, and anyone may
+// put a file in the cache folder: the summary shows them as they stand,
+// never as markup (a picture tag would have the window's thread read any
+// file it names, /dev/zero for ever). Here line breaks, which markup would
+// turn into four lines. (Before, they were taken as markup.)
+TEST_F(DocumentWindowTest, TheFilesOwnTextsAreShownAsTextNotMarkup) {
+  const QString name = "<b>a</b><br>b<br>c<br>d";
+  _VEMRA_OPTION option = optionOf(Kind::WhiteColour);
+  std::snprintf(option.jobName, sizeof option.jobName, "%s", name.toUtf8().constData());
+  const auto made = printfile::testing::makePipelineFile(option, 1, 1, 1, designSquares());
+  const auto path = folder_.path() / "markup.qovm";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(made.bytes.data()), static_cast<std::streamsize>(made.bytes.size()));
+  auto w = openPath(path, false);
+  ASSERT_EQ(w->summary().front(), std::make_pair(QString("Job name:"), name));
+  QLabel* shown = nullptr;
+  for (QLabel* label : w->view()->findChildren<QLabel*>()) {
+    if (label->text() == name) shown = label;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LT(shown->sizeHint().height(), 2 * shown->fontMetrics().height()) << "one line of text";
+  EXPECT_TRUE(screenshot(*w, "job-name-as-text"));
 }
 
 TEST_F(DocumentWindowTest, RulersAndZoomKeepTheMiddleInTheMiddle) {

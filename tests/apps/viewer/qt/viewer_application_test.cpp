@@ -133,13 +133,7 @@ TEST_F(ViewerApplicationTest, QuittingWhileASaveHangsEndsAtOnce) {
 TEST_F(ViewerApplicationTest, QuittingWhileAFileHangsAsItLoadsEndsAtOnce) {
   const auto mine = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "mine.qovm");
   auto held = std::make_shared<HeldSave>();  // its gate alone
-  reading_ = [held](const std::string&, std::uint64_t) {
-    std::unique_lock lock(held->mutex);
-    held->copying = true;
-    held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
-    held->ended = true;
-    held->changed.notify_all();
-  };
+  reading_ = HeldSave::reading(held, mine.string());
   auto& app = launch();
   app.openDocument(QString::fromStdString(mine.string()));
   ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
@@ -152,6 +146,57 @@ TEST_F(ViewerApplicationTest, QuittingWhileAFileHangsAsItLoadsEndsAtOnce) {
   held->release();
   ASSERT_TRUE(held->waitEnded());
   settle();
+}
+
+// A file the user opens that does not come (a network file system that no
+// longer answers; its read held here until the test lets it go, at most
+// 10 s) holds up no file opened after it: that one opens, and the one that
+// hung opens too once it comes. (Before, every file opened later waited for
+// it.)
+TEST_F(ViewerApplicationTest, AFileThatHangsAsItLoadsHoldsUpNoFileOpenedAfterIt) {
+  const auto slow = writePrintFile(Kind::WhiteOnly, elsewhere_.path(), "slow.qovm");
+  const auto quick = writePrintFile(Kind::ColourOnly, elsewhere_.path(), "quick.qovm");
+  auto held = std::make_shared<HeldSave>();  // its gate alone
+  reading_ = HeldSave::reading(held, slow.string());
+  loadStall_ = std::chrono::milliseconds(50);
+  auto& app = launch();
+  app.openDocument(QString::fromStdString(slow.string()));
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  app.openDocument(QString::fromStdString(quick.string()));
+  EXPECT_TRUE(waitFor([&] { return documentCount() == 1; }, 5000)) << "the file opened later waits";
+  ASSERT_EQ(documentCount(), 1u);
+  EXPECT_EQ(app.documents().front()->windowTitle(), "quick.qovm");
+  held->release();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && app.idle(); }));
+  EXPECT_EQ(app.documents().back()->windowTitle(), "slow.qovm");
+  std::lock_guard lock(held->mutex);
+  EXPECT_FALSE(held->timedOut);
+}
+
+// The same for the cache folder's jobs, which load one at a time so that
+// each is measured before the next: one whose read does not come (held here
+// until the test lets it go) holds up no job finished after it, and opens in
+// its turn once it comes. (Before, no job opened again until it came.)
+TEST_F(ViewerApplicationTest, ACacheJobThatHangsAsItLoadsHoldsUpNoJobAfterIt) {
+  const auto slow = cacheFile(Kind::WhiteOnly, cache_.path(), "1800000000.qovm");
+  auto held = std::make_shared<HeldSave>();  // its gate alone
+  reading_ = HeldSave::reading(held, slow.string());
+  loadStall_ = std::chrono::milliseconds(50);
+  auto& app = launch();
+  ASSERT_TRUE(waitFor([&] { return held->isCopying(); }));
+  const auto quick = cacheFile(Kind::ColourOnly, cache_.path(), "1800000001.qovm");
+  app.readWatchEvents();
+  EXPECT_TRUE(waitFor([&] { return documentCount() == 1; }, 5000)) << "the job finished later waits";
+  ASSERT_EQ(documentCount(), 1u);
+  EXPECT_EQ(app.documents().front()->file().toStdString(), quick.string());
+  EXPECT_FALSE(app.idle());
+  held->release();
+  ASSERT_TRUE(waitFor([&] { return documentCount() == 2 && app.idle(); }));
+  EXPECT_EQ(app.documents().back()->file().toStdString(), slow.string());
+  EXPECT_EQ(app.cacheMemory(), app.memoryOf(app.documents()[0]) + app.memoryOf(app.documents()[1]));
+  EXPECT_GT(app.memoryOf(app.documents()[1]), 0u);
+  std::lock_guard lock(held->mutex);
+  EXPECT_FALSE(held->timedOut);
 }
 
 TEST_F(ViewerApplicationTest, ACacheFolderMadeAfterTheStartIsWatchedOnceItIsThere) {

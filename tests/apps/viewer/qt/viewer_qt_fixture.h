@@ -201,6 +201,18 @@ struct HeldSave {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, std::chrono::seconds(20), [&] { return ended; });
   }
+  // The same gate on the read of one file as it loads (a file system that
+  // does not answer), held until released, at most 10 s.
+  static ReadingNotice reading(std::shared_ptr<HeldSave> held, std::string slow) {
+    return [held, slow = std::move(slow)](const std::string& path, std::uint64_t) {
+      if (path != slow) return;
+      std::unique_lock lock(held->mutex);
+      held->copying = true;
+      held->timedOut = !held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->letGo; });
+      held->ended = true;
+      held->changed.notify_all();
+    };
+  }
 };
 
 // A viewer on a temporary cache folder with the fake dialogs and printers.
@@ -221,6 +233,7 @@ class ViewerApplicationFixture : public ::testing::Test {
     setup.saveCancelAfter = saveCancelAfter_;
     app_ = std::make_unique<qt::ViewerApplication>(viewerStrings(), std::move(setup));
     app_->setFolderRetry(std::chrono::milliseconds(50));
+    if (loadStall_) app_->setLoadStall(*loadStall_);
     if (windowLimit_) app_->setWindowLimit(*windowLimit_);
     if (memoryBudget_) app_->setMemoryBudget(*memoryBudget_);
     if (waitingLimit_) app_->setWaitingLimit(*waitingLimit_);
@@ -255,6 +268,8 @@ class ViewerApplicationFixture : public ::testing::Test {
   std::function<std::optional<CacheFile>(const std::string&)> openCache_;
   std::function<std::string(const CacheFile&, const std::string&, std::stop_token)> save_;
   std::optional<std::chrono::milliseconds> saveCancelAfter_;
+  // How long loads of the user's files may go without one ending (set before launching).
+  std::optional<std::chrono::milliseconds> loadStall_;
   TempFolder cache_{"cache"};
   TempFolder elsewhere_{"saved"};
   FakeDialogs dialogs_;

@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "cups/raw_queue.h"
 #include "pipeline/stream/output_sink.h"
 #include "pipeline/delivery/print_delivery.h"
 #include "pipeline/viewer_process_table.h"
@@ -25,7 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* kRawQueue = "RawJobs";
+using vemra::test::kRawQueue;
+using vemra::test::newestJobState;
+using vemra::test::RawQueue;
 constexpr const char* kFileQueue = "Vemra_FileOutput";
 
 Bytes readFile(const fs::path& path) {
@@ -37,47 +40,6 @@ void writeFile(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
 }
-
-// The jobs' bytes as the queue's backend kept them.
-class RawQueue {
- public:
-  RawQueue() {
-    const char* output = std::getenv("VEMRA_CUPSD_OUTPUT");
-    if (output) folder_ = output;
-    seen_ = jobFiles();
-  }
-  bool available() const { return !folder_.empty(); }
-  // Waits until the queue has no active job and a new job file is there.
-  std::optional<Bytes> nextJob() {
-    for (int tries = 0; tries < 300; ++tries) {
-      cups_job_t* jobs = nullptr;
-      const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kRawQueue, 0, CUPS_WHICHJOBS_ACTIVE);
-      cupsFreeJobs(active, jobs);
-      if (active == 0) {
-        for (const auto& file : jobFiles()) {
-          if (!seen_.count(file)) {
-            seen_.insert(file);
-            return readFile(file);
-          }
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::set<fs::path> jobFiles() const {
-    std::set<fs::path> files;
-    if (folder_.empty()) return files;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      if (entry.path().filename().string().starts_with(std::string(kRawQueue) + "-")) files.insert(entry.path());
-    }
-    return files;
-  }
-  fs::path folder_;
-  std::set<fs::path> seen_;
-};
 
 // A print file of the stream's shape: leading zeros, start block, a few header
 // records with the job name, an end block and a zero fill of its own.
@@ -261,23 +223,6 @@ TEST_F(Delivery, ASenderDroppedOrReopenedLeavesNoPrintFile) {
   const auto files = cacheFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(readFile(files[0]), part);
-}
-
-// The state of the queue's newest job once it has ended.
-ipp_jstate_t newestJobState(const char* queue) {
-  for (int tries = 0; tries < 300; ++tries) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-    int newest = -1;
-    for (int i = 0; i < count; ++i) {
-      if (newest < 0 || jobs[i].id > jobs[newest].id) newest = i;
-    }
-    const ipp_jstate_t state = newest >= 0 ? jobs[newest].state : IPP_JSTATE_PENDING;
-    cupsFreeJobs(count, jobs);
-    if (state >= IPP_JSTATE_CANCELED) return state;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return IPP_JSTATE_PROCESSING;
 }
 
 // A raw job that fails after it was opened is cancelled, so that the printer
