@@ -38,11 +38,13 @@ struct Errors {
 
 [[noreturn]] void fail(j_common_ptr c) { std::longjmp(reinterpret_cast<Errors*>(c->err)->jump, 1); }
 
-// Every warning is damage: corrupt data, a segment or the file ending early
-// (the decoder would fill what is missing with grey). Trace messages are not
-// shown.
+// A warning is damage (corrupt data, a segment or the file ending early: the
+// decoder would fill what is missing with grey), but for two that say nothing
+// of the image: bytes between segments or after a scan's last block, which
+// cameras write (the decoder skips them, having decoded every block), and a
+// JFIF revision it does not know. Trace messages are not shown.
 void onMessage(j_common_ptr c, int level) {
-  if (level < 0) fail(c);
+  if (level < 0 && c->err->msg_code != JWRN_EXTRANEOUS_DATA && c->err->msg_code != JWRN_JFIF_MAJOR) fail(c);
 }
 
 void countScans(j_common_ptr c) {

@@ -890,5 +890,34 @@ TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
   }
 }
 
+// What cameras write around a JPEG's segments is no damage: bytes after a
+// scan's last block or between two segments (the decoder skips them, all its
+// blocks decoded) and a JFIF revision the decoder does not know. Each prints
+// as the clean file does, pixel for pixel; a scan that ends early stays
+// damaged (above).
+TEST_F(ImageFiles, BytesACameraLeavesBetweenJpegSegmentsAreNoDamage) {
+  const Bytes clean = jpegOf(96, 64, false, false, [](int y, std::uint8_t* row) {
+    for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+  });
+  ASSERT_EQ((Bytes{clean[2], clean[3], clean[11]}), (Bytes{0xFF, 0xE0, 1}));  // JFIF 1.x, 20 bytes to its end
+  Bytes afterScan = clean;
+  afterScan.insert(afterScan.end() - 2, {0x00, 0x00});
+  Bytes betweenSegments = clean;
+  betweenSegments.insert(betweenSegments.begin() + 20, {0x00, 0x00, 0x00});
+  Bytes revision = clean;
+  revision[11] = 2;
+  writeBytes(folder_ / "clean.jpg", clean);
+  Picture expected;
+  ASSERT_TRUE(readImage(folder_ / "clean.jpg", expected));
+  for (const auto& [name, bytes] : {std::pair{"after-scan.jpg", afterScan}, std::pair{"between-segments.jpg", betweenSegments},
+                                    std::pair{"revision.jpg", revision}}) {
+    SCOPED_TRACE(name);
+    writeBytes(folder_ / name, bytes);
+    Picture picture;
+    EXPECT_TRUE(readImage(folder_ / name, picture));
+    EXPECT_EQ(pixelsOf(picture), pixelsOf(expected));
+  }
+}
+
 }  // namespace
 }  // namespace vemra
