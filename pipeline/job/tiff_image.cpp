@@ -70,6 +70,14 @@ void noUnmap(thandle_t, void*, toff_t) {}
 // reported by the result alone.
 int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Its warnings are not shown either, but libjpeg's, which libtiff hands on
+// while it decodes a JPEG strip or tile, say the strip is damaged: corrupt
+// data, or a scan that ends early, whose rows libjpeg fills with grey.
+int onWarning(TIFF*, void* damaged, const char* module, const char*, va_list) {
+  if (module != nullptr && std::strcmp(module, "JPEGLib") == 0) *static_cast<bool*>(damaged) = true;
+  return 1;
+}
+
 struct TiffClose {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
@@ -237,7 +245,8 @@ bool readTiff(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   if (!options) return false;
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(std::min<std::uint64_t>(half, INT64_MAX)));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
+  bool damaged = false;
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, &damaged);
   Stream stream{file};
   // "m": no mapping; the file is read through the stream alone.
   const std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt("image", "rm", &stream, readStream, writeStream,
@@ -259,7 +268,7 @@ bool readTiff(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   // picture column, its RGBA bytes and libtiff's packed RGBA.
   if (size.width == 0 || std::uint64_t(rgba.width) * 12 > half) return false;
   PictureRows rows(static_cast<int>(rgba.width), static_cast<int>(rgba.height), size);
-  if (!readRows(tiff.get(), rgba, half, rows)) return false;
+  if (!readRows(tiff.get(), rgba, half, rows) || damaged) return false;
   RgbaImage decoded = rows.finish();
   orient(decoded, rgba.orientation);
   image = std::move(decoded);

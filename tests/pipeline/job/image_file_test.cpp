@@ -708,16 +708,14 @@ void writeHugeTiff(const fs::path& path, std::uint32_t width, std::uint32_t heig
   TIFFClose(tiff);
 }
 
-// A TIFF of 2000 x 32 pixels in two strips of JPEG (4:4:4 YCbCr), whose
-// last strip's stream declares `lastRows` rows: libtiff lets the last strip's
-// stream be taller than the strip.
-void writeJpegTiff(const fs::path& path, int lastRows) {
-  const auto grey = [](int, std::uint8_t* row) { std::fill_n(row, 2000 * 3, 120); };
-  const Bytes strip = jpegOf(2000, 16, true, true, grey);
+// A TIFF of width pixels in strips of 16 rows of JPEG (YCbCr, 4:4:4), each
+// strip's stream as given: libtiff lets the last strip's stream be taller
+// than the strip.
+void writeJpegStrips(const fs::path& path, std::uint32_t width, const std::vector<Bytes>& strips) {
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tiff, nullptr);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2000);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 32);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(16 * strips.size()));
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
@@ -725,10 +723,19 @@ void writeJpegTiff(const fs::path& path, int lastRows) {
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-  Bytes last = withJpegSize(strip, 0xC2, 2000, lastRows);
-  ASSERT_GT(TIFFWriteRawStrip(tiff, 0, const_cast<std::uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size())), 0);
-  ASSERT_GT(TIFFWriteRawStrip(tiff, 1, last.data(), static_cast<tmsize_t>(last.size())), 0);
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    Bytes strip = strips[i];
+    ASSERT_GT(TIFFWriteRawStrip(tiff, static_cast<std::uint32_t>(i), strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+  }
   TIFFClose(tiff);
+}
+
+// A TIFF of 2000 x 32 pixels in two strips of progressive JPEG, whose last
+// strip's stream declares `lastRows` rows.
+void writeJpegTiff(const fs::path& path, int lastRows) {
+  const auto grey = [](int, std::uint8_t* row) { std::fill_n(row, 2000 * 3, 120); };
+  const Bytes strip = jpegOf(2000, 16, true, true, grey);
+  writeJpegStrips(path, 2000, {strip, withJpegSize(strip, 0xC2, 2000, lastRows)});
 }
 
 // For every format, a small file that declares a huge picture (a canvas, a
@@ -870,23 +877,35 @@ TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
 
 // A JPEG whose scan is cut at half with an end marker appended (what some
 // repair tools and broken transfers leave): its decoder would fill the
-// missing rows with grey and only warn. Damaged: refused.
+// missing rows with grey and only warn. Damaged: refused, and so is a TIFF
+// one of whose JPEG strips is so repaired (libtiff hands on libjpeg's warning).
 TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
+  const auto repair = [](const Bytes& whole) {
+    Bytes repaired(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    repaired.insert(repaired.end(), {0xFF, 0xD9});
+    return repaired;
+  };
   for (const bool progressive : {false, true}) {
     SCOPED_TRACE(progressive ? "progressive" : "baseline");
     const Bytes whole = jpegOf(96, 64, progressive, false, [](int y, std::uint8_t* row) {
       for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
     });
-    Bytes repaired(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
-    repaired.insert(repaired.end(), {0xFF, 0xD9});
     writeBytes(folder_ / "whole.jpg", whole);
-    writeBytes(folder_ / "repaired.jpg", repaired);
+    writeBytes(folder_ / "repaired.jpg", repair(whole));
     Picture picture;
     EXPECT_TRUE(readImage(folder_ / "whole.jpg", picture));
     const fs::path out = folder_ / "out.qovm";
     EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(96, 64), (folder_ / "repaired.jpg").c_str(), false, printFileOption(out)),
               QZ_JOB_IMAGE_UNREADABLE);
     EXPECT_FALSE(fs::exists(out));
+
+    const Bytes strip = jpegOf(96, 16, progressive, true, [](int y, std::uint8_t* row) {
+      for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+    });
+    writeJpegStrips(folder_ / "whole.tiff", 96, {strip, strip});
+    writeJpegStrips(folder_ / "repaired.tiff", 96, {strip, repair(strip)});
+    EXPECT_TRUE(readImage(folder_ / "whole.tiff", picture));
+    EXPECT_FALSE(readImage(folder_ / "repaired.tiff", picture));
   }
 }
 
