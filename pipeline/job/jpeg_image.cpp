@@ -20,9 +20,11 @@
 namespace vemra {
 namespace {
 
-// A progressive image has a handful of scans (libjpeg writes 10); each scan
-// runs over the whole image, so their number bounds the time.
-constexpr int kMaxScans = 100;
+// Each scan runs over the blocks of the components it holds, and the time
+// goes with the blocks all scans run over: no more than this many times the
+// image's own blocks (libjpeg's progressive files run over them 6 times at
+// most, a sequential one once).
+constexpr std::uint64_t kMaxScanPasses = 20;
 
 struct Source {
   jpeg_source_mgr pub;
@@ -47,8 +49,25 @@ void onMessage(j_common_ptr c, int level) {
   if (level < 0 && c->err->msg_code != JWRN_EXTRANEOUS_DATA && c->err->msg_code != JWRN_JFIF_MAJOR) fail(c);
 }
 
+// The decoder's progress, told at least once a scan before its data is read.
+struct Progress {
+  jpeg_progress_mgr pub;
+  int scan = 0;
+  std::uint64_t blocks = 0;  // what the scans so far run over
+};
+
 void countScans(j_common_ptr c) {
-  if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxScans) fail(c);
+  if (!c->is_decompressor) return;
+  const auto d = reinterpret_cast<j_decompress_ptr>(c);
+  auto& progress = *reinterpret_cast<Progress*>(d->progress);
+  if (d->input_scan_number == progress.scan) return;
+  progress.scan = d->input_scan_number;
+  progress.blocks += std::uint64_t(d->MCUs_per_row) * d->MCU_rows_in_scan * std::uint64_t(d->blocks_in_MCU);
+  std::uint64_t image = 0;
+  for (int i = 0; i < d->num_components; ++i) {
+    image += std::uint64_t(d->comp_info[i].width_in_blocks) * d->comp_info[i].height_in_blocks;
+  }
+  if (progress.blocks > kMaxScanPasses * image) fail(c);
 }
 
 void initSource(j_decompress_ptr) {}
@@ -94,7 +113,7 @@ struct Decoding {
   jpeg_decompress_struct info{};
   Errors errors{};
   Source source{};
-  jpeg_progress_mgr progress{};
+  Progress progress{};
   std::vector<std::uint8_t> row;
   std::unique_ptr<PictureRows> rows;
 };
@@ -113,8 +132,8 @@ bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   }
   jpeg_create_decompress(&d.info);
   d.info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(bound.workBytes, LONG_MAX));
-  d.progress.progress_monitor = countScans;
-  d.info.progress = &d.progress;
+  d.progress.pub.progress_monitor = countScans;
+  d.info.progress = &d.progress.pub;
   d.source.file = file;
   d.source.pub.init_source = initSource;
   d.source.pub.fill_input_buffer = fillInput;

@@ -909,6 +909,52 @@ TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
   }
 }
 
+// A 64 x 64 grey progressive JPEG of `scans` scans, each over every block:
+// the DC coefficients, then the AC ones in scans - 1 bands.
+Bytes jpegOfScans(int scans) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* memory = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &memory, &size);
+  c.image_width = c.image_height = 64;
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  std::vector<jpeg_scan_info> script(static_cast<std::size_t>(scans));
+  script[0] = {1, {0}, 0, 0, 0, 0};
+  for (int i = 1; i < scans; ++i) script[std::size_t(i)] = {1, {0}, 1 + (i - 1) * 63 / (scans - 1), i * 63 / (scans - 1), 0, 0};
+  c.scan_info = script.data();
+  c.num_scans = scans;
+  jpeg_start_compress(&c, TRUE);
+  std::uint8_t line[64];
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < 64; ++x) line[x] = static_cast<std::uint8_t>((x * 37) ^ (c.next_scanline * 11));
+    JSAMPROW r = line;
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  Bytes bytes(memory, memory + size);
+  jpeg_destroy_compress(&c);
+  std::free(memory);
+  return bytes;
+}
+
+// The time a JPEG takes goes with the blocks its scans run over, as many
+// times as it has scans over them: 20 times its blocks are taken, more are
+// refused, whatever the number of scans (a 1.9 kB file of 100 scans over
+// 576 megapixels took half a minute).
+TEST_F(ImageFiles, AJpegsScansRunOverItsBlocksAtMost20Times) {
+  Picture picture;
+  writeBytes(folder_ / "twenty.jpg", jpegOfScans(20));
+  EXPECT_TRUE(readImage(folder_ / "twenty.jpg", picture));
+  EXPECT_EQ(picture.width, 64);
+  writeBytes(folder_ / "more.jpg", jpegOfScans(21));
+  EXPECT_FALSE(readImage(folder_ / "more.jpg", picture));
+}
+
 // What cameras write around a JPEG's segments is no damage: bytes after a
 // scan's last block or between two segments (the decoder skips them, all its
 // blocks decoded) and a JFIF revision the decoder does not know. Each prints
