@@ -118,14 +118,47 @@ struct Decoding {
   std::unique_ptr<PictureRows> rows;
 };
 
+// The decoder's errors jump to d.errors.jump, set next.
+void handleErrors(Decoding& d) {
+  d.info.err = jpeg_std_error(&d.errors.pub);
+  d.errors.pub.error_exit = fail;
+  d.errors.pub.emit_message = onMessage;
+}
+
+// The decoder, made, reads the file from offset on.
+void readFrom(Decoding& d, const ImageSource& file, std::uint64_t offset) {
+  d.source.file = file;
+  d.source.offset = offset;
+  d.source.pub.init_source = initSource;
+  d.source.pub.fill_input_buffer = fillInput;
+  d.source.pub.skip_input_data = skipInput;
+  d.source.pub.resync_to_restart = jpeg_resync_to_restart;
+  d.source.pub.term_source = termSource;
+  d.info.src = &d.source.pub;
+}
+
 }  // namespace
+
+bool readJpegFrame(const ImageSource& file, std::uint64_t offset, JpegFrame& frame) {
+  const auto decoding = std::make_unique<Decoding>();
+  Decoding& d = *decoding;
+  handleErrors(d);
+  if (setjmp(d.errors.jump)) {
+    jpeg_destroy_decompress(&d.info);
+    return false;
+  }
+  jpeg_create_decompress(&d.info);
+  readFrom(d, file, offset);
+  jpeg_read_header(&d.info, TRUE);
+  frame = {d.info.image_width, d.info.image_height, d.info.progressive_mode != 0};
+  jpeg_destroy_decompress(&d.info);
+  return true;
+}
 
 bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& image) {
   const auto decoding = std::make_unique<Decoding>();
   Decoding& d = *decoding;
-  d.info.err = jpeg_std_error(&d.errors.pub);
-  d.errors.pub.error_exit = fail;
-  d.errors.pub.emit_message = onMessage;
+  handleErrors(d);
   if (setjmp(d.errors.jump)) {
     jpeg_destroy_decompress(&d.info);
     return false;
@@ -134,13 +167,7 @@ bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   d.info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(bound.workBytes, LONG_MAX));
   d.progress.pub.progress_monitor = countScans;
   d.info.progress = &d.progress.pub;
-  d.source.file = file;
-  d.source.pub.init_source = initSource;
-  d.source.pub.fill_input_buffer = fillInput;
-  d.source.pub.skip_input_data = skipInput;
-  d.source.pub.resync_to_restart = jpeg_resync_to_restart;
-  d.source.pub.term_source = termSource;
-  d.info.src = &d.source.pub;
+  readFrom(d, file, 0);
 
   jpeg_read_header(&d.info, TRUE);
   const PictureSize size = rowReadSize(d.info.image_width, d.info.image_height, bound);

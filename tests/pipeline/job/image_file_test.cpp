@@ -299,11 +299,16 @@ Bytes webpOf(int width, int height, const Bytes& rgb) {
   return bytes;
 }
 
-// A JPEG of width x height written by libjpeg, each row made by row(y, rgb):
-// progressive or baseline, colour at full resolution (4:4:4) or halved both
-// ways (4:2:0).
+// How a JPEG's scans run: one scan of every component (baseline),
+// progressive (libjpeg's 10 scans), or sequential with a scan of its own for
+// each component (its decoder then holds every coefficient, as for
+// progressive).
+enum class Scans { Baseline, Progressive, EachComponent };
+
+// A JPEG of width x height written by libjpeg, each row made by row(y, rgb),
+// colour at full resolution (4:4:4) or halved both ways (4:2:0).
 template <typename Row>
-Bytes jpegOf(int width, int height, bool progressive, bool fullColour, Row row) {
+Bytes jpegOf(int width, int height, Scans scans, bool fullColour, Row row) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -318,7 +323,12 @@ Bytes jpegOf(int width, int height, bool progressive, bool fullColour, Row row) 
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 90, TRUE);
   if (fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&c);
+  if (scans == Scans::Progressive) jpeg_simple_progression(&c);
+  const jpeg_scan_info each[3] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  if (scans == Scans::EachComponent) {
+    c.scan_info = each;
+    c.num_scans = 3;
+  }
   jpeg_start_compress(&c, TRUE);
   std::vector<std::uint8_t> line(std::size_t(width) * 3);
   while (c.next_scanline < c.image_height) {
@@ -730,12 +740,13 @@ void writeJpegStrips(const fs::path& path, std::uint32_t width, const std::vecto
   TIFFClose(tiff);
 }
 
-// A TIFF of 2000 x 32 pixels in two strips of progressive JPEG, whose last
-// strip's stream declares `lastRows` rows.
-void writeJpegTiff(const fs::path& path, int lastRows) {
+// A TIFF of 2000 x 32 pixels in two strips of JPEG, whose last strip's
+// stream declares `lastRows` rows; with a scan for each component, as its
+// decoder holds every coefficient of the stream.
+void writeJpegTiff(const fs::path& path, int lastRows, Scans scans = Scans::EachComponent) {
   const auto grey = [](int, std::uint8_t* row) { std::fill_n(row, 2000 * 3, 120); };
-  const Bytes strip = jpegOf(2000, 16, true, true, grey);
-  writeJpegStrips(path, 2000, {strip, withJpegSize(strip, 0xC2, 2000, lastRows)});
+  const Bytes strip = jpegOf(2000, 16, scans, true, grey);
+  writeJpegStrips(path, 2000, {strip, withJpegSize(strip, scans == Scans::Progressive ? 0xC2 : 0xC0, 2000, lastRows)});
 }
 
 // For every format, a small file that declares a huge picture (a canvas, a
@@ -746,7 +757,7 @@ TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
   const Bytes rgb = detailPixels(48, 32);
   savePixels(folder_ / "small.jpg", "jpeg", 48, 32, false, rgb);
   const Bytes baseline = readBytes(folder_ / "small.jpg");
-  const Bytes progressive = jpegOf(48, 32, true, true, [](int, std::uint8_t* row) { std::fill_n(row, 48 * 3, 90); });
+  const Bytes progressive = jpegOf(48, 32, Scans::Progressive, true, [](int, std::uint8_t* row) { std::fill_n(row, 48 * 3, 90); });
   Bytes bmpHeader = readBytes((savePixels(folder_ / "small.bmp", "bmp", 48, 32, false, rgb), folder_ / "small.bmp"));
   bmpHeader.resize(198);
   Bytes bmpOffset = bmpHeader;
@@ -814,7 +825,7 @@ TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
 TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
   // Left half one colour, right half another; the halves average to their own.
   const std::uint8_t left[3] = {200, 30, 40}, right[3] = {20, 30, 210};
-  writeBytes(folder_ / "photo.jpg", jpegOf(600, 400, true, true, [&](int, std::uint8_t* row) {
+  writeBytes(folder_ / "photo.jpg", jpegOf(600, 400, Scans::Progressive, true, [&](int, std::uint8_t* row) {
                for (int x = 0; x < 600; ++x, row += 3) std::copy_n(x < 300 ? left : right, 3, row);
              }));
   writeTiff(folder_ / "scan.tiff", 600, 600, {}, [&](std::uint32_t x, std::uint32_t, int s) {
@@ -840,6 +851,10 @@ TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
   EXPECT_EQ(picture.width, 2000);
   const std::uint8_t grey[3] = {120, 120, 120};
   EXPECT_TRUE(near(picture.row(31) + 1999 * picture.channels, grey));
+  // Not progressive strips: libtiff lets each have 100 scans, each over the
+  // strip (a 2 MB file of 2^30 pixels would take a minute).
+  writeJpegTiff(folder_ / "progressive.tiff", 16, Scans::Progressive);
+  EXPECT_FALSE(readImage(folder_ / "progressive.tiff", picture));
   // What decides is the decoder's allowance: with less than the JPEG's
   // coefficients, it is refused.
   EXPECT_FALSE(readImageFile(folder_ / "photo.jpg", {kMinPictureBound / 100, 480, 320, 1000000}, picture));
@@ -887,7 +902,7 @@ TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
   };
   for (const bool progressive : {false, true}) {
     SCOPED_TRACE(progressive ? "progressive" : "baseline");
-    const Bytes whole = jpegOf(96, 64, progressive, false, [](int y, std::uint8_t* row) {
+    const Bytes whole = jpegOf(96, 64, progressive ? Scans::Progressive : Scans::Baseline, false, [](int y, std::uint8_t* row) {
       for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
     });
     writeBytes(folder_ / "whole.jpg", whole);
@@ -899,7 +914,7 @@ TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
               QZ_JOB_IMAGE_UNREADABLE);
     EXPECT_FALSE(fs::exists(out));
 
-    const Bytes strip = jpegOf(96, 16, progressive, true, [](int y, std::uint8_t* row) {
+    const Bytes strip = jpegOf(96, 16, progressive ? Scans::EachComponent : Scans::Baseline, true, [](int y, std::uint8_t* row) {
       for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
     });
     writeJpegStrips(folder_ / "whole.tiff", 96, {strip, strip});
@@ -961,7 +976,7 @@ TEST_F(ImageFiles, AJpegsScansRunOverItsBlocksAtMost20Times) {
 // as the clean file does, pixel for pixel; a scan that ends early stays
 // damaged (above).
 TEST_F(ImageFiles, BytesACameraLeavesBetweenJpegSegmentsAreNoDamage) {
-  const Bytes clean = jpegOf(96, 64, false, false, [](int y, std::uint8_t* row) {
+  const Bytes clean = jpegOf(96, 64, Scans::Baseline, false, [](int y, std::uint8_t* row) {
     for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
   });
   ASSERT_EQ((Bytes{clean[2], clean[3], clean[11]}), (Bytes{0xFF, 0xE0, 1}));  // JFIF 1.x, 20 bytes to its end
