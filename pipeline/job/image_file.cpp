@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "pipeline/job/image_decoders.h"
@@ -279,7 +280,12 @@ void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
     gdk_pixbuf_loader_set_size(loader, 0, 0);
     return;
   }
-  d.rows.assign(static_cast<std::size_t>(d.size.height), false);
+  try {
+    d.rows.assign(static_cast<std::size_t>(d.size.height), false);
+  } catch (const std::bad_alloc&) {  // nothing may be thrown through the loader
+    d.refused = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
 }
 
 void onAreaUpdated(GdkPixbufLoader*, gint, gint y, gint, gint height, gpointer data) {
@@ -402,7 +408,9 @@ long readAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) 
   return static_cast<long>(got);
 }
 
-bool readImageFile(const std::string& path, const PictureBound& bound, Picture& picture) {
+namespace {
+
+bool readImage(const std::string& path, const PictureBound& bound, Picture& picture) {
   // Opened without waiting (a FIFO would block), and only a regular file is read.
   const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat status {};
@@ -431,6 +439,18 @@ bool readImageFile(const std::string& path, const PictureBound& bound, Picture& 
   }
   picture = Picture(std::move(image));
   return true;
+}
+
+}  // namespace
+
+bool readImageFile(const std::string& path, const PictureBound& bound, Picture& picture) {
+  // Memory the bound allows may still not be there: such a picture is refused
+  // as one beyond it is.
+  try {
+    return readImage(path, bound, picture);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace vemra

@@ -108,8 +108,14 @@ void cmykToRgba(std::uint8_t* p, std::size_t pixels, bool inverted) {
 }
 
 // Everything the decoder's error handler may jump out of lives here, on the
-// heap, so that nothing changed after setjmp is read from a register.
+// heap, so that nothing changed after setjmp is read from a register. The
+// decoder is destroyed with it, whether the decoding ends by a jump, by an
+// allocation that fails or as it should.
 struct Decoding {
+  Decoding() = default;
+  Decoding(const Decoding&) = delete;
+  Decoding& operator=(const Decoding&) = delete;
+  ~Decoding() { jpeg_destroy_decompress(&info); }
   jpeg_decompress_struct info{};
   Errors errors{};
   Source source{};
@@ -143,15 +149,11 @@ bool readJpegFrame(const ImageSource& file, std::uint64_t offset, JpegFrame& fra
   const auto decoding = std::make_unique<Decoding>();
   Decoding& d = *decoding;
   handleErrors(d);
-  if (setjmp(d.errors.jump)) {
-    jpeg_destroy_decompress(&d.info);
-    return false;
-  }
+  if (setjmp(d.errors.jump)) return false;
   jpeg_create_decompress(&d.info);
   readFrom(d, file, offset);
   jpeg_read_header(&d.info, TRUE);
   frame = {d.info.image_width, d.info.image_height, d.info.progressive_mode != 0};
-  jpeg_destroy_decompress(&d.info);
   return true;
 }
 
@@ -159,10 +161,7 @@ bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   const auto decoding = std::make_unique<Decoding>();
   Decoding& d = *decoding;
   handleErrors(d);
-  if (setjmp(d.errors.jump)) {
-    jpeg_destroy_decompress(&d.info);
-    return false;
-  }
+  if (setjmp(d.errors.jump)) return false;
   jpeg_create_decompress(&d.info);
   d.info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(bound.workBytes, LONG_MAX));
   d.progress.pub.progress_monitor = countScans;
@@ -171,10 +170,7 @@ bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
 
   jpeg_read_header(&d.info, TRUE);
   const PictureSize size = rowReadSize(d.info.image_width, d.info.image_height, bound);
-  if (size.width == 0) {
-    jpeg_destroy_decompress(&d.info);
-    return false;
-  }
+  if (size.width == 0) return false;
   const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
   d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   // The least eighth that is no smaller than the picture: the decoder does
@@ -197,7 +193,6 @@ bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   }
   // Reads on to the end marker: a file without one is damaged.
   jpeg_finish_decompress(&d.info);
-  jpeg_destroy_decompress(&d.info);
   image = d.rows->finish();
   return true;
 }

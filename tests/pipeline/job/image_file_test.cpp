@@ -970,6 +970,52 @@ TEST_F(ImageFiles, AJpegsScansRunOverItsBlocksAtMost20Times) {
   EXPECT_FALSE(readImage(folder_ / "more.jpg", picture));
 }
 
+// Memory the bound allows may still not be there (an address-space limit, a
+// machine that does not overcommit): a picture that cannot be allocated is
+// refused, and the program that asked goes on. Run in a child whose address
+// space is limited to what it holds and 8 MB more; the pictures take 18 MB.
+TEST_F(ImageFiles, APictureTheMemoryCannotHoldIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program instead of failing";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program instead of failing";
+#endif
+#endif
+  const int w = 3000, h = 1500;
+  // Written in a child: what the writers free would stay in this process's
+  // heap, where the reading children would find room.
+  ASSERT_EQ(testing::runBounded([&] {
+              const Bytes rgb(std::size_t(w) * h * 3, 90);
+              writeBytes(folder_ / "photo.jpg", jpegOf(w, h, Scans::Baseline, false, [](int, std::uint8_t* row) {
+                           std::fill_n(row, 3000 * 3, 90);
+                         }));
+              writeTiff(folder_ / "scan.tiff", w, h, {}, [](std::uint32_t, std::uint32_t, int) -> std::uint8_t { return 90; });
+              savePixels(folder_ / "picture.png", "png", w, h, false, rgb);
+              writeBytes(folder_ / "web.webp", webpOf(w, h, rgb));
+              savePixels(folder_ / "paint.bmp", "bmp", w, h, false, rgb);
+              return 0;
+            }, 60),
+            0);
+  const PictureBound bound{64u << 20, w, h};
+  const char* const names[] = {"photo.jpg", "scan.tiff", "picture.png", "web.webp", "paint.bmp"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const int read = testing::runBounded([&] {
+      const rlim_t space = rlim_t(addressSpaceKb()) * 1024 + (8u << 20);
+      const struct rlimit limit {space, space};
+      ::setrlimit(RLIMIT_AS, &limit);
+      Picture picture;
+      return readImageFile(folder_ / name, bound, picture) ? 1 : 0;
+    });
+    EXPECT_EQ(read, 0);  // not kStopped: the child was not ended
+  }
+  for (const char* name : names) {  // with the memory, each is read
+    Picture picture;
+    EXPECT_TRUE(readImageFile(folder_ / name, bound, picture)) << name;
+  }
+}
+
 // What cameras write around a JPEG's segments is no damage: bytes after a
 // scan's last block or between two segments (the decoder skips them, all its
 // blocks decoded) and a JFIF revision the decoder does not know. Each prints
