@@ -597,48 +597,47 @@ TEST_F(ImageFiles, APictureBeyondItsBoundIsScaledDownOrRefused) {
   }
 }
 
-// The resident peak and the address space of QZPrintFile run in a child: a
-// file may not make a reader take more than the picture's bound and the
-// decoder's allowance. The child's address space is limited to what it holds
-// now and a little more than that, so that a reader that would take more
-// fails there (or is killed) instead of taking the machine's memory.
-struct ChildRun {
-  int code = 0;        // QZPrintFile's result, or the signal that ended the child, negated less 10000
-  long peakKb = 0;     // the child's peak resident memory
-};
-
-long addressSpaceKb() {
+// A figure of this process's /proc/self/status, in kB ("VmSize", "VmPeak").
+long statusKb(const std::string& name) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
+    if (line.rfind(name + ":", 0) == 0) return std::atol(line.c_str() + name.size() + 1);
   }
   return 0;
 }
 
-ChildRun printInChild(const fs::path& file, std::uint64_t bottomRight, const fs::path& out) {
-  int result[2];
-  if (::pipe(result) != 0) return {-20000, 0};
+long addressSpaceKb() { return statusKb("VmSize"); }
+
+// A file read in a child: the verdict, and how far the child's address space
+// grew beyond what it held (its high-water mark, which a fork starts afresh:
+// memory allocated and never touched counts, as it does for a decoder that
+// allocates by a file's word). The address space is limited to 2 GiB more,
+// so that a reader gone wrong cannot take the machine's memory.
+struct ChildRead {
+  int read = testing::kStopped;  // 1: a picture; 0: refused; kStopped: the child was ended
+  long grownKb = 0;
+};
+
+ChildRead readInChild(const fs::path& file, const PictureBound& bound) {
+  ChildRead result;
+  int pipe[2];
+  if (::pipe(pipe) != 0) return result;
   const pid_t child = ::fork();
   if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    const rlim_t space = rlim_t(addressSpaceKb()) * 1024 + kDecoderAllowance + kMinPictureBound + (rlim_t(1) << 30);
+    const long held = addressSpaceKb();
+    const rlim_t space = rlim_t(held) * 1024 + (rlim_t(2) << 30);
     const struct rlimit limit {space, space};
     ::setrlimit(RLIMIT_AS, &limit);
-#endif
-    const int code = QZPrintFile("Vemra", testing::at(0, 0), bottomRight, file.c_str(), false, printFileOption(out));
-    (void)!::write(result[1], &code, sizeof code);
+    Picture picture;
+    const ChildRead run{readImageFile(file, bound, picture) ? 1 : 0, statusKb("VmPeak") - held};
+    (void)!::write(pipe[1], &run, sizeof run);
     ::_exit(0);
   }
-  ::close(result[1]);
-  ChildRun run;
-  if (::read(result[0], &run.code, sizeof run.code) != sizeof run.code) run.code = -20000;
-  ::close(result[0]);
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(child, &status, 0, &usage) != child) return {-20000, 0};
-  if (WIFSIGNALED(status)) run.code = -10000 - WTERMSIG(status);
-  run.peakKb = usage.ru_maxrss;
-  return run;
+  ::close(pipe[1]);
+  if (child < 0 || ::read(pipe[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result)) result = {};
+  ::close(pipe[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return result;
 }
 
 // An animated WebP of three 200 x 150 frames whose VP8X canvas says
@@ -750,9 +749,12 @@ void writeJpegTiff(const fs::path& path, int lastRows, Scans scans = Scans::Each
 }
 
 // For every format, a small file that declares a huge picture (a canvas, a
-// header, a frame, a strip, a palette) is refused or printed within the
-// bound, its reader allocating nothing by what the file declares. Run in a
-// child, whose peak memory the kernel reports when it ends.
+// header, a frame, a strip, a palette) is refused or read within the bound,
+// its reader allocating nothing by what the file declares. Read in a child
+// whose address space may grow by the bound's picture and allowance (twice
+// over: the sanitizer's allocator keeps what is freed a while) and 16 MB for
+// the libraries; the bound is small, and what each file declares would take
+// 96 MB to 400 MB, so that a guard taken away shows.
 TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
   const Bytes rgb = detailPixels(48, 32);
   savePixels(folder_ / "small.jpg", "jpeg", 48, 32, false, rgb);
@@ -761,56 +763,60 @@ TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
   Bytes bmpHeader = readBytes((savePixels(folder_ / "small.bmp", "bmp", 48, 32, false, rgb), folder_ / "small.bmp"));
   bmpHeader.resize(198);
   Bytes bmpOffset = bmpHeader;
-  putLe(bmpHeader, 14, 0xB7E1A5A5u);  // the info header's size: 3 GB
-  putLe(bmpOffset, 10, 0xC0000000u);  // the pixels' offset: 3 GB
+  putLe(bmpHeader, 14, 0x10000000u);  // the info header's size: 256 MB
+  putLe(bmpOffset, 10, 0x10000000u);  // the pixels' offset: 256 MB
   Bytes frameGif = gifOf(4, 4, 100, 100);
   putLe(frameGif, 30, 20000, 2);  // a 20000 x 20000 frame on a 100 x 100 screen
   putLe(frameGif, 32, 20000, 2);
   savePixels(folder_ / "small.ico", "ico", 16, 16, false, Bytes(16 * 16 * 3, 80));
   Bytes paletteIco = readBytes(folder_ / "small.ico");
   putLe(paletteIco, 22 + 14, 8, 2);           // 8 bits a pixel...
-  putLe(paletteIco, 22 + 32, 0x40000000u);    // ...of a palette of 2^30 colours
+  putLe(paletteIco, 22 + 32, 0x4000000u);     // ...of a palette of 2^26 colours
   Bytes hugeTga = tgaOf(2, 2, Bytes(12, 50));
-  putLe(hugeTga, 12, 0xFFFF, 2);
-  putLe(hugeTga, 14, 0xFFFF, 2);
-  const std::string ppmHead = "P6\n60000 60000\n255\n";
+  putLe(hugeTga, 12, 8000, 2);
+  putLe(hugeTga, 14, 8000, 2);
+  const std::string ppmHead = "P6\n8000 8000\n255\n";
   Bytes hugePpm(ppmHead.begin(), ppmHead.end());
   hugePpm.resize(hugePpm.size() + 300, 7);
-  writeHugeTiff(folder_ / "strip.tiff", 30000, 30000, 0);
-  writeHugeTiff(folder_ / "tile.tiff", 30000, 30000, 30720);
-  writeJpegTiff(folder_ / "last-strip.tiff", 60000);  // 720 MB of coefficients
+  writeHugeTiff(folder_ / "strip.tiff", 8000, 8000, 0);
+  writeHugeTiff(folder_ / "tile.tiff", 8000, 8000, 8192);
+  writeJpegTiff(folder_ / "last-strip.tiff", 8000);  // 96 MB of coefficients
 
   struct Case {
     const char* name;
     Bytes bytes;  // empty: written above
-    int code;
+    int read;
   };
   const Case cases[] = {
-      {"screen.gif", gifOf(200, 200, 20000, 20000, 100, 100), QZ_JOB_IMAGE_UNREADABLE},
-      {"frame.gif", frameGif, QZ_JOB_IMAGE_UNREADABLE},
-      {"canvas.webp", animatedWebpOf(20000, 20000), 0},  // the first frame, drawn small
-      {"wide-canvas.webp", animatedWebpOf(60000, 60000), 0},
-      {"header.bmp", bmpHeader, QZ_JOB_IMAGE_UNREADABLE},
-      {"offset.bmp", bmpOffset, QZ_JOB_IMAGE_UNREADABLE},
-      {"palette.ico", paletteIco, QZ_JOB_IMAGE_UNREADABLE},
-      {"progressive.jpg", withJpegSize(progressive, 0xC2, 20000, 20000), QZ_JOB_IMAGE_UNREADABLE},  // 2.4 GB of coefficients
-      {"baseline.jpg", withJpegSize(baseline, 0xC0, 30000, 30000), QZ_JOB_IMAGE_UNREADABLE},  // its data ends early
-      {"strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
-      {"tile.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
-      {"last-strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
-      {"huge.tga", hugeTga, QZ_JOB_IMAGE_UNREADABLE},
-      {"huge.ppm", hugePpm, QZ_JOB_IMAGE_UNREADABLE},
+      {"screen.gif", gifOf(20, 20, 8000, 8000, 100, 100), 0},
+      {"frame.gif", frameGif, 0},
+      {"canvas.webp", animatedWebpOf(20000, 20000), 1},  // the first frame, drawn small
+      {"wide-canvas.webp", animatedWebpOf(60000, 60000), 1},
+      {"header.bmp", bmpHeader, 0},
+      {"offset.bmp", bmpOffset, 0},
+      {"palette.ico", paletteIco, 0},
+      {"progressive.jpg", withJpegSize(progressive, 0xC2, 8000, 8000), 0},  // 384 MB of coefficients
+      {"baseline.jpg", withJpegSize(baseline, 0xC0, 30000, 30000), 0},  // its data ends early
+      {"strip.tiff", {}, 0},
+      {"tile.tiff", {}, 0},
+      {"last-strip.tiff", {}, 0},
+      {"huge.tga", hugeTga, 0},
+      {"huge.ppm", hugePpm, 0},
   };
-  const fs::path out = folder_ / "out.qovm";
+  const PictureBound bound{4u << 20, 600, 600, 8u << 20};
+  const long mostKb = long(2 * (bound.maxBytes + bound.workBytes) + (16u << 20)) / 1024;
+  // The loaders' modules are loaded here, before any child: not counted.
+  for (const char* loaded : {"small.bmp", "small.ico"}) {
+    Picture picture;
+    ASSERT_TRUE(readImageFile(folder_ / loaded, bound, picture));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.bytes.empty()) writeBytes(folder_ / c.name, c.bytes);
     ASSERT_LT(fs::file_size(folder_ / c.name), 40000u);
-    const ChildRun run = printInChild(folder_ / c.name, testing::at(600, 600), out);
-    EXPECT_EQ(run.code, c.code);
-    EXPECT_LT(run.peakKb, 512L * 1024) << "peak kB";
-    EXPECT_EQ(fs::exists(out), c.code == 0);
-    fs::remove(out);
+    const ChildRead run = readInChild(folder_ / c.name, bound);
+    EXPECT_EQ(run.read, c.read);
+    EXPECT_LT(run.grownKb, mostKb) << "address space grown, kB";
   }
 }
 
