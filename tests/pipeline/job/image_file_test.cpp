@@ -414,10 +414,13 @@ _VEMRA_OPTION printFileOption(const fs::path& out) {
   return option;
 }
 
-// Every format taken, whole and cut: a whole file prints, a file cut at half
-// its length or by its last byte is refused (-2001), whatever its loader does
-// with a file that ends too early (fills the missing rows, as BMP, PNM, ICO,
-// WebP and PNG's loader do, or reports it).
+// Every format taken, whole and cut: a whole file is read as the picture it
+// holds, a file cut at a quarter or half its length or by its last byte is
+// refused, whatever its decoder does with a file that ends too early (fills
+// the missing rows, as the BMP, PNM and ICO loaders, libwebp and libpng do,
+// or reports it). Through QZPrintFile, which reads every format alike, a
+// whole file of a format whose decoder fills prints and a cut one gives -2001
+// and leaves no file.
 TEST_F(ImageFiles, ACutFileOfEveryFormatIsRefused) {
   const int w = 48, h = 32;
   const Bytes rgb = detailPixels(w, h);
@@ -433,7 +436,6 @@ TEST_F(ImageFiles, ACutFileOfEveryFormatIsRefused) {
       {"art.tga", nullptr, tgaOf(w, h, rgb)}, {"icon.ico", "ico", {}},
       {"web.webp", nullptr, webpOf(w, h, rgb)},
   };
-  const fs::path out = folder_ / "out.qovm";
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.saver != nullptr) {
@@ -442,17 +444,27 @@ TEST_F(ImageFiles, ACutFileOfEveryFormatIsRefused) {
     }
     ASSERT_GT(c.bytes.size(), 64u);
     writeBytes(folder_ / c.name, c.bytes);
-    EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / c.name).c_str(), false, printFileOption(out)), 0);
-    EXPECT_EQ(printed(out).lines.size(), 320u);
-    fs::remove(out);
-    for (const std::size_t length : {c.bytes.size() / 2, c.bytes.size() - 1}) {
+    Picture picture;
+    ASSERT_TRUE(readImage(folder_ / c.name, picture));
+    EXPECT_EQ(picture.width, w);
+    EXPECT_EQ(picture.height, h);
+    for (const std::size_t length : {c.bytes.size() / 4, c.bytes.size() / 2, c.bytes.size() - 1}) {
       writeBytes(folder_ / c.name, Bytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(length)));
-      EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / c.name).c_str(), false, printFileOption(out)),
-                QZ_JOB_IMAGE_UNREADABLE)
-          << "cut at " << length << " of " << c.bytes.size();
-      EXPECT_FALSE(fs::exists(out));
+      picture.width = 7;
+      EXPECT_FALSE(readImage(folder_ / c.name, picture)) << "cut at " << length << " of " << c.bytes.size();
+      EXPECT_EQ(picture.width, 7);
     }
   }
+  const fs::path out = folder_ / "out.qovm";
+  const Bytes& bmp = cases[4].bytes;
+  writeBytes(folder_ / "paint.bmp", bmp);
+  EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / "paint.bmp").c_str(), false, printFileOption(out)), 0);
+  EXPECT_EQ(printed(out).lines.size(), 320u);
+  fs::remove(out);
+  writeBytes(folder_ / "paint.bmp", Bytes(bmp.begin(), bmp.end() - 1));
+  EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / "paint.bmp").c_str(), false, printFileOption(out)),
+            QZ_JOB_IMAGE_UNREADABLE);
+  EXPECT_FALSE(fs::exists(out));
 }
 
 // A JPEG ends at the end-of-image marker that closes it: bytes after it (data
