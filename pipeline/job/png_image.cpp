@@ -79,24 +79,35 @@ PictureSize boundedSize(std::int64_t width, std::int64_t height, const PictureBo
 bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::uint64_t limit) {
   png_byte signature[8];
   if (limit < 8 || std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
-  LimitedStream stream{file, limit - 8};
 
-  // libpng's state, freed however the read ends (a jump from libpng, or a
+  // libpng's state and everything changed after setjmp, on the heap: libpng's
+  // error handler jumps back here, after which no object of this frame that
+  // changed since may be read. Freed however the read ends (a jump, or a
   // picture that cannot be allocated).
-  struct Reader {
+  struct Reading {
+    Reading() = default;
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    ~Reading() { png_destroy_read_struct(&png, &info, nullptr); }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
-  } reader;
-  png_structp png = reader.png;
-  png_infop info = reader.info;
+    LimitedStream stream{};
+    std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> row;
+    RgbaImage decoded;
+    std::unique_ptr<PictureRows> averaged;
+  };
+  const auto reading = std::make_unique<Reading>();
+  png_structp png = reading->png;
+  png_infop info = reading->info;
   if (!png || !info) return false;
-  std::vector<png_bytep> rows;
-  std::vector<std::uint8_t> row;
-  RgbaImage decoded;
-  std::unique_ptr<PictureRows> averaged;
+  reading->stream = {file, limit - 8};
+  std::vector<png_bytep>& rows = reading->rows;
+  std::vector<std::uint8_t>& row = reading->row;
+  RgbaImage& decoded = reading->decoded;
+  std::unique_ptr<PictureRows>& averaged = reading->averaged;
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, &stream, readLimited);
+  png_set_read_fn(png, &reading->stream, readLimited);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
