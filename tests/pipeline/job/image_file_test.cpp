@@ -991,7 +991,7 @@ TEST_F(ImageFiles, AJpegsScansRunOverItsBlocksAtMost20Times) {
 // Memory the bound allows may still not be there (an address-space limit, a
 // machine that does not overcommit): a picture that cannot be allocated is
 // refused, and the program that asked goes on. Run in a child whose address
-// space is limited to what it holds and 8 MB more; the pictures take 18 MB.
+// space may grow by 8 MB; the pictures take 18 MB.
 TEST_F(ImageFiles, APictureTheMemoryCannotHoldIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator ends the program instead of failing";
@@ -1020,8 +1020,18 @@ TEST_F(ImageFiles, APictureTheMemoryCannotHoldIsRefused) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const int read = testing::runBounded([&] {
-      const rlim_t space = rlim_t(addressSpaceKb()) * 1024 + (8u << 20);
-      const struct rlimit limit {space, space};
+      // What earlier tests of this process freed stays in its heap: it is
+      // taken first, with no room to map more, so that the read must map
+      // its memory anew, within 8 MB.
+      struct rlimit limit {};
+      ::getrlimit(RLIMIT_AS, &limit);
+      const rlim_t held = rlim_t(addressSpaceKb()) * 1024;
+      limit.rlim_cur = held;
+      ::setrlimit(RLIMIT_AS, &limit);
+      for (std::size_t size = std::size_t(1) << 30; size >= 4096; size /= 2) {
+        for (void* volatile kept = std::malloc(size); kept != nullptr;) kept = std::malloc(size);
+      }
+      limit.rlim_cur = held + (8u << 20);
       ::setrlimit(RLIMIT_AS, &limit);
       Picture picture;
       return readImageFile(folder_ / name, bound, picture) ? 1 : 0;
