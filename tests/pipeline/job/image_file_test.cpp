@@ -832,6 +832,40 @@ TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
   }
 }
 
+// Only an animated GIF's first frame is printed: its loader is given no more
+// than that (it keeps every frame it gets, a kilobyte each with a colour
+// table of its own, and takes longer over each new one: a 2.9 MB file of
+// 100000 frames took 18 s and 95 MB), while the file is still followed to
+// its trailer. Read in a child whose address space may grow by 8 MB: the
+// 20000 frames here took 19 MB.
+TEST_F(ImageFiles, AnAnimatedGifIsReadToItsFirstFrame) {
+  const Bytes first = gifOf(48, 32, 48, 32);
+  Bytes animated(first.begin(), first.end() - 1);  // its trailer comes last
+  for (int i = 0; i < 20000; ++i) {
+    // A 1 x 1 frame at the corner, with a table of two colours: a clear code,
+    // colour 0, the end.
+    animated.insert(animated.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                     0x02, 0x02, 0x44, 0x01, 0x00});
+  }
+  animated.push_back(0x3B);
+  writeBytes(folder_ / "first.gif", first);
+  writeBytes(folder_ / "animated.gif", animated);
+  // In the child first: what a read here frees would stay in the heap it
+  // inherits, and the child's read would find its memory there.
+  const ChildRead run = readInChild(folder_ / "animated.gif", PictureBound{});
+  EXPECT_EQ(run.read, 1);
+  EXPECT_LT(run.grownKb, 8 * 1024) << "address space grown, kB";
+  Picture expected, picture;
+  ASSERT_TRUE(readImage(folder_ / "first.gif", expected));
+  ASSERT_TRUE(readImage(folder_ / "animated.gif", picture));
+  EXPECT_EQ(pixelsOf(picture), pixelsOf(expected));
+  // The frames the loader is not given still make the file whole.
+  for (const std::size_t cut : {animated.size() - 1, animated.size() / 2}) {
+    writeBytes(folder_ / "cut.gif", Bytes(animated.begin(), animated.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_FALSE(readImage(folder_ / "cut.gif", picture)) << "cut at " << cut;
+  }
+}
+
 // Photos larger than the picture's bound print into a small rectangle, read
 // scaled down to it while their decoder works within its own allowance: a
 // 24-megapixel progressive JPEG with full-resolution colour (144 MB of
