@@ -305,10 +305,11 @@ Bytes webpOf(int width, int height, const Bytes& rgb) {
 // progressive).
 enum class Scans { Baseline, Progressive, EachComponent };
 
-// A JPEG of width x height written by libjpeg, each row made by row(y, rgb),
-// colour at full resolution (4:4:4) or halved both ways (4:2:0).
-template <typename Row>
-Bytes jpegOf(int width, int height, Scans scans, bool fullColour, Row row) {
+// A JPEG of width x height and 1 (grey) or 3 (RGB) components written by
+// libjpeg, set up by setup(c) after its defaults, each row made by
+// row(y, samples).
+template <typename Setup, typename Row>
+Bytes compressJpeg(int width, int height, int components, Setup setup, Row row) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -318,19 +319,12 @@ Bytes jpegOf(int width, int height, Scans scans, bool fullColour, Row row) {
   jpeg_mem_dest(&c, &memory, &size);
   c.image_width = static_cast<JDIMENSION>(width);
   c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  if (fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  if (scans == Scans::Progressive) jpeg_simple_progression(&c);
-  const jpeg_scan_info each[3] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
-  if (scans == Scans::EachComponent) {
-    c.scan_info = each;
-    c.num_scans = 3;
-  }
+  setup(c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<std::uint8_t> line(std::size_t(width) * 3);
+  std::vector<std::uint8_t> line(std::size_t(width) * std::size_t(components));
   while (c.next_scanline < c.image_height) {
     row(static_cast<int>(c.next_scanline), line.data());
     JSAMPROW r = line.data();
@@ -341,6 +335,22 @@ Bytes jpegOf(int width, int height, Scans scans, bool fullColour, Row row) {
   jpeg_destroy_compress(&c);
   std::free(memory);
   return bytes;
+}
+
+// A JPEG of width x height written by libjpeg, each row made by row(y, rgb),
+// colour at full resolution (4:4:4) or halved both ways (4:2:0).
+template <typename Row>
+Bytes jpegOf(int width, int height, Scans scans, bool fullColour, Row row) {
+  const jpeg_scan_info each[3] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  return compressJpeg(width, height, 3, [&](jpeg_compress_struct& c) {
+    jpeg_set_quality(&c, 90, TRUE);
+    if (fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    if (scans == Scans::Progressive) jpeg_simple_progression(&c);
+    if (scans == Scans::EachComponent) {
+      c.scan_info = each;
+      c.num_scans = 3;
+    }
+  }, row);
 }
 
 // A TIFF written by libtiff: samples of 8 or 16 bits, RGB or RGBA (alpha not
@@ -979,34 +989,15 @@ TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
 // A 64 x 64 grey progressive JPEG of `scans` scans, each over every block:
 // the DC coefficients, then the AC ones in scans - 1 bands.
 Bytes jpegOfScans(int scans) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors{};
-  c.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&c);
-  unsigned char* memory = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &memory, &size);
-  c.image_width = c.image_height = 64;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
   std::vector<jpeg_scan_info> script(static_cast<std::size_t>(scans));
   script[0] = {1, {0}, 0, 0, 0, 0};
   for (int i = 1; i < scans; ++i) script[std::size_t(i)] = {1, {0}, 1 + (i - 1) * 63 / (scans - 1), i * 63 / (scans - 1), 0, 0};
-  c.scan_info = script.data();
-  c.num_scans = scans;
-  jpeg_start_compress(&c, TRUE);
-  std::uint8_t line[64];
-  while (c.next_scanline < c.image_height) {
-    for (int x = 0; x < 64; ++x) line[x] = static_cast<std::uint8_t>((x * 37) ^ (c.next_scanline * 11));
-    JSAMPROW r = line;
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  Bytes bytes(memory, memory + size);
-  jpeg_destroy_compress(&c);
-  std::free(memory);
-  return bytes;
+  return compressJpeg(64, 64, 1, [&](jpeg_compress_struct& c) {
+    c.scan_info = script.data();
+    c.num_scans = scans;
+  }, [](int y, std::uint8_t* line) {
+    for (int x = 0; x < 64; ++x) line[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+  });
 }
 
 // The time a JPEG takes goes with the blocks its scans run over, as many
