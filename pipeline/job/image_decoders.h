@@ -24,6 +24,14 @@ struct ImageSource {
 // JPEG, scaled by the decoder by eighths and averaged down from there; any
 // warning of the decoder (corrupt data, a premature end) is damage.
 bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& image);
+// The frame of the JPEG stream that starts at offset of file (a TIFF's JPEG
+// strip or tile; file.size ends it), as the decoder reads it from the
+// stream's header. False when it has none.
+struct JpegFrame {
+  std::uint32_t width = 0, height = 0;
+  bool progressive = false;
+};
+bool readJpegFrame(const ImageSource& file, std::uint64_t offset, JpegFrame& frame);
 // TIFF, its first image: strips read row by row, tiles a row of tiles at a
 // time, each made RGBA by libtiff and averaged down.
 bool readTiff(const ImageSource& file, const PictureBound& bound, RgbaImage& image);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "pipeline/job/image_decoders.h"
@@ -178,7 +179,10 @@ bool icoDirectoryBounded(int fd, std::span<const std::uint8_t> head, std::uint64
 // Follows a GIF's blocks as its bytes come, before the loader sees them: the
 // loader makes an index buffer and a copy of each frame by the size the
 // frame's descriptor declares, so no frame may be larger than the screen,
-// whose picture is held to the bound.
+// whose picture is held to the bound. Only the first frame is printed, and
+// the loader keeps every frame it is given (each costs it a kilobyte or so,
+// and the time to take one grows with those it has): it is given the bytes
+// up to the end of the first frame's data, the walk goes on to the trailer.
 class GifWalk {
  public:
   // Takes the next bytes; false once a frame is larger than the screen.
@@ -188,13 +192,19 @@ class GifWalk {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, bytes.size() - i));
         skip_ -= n;
         i += n;
+        taken_ += n;
         continue;
       }
       buffer_[have_++] = bytes[i++];
+      ++taken_;
       if (have_ == need_) step();
     }
     return !failed_;
   }
+  // Where the first frame's data ends in the file; 0 until it has.
+  std::uint64_t firstFrameEnd() const { return firstFrameEnd_; }
+  // The trailer has come: the file is whole.
+  bool ended() const { return state_ == State::Trailer; }
 
  private:
   enum class State { Screen, Block, Label, Length, Descriptor, CodeSize, Trailer };
@@ -223,6 +233,8 @@ class GifWalk {
       case State::Length:
         // Sub-blocks of an extension or of a frame's data, up to an empty one.
         if (buffer_[0] == 0) {
+          if (inFrame_ && firstFrameEnd_ == 0) firstFrameEnd_ = taken_;
+          inFrame_ = false;
           expect(State::Block, 1);
         } else {
           skip_ = buffer_[0];
@@ -237,6 +249,7 @@ class GifWalk {
         break;
       }
       case State::CodeSize:
+        inFrame_ = true;
         expect(State::Length, 1);
         break;
       case State::Trailer:
@@ -249,6 +262,9 @@ class GifWalk {
   std::size_t need_ = 13, have_ = 0;
   std::uint64_t skip_ = 0;
   std::uint64_t screen_ = 0;
+  std::uint64_t taken_ = 0;          // bytes of the file walked
+  std::uint64_t firstFrameEnd_ = 0;
+  bool inFrame_ = false;             // the sub-blocks are a frame's data
   bool failed_ = false;
 };
 
@@ -279,7 +295,12 @@ void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
     gdk_pixbuf_loader_set_size(loader, 0, 0);
     return;
   }
-  d.rows.assign(static_cast<std::size_t>(d.size.height), false);
+  try {
+    d.rows.assign(static_cast<std::size_t>(d.size.height), false);
+  } catch (const std::bad_alloc&) {  // nothing may be thrown through the loader
+    d.refused = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
 }
 
 void onAreaUpdated(GdkPixbufLoader*, gint, gint y, gint, gint height, gpointer data) {
@@ -326,14 +347,27 @@ bool readWithLoader(const ImageSource& file, std::span<const std::uint8_t> head,
   std::vector<std::uint8_t> chunk(kHeadBytes);
   std::span<const std::uint8_t> piece = head;
   std::uint64_t read = piece.size();
+  bool firstFrameGiven = false;  // GIF: the loader has had what it prints, and a trailer
   for (;;) {
-    // A frame is checked before the loader sees any byte of it.
-    if (&format == &kGif && !gif.take(piece)) {
-      written = false;
-      break;
+    std::span<const std::uint8_t> given = piece;
+    if (&format == &kGif) {
+      // A frame is checked before the loader sees any byte of it.
+      const std::uint64_t start = read - piece.size();
+      if (!gif.take(piece)) {
+        written = false;
+        break;
+      }
+      const std::uint64_t end = gif.firstFrameEnd();
+      if (firstFrameGiven) given = {};
+      else if (end != 0) given = piece.first(static_cast<std::size_t>(end - start));
     }
-    if (!gdk_pixbuf_loader_write(loader.get(), piece.data(), piece.size(), nullptr)) written = false;
-    if (!written || d.refused) break;
+    if (!given.empty() && !gdk_pixbuf_loader_write(loader.get(), given.data(), given.size(), nullptr)) written = false;
+    if (&format == &kGif && written && !firstFrameGiven && gif.firstFrameEnd() != 0) {
+      static constexpr std::uint8_t kTrailer = 0x3B;
+      firstFrameGiven = true;
+      if (!gdk_pixbuf_loader_write(loader.get(), &kTrailer, 1, nullptr)) written = false;
+    }
+    if (!written || d.refused || gif.ended()) break;
     // No further than the size checked: a file that grows while it is read
     // ends there.
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), file.size - read));
@@ -347,6 +381,7 @@ bool readWithLoader(const ImageSource& file, std::span<const std::uint8_t> head,
   // with some loaders.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
   if (!written || !closed || d.refused || !d.prepared) return false;
+  if (&format == &kGif && !gif.ended()) return false;  // cut after the first frame
   if (format.whole == Whole::RowsReported || format.whole == Whole::IcoDirectory) {
     if (std::find(d.rows.begin(), d.rows.end(), false) != d.rows.end()) return false;
   }
@@ -402,7 +437,9 @@ long readAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) 
   return static_cast<long>(got);
 }
 
-bool readImageFile(const std::string& path, const PictureBound& bound, Picture& picture) {
+namespace {
+
+bool readImage(const std::string& path, const PictureBound& bound, Picture& picture) {
   // Opened without waiting (a FIFO would block), and only a regular file is read.
   const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat status {};
@@ -431,6 +468,18 @@ bool readImageFile(const std::string& path, const PictureBound& bound, Picture& 
   }
   picture = Picture(std::move(image));
   return true;
+}
+
+}  // namespace
+
+bool readImageFile(const std::string& path, const PictureBound& bound, Picture& picture) {
+  // Memory the bound allows may still not be there: such a picture is refused
+  // as one beyond it is.
+  try {
+    return readImage(path, bound, picture);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace vemra

@@ -20,9 +20,11 @@
 namespace vemra {
 namespace {
 
-// A progressive image has a handful of scans (libjpeg writes 10); each scan
-// runs over the whole image, so their number bounds the time.
-constexpr int kMaxScans = 100;
+// Each scan runs over the blocks of the components it holds, and the time
+// goes with the blocks all scans run over: no more than this many times the
+// image's own blocks (libjpeg's progressive files run over them 6 times at
+// most, a sequential one once).
+constexpr std::uint64_t kMaxScanPasses = 20;
 
 struct Source {
   jpeg_source_mgr pub;
@@ -38,15 +40,34 @@ struct Errors {
 
 [[noreturn]] void fail(j_common_ptr c) { std::longjmp(reinterpret_cast<Errors*>(c->err)->jump, 1); }
 
-// Every warning is damage: corrupt data, a segment or the file ending early
-// (the decoder would fill what is missing with grey). Trace messages are not
-// shown.
+// A warning is damage (corrupt data, a segment or the file ending early: the
+// decoder would fill what is missing with grey), but for two that say nothing
+// of the image: bytes between segments or after a scan's last block, which
+// cameras write (the decoder skips them, having decoded every block), and a
+// JFIF revision it does not know. Trace messages are not shown.
 void onMessage(j_common_ptr c, int level) {
-  if (level < 0) fail(c);
+  if (level < 0 && c->err->msg_code != JWRN_EXTRANEOUS_DATA && c->err->msg_code != JWRN_JFIF_MAJOR) fail(c);
 }
 
+// The decoder's progress, told at least once a scan before its data is read.
+struct Progress {
+  jpeg_progress_mgr pub;
+  int scan = 0;
+  std::uint64_t blocks = 0;  // what the scans so far run over
+};
+
 void countScans(j_common_ptr c) {
-  if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxScans) fail(c);
+  if (!c->is_decompressor) return;
+  const auto d = reinterpret_cast<j_decompress_ptr>(c);
+  auto& progress = *reinterpret_cast<Progress*>(d->progress);
+  if (d->input_scan_number == progress.scan) return;
+  progress.scan = d->input_scan_number;
+  progress.blocks += std::uint64_t(d->MCUs_per_row) * d->MCU_rows_in_scan * std::uint64_t(d->blocks_in_MCU);
+  std::uint64_t image = 0;
+  for (int i = 0; i < d->num_components; ++i) {
+    image += std::uint64_t(d->comp_info[i].width_in_blocks) * d->comp_info[i].height_in_blocks;
+  }
+  if (progress.blocks > kMaxScanPasses * image) fail(c);
 }
 
 void initSource(j_decompress_ptr) {}
@@ -87,46 +108,69 @@ void cmykToRgba(std::uint8_t* p, std::size_t pixels, bool inverted) {
 }
 
 // Everything the decoder's error handler may jump out of lives here, on the
-// heap, so that nothing changed after setjmp is read from a register.
+// heap, so that nothing changed after setjmp is read from a register. The
+// decoder is destroyed with it, whether the decoding ends by a jump, by an
+// allocation that fails or as it should.
 struct Decoding {
+  Decoding() = default;
+  Decoding(const Decoding&) = delete;
+  Decoding& operator=(const Decoding&) = delete;
+  ~Decoding() { jpeg_destroy_decompress(&info); }
   jpeg_decompress_struct info{};
   Errors errors{};
   Source source{};
-  jpeg_progress_mgr progress{};
+  Progress progress{};
   std::vector<std::uint8_t> row;
   std::unique_ptr<PictureRows> rows;
 };
 
-}  // namespace
-
-bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& image) {
-  const auto decoding = std::make_unique<Decoding>();
-  Decoding& d = *decoding;
+// The decoder's errors jump to d.errors.jump, set next.
+void handleErrors(Decoding& d) {
   d.info.err = jpeg_std_error(&d.errors.pub);
   d.errors.pub.error_exit = fail;
   d.errors.pub.emit_message = onMessage;
-  if (setjmp(d.errors.jump)) {
-    jpeg_destroy_decompress(&d.info);
-    return false;
-  }
-  jpeg_create_decompress(&d.info);
-  d.info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(bound.workBytes, LONG_MAX));
-  d.progress.progress_monitor = countScans;
-  d.info.progress = &d.progress;
+}
+
+// The decoder, made, reads the file from offset on.
+void readFrom(Decoding& d, const ImageSource& file, std::uint64_t offset) {
   d.source.file = file;
+  d.source.offset = offset;
   d.source.pub.init_source = initSource;
   d.source.pub.fill_input_buffer = fillInput;
   d.source.pub.skip_input_data = skipInput;
   d.source.pub.resync_to_restart = jpeg_resync_to_restart;
   d.source.pub.term_source = termSource;
   d.info.src = &d.source.pub;
+}
+
+}  // namespace
+
+bool readJpegFrame(const ImageSource& file, std::uint64_t offset, JpegFrame& frame) {
+  const auto decoding = std::make_unique<Decoding>();
+  Decoding& d = *decoding;
+  handleErrors(d);
+  if (setjmp(d.errors.jump)) return false;
+  jpeg_create_decompress(&d.info);
+  readFrom(d, file, offset);
+  jpeg_read_header(&d.info, TRUE);
+  frame = {d.info.image_width, d.info.image_height, d.info.progressive_mode != 0};
+  return true;
+}
+
+bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& image) {
+  const auto decoding = std::make_unique<Decoding>();
+  Decoding& d = *decoding;
+  handleErrors(d);
+  if (setjmp(d.errors.jump)) return false;
+  jpeg_create_decompress(&d.info);
+  d.info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(bound.workBytes, LONG_MAX));
+  d.progress.pub.progress_monitor = countScans;
+  d.info.progress = &d.progress.pub;
+  readFrom(d, file, 0);
 
   jpeg_read_header(&d.info, TRUE);
   const PictureSize size = rowReadSize(d.info.image_width, d.info.image_height, bound);
-  if (size.width == 0) {
-    jpeg_destroy_decompress(&d.info);
-    return false;
-  }
+  if (size.width == 0) return false;
   const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
   d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   // The least eighth that is no smaller than the picture: the decoder does
@@ -149,7 +193,6 @@ bool readJpeg(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   }
   // Reads on to the end marker: a file without one is damaged.
   jpeg_finish_decompress(&d.info);
-  jpeg_destroy_decompress(&d.info);
   image = d.rows->finish();
   return true;
 }

@@ -79,24 +79,35 @@ PictureSize boundedSize(std::int64_t width, std::int64_t height, const PictureBo
 bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::uint64_t limit) {
   png_byte signature[8];
   if (limit < 8 || std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
-  LimitedStream stream{file, limit - 8};
 
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
-  std::vector<png_bytep> rows;
-  std::vector<std::uint8_t> row;
-  RgbaImage decoded;
-  std::unique_ptr<PictureRows> averaged;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, &stream, readLimited);
+  // libpng's state and everything changed after setjmp, on the heap: libpng's
+  // error handler jumps back here, after which no object of this frame that
+  // changed since may be read. Freed however the read ends (a jump, or a
+  // picture that cannot be allocated).
+  struct Reading {
+    Reading() = default;
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    ~Reading() { png_destroy_read_struct(&png, &info, nullptr); }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    LimitedStream stream{};
+    std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> row;
+    RgbaImage decoded;
+    std::unique_ptr<PictureRows> averaged;
+  };
+  const auto reading = std::make_unique<Reading>();
+  png_structp png = reading->png;
+  png_infop info = reading->info;
+  if (!png || !info) return false;
+  reading->stream = {file, limit - 8};
+  std::vector<png_bytep>& rows = reading->rows;
+  std::vector<std::uint8_t>& row = reading->row;
+  RgbaImage& decoded = reading->decoded;
+  std::unique_ptr<PictureRows>& averaged = reading->averaged;
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &reading->stream, readLimited);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
@@ -105,10 +116,7 @@ bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::
   // Interlaced rows come in seven passes: such a picture is read whole or not at all.
   const PictureSize size = interlaced ? boundedSize(width, height, bound, false) : rowReadSize(width, height, bound);
   const bool whole = size.width == static_cast<int>(width) && size.height == static_cast<int>(height);
-  if (size.width == 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
+  if (size.width == 0) return false;
   const int colourType = png_get_color_type(png, info);
   png_set_expand(png);  // palette to RGB, low grey depths to 8 bits, tRNS to alpha
   png_set_strip_16(png);
@@ -116,10 +124,7 @@ bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t(width) * 4) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
+  if (png_get_rowbytes(png, info) != std::size_t(width) * 4) return false;
   if (whole) {
     decoded.width = size.width;
     decoded.height = size.height;
@@ -137,7 +142,6 @@ bool readPng(std::FILE* file, const PictureBound& bound, RgbaImage& image, std::
     decoded = averaged->finish();
   }
   png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
   image = std::move(decoded);
   return true;
 }

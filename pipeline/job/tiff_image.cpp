@@ -11,7 +11,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "pipeline/job/image_decoders.h"
@@ -70,6 +69,14 @@ void noUnmap(thandle_t, void*, toff_t) {}
 // reported by the result alone.
 int quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Its warnings are not shown either, but libjpeg's, which libtiff hands on
+// while it decodes a JPEG strip or tile, say the strip is damaged: corrupt
+// data, or a scan that ends early, whose rows libjpeg fills with grey.
+int onWarning(TIFF*, void* damaged, const char* module, const char*, va_list) {
+  if (module != nullptr && std::strcmp(module, "JPEGLib") == 0) *static_cast<bool*>(damaged) = true;
+  return 1;
+}
+
 struct TiffClose {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
@@ -93,33 +100,16 @@ void unpack(const std::uint32_t* in, std::uint8_t* out, std::size_t pixels, bool
   }
 }
 
-// The height a JPEG stream's frame header declares, found by following its
-// segments by their lengths; 0 when none is found in the bytes.
-std::uint32_t jpegFrameHeight(std::span<const std::uint8_t> bytes) {
-  std::size_t at = 2;
-  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return 0;
-  while (at + 4 <= bytes.size()) {
-    if (bytes[at] != 0xFF) return 0;
-    const std::uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) return at + 7 <= bytes.size() ? std::uint32_t(bytes[at + 5]) << 8 | bytes[at + 6] : 0;
-    if (marker == 0xDA || length < 2) return 0;
-    at += 2 + length;
-  }
-  return 0;
-}
-
-// libtiff hands each JPEG strip or tile to libjpeg, which holds a progressive
+// libtiff hands each JPEG strip or tile to libjpeg, which holds a multi-scan
 // stream's coefficients (2 bytes a sample) by the stream's own frame, past
-// any limit of libtiff's. libtiff holds a frame to its strip or tile, but
-// for the last strip of each plane, which may declare more rows: that one's
-// frame is read here. False when the coefficients could pass `most` bytes.
-bool jpegCoefficientsBounded(TIFF* tiff, const ImageSource& file, std::uint64_t most) {
+// any limit of libtiff's, and runs over them once for each scan: a
+// progressive stream may have up to 100 scans (libtiff's cap), each over the
+// whole strip. A progressive strip or tile is refused (cameras, scanners and
+// editors write sequential JPEG into TIFF, whose scans run over each block
+// once), and no frame may be taller than its strip or tile: libtiff holds a
+// frame to it, but for the last strip of each plane. False when a frame could
+// make the coefficients pass `most` bytes, or is progressive, or unreadable.
+bool jpegFramesBounded(TIFF* tiff, const ImageSource& file, std::uint64_t most) {
   std::uint32_t width = 0, rows = 0;
   std::uint16_t samples = 1, planar = PLANARCONFIG_CONTIG;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -137,20 +127,14 @@ bool jpegCoefficientsBounded(TIFF* tiff, const ImageSource& file, std::uint64_t 
   }
   const std::uint64_t perSample = planar == PLANARCONFIG_CONTIG ? samples : 1;
   if (std::uint64_t(width) * rows * perSample * 2 > most) return false;
-  if (tiled) return true;
-  const std::uint32_t strips = TIFFNumberOfStrips(tiff);
-  const std::uint32_t planes = planar == PLANARCONFIG_CONTIG ? 1 : samples;
-  if (strips == 0 || strips % planes != 0) return false;
-  std::vector<std::uint8_t> head(65536);
-  for (std::uint32_t plane = 1; plane <= planes; ++plane) {
-    const std::uint32_t last = strips / planes * plane - 1;
-    const std::uint64_t offset = TIFFGetStrileOffset(tiff, last);
-    const std::uint64_t size = std::min<std::uint64_t>({TIFFGetStrileByteCount(tiff, last), head.size(),
-                                                        file.size - std::min(offset, file.size)});
-    const long got = readAt(file.fd, head.data(), static_cast<std::size_t>(size), offset);
-    if (got <= 0) return false;
-    const std::uint32_t height = jpegFrameHeight({head.data(), static_cast<std::size_t>(got)});
-    if (height == 0 || height > rows) return false;
+  const std::uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tiff, i);
+    const std::uint64_t end = offset + std::min(TIFFGetStrileByteCount(tiff, i), file.size);
+    JpegFrame frame;
+    if (!readJpegFrame({file.fd, std::min(end, file.size)}, offset, frame) || frame.progressive || frame.height > rows) {
+      return false;
+    }
   }
   return true;
 }
@@ -237,7 +221,8 @@ bool readTiff(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   if (!options) return false;
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(std::min<std::uint64_t>(half, INT64_MAX)));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
+  bool damaged = false;
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, &damaged);
   Stream stream{file};
   // "m": no mapping; the file is read through the stream alone.
   const std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt("image", "rm", &stream, readStream, writeStream,
@@ -248,7 +233,7 @@ bool readTiff(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
   char message[1024];
   if (!compressionTaken(compression) || !TIFFRGBAImageOK(tiff.get(), message)) return false;
-  if (compression == COMPRESSION_JPEG && !jpegCoefficientsBounded(tiff.get(), file, half)) return false;
+  if (compression == COMPRESSION_JPEG && !jpegFramesBounded(tiff.get(), file, half)) return false;
   TIFFRGBAImage rgba;
   if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 1, message)) return false;
   const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> ended(&rgba, TIFFRGBAImageEnd);
@@ -259,7 +244,7 @@ bool readTiff(const ImageSource& file, const PictureBound& bound, RgbaImage& ima
   // picture column, its RGBA bytes and libtiff's packed RGBA.
   if (size.width == 0 || std::uint64_t(rgba.width) * 12 > half) return false;
   PictureRows rows(static_cast<int>(rgba.width), static_cast<int>(rgba.height), size);
-  if (!readRows(tiff.get(), rgba, half, rows)) return false;
+  if (!readRows(tiff.get(), rgba, half, rows) || damaged) return false;
   RgbaImage decoded = rows.finish();
   orient(decoded, rgba.orientation);
   image = std::move(decoded);

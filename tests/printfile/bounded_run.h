@@ -15,7 +15,7 @@ namespace vemra::testing {
 // Runs an operation in a child process given at most `seconds` and files of
 // at most `fileBytes` (16 MiB unless a test wants a file that fills up): its
 // result, or kStopped when it had to be stopped (one that waits on a FIFO
-// for ever, or reads /dev/zero for ever).
+// for ever, or reads /dev/zero for ever) or threw.
 inline constexpr int kStopped = 1 << 30;
 inline int runBounded(const std::function<int()>& operation, unsigned seconds = 10, rlim_t fileBytes = 16u << 20) {
   int result[2];
@@ -27,8 +27,13 @@ inline int runBounded(const std::function<int()>& operation, unsigned seconds = 
     const rlimit size{fileBytes, fileBytes};
     ::setrlimit(RLIMIT_FSIZE, &size);
     ::alarm(seconds);
-    const int r = operation();
-    (void)!::write(result[1], &r, sizeof r);
+    // An exception must not leave the child: the test framework would catch
+    // it and run the remaining tests in the child as well.
+    try {
+      const int r = operation();
+      (void)!::write(result[1], &r, sizeof r);
+    } catch (...) {
+    }
     ::_exit(0);
   }
   ::close(result[1]);

@@ -299,11 +299,17 @@ Bytes webpOf(int width, int height, const Bytes& rgb) {
   return bytes;
 }
 
-// A JPEG of width x height written by libjpeg, each row made by row(y, rgb):
-// progressive or baseline, colour at full resolution (4:4:4) or halved both
-// ways (4:2:0).
-template <typename Row>
-Bytes jpegOf(int width, int height, bool progressive, bool fullColour, Row row) {
+// How a JPEG's scans run: one scan of every component (baseline),
+// progressive (libjpeg's 10 scans), or sequential with a scan of its own for
+// each component (its decoder then holds every coefficient, as for
+// progressive).
+enum class Scans { Baseline, Progressive, EachComponent };
+
+// A JPEG of width x height and 1 (grey) or 3 (RGB) components written by
+// libjpeg, set up by setup(c) after its defaults, each row made by
+// row(y, samples).
+template <typename Setup, typename Row>
+Bytes compressJpeg(int width, int height, int components, Setup setup, Row row) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -313,14 +319,12 @@ Bytes jpegOf(int width, int height, bool progressive, bool fullColour, Row row) 
   jpeg_mem_dest(&c, &memory, &size);
   c.image_width = static_cast<JDIMENSION>(width);
   c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  if (fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&c);
+  setup(c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<std::uint8_t> line(std::size_t(width) * 3);
+  std::vector<std::uint8_t> line(std::size_t(width) * std::size_t(components));
   while (c.next_scanline < c.image_height) {
     row(static_cast<int>(c.next_scanline), line.data());
     JSAMPROW r = line.data();
@@ -331,6 +335,22 @@ Bytes jpegOf(int width, int height, bool progressive, bool fullColour, Row row) 
   jpeg_destroy_compress(&c);
   std::free(memory);
   return bytes;
+}
+
+// A JPEG of width x height written by libjpeg, each row made by row(y, rgb),
+// colour at full resolution (4:4:4) or halved both ways (4:2:0).
+template <typename Row>
+Bytes jpegOf(int width, int height, Scans scans, bool fullColour, Row row) {
+  const jpeg_scan_info each[3] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+  return compressJpeg(width, height, 3, [&](jpeg_compress_struct& c) {
+    jpeg_set_quality(&c, 90, TRUE);
+    if (fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    if (scans == Scans::Progressive) jpeg_simple_progression(&c);
+    if (scans == Scans::EachComponent) {
+      c.scan_info = each;
+      c.num_scans = 3;
+    }
+  }, row);
 }
 
 // A TIFF written by libtiff: samples of 8 or 16 bits, RGB or RGBA (alpha not
@@ -404,10 +424,13 @@ _VEMRA_OPTION printFileOption(const fs::path& out) {
   return option;
 }
 
-// Every format taken, whole and cut: a whole file prints, a file cut at half
-// its length or by its last byte is refused (-2001), whatever its loader does
-// with a file that ends too early (fills the missing rows, as BMP, PNM, ICO,
-// WebP and PNG's loader do, or reports it).
+// Every format taken, whole and cut: a whole file is read as the picture it
+// holds, a file cut at a quarter or half its length or by its last byte is
+// refused, whatever its decoder does with a file that ends too early (fills
+// the missing rows, as the BMP, PNM and ICO loaders, libwebp and libpng do,
+// or reports it). Through QZPrintFile, which reads every format alike, a
+// whole file of a format whose decoder fills prints and a cut one gives -2001
+// and leaves no file.
 TEST_F(ImageFiles, ACutFileOfEveryFormatIsRefused) {
   const int w = 48, h = 32;
   const Bytes rgb = detailPixels(w, h);
@@ -423,7 +446,6 @@ TEST_F(ImageFiles, ACutFileOfEveryFormatIsRefused) {
       {"art.tga", nullptr, tgaOf(w, h, rgb)}, {"icon.ico", "ico", {}},
       {"web.webp", nullptr, webpOf(w, h, rgb)},
   };
-  const fs::path out = folder_ / "out.qovm";
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.saver != nullptr) {
@@ -432,17 +454,27 @@ TEST_F(ImageFiles, ACutFileOfEveryFormatIsRefused) {
     }
     ASSERT_GT(c.bytes.size(), 64u);
     writeBytes(folder_ / c.name, c.bytes);
-    EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / c.name).c_str(), false, printFileOption(out)), 0);
-    EXPECT_EQ(printed(out).lines.size(), 320u);
-    fs::remove(out);
-    for (const std::size_t length : {c.bytes.size() / 2, c.bytes.size() - 1}) {
+    Picture picture;
+    ASSERT_TRUE(readImage(folder_ / c.name, picture));
+    EXPECT_EQ(picture.width, w);
+    EXPECT_EQ(picture.height, h);
+    for (const std::size_t length : {c.bytes.size() / 4, c.bytes.size() / 2, c.bytes.size() - 1}) {
       writeBytes(folder_ / c.name, Bytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(length)));
-      EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / c.name).c_str(), false, printFileOption(out)),
-                QZ_JOB_IMAGE_UNREADABLE)
-          << "cut at " << length << " of " << c.bytes.size();
-      EXPECT_FALSE(fs::exists(out));
+      picture.width = 7;
+      EXPECT_FALSE(readImage(folder_ / c.name, picture)) << "cut at " << length << " of " << c.bytes.size();
+      EXPECT_EQ(picture.width, 7);
     }
   }
+  const fs::path out = folder_ / "out.qovm";
+  const Bytes& bmp = cases[4].bytes;
+  writeBytes(folder_ / "paint.bmp", bmp);
+  EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / "paint.bmp").c_str(), false, printFileOption(out)), 0);
+  EXPECT_EQ(printed(out).lines.size(), 320u);
+  fs::remove(out);
+  writeBytes(folder_ / "paint.bmp", Bytes(bmp.begin(), bmp.end() - 1));
+  EXPECT_EQ(QZPrintFile("Vemra", at(100, 100), at(580, 420), (folder_ / "paint.bmp").c_str(), false, printFileOption(out)),
+            QZ_JOB_IMAGE_UNREADABLE);
+  EXPECT_FALSE(fs::exists(out));
 }
 
 // A JPEG ends at the end-of-image marker that closes it: bytes after it (data
@@ -587,48 +619,47 @@ TEST_F(ImageFiles, APictureBeyondItsBoundIsScaledDownOrRefused) {
   }
 }
 
-// The resident peak and the address space of QZPrintFile run in a child: a
-// file may not make a reader take more than the picture's bound and the
-// decoder's allowance. The child's address space is limited to what it holds
-// now and a little more than that, so that a reader that would take more
-// fails there (or is killed) instead of taking the machine's memory.
-struct ChildRun {
-  int code = 0;        // QZPrintFile's result, or the signal that ended the child, negated less 10000
-  long peakKb = 0;     // the child's peak resident memory
-};
-
-long addressSpaceKb() {
+// A figure of this process's /proc/self/status, in kB ("VmSize", "VmPeak").
+long statusKb(const std::string& name) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
+    if (line.rfind(name + ":", 0) == 0) return std::atol(line.c_str() + name.size() + 1);
   }
   return 0;
 }
 
-ChildRun printInChild(const fs::path& file, std::uint64_t bottomRight, const fs::path& out) {
-  int result[2];
-  if (::pipe(result) != 0) return {-20000, 0};
+long addressSpaceKb() { return statusKb("VmSize"); }
+
+// A file read in a child: the verdict, and how far the child's address space
+// grew beyond what it held (its high-water mark, which a fork starts afresh:
+// memory allocated and never touched counts, as it does for a decoder that
+// allocates by a file's word). The address space is limited to 2 GiB more,
+// so that a reader gone wrong cannot take the machine's memory.
+struct ChildRead {
+  int read = testing::kStopped;  // 1: a picture; 0: refused; kStopped: the child was ended
+  long grownKb = 0;
+};
+
+ChildRead readInChild(const fs::path& file, const PictureBound& bound) {
+  ChildRead result;
+  int pipe[2];
+  if (::pipe(pipe) != 0) return result;
   const pid_t child = ::fork();
   if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    const rlim_t space = rlim_t(addressSpaceKb()) * 1024 + kDecoderAllowance + kMinPictureBound + (rlim_t(1) << 30);
+    const long held = addressSpaceKb();
+    const rlim_t space = rlim_t(held) * 1024 + (rlim_t(2) << 30);
     const struct rlimit limit {space, space};
     ::setrlimit(RLIMIT_AS, &limit);
-#endif
-    const int code = QZPrintFile("Vemra", testing::at(0, 0), bottomRight, file.c_str(), false, printFileOption(out));
-    (void)!::write(result[1], &code, sizeof code);
+    Picture picture;
+    const ChildRead run{readImageFile(file, bound, picture) ? 1 : 0, statusKb("VmPeak") - held};
+    (void)!::write(pipe[1], &run, sizeof run);
     ::_exit(0);
   }
-  ::close(result[1]);
-  ChildRun run;
-  if (::read(result[0], &run.code, sizeof run.code) != sizeof run.code) run.code = -20000;
-  ::close(result[0]);
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(child, &status, 0, &usage) != child) return {-20000, 0};
-  if (WIFSIGNALED(status)) run.code = -10000 - WTERMSIG(status);
-  run.peakKb = usage.ru_maxrss;
-  return run;
+  ::close(pipe[1]);
+  if (child < 0 || ::read(pipe[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result)) result = {};
+  ::close(pipe[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return result;
 }
 
 // An animated WebP of three 200 x 150 frames whose VP8X canvas says
@@ -708,16 +739,14 @@ void writeHugeTiff(const fs::path& path, std::uint32_t width, std::uint32_t heig
   TIFFClose(tiff);
 }
 
-// A TIFF of 2000 x 32 pixels in two strips of JPEG (4:4:4 YCbCr), whose
-// last strip's stream declares `lastRows` rows: libtiff lets the last strip's
-// stream be taller than the strip.
-void writeJpegTiff(const fs::path& path, int lastRows) {
-  const auto grey = [](int, std::uint8_t* row) { std::fill_n(row, 2000 * 3, 120); };
-  const Bytes strip = jpegOf(2000, 16, true, true, grey);
+// A TIFF of width pixels in strips of 16 rows of JPEG (YCbCr, 4:4:4), each
+// strip's stream as given: libtiff lets the last strip's stream be taller
+// than the strip.
+void writeJpegStrips(const fs::path& path, std::uint32_t width, const std::vector<Bytes>& strips) {
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tiff, nullptr);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2000);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 32);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(16 * strips.size()));
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
@@ -725,74 +754,125 @@ void writeJpegTiff(const fs::path& path, int lastRows) {
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-  Bytes last = withJpegSize(strip, 0xC2, 2000, lastRows);
-  ASSERT_GT(TIFFWriteRawStrip(tiff, 0, const_cast<std::uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size())), 0);
-  ASSERT_GT(TIFFWriteRawStrip(tiff, 1, last.data(), static_cast<tmsize_t>(last.size())), 0);
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    Bytes strip = strips[i];
+    ASSERT_GT(TIFFWriteRawStrip(tiff, static_cast<std::uint32_t>(i), strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+  }
   TIFFClose(tiff);
 }
 
+// A TIFF of 2000 x 32 pixels in two strips of JPEG, whose last strip's
+// stream declares `lastRows` rows; with a scan for each component, as its
+// decoder holds every coefficient of the stream.
+void writeJpegTiff(const fs::path& path, int lastRows, Scans scans = Scans::EachComponent) {
+  const auto grey = [](int, std::uint8_t* row) { std::fill_n(row, 2000 * 3, 120); };
+  const Bytes strip = jpegOf(2000, 16, scans, true, grey);
+  writeJpegStrips(path, 2000, {strip, withJpegSize(strip, scans == Scans::Progressive ? 0xC2 : 0xC0, 2000, lastRows)});
+}
+
 // For every format, a small file that declares a huge picture (a canvas, a
-// header, a frame, a strip, a palette) is refused or printed within the
-// bound, its reader allocating nothing by what the file declares. Run in a
-// child, whose peak memory the kernel reports when it ends.
+// header, a frame, a strip, a palette) is refused or read within the bound,
+// its reader allocating nothing by what the file declares. Read in a child
+// whose address space may grow by the bound's picture and allowance (twice
+// over: the sanitizer's allocator keeps what is freed a while) and 16 MB for
+// the libraries; the bound is small, and what each file declares would take
+// 96 MB to 400 MB, so that a guard taken away shows.
 TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
   const Bytes rgb = detailPixels(48, 32);
   savePixels(folder_ / "small.jpg", "jpeg", 48, 32, false, rgb);
   const Bytes baseline = readBytes(folder_ / "small.jpg");
-  const Bytes progressive = jpegOf(48, 32, true, true, [](int, std::uint8_t* row) { std::fill_n(row, 48 * 3, 90); });
+  const Bytes progressive = jpegOf(48, 32, Scans::Progressive, true, [](int, std::uint8_t* row) { std::fill_n(row, 48 * 3, 90); });
   Bytes bmpHeader = readBytes((savePixels(folder_ / "small.bmp", "bmp", 48, 32, false, rgb), folder_ / "small.bmp"));
   bmpHeader.resize(198);
   Bytes bmpOffset = bmpHeader;
-  putLe(bmpHeader, 14, 0xB7E1A5A5u);  // the info header's size: 3 GB
-  putLe(bmpOffset, 10, 0xC0000000u);  // the pixels' offset: 3 GB
+  putLe(bmpHeader, 14, 0x10000000u);  // the info header's size: 256 MB
+  putLe(bmpOffset, 10, 0x10000000u);  // the pixels' offset: 256 MB
   Bytes frameGif = gifOf(4, 4, 100, 100);
   putLe(frameGif, 30, 20000, 2);  // a 20000 x 20000 frame on a 100 x 100 screen
   putLe(frameGif, 32, 20000, 2);
   savePixels(folder_ / "small.ico", "ico", 16, 16, false, Bytes(16 * 16 * 3, 80));
   Bytes paletteIco = readBytes(folder_ / "small.ico");
   putLe(paletteIco, 22 + 14, 8, 2);           // 8 bits a pixel...
-  putLe(paletteIco, 22 + 32, 0x40000000u);    // ...of a palette of 2^30 colours
+  putLe(paletteIco, 22 + 32, 0x4000000u);     // ...of a palette of 2^26 colours
   Bytes hugeTga = tgaOf(2, 2, Bytes(12, 50));
-  putLe(hugeTga, 12, 0xFFFF, 2);
-  putLe(hugeTga, 14, 0xFFFF, 2);
-  const std::string ppmHead = "P6\n60000 60000\n255\n";
+  putLe(hugeTga, 12, 8000, 2);
+  putLe(hugeTga, 14, 8000, 2);
+  const std::string ppmHead = "P6\n8000 8000\n255\n";
   Bytes hugePpm(ppmHead.begin(), ppmHead.end());
   hugePpm.resize(hugePpm.size() + 300, 7);
-  writeHugeTiff(folder_ / "strip.tiff", 30000, 30000, 0);
-  writeHugeTiff(folder_ / "tile.tiff", 30000, 30000, 30720);
-  writeJpegTiff(folder_ / "last-strip.tiff", 60000);  // 720 MB of coefficients
+  writeHugeTiff(folder_ / "strip.tiff", 8000, 8000, 0);
+  writeHugeTiff(folder_ / "tile.tiff", 8000, 8000, 8192);
+  writeJpegTiff(folder_ / "last-strip.tiff", 8000);  // 96 MB of coefficients
 
   struct Case {
     const char* name;
     Bytes bytes;  // empty: written above
-    int code;
+    int read;
   };
   const Case cases[] = {
-      {"screen.gif", gifOf(200, 200, 20000, 20000, 100, 100), QZ_JOB_IMAGE_UNREADABLE},
-      {"frame.gif", frameGif, QZ_JOB_IMAGE_UNREADABLE},
-      {"canvas.webp", animatedWebpOf(20000, 20000), 0},  // the first frame, drawn small
-      {"wide-canvas.webp", animatedWebpOf(60000, 60000), 0},
-      {"header.bmp", bmpHeader, QZ_JOB_IMAGE_UNREADABLE},
-      {"offset.bmp", bmpOffset, QZ_JOB_IMAGE_UNREADABLE},
-      {"palette.ico", paletteIco, QZ_JOB_IMAGE_UNREADABLE},
-      {"progressive.jpg", withJpegSize(progressive, 0xC2, 20000, 20000), QZ_JOB_IMAGE_UNREADABLE},  // 2.4 GB of coefficients
-      {"baseline.jpg", withJpegSize(baseline, 0xC0, 30000, 30000), QZ_JOB_IMAGE_UNREADABLE},  // its data ends early
-      {"strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
-      {"tile.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
-      {"last-strip.tiff", {}, QZ_JOB_IMAGE_UNREADABLE},
-      {"huge.tga", hugeTga, QZ_JOB_IMAGE_UNREADABLE},
-      {"huge.ppm", hugePpm, QZ_JOB_IMAGE_UNREADABLE},
+      {"screen.gif", gifOf(20, 20, 8000, 8000, 100, 100), 0},
+      {"frame.gif", frameGif, 0},
+      {"canvas.webp", animatedWebpOf(20000, 20000), 1},  // the first frame, drawn small
+      {"wide-canvas.webp", animatedWebpOf(60000, 60000), 1},
+      {"header.bmp", bmpHeader, 0},
+      {"offset.bmp", bmpOffset, 0},
+      {"palette.ico", paletteIco, 0},
+      {"progressive.jpg", withJpegSize(progressive, 0xC2, 8000, 8000), 0},  // 384 MB of coefficients
+      {"baseline.jpg", withJpegSize(baseline, 0xC0, 30000, 30000), 0},  // its data ends early
+      {"strip.tiff", {}, 0},
+      {"tile.tiff", {}, 0},
+      {"last-strip.tiff", {}, 0},
+      {"huge.tga", hugeTga, 0},
+      {"huge.ppm", hugePpm, 0},
   };
-  const fs::path out = folder_ / "out.qovm";
+  const PictureBound bound{4u << 20, 600, 600, 8u << 20};
+  const long mostKb = long(2 * (bound.maxBytes + bound.workBytes) + (16u << 20)) / 1024;
+  // The loaders' modules are loaded here, before any child: not counted.
+  for (const char* loaded : {"small.bmp", "small.ico"}) {
+    Picture picture;
+    ASSERT_TRUE(readImageFile(folder_ / loaded, bound, picture));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.bytes.empty()) writeBytes(folder_ / c.name, c.bytes);
     ASSERT_LT(fs::file_size(folder_ / c.name), 40000u);
-    const ChildRun run = printInChild(folder_ / c.name, testing::at(600, 600), out);
-    EXPECT_EQ(run.code, c.code);
-    EXPECT_LT(run.peakKb, 512L * 1024) << "peak kB";
-    EXPECT_EQ(fs::exists(out), c.code == 0);
-    fs::remove(out);
+    const ChildRead run = readInChild(folder_ / c.name, bound);
+    EXPECT_EQ(run.read, c.read);
+    EXPECT_LT(run.grownKb, mostKb) << "address space grown, kB";
+  }
+}
+
+// Only an animated GIF's first frame is printed: its loader is given no more
+// than that (it keeps every frame it gets, a kilobyte each with a colour
+// table of its own, and takes longer over each new one: a 2.9 MB file of
+// 100000 frames took 18 s and 95 MB), while the file is still followed to
+// its trailer. Read in a child whose address space may grow by 8 MB: the
+// 20000 frames here took 19 MB.
+TEST_F(ImageFiles, AnAnimatedGifIsReadToItsFirstFrame) {
+  const Bytes first = gifOf(48, 32, 48, 32);
+  Bytes animated(first.begin(), first.end() - 1);  // its trailer comes last
+  for (int i = 0; i < 20000; ++i) {
+    // A 1 x 1 frame at the corner, with a table of two colours: a clear code,
+    // colour 0, the end.
+    animated.insert(animated.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                     0x02, 0x02, 0x44, 0x01, 0x00});
+  }
+  animated.push_back(0x3B);
+  writeBytes(folder_ / "first.gif", first);
+  writeBytes(folder_ / "animated.gif", animated);
+  // In the child first: what a read here frees would stay in the heap it
+  // inherits, and the child's read would find its memory there.
+  const ChildRead run = readInChild(folder_ / "animated.gif", PictureBound{});
+  EXPECT_EQ(run.read, 1);
+  EXPECT_LT(run.grownKb, 8 * 1024) << "address space grown, kB";
+  Picture expected, picture;
+  ASSERT_TRUE(readImage(folder_ / "first.gif", expected));
+  ASSERT_TRUE(readImage(folder_ / "animated.gif", picture));
+  EXPECT_EQ(pixelsOf(picture), pixelsOf(expected));
+  // The frames the loader is not given still make the file whole.
+  for (const std::size_t cut : {animated.size() - 1, animated.size() / 2}) {
+    writeBytes(folder_ / "cut.gif", Bytes(animated.begin(), animated.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_FALSE(readImage(folder_ / "cut.gif", picture)) << "cut at " << cut;
   }
 }
 
@@ -807,7 +887,7 @@ TEST_F(ImageFiles, WhatATinyFileDeclaresCostsNoMemory) {
 TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
   // Left half one colour, right half another; the halves average to their own.
   const std::uint8_t left[3] = {200, 30, 40}, right[3] = {20, 30, 210};
-  writeBytes(folder_ / "photo.jpg", jpegOf(600, 400, true, true, [&](int, std::uint8_t* row) {
+  writeBytes(folder_ / "photo.jpg", jpegOf(600, 400, Scans::Progressive, true, [&](int, std::uint8_t* row) {
                for (int x = 0; x < 600; ++x, row += 3) std::copy_n(x < 300 ? left : right, 3, row);
              }));
   writeTiff(folder_ / "scan.tiff", 600, 600, {}, [&](std::uint32_t x, std::uint32_t, int s) {
@@ -833,6 +913,10 @@ TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
   EXPECT_EQ(picture.width, 2000);
   const std::uint8_t grey[3] = {120, 120, 120};
   EXPECT_TRUE(near(picture.row(31) + 1999 * picture.channels, grey));
+  // Not progressive strips: libtiff lets each have 100 scans, each over the
+  // strip (a 2 MB file of 2^30 pixels would take a minute).
+  writeJpegTiff(folder_ / "progressive.tiff", 16, Scans::Progressive);
+  EXPECT_FALSE(readImage(folder_ / "progressive.tiff", picture));
   // What decides is the decoder's allowance: with less than the JPEG's
   // coefficients, it is refused.
   EXPECT_FALSE(readImageFile(folder_ / "photo.jpg", {kMinPictureBound / 100, 480, 320, 1000000}, picture));
@@ -870,23 +954,147 @@ TEST_F(ImageFiles, LargePhotosPrintIntoASmallRectangle) {
 
 // A JPEG whose scan is cut at half with an end marker appended (what some
 // repair tools and broken transfers leave): its decoder would fill the
-// missing rows with grey and only warn. Damaged: refused.
+// missing rows with grey and only warn. Damaged: refused, and so is a TIFF
+// one of whose JPEG strips is so repaired (libtiff hands on libjpeg's warning).
 TEST_F(ImageFiles, AJpegRepairedWithAnEndMarkerIsRefused) {
-  for (const bool progressive : {false, true}) {
-    SCOPED_TRACE(progressive ? "progressive" : "baseline");
-    const Bytes whole = jpegOf(96, 64, progressive, false, [](int y, std::uint8_t* row) {
-      for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
-    });
+  const auto repair = [](const Bytes& whole) {
     Bytes repaired(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
     repaired.insert(repaired.end(), {0xFF, 0xD9});
+    return repaired;
+  };
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const Bytes whole = jpegOf(96, 64, progressive ? Scans::Progressive : Scans::Baseline, false, [](int y, std::uint8_t* row) {
+      for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+    });
     writeBytes(folder_ / "whole.jpg", whole);
-    writeBytes(folder_ / "repaired.jpg", repaired);
+    writeBytes(folder_ / "repaired.jpg", repair(whole));
     Picture picture;
     EXPECT_TRUE(readImage(folder_ / "whole.jpg", picture));
     const fs::path out = folder_ / "out.qovm";
     EXPECT_EQ(QZPrintFile("Vemra", at(0, 0), at(96, 64), (folder_ / "repaired.jpg").c_str(), false, printFileOption(out)),
               QZ_JOB_IMAGE_UNREADABLE);
     EXPECT_FALSE(fs::exists(out));
+
+    const Bytes strip = jpegOf(96, 16, progressive ? Scans::EachComponent : Scans::Baseline, true, [](int y, std::uint8_t* row) {
+      for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+    });
+    writeJpegStrips(folder_ / "whole.tiff", 96, {strip, strip});
+    writeJpegStrips(folder_ / "repaired.tiff", 96, {strip, repair(strip)});
+    EXPECT_TRUE(readImage(folder_ / "whole.tiff", picture));
+    EXPECT_FALSE(readImage(folder_ / "repaired.tiff", picture));
+  }
+}
+
+// A 64 x 64 grey progressive JPEG of `scans` scans, each over every block:
+// the DC coefficients, then the AC ones in scans - 1 bands.
+Bytes jpegOfScans(int scans) {
+  std::vector<jpeg_scan_info> script(static_cast<std::size_t>(scans));
+  script[0] = {1, {0}, 0, 0, 0, 0};
+  for (int i = 1; i < scans; ++i) script[std::size_t(i)] = {1, {0}, 1 + (i - 1) * 63 / (scans - 1), i * 63 / (scans - 1), 0, 0};
+  return compressJpeg(64, 64, 1, [&](jpeg_compress_struct& c) {
+    c.scan_info = script.data();
+    c.num_scans = scans;
+  }, [](int y, std::uint8_t* line) {
+    for (int x = 0; x < 64; ++x) line[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+  });
+}
+
+// The time a JPEG takes goes with the blocks its scans run over, as many
+// times as it has scans over them: 20 times its blocks are taken, more are
+// refused, whatever the number of scans (a 1.9 kB file of 100 scans over
+// 576 megapixels took half a minute).
+TEST_F(ImageFiles, AJpegsScansRunOverItsBlocksAtMost20Times) {
+  Picture picture;
+  writeBytes(folder_ / "twenty.jpg", jpegOfScans(20));
+  EXPECT_TRUE(readImage(folder_ / "twenty.jpg", picture));
+  EXPECT_EQ(picture.width, 64);
+  writeBytes(folder_ / "more.jpg", jpegOfScans(21));
+  EXPECT_FALSE(readImage(folder_ / "more.jpg", picture));
+}
+
+// Memory the bound allows may still not be there (an address-space limit, a
+// machine that does not overcommit): a picture that cannot be allocated is
+// refused, and the program that asked goes on. Run in a child whose address
+// space may grow by 8 MB; the pictures take 18 MB.
+TEST_F(ImageFiles, APictureTheMemoryCannotHoldIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program instead of failing";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program instead of failing";
+#endif
+#endif
+  const int w = 3000, h = 1500;
+  // Written in a child: what the writers free would stay in this process's
+  // heap, where the reading children would find room.
+  ASSERT_EQ(testing::runBounded([&] {
+              const Bytes rgb(std::size_t(w) * h * 3, 90);
+              writeBytes(folder_ / "photo.jpg", jpegOf(w, h, Scans::Baseline, false, [](int, std::uint8_t* row) {
+                           std::fill_n(row, 3000 * 3, 90);
+                         }));
+              writeTiff(folder_ / "scan.tiff", w, h, {}, [](std::uint32_t, std::uint32_t, int) -> std::uint8_t { return 90; });
+              savePixels(folder_ / "picture.png", "png", w, h, false, rgb);
+              writeBytes(folder_ / "web.webp", webpOf(w, h, rgb));
+              savePixels(folder_ / "paint.bmp", "bmp", w, h, false, rgb);
+              return 0;
+            }, 60),
+            0);
+  const PictureBound bound{64u << 20, w, h};
+  const char* const names[] = {"photo.jpg", "scan.tiff", "picture.png", "web.webp", "paint.bmp"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const int read = testing::runBounded([&] {
+      // What earlier tests of this process freed stays in its heap: it is
+      // taken first, with no room to map more, so that the read must map
+      // its memory anew, within 8 MB.
+      struct rlimit limit {};
+      ::getrlimit(RLIMIT_AS, &limit);
+      const rlim_t held = rlim_t(addressSpaceKb()) * 1024;
+      limit.rlim_cur = held;
+      ::setrlimit(RLIMIT_AS, &limit);
+      for (std::size_t size = std::size_t(1) << 30; size >= 4096; size /= 2) {
+        for (void* volatile kept = std::malloc(size); kept != nullptr;) kept = std::malloc(size);
+      }
+      limit.rlim_cur = held + (8u << 20);
+      ::setrlimit(RLIMIT_AS, &limit);
+      Picture picture;
+      return readImageFile(folder_ / name, bound, picture) ? 1 : 0;
+    });
+    EXPECT_EQ(read, 0);  // not kStopped: the child was not ended
+  }
+  for (const char* name : names) {  // with the memory, each is read
+    Picture picture;
+    EXPECT_TRUE(readImageFile(folder_ / name, bound, picture)) << name;
+  }
+}
+
+// What cameras write around a JPEG's segments is no damage: bytes after a
+// scan's last block or between two segments (the decoder skips them, all its
+// blocks decoded) and a JFIF revision the decoder does not know. Each prints
+// as the clean file does, pixel for pixel; a scan that ends early stays
+// damaged (above).
+TEST_F(ImageFiles, BytesACameraLeavesBetweenJpegSegmentsAreNoDamage) {
+  const Bytes clean = jpegOf(96, 64, Scans::Baseline, false, [](int y, std::uint8_t* row) {
+    for (int x = 0; x < 96 * 3; ++x) row[x] = static_cast<std::uint8_t>((x * 37) ^ (y * 11));
+  });
+  ASSERT_EQ((Bytes{clean[2], clean[3], clean[11]}), (Bytes{0xFF, 0xE0, 1}));  // JFIF 1.x, 20 bytes to its end
+  Bytes afterScan = clean;
+  afterScan.insert(afterScan.end() - 2, {0x00, 0x00});
+  Bytes betweenSegments = clean;
+  betweenSegments.insert(betweenSegments.begin() + 20, {0x00, 0x00, 0x00});
+  Bytes revision = clean;
+  revision[11] = 2;
+  writeBytes(folder_ / "clean.jpg", clean);
+  Picture expected;
+  ASSERT_TRUE(readImage(folder_ / "clean.jpg", expected));
+  for (const auto& [name, bytes] : {std::pair{"after-scan.jpg", afterScan}, std::pair{"between-segments.jpg", betweenSegments},
+                                    std::pair{"revision.jpg", revision}}) {
+    SCOPED_TRACE(name);
+    writeBytes(folder_ / name, bytes);
+    Picture picture;
+    EXPECT_TRUE(readImage(folder_ / name, picture));
+    EXPECT_EQ(pixelsOf(picture), pixelsOf(expected));
   }
 }
 
