@@ -174,6 +174,7 @@ bool StagedFile::Place(std::span<const FileId> placedBefore) {
   struct stat old {};
   const bool stood = ::fstatat(folder_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!stood && errno != ENOENT) return Fail(errno);
+  if (stood && newOnly_) return Fail(EEXIST);
   if (stood) {
     // A folder, a device, a FIFO or a socket is not a file's to replace.
     if (S_ISDIR(old.st_mode)) return Fail(EISDIR);

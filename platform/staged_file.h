@@ -92,6 +92,13 @@ class StagedFile {
     return CommitAll(std::span<StagedFile* const>(files.begin(), files.size()));
   }
   bool Commit() { return CommitAll({this}); }
+  // Puts the file at the path only where nothing stands there: a file or a
+  // link that took the name meanwhile is neither replaced nor removed, and
+  // the commit fails with EEXIST.
+  bool CommitNew() {
+    newOnly_ = true;
+    return Commit();
+  }
 
  private:
   enum class Placed {
@@ -119,6 +126,7 @@ class StagedFile {
 
   const FileNames* names_;
   Ownership ownership_;
+  bool newOnly_ = false;  // put in place only where nothing stands
   int folder_ = -1;       // the destination's folder
   bool syncable_ = true;  // the folder could be opened for reading, which a sync needs
   FileId folderId_;
