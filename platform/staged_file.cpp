@@ -164,6 +164,13 @@ bool StagedFile::Write(std::string_view bytes) {
   return true;
 }
 
+StdioFile StagedFile::Stream() const {
+  const int fd = fd_ < 0 ? -1 : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  StdioFile stream(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
+  if (!stream && fd >= 0) ::close(fd);
+  return stream;
+}
+
 bool StagedFile::Names(const std::string& name, const FileId& id) const {
   struct stat st {};
   return ::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdOf(st) == id;

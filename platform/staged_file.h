@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "platform/file_id.h"
+#include "platform/stdio_file.h"
 
 namespace vemra::platform {
 
@@ -83,6 +84,10 @@ class StagedFile {
   // Writes all of bytes through the descriptor; false when the file could
   // not be made or did not take them all.
   bool Write(std::string_view bytes);
+  // A C stream that writes into the file through a copy of its descriptor,
+  // for what writes through one (libpng, the print job); null when the file
+  // could not be made. Closed, and its close checked, before the commit.
+  StdioFile Stream() const;
 
   // Puts every file in place, or none of them: a file that stood at a path
   // is back there when a later one cannot be put in place or a folder
