@@ -37,10 +37,15 @@ std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The owner and group where the caller may set them (root may; an owner may
 // give its file a group it belongs to), then the mode, which a change of
-// owner may have cut.
+// owner may have cut. Where the group stays the caller's own, that group is
+// not given what the old file gave its group alone: no more than the old
+// file gave everyone else.
 void takeOwnerAndMode(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  (void)::fchmod(fd, old.st_mode & 0777);
+  mode_t mode = old.st_mode & 0777;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    mode &= ~(S_IRWXG & ~((mode & S_IRWXO) << 3));
+  }
+  (void)::fchmod(fd, mode);
 }
 
 }  // namespace

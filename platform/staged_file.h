@@ -17,7 +17,9 @@
 // never written through); a folder, a device, a FIFO or a socket there fails
 // the commit. A file that replaces a regular file takes its owner, group and
 // permission bits where the caller may set them (Ownership::Replaced); the
-// set-user-ID, set-group-ID and sticky bits are not kept. The outputs of one
+// set-user-ID, set-group-ID and sticky bits are not kept. Where the group
+// cannot be kept, the caller's group gets no more than the old file gave
+// everyone else. The outputs of one
 // call are put in place together or not at all, and their folders are synced
 // before the files they replace go: a failed sync puts the old files back and
 // fails the commit.

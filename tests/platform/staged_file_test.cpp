@@ -5,7 +5,9 @@
 // leaves at its paths is tested with the writers.
 #include "platform/staged_file.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +132,43 @@ TEST_F(StagedFiles, AReplacingFileTakesTheModeOfTheOldOneOrTheCallersOwn) {
               fs::perms(ownership == Ownership::Replaced ? 0640 : 0644));
   }
   ::umask(mask);
+}
+
+// Someone who may write the folder but is not in the old file's group
+// replaces it: the file is theirs with their group, and that group gets no
+// more than the old file gave everyone else (not what it gave its own group).
+TEST_F(StagedFiles, AReplacingFileInAnotherGroupGivesThatGroupNoMoreThanEveryoneHad) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of a group the writer is not in";
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(folder_, fs::perms::all);
+  const struct {
+    mode_t old;
+    mode_t replaced;
+  } cases[] = {{0660, 0600}, {0664, 0644}, {0666, 0666}, {0604, 0604}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.old));
+    put(path("out"), "old");
+    ASSERT_EQ(::chown(path("out").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(path("out").c_str(), c.old), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+          ::setresuid(kNobody, kNobody, kNobody) != 0) {
+        ::_exit(2);
+      }
+      StagedFile file(path("out").c_str());
+      ::_exit(file.Write("new") && file.Commit() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat st {};
+    ASSERT_EQ(::stat(path("out").c_str(), &st), 0);
+    EXPECT_EQ(read(path("out")), "new");
+    EXPECT_EQ(st.st_gid, kNobody);
+    EXPECT_EQ(st.st_mode & 0777, c.replaced);
+  }
 }
 
 }  // namespace
