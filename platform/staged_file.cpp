@@ -222,9 +222,23 @@ bool StagedFile::NameTemporary() {
 bool StagedFile::Replace(const struct stat& old) {
   if (temporary_.empty() && !NameTemporary()) return false;
   old_ = IdOf(old);
+  // name is still the file looked at: the same inode and the same kind (a
+  // freed inode number is soon given to a new file).
+  const auto isOld = [&](const std::string& name) {
+    struct stat st {};
+    return ::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdOf(st) == old_ &&
+           (st.st_mode & S_IFMT) == (old.st_mode & S_IFMT);
+  };
   // Exchanged, the old file stays under the short name until every file of
   // the commit is in place and on the disk.
+  // What the path named may have changed since it was looked at (a folder
+  // or a link put there meanwhile): whatever was swapped out that is not the
+  // file looked at goes back to the path, and the commit fails.
   if (names_->Exchange(folder_, temporary_.c_str(), leaf_.c_str()) == 0) {
+    if (!isOld(temporary_)) {
+      (void)names_->Exchange(folder_, temporary_.c_str(), leaf_.c_str());
+      return Fail(EAGAIN);
+    }
     kept_ = temporary_;
     temporary_.clear();
     placed_ = Placed::kExchanged;
@@ -244,6 +258,10 @@ bool StagedFile::Replace(const struct stat& old) {
     }
   }
   if (!aside.empty()) {
+    if (!isOld(aside)) {
+      ::unlinkat(folder_, aside.c_str(), 0);
+      return Fail(EAGAIN);
+    }
     if (names_->Rename(folder_, temporary_.c_str(), leaf_.c_str()) != 0) {
       const int error = errno;
       if (Names(aside, old_)) ::unlinkat(folder_, aside.c_str(), 0);
@@ -259,6 +277,10 @@ bool StagedFile::Replace(const struct stat& old) {
     }
     if (aside.empty()) return Fail(EEXIST);
     if (names_->Rename(folder_, leaf_.c_str(), aside.c_str()) != 0) return Fail(errno);
+    if (!isOld(aside)) {
+      (void)names_->Rename(folder_, aside.c_str(), leaf_.c_str());
+      return Fail(EAGAIN);
+    }
     if (names_->Rename(folder_, temporary_.c_str(), leaf_.c_str()) != 0) {
       const int error = errno;
       (void)names_->Rename(folder_, aside.c_str(), leaf_.c_str());

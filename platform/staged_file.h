@@ -15,7 +15,8 @@
 //
 // Only a regular file or a link at a path is replaced (a link is replaced,
 // never written through); a folder, a device, a FIFO or a socket there fails
-// the commit. A file that replaces a regular file takes its owner, group and
+// the commit, and so does anything put at the path while the commit runs
+// (what was put there stays). A file that replaces a regular file takes its owner, group and
 // permission bits where the caller may set them (Ownership::Replaced); the
 // set-user-ID, set-group-ID and sticky bits are not kept. Where the group
 // cannot be kept, the caller's group gets no more than the old file gave

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,75 @@ TEST_F(StagedFiles, AReplacingFileInAnotherGroupGivesThatGroupNoMoreThanEveryone
     EXPECT_EQ(read(path("out")), "new");
     EXPECT_EQ(st.st_gid, kNobody);
     EXPECT_EQ(st.st_mode & 0777, c.replaced);
+  }
+}
+
+// The file-system calls with a moment, just before the new file takes the
+// path, at which someone else changes what stands there.
+class RacingNames : public StagingNames {
+ public:
+  int Exchange(int folder, const char* a, const char* b) const override {
+    Race();
+    return StagingNames::Exchange(folder, a, b);
+  }
+  int Link(int folder, const char* from, const char* to) const override {
+    Race();
+    return StagingNames::Link(folder, from, to);
+  }
+  int Rename(int folder, const char* from, const char* to) const override {
+    Race();
+    return StagingNames::Rename(folder, from, to);
+  }
+  mutable std::function<void()> race;
+
+ private:
+  void Race() const {
+    if (race) std::exchange(race, nullptr)();
+  }
+};
+
+// A folder or a link put at the path after the commit looked at the file
+// there and before the new file took its place: the commit fails and leaves
+// it at the path, neither moved under a short name nor written through.
+TEST_F(StagedFiles, WhatTookThePathAfterItWasLookedAtStaysThere) {
+  const struct {
+    const char* what;
+    bool swaps;
+    bool links;
+  } systems[] = {{"name swaps", true, true}, {"hard links", false, true}, {"renames alone", false, false}};
+  for (const auto& system : systems) {
+    for (const bool folder : {true, false}) {
+      SCOPED_TRACE(std::string(system.what) + (folder ? ", a folder" : ", a link"));
+      put(path("victim"), "keep");
+      put(path("out"), "old");
+      RacingNames calls;
+      calls.swaps = system.swaps;
+      calls.links = system.links;
+      calls.unnamed = system.links;
+      calls.race = [&] {
+        fs::remove(path("out"));
+        if (folder) {
+          fs::create_directory(path("out"));
+          put(path("out") + "/inside", "inside");
+        } else {
+          fs::create_symlink("victim", path("out"));
+        }
+      };
+      {
+        StagedFile file(path("out").c_str(), calls);
+        ASSERT_TRUE(file.Write("new"));
+        EXPECT_FALSE(file.Commit());
+      }
+      EXPECT_FALSE(calls.race) << "the race ran";
+      if (folder) {
+        EXPECT_EQ(read(path("out") + "/inside"), "inside");
+      } else {
+        EXPECT_TRUE(fs::is_symlink(path("out")));
+      }
+      EXPECT_EQ(read(path("victim")), "keep");
+      EXPECT_EQ(names(), (std::vector<std::string>{"out", "victim"}));
+      fs::remove_all(path("out"));
+    }
   }
 }
 
