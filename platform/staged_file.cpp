@@ -1,11 +1,14 @@
 // Files written whole before they take their names.
 #include "platform/staged_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -14,6 +17,10 @@ namespace vemra::platform {
 namespace {
 
 constexpr int kAttempts = 100;
+
+// Longer than any commit takes: a short name that has stood still as long,
+// and that no writer holds, was left by a writer that was killed.
+constexpr std::time_t kLeftoverSeconds = 600;
 
 // The file system cannot exchange or refuse to replace in a rename.
 bool renameFlagsUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
@@ -26,10 +33,18 @@ bool unnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISD
 bool syncUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // A name of fixed length, so that any path the folder takes can be staged.
-std::string shortName() {
+// prefix: ".vemra-", or ".Vemra-" for a file whose only name it is, which
+// nobody takes for a leftover.
+std::string shortName(const char* prefix = ".vemra-") {
   char name[16];
-  std::snprintf(name, sizeof name, ".vemra-%08x", static_cast<unsigned>(std::random_device{}()));
+  std::snprintf(name, sizeof name, "%s%08x", prefix, static_cast<unsigned>(std::random_device{}()));
   return name;
+}
+
+// One of the short names above.
+bool isShortName(const char* name) {
+  return std::strncmp(name, ".vemra-", 7) == 0 && std::strlen(name) == 15 &&
+         std::strspn(name + 7, "0123456789abcdef") == 8;
 }
 
 // The name through which an unnamed file can be linked in without privileges.
@@ -84,6 +99,8 @@ int FileNames::Link(int folder, const char* from, const char* to) const {
 
 int FileNames::SyncFolder(int folder) const { return ::fsync(folder); }
 
+std::time_t FileNames::Now() const { return std::time(nullptr); }
+
 const FileNames& SystemFileNames() {
   static const FileNames system;
   return system;
@@ -115,6 +132,7 @@ StagedFile::StagedFile(const char* path, const FileNames& names, Ownership owner
     return;
   }
   folderId_ = IdOf(st);
+  if (syncable_) RemoveLeftovers();
   // A name the folder cannot hold fails now, not after the whole file is written.
   if (::fstatat(folder_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) {
     Fail(errno);
@@ -145,6 +163,39 @@ StagedFile::StagedFile(const char* path, const FileNames& names, Ownership owner
   }
   fd_ = fd;
   made_ = IdOf(st);
+  // Held while the file may have a short name, so that no other writer
+  // takes it for a leftover.
+  (void)::flock(fd_, LOCK_SH | LOCK_NB);
+}
+
+void StagedFile::RemoveLeftovers() const {
+  const int listed = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (dir == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return;
+  }
+  const std::time_t now = names_->Now();
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (!isShortName(entry->d_name) || ::fstatat(folder_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now - st.st_ctime < kLeftoverSeconds) {
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      ::unlinkat(folder_, entry->d_name, 0);
+    } else if (S_ISREG(st.st_mode)) {
+      // A file some writer still holds is its own, however old.
+      const int file = ::openat(folder_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      struct stat opened {};
+      if (file >= 0 && ::fstat(file, &opened) == 0 && IdOf(opened) == IdOf(st) &&
+          ::flock(file, LOCK_EX | LOCK_NB) == 0 && Names(entry->d_name, IdOf(st))) {
+        ::unlinkat(folder_, entry->d_name, 0);
+      }
+      if (file >= 0) ::close(file);
+    }
+  }
+  ::closedir(dir);
 }
 
 StagedFile::~StagedFile() {
@@ -269,10 +320,11 @@ bool StagedFile::Replace(const struct stat& old) {
     }
   } else {
     // No hard links either (FAT file systems): the old file moves aside, and
-    // for a moment nothing stands at the path.
+    // for a moment nothing stands at the path. A kill then leaves the old
+    // file under its name alone: one that is not removed as a leftover.
     struct stat st {};
     for (int attempt = 0; attempt < kAttempts && aside.empty(); ++attempt) {
-      const std::string name = shortName();
+      const std::string name = shortName(".Vemra-");
       if (::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) aside = name;
     }
     if (aside.empty()) return Fail(EEXIST);
@@ -337,6 +389,8 @@ void StagedFile::Undo() {
 void StagedFile::Release() {
   if (!kept_.empty() && Names(kept_, old_)) ::unlinkat(folder_, kept_.c_str(), 0);
   kept_.clear();
+  // At its path the file is no longer this writer's to hold.
+  (void)::flock(fd_, LOCK_UN);
 }
 
 bool StagedFile::CommitAll(std::span<StagedFile* const> files, std::size_t* failed) {

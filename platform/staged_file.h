@@ -10,23 +10,28 @@
 // there or the new one, whole, and beside it nothing, except in the instant
 // of the commit (a short name then holds the new file or the one it
 // replaced); where unnamed files cannot be made, a kill while the file is
-// written leaves its short name too. A failure leaves every path as it stood
-// and nothing the writer made.
+// written leaves its short name too. The next writer into a folder it can
+// list removes such names once they have stood unchanged for ten minutes
+// and no writer holds them. Where the file system has neither name swaps
+// nor links, a kill in the instant of the commit may leave the old file
+// alone under a name of the same length beginning ".Vemra-", which stays. A failure leaves every path as it stood and
+// nothing the writer made.
 //
 // Only a regular file or a link at a path is replaced (a link is replaced,
 // never written through); a folder, a device, a FIFO or a socket there fails
 // the commit, and so does anything put at the path while the commit runs
-// (what was put there stays). A file that replaces a regular file takes its owner, group and
-// permission bits where the caller may set them (Ownership::Replaced); the
-// set-user-ID, set-group-ID and sticky bits are not kept. Where the group
-// cannot be kept, the caller's group gets no more than the old file gave
-// everyone else. The outputs of one
-// call are put in place together or not at all, and their folders are synced
-// before the files they replace go: a failed sync puts the old files back and
-// fails the commit.
+// (what was put there stays). A file that replaces a regular file takes its
+// owner, group and permission bits where the caller may set them
+// (Ownership::Replaced); the set-user-ID, set-group-ID and sticky bits are
+// not kept. Where the group cannot be kept, the caller's group gets no more
+// than the old file gave everyone else. The outputs of one call are put in
+// place together or not at all, and their folders are synced before the
+// files they replace go: a failed sync puts the old files back and fails the
+// commit.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -58,6 +63,8 @@ class FileNames {
   virtual int Link(int folder, const char* from, const char* to) const;
   // Puts the folder's names on the disk.
   virtual int SyncFolder(int folder) const;
+  // The time, against which the age of a short name left behind is told.
+  virtual std::time_t Now() const;
 };
 // The system's own.
 const FileNames& SystemFileNames();
@@ -122,6 +129,9 @@ class StagedFile {
   bool Place(std::span<const FileId> placedBefore);
   bool Replace(const struct stat& old);
   bool Create();
+  // Removes the short names of writers killed before they could: files
+  // no writer holds and links, unchanged for longer than a commit takes.
+  void RemoveLeftovers() const;
   // Names the unnamed file with a short name of its own.
   bool NameTemporary();
   // Puts back what stood at the path before Place.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -240,6 +241,98 @@ TEST_F(StagedFiles, WhatTookThePathAfterItWasLookedAtStaysThere) {
       fs::remove_all(path("out"));
     }
   }
+}
+
+// The clock a day on, when every short name left behind is old enough.
+class LaterNames : public StagingNames {
+ public:
+  std::time_t Now() const override { return std::time(nullptr) + 86400; }
+};
+
+// Short names left by writers that were killed (a file part written, an old
+// file or a link set aside) go with the next writer into the folder once
+// they are old; a live writer's, names not quite ours, folders and fresh
+// leftovers stay.
+TEST_F(StagedFiles, ShortNamesLeftByKilledWritersGoWhileLiveOnesStay) {
+  put(path(".vemra-0123abcd"), "part");
+  put(path(".vemra-89abcdef"), "old");
+  fs::create_symlink("out", path(".vemra-00000001"));
+  const std::vector<std::string> others = {".vemra-0123ABCD", ".vemra-0123abc", ".vemra-0123abcd.txt"};
+  for (const auto& name : others) put(path(name), "not ours");
+  fs::create_directory(path(".vemra-fedcba98"));
+  // A writer with no unnamed files, alive: its short name holds its file.
+  StagingNames named;
+  named.unnamed = false;
+  StagedFile live(path("live").c_str(), named);
+  ASSERT_TRUE(live.Write("live"));
+  std::vector<std::string> expected = others;
+  expected.push_back(".vemra-fedcba98");
+  for (const auto& name : names()) {
+    if (name.starts_with(".vemra-") && name != ".vemra-0123abcd" && name != ".vemra-89abcdef" &&
+        name != ".vemra-00000001" && std::find(expected.begin(), expected.end(), name) == expected.end()) {
+      expected.push_back(name);
+    }
+  }
+  ASSERT_EQ(expected.size(), 5u) << "the live writer's short name";
+  {
+    LaterNames later;
+    StagedFile file(path("out").c_str(), later);
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Commit());
+  }
+  expected.push_back("out");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+  ASSERT_TRUE(live.Commit());
+  EXPECT_EQ(read(path("live")), "live");
+
+  // A leftover of a moment ago may be a commit under way: it stays.
+  put(path(".vemra-0000fffe"), "old");
+  {
+    StagedFile file(path("out").c_str());
+    ASSERT_TRUE(file.Write("newer"));
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_TRUE(fs::exists(path(".vemra-0000fffe")));
+}
+
+// Where the file system has neither name swaps nor links, the old file
+// moves aside while the new one takes its path. A kill between the two
+// leaves the old file's only copy aside: the next writer into the folder
+// removes the new file's short name, never that one.
+TEST_F(StagedFiles, AnOldFileMovedAsideWithoutLinksIsNotTakenForALeftover) {
+  class KilledBetween : public StagingNames {
+   public:
+    int Rename(int folder, const char* from, const char* to) const override {
+      if (std::string(to) == "out" && std::string(from).starts_with(".vemra-")) ::raise(SIGKILL);
+      return StagingNames::Rename(folder, from, to);
+    }
+  };
+  put(path("out"), "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KilledBetween calls;
+    calls.swaps = false;
+    calls.links = false;
+    calls.unnamed = false;
+    StagedFile file(path("out").c_str(), calls);
+    ::_exit(file.Write("new") && file.Commit() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  ASSERT_EQ(names().size(), 2u);
+  {
+    LaterNames later;
+    StagedFile file(path("other").c_str(), later);
+    ASSERT_TRUE(file.Write("other"));
+    ASSERT_TRUE(file.Commit());
+  }
+  const auto left = names();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[1], "other");
+  EXPECT_EQ(read(path(left[0])), "old") << left[0];
 }
 
 }  // namespace
