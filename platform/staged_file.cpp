@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -281,10 +282,10 @@ bool StagedFile::Replace(const struct stat& old) {
            (st.st_mode & S_IFMT) == (old.st_mode & S_IFMT);
   };
   // Exchanged, the old file stays under the short name until every file of
-  // the commit is in place and on the disk.
-  // What the path named may have changed since it was looked at (a folder
-  // or a link put there meanwhile): whatever was swapped out that is not the
-  // file looked at goes back to the path, and the commit fails.
+  // the commit is in place and on the disk. What the path named may have
+  // changed since it was looked at (a folder or a link put there meanwhile):
+  // whatever was swapped out that is not the file looked at goes back to the
+  // path, and the commit fails.
   if (names_->Exchange(folder_, temporary_.c_str(), leaf_.c_str()) == 0) {
     if (!isOld(temporary_)) {
       (void)names_->Exchange(folder_, temporary_.c_str(), leaf_.c_str());
