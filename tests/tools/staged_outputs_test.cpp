@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ TEST_P(ToolOutputs, ALinkAtAnOutputIsReplacedNeverWrittenThrough) {
   const fs::path folder = root / "out";
   fs::remove_all(root);
   fs::create_directories(folder);
+  // Gone however the test ends.
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+      &root, [](const fs::path* p) { fs::remove_all(*p); });
   const fs::path victim = root / "victim";
   std::ofstream(victim) << "kept";
   if (tool.outputs[0] == "preview.png") std::ofstream(folder / "in.qovm") << printFileWithPreview("PNG bytes");
@@ -115,7 +119,6 @@ TEST_P(ToolOutputs, ALinkAtAnOutputIsReplacedNeverWrittenThrough) {
   // Whatever else the tool writes (the other driver tables and pictures),
   // no staged file is left beside it.
   for (const auto& name : namesIn(folder)) EXPECT_FALSE(name.starts_with(".vemra-")) << name;
-  fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolOutputs, ::testing::ValuesIn(kTools), [](const auto& info) {
