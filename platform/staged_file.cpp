@@ -1,11 +1,15 @@
 // Files written whole before they take their names.
 #include "platform/staged_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -14,6 +18,10 @@ namespace vemra::platform {
 namespace {
 
 constexpr int kAttempts = 100;
+
+// Longer than any commit takes: a short name that has stood still as long,
+// and that no writer holds, was left by a writer that was killed.
+constexpr std::time_t kLeftoverSeconds = 600;
 
 // The file system cannot exchange or refuse to replace in a rename.
 bool renameFlagsUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
@@ -26,10 +34,18 @@ bool unnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISD
 bool syncUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // A name of fixed length, so that any path the folder takes can be staged.
-std::string shortName() {
+// prefix: ".vemra-", or ".Vemra-" for a file whose only name it is, which
+// nobody takes for a leftover.
+std::string shortName(const char* prefix = ".vemra-") {
   char name[16];
-  std::snprintf(name, sizeof name, ".vemra-%08x", static_cast<unsigned>(std::random_device{}()));
+  std::snprintf(name, sizeof name, "%s%08x", prefix, static_cast<unsigned>(std::random_device{}()));
   return name;
+}
+
+// One of the short names above.
+bool isShortName(const char* name) {
+  return std::strncmp(name, ".vemra-", 7) == 0 && std::strlen(name) == 15 &&
+         std::strspn(name + 7, "0123456789abcdef") == 8;
 }
 
 // The name through which an unnamed file can be linked in without privileges.
@@ -37,10 +53,15 @@ std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The owner and group where the caller may set them (root may; an owner may
 // give its file a group it belongs to), then the mode, which a change of
-// owner may have cut.
+// owner may have cut. Where the group stays the caller's own, that group is
+// not given what the old file gave its group alone: no more than the old
+// file gave everyone else.
 void takeOwnerAndMode(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  (void)::fchmod(fd, old.st_mode & 0777);
+  mode_t mode = old.st_mode & 0777;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    mode &= ~(S_IRWXG & ~((mode & S_IRWXO) << 3));
+  }
+  (void)::fchmod(fd, mode);
 }
 
 }  // namespace
@@ -79,6 +100,8 @@ int FileNames::Link(int folder, const char* from, const char* to) const {
 
 int FileNames::SyncFolder(int folder) const { return ::fsync(folder); }
 
+std::time_t FileNames::Now() const { return std::time(nullptr); }
+
 const FileNames& SystemFileNames() {
   static const FileNames system;
   return system;
@@ -110,6 +133,7 @@ StagedFile::StagedFile(const char* path, const FileNames& names, Ownership owner
     return;
   }
   folderId_ = IdOf(st);
+  if (syncable_) RemoveLeftovers();
   // A name the folder cannot hold fails now, not after the whole file is written.
   if (::fstatat(folder_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) {
     Fail(errno);
@@ -140,6 +164,39 @@ StagedFile::StagedFile(const char* path, const FileNames& names, Ownership owner
   }
   fd_ = fd;
   made_ = IdOf(st);
+  // Held while the file may have a short name, so that no other writer
+  // takes it for a leftover.
+  (void)::flock(fd_, LOCK_SH | LOCK_NB);
+}
+
+void StagedFile::RemoveLeftovers() const {
+  const int listed = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (dir == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return;
+  }
+  const std::time_t now = names_->Now();
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (!isShortName(entry->d_name) || ::fstatat(folder_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now - st.st_ctime < kLeftoverSeconds) {
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      ::unlinkat(folder_, entry->d_name, 0);
+    } else if (S_ISREG(st.st_mode)) {
+      // A file some writer still holds is its own, however old.
+      const int file = ::openat(folder_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      struct stat opened {};
+      if (file >= 0 && ::fstat(file, &opened) == 0 && IdOf(opened) == IdOf(st) &&
+          ::flock(file, LOCK_EX | LOCK_NB) == 0 && Names(entry->d_name, IdOf(st))) {
+        ::unlinkat(folder_, entry->d_name, 0);
+      }
+      if (file >= 0) ::close(file);
+    }
+  }
+  ::closedir(dir);
 }
 
 StagedFile::~StagedFile() {
@@ -164,6 +221,13 @@ bool StagedFile::Write(std::string_view bytes) {
   return true;
 }
 
+StdioFile StagedFile::Stream() const {
+  const int fd = fd_ < 0 ? -1 : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  StdioFile stream(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
+  if (!stream && fd >= 0) ::close(fd);
+  return stream;
+}
+
 bool StagedFile::Names(const std::string& name, const FileId& id) const {
   struct stat st {};
   return ::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdOf(st) == id;
@@ -174,6 +238,7 @@ bool StagedFile::Place(std::span<const FileId> placedBefore) {
   struct stat old {};
   const bool stood = ::fstatat(folder_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!stood && errno != ENOENT) return Fail(errno);
+  if (stood && newOnly_) return Fail(EEXIST);
   if (stood) {
     // A folder, a device, a FIFO or a socket is not a file's to replace.
     if (S_ISDIR(old.st_mode)) return Fail(EISDIR);
@@ -209,9 +274,23 @@ bool StagedFile::NameTemporary() {
 bool StagedFile::Replace(const struct stat& old) {
   if (temporary_.empty() && !NameTemporary()) return false;
   old_ = IdOf(old);
+  // name is still the file looked at: the same inode and the same kind (a
+  // freed inode number is soon given to a new file).
+  const auto isOld = [&](const std::string& name) {
+    struct stat st {};
+    return ::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdOf(st) == old_ &&
+           (st.st_mode & S_IFMT) == (old.st_mode & S_IFMT);
+  };
   // Exchanged, the old file stays under the short name until every file of
-  // the commit is in place and on the disk.
+  // the commit is in place and on the disk. What the path named may have
+  // changed since it was looked at (a folder or a link put there meanwhile):
+  // whatever was swapped out that is not the file looked at goes back to the
+  // path, and the commit fails.
   if (names_->Exchange(folder_, temporary_.c_str(), leaf_.c_str()) == 0) {
+    if (!isOld(temporary_)) {
+      (void)names_->Exchange(folder_, temporary_.c_str(), leaf_.c_str());
+      return Fail(EAGAIN);
+    }
     kept_ = temporary_;
     temporary_.clear();
     placed_ = Placed::kExchanged;
@@ -231,6 +310,10 @@ bool StagedFile::Replace(const struct stat& old) {
     }
   }
   if (!aside.empty()) {
+    if (!isOld(aside)) {
+      ::unlinkat(folder_, aside.c_str(), 0);
+      return Fail(EAGAIN);
+    }
     if (names_->Rename(folder_, temporary_.c_str(), leaf_.c_str()) != 0) {
       const int error = errno;
       if (Names(aside, old_)) ::unlinkat(folder_, aside.c_str(), 0);
@@ -238,14 +321,19 @@ bool StagedFile::Replace(const struct stat& old) {
     }
   } else {
     // No hard links either (FAT file systems): the old file moves aside, and
-    // for a moment nothing stands at the path.
+    // for a moment nothing stands at the path. A kill then leaves the old
+    // file under its name alone: one that is not removed as a leftover.
     struct stat st {};
     for (int attempt = 0; attempt < kAttempts && aside.empty(); ++attempt) {
-      const std::string name = shortName();
+      const std::string name = shortName(".Vemra-");
       if (::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) aside = name;
     }
     if (aside.empty()) return Fail(EEXIST);
     if (names_->Rename(folder_, leaf_.c_str(), aside.c_str()) != 0) return Fail(errno);
+    if (!isOld(aside)) {
+      (void)names_->Rename(folder_, aside.c_str(), leaf_.c_str());
+      return Fail(EAGAIN);
+    }
     if (names_->Rename(folder_, temporary_.c_str(), leaf_.c_str()) != 0) {
       const int error = errno;
       (void)names_->Rename(folder_, aside.c_str(), leaf_.c_str());
@@ -302,6 +390,8 @@ void StagedFile::Undo() {
 void StagedFile::Release() {
   if (!kept_.empty() && Names(kept_, old_)) ::unlinkat(folder_, kept_.c_str(), 0);
   kept_.clear();
+  // At its path the file is no longer this writer's to hold.
+  (void)::flock(fd_, LOCK_UN);
 }
 
 bool StagedFile::CommitAll(std::span<StagedFile* const> files, std::size_t* failed) {

@@ -10,26 +10,35 @@
 // there or the new one, whole, and beside it nothing, except in the instant
 // of the commit (a short name then holds the new file or the one it
 // replaced); where unnamed files cannot be made, a kill while the file is
-// written leaves its short name too. A failure leaves every path as it stood
-// and nothing the writer made.
+// written leaves its short name too. The next writer into a folder it can
+// list removes such names once they have stood unchanged for ten minutes
+// and no writer holds them. Where the file system has neither name swaps
+// nor links, a kill in the instant of the commit may leave the old file
+// alone under a name of the same length beginning ".Vemra-", which stays. A failure leaves every path as it stood and
+// nothing the writer made.
 //
 // Only a regular file or a link at a path is replaced (a link is replaced,
 // never written through); a folder, a device, a FIFO or a socket there fails
-// the commit. A file that replaces a regular file takes its owner, group and
-// permission bits where the caller may set them (Ownership::Replaced); the
-// set-user-ID, set-group-ID and sticky bits are not kept. The outputs of one
-// call are put in place together or not at all, and their folders are synced
-// before the files they replace go: a failed sync puts the old files back and
-// fails the commit.
+// the commit, and so does anything put at the path while the commit runs
+// (what was put there stays). A file that replaces a regular file takes its
+// owner, group and permission bits where the caller may set them
+// (Ownership::Replaced); the set-user-ID, set-group-ID and sticky bits are
+// not kept. Where the group cannot be kept, the caller's group gets no more
+// than the old file gave everyone else. The outputs of one call are put in
+// place together or not at all, and their folders are synced before the
+// files they replace go: a failed sync puts the old files back and fails the
+// commit.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/file_id.h"
+#include "platform/stdio_file.h"
 
 namespace vemra::platform {
 
@@ -54,6 +63,8 @@ class FileNames {
   virtual int Link(int folder, const char* from, const char* to) const;
   // Puts the folder's names on the disk.
   virtual int SyncFolder(int folder) const;
+  // The time, against which the age of a short name left behind is told.
+  virtual std::time_t Now() const;
 };
 // The system's own.
 const FileNames& SystemFileNames();
@@ -83,6 +94,10 @@ class StagedFile {
   // Writes all of bytes through the descriptor; false when the file could
   // not be made or did not take them all.
   bool Write(std::string_view bytes);
+  // A C stream that writes into the file through a copy of its descriptor,
+  // for what writes through one (libpng, the print job); null when the file
+  // could not be made. Closed, and its close checked, before the commit.
+  StdioFile Stream() const;
 
   // Puts every file in place, or none of them: a file that stood at a path
   // is back there when a later one cannot be put in place or a folder
@@ -92,6 +107,13 @@ class StagedFile {
     return CommitAll(std::span<StagedFile* const>(files.begin(), files.size()));
   }
   bool Commit() { return CommitAll({this}); }
+  // Puts the file at the path only where nothing stands there: a file or a
+  // link that took the name meanwhile is neither replaced nor removed, and
+  // the commit fails with EEXIST.
+  bool CommitNew() {
+    newOnly_ = true;
+    return Commit();
+  }
 
  private:
   enum class Placed {
@@ -107,6 +129,9 @@ class StagedFile {
   bool Place(std::span<const FileId> placedBefore);
   bool Replace(const struct stat& old);
   bool Create();
+  // Removes the short names of writers killed before they could: files
+  // no writer holds and links, unchanged for longer than a commit takes.
+  void RemoveLeftovers() const;
   // Names the unnamed file with a short name of its own.
   bool NameTemporary();
   // Puts back what stood at the path before Place.
@@ -119,6 +144,7 @@ class StagedFile {
 
   const FileNames* names_;
   Ownership ownership_;
+  bool newOnly_ = false;  // put in place only where nothing stands
   int folder_ = -1;       // the destination's folder
   bool syncable_ = true;  // the folder could be opened for reading, which a sync needs
   FileId folderId_;

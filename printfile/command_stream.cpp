@@ -30,22 +30,17 @@ std::size_t clampSize(std::int64_t n, std::size_t capacity) {
 
 // ---- TFile
 
-int TFile::Open(const char* path, int flag) {
+int TFile::Open(const char* path) {
   Close();
   if (path == nullptr || path[0] == '\0') return 0;
-  if (flag) {
-    stream_ = std::fopen(path, "wb");
-  } else {
-    // A FIFO would wait for a writer, /dev/zero never ends, a folder reads
-    // nothing: only a regular file is read, and only as far as its size now
-    // (one that grows meanwhile is read that far).
-    struct stat info {};
-    stream_ = OpenRegularStream(path, info).release();
-    if (stream_ == nullptr) return 0;
-    identity_ = IdOf(info);
-    end_ = info.st_size;
-  }
+  // A FIFO would wait for a writer, /dev/zero never ends, a folder reads
+  // nothing: only a regular file is read, and only as far as its size now
+  // (one that grows meanwhile is read that far).
+  struct stat info {};
+  stream_ = OpenRegularStream(path, info).release();
   if (stream_ == nullptr) return 0;
+  identity_ = IdOf(info);
+  end_ = info.st_size;
   std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
   return 1;
 }
@@ -168,12 +163,12 @@ CQopCmd::CQopCmd() : head_(TByteArray::kDefaultCapacity), body_(kBodyCapacity) {
 
 CQopCmd::~CQopCmd() { Close(); }
 
-int CQopCmd::Open(const char* path, int write) {
+int CQopCmd::Open(const char* path) {
   Close();
   written_ = 0;
   writeFailed_ = false;
   complete_ = false;
-  return file_.Open(path, write & 0xFF) ? 0 : kOpenFailed;
+  return file_.Open(path) ? 0 : kOpenFailed;
 }
 
 int CQopCmd::OpenDescriptor(int fd) {

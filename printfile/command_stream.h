@@ -19,11 +19,12 @@ class TFile {
   TFile(const TFile&) = delete;
   TFile& operator=(const TFile&) = delete;
 
-  // "wb" when flag is non-zero, else "rb"; 1 on success, 0 on failure. A
-  // file is read only when it is a regular file (opened without waiting),
-  // and no further than the size it had when it was opened.
-  int Open(const char* path, int flag);
-  // Writes through a copy of a caller's descriptor; 1 on success, 0 on failure.
+  // Opens a file for reading; 1 on success, 0 on failure. A file is read
+  // only when it is a regular file (opened without waiting), and no further
+  // than the size it had when it was opened.
+  int Open(const char* path);
+  // Writes through a copy of a caller's descriptor, a staged file's
+  // (platform/staged_file.h); 1 on success, 0 on failure.
   int OpenDescriptor(int fd);
   // False when the stream could not be closed (its last bytes may be lost).
   bool Close();
@@ -174,10 +175,11 @@ class CQopCmd {
   CQopCmd(const CQopCmd&) = delete;
   CQopCmd& operator=(const CQopCmd&) = delete;
 
-  // "wb" when the low byte of write is non-zero, else "rb"; 0 or -101.
-  // Writes return the byte count, or -105 when the output took fewer bytes.
-  int Open(const char* path, int write);
+  // For reading; 0 or -101. Outputs are never opened by name: an editor
+  // writes into staged files, put in place only when whole.
+  int Open(const char* path);
   // For writing, through a copy of the caller's descriptor; 0 or -101.
+  // Writes return the byte count, or -105 when the output took fewer bytes.
   int OpenDescriptor(int fd);
   int Close();
   // Back to the start of the file with both buffers empty.

@@ -234,7 +234,7 @@ class CQopEditor {
     std::array<FileId, Inputs> inputs{};
     for (int i = 0; i < Inputs; ++i) {
       CQopCmd& file = Input(i);
-      if (file.Open(list[static_cast<std::size_t>(i)], 0) < 0) return kOpenFailed - i;
+      if (file.Open(list[static_cast<std::size_t>(i)]) < 0) return kOpenFailed - i;
       inputs[static_cast<std::size_t>(i)] = file.Identity();
     }
     const auto outputs = std::span(list).template subspan<Inputs>();

@@ -1,9 +1,7 @@
 // PNG reading and writing with libpng, and bilinear scaling of images.
 #include "printfile/png_image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -160,9 +158,7 @@ bool savePng(const char* path, const PngImage& image, const platform::FileNames&
   bool ok = false;
   if (CheckOutputs({}, paths) == OutputFault::kNone) {
     platform::StagedFile staged(path, names);
-    const int fd = staged.Descriptor() < 0 ? -1 : ::fcntl(staged.Descriptor(), F_DUPFD_CLOEXEC, 0);
-    File file(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
-    if (!file && fd >= 0) ::close(fd);
+    platform::StdioFile file = staged.Stream();
     if (file) {
       ok = writeRows(png, info, file.get(), &image, &rows);
       ok = std::fclose(file.release()) == 0 && ok && staged.Commit();

@@ -1,10 +1,10 @@
 // The printer log page set's logic.
 #include "apps/maintenance/log_pages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "apps/maintenance/error_messages.h"
@@ -24,15 +24,14 @@ std::string logFileName(std::string_view serial, std::chrono::system_clock::time
   return "Vemra_xxxx" + part + "_" + wizard::stringWithFormat(now, "yyMMdd_HHmm", wizard::TimeZone::Utc) + ".log";
 }
 
-bool isCreateFile(const std::string& path, platform::StdioFile& file) {
+bool isCreateFile(const std::string& path, std::unique_ptr<platform::StagedFile>& file) {
   // A new file only: a log saved under the same name (in the same minute)
   // stays, and a link at the name is not followed.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  file.reset(::fdopen(fd, "wb"));
-  if (file) return true;
-  ::close(fd);
-  ::unlink(path.c_str());  // just made, and nothing will be written into it
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  file = std::make_unique<platform::StagedFile>(path.c_str());
+  if (file->Descriptor() >= 0) return true;
+  file.reset();
   return false;
 }
 
@@ -86,11 +85,11 @@ void LogPages::startTransfer() {
   if (progress2Log) progress2Log->setValue(0);
   runCallback(0);
   // The file goes with the work, which closes it.
-  auto file = std::make_shared<platform::StdioFile>(std::move(logFile_));
+  auto file = std::make_shared<std::unique_ptr<platform::StagedFile>>(std::move(logFile_));
   transfer_ = _sheet->services().background.start(
-      [&ops = ops_, file, path = logPath_](const wizard::BackgroundWork::Report& report) {
+      [&ops = ops_, file](const wizard::BackgroundWork::Report& report) {
         int blocks = 0;
-        return ops.getLog(std::move(*file), path, [&](int) {
+        return ops.getLog(std::move(*file), [&](int) {
           report(++blocks);
           return true;
         });

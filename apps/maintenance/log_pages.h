@@ -13,6 +13,7 @@
 #include "apps/maintenance/maintenance_operations.h"
 #include "apps/wizard/controls.h"
 #include "apps/wizard/wizard_sheet.h"
+#include "platform/staged_file.h"
 
 namespace vemra::mainte {
 
@@ -22,10 +23,11 @@ inline constexpr int kLogProgressMaximum = 42001;
 // "Vemra_xxxx<serial part>_<yyMMdd_HHmm in UTC>.log": the serial part is
 // characters 5 to 8 of a serial number of at least 13 characters, else empty.
 std::string logFileName(std::string_view serial, std::chrono::system_clock::time_point now);
-// Creates the file, new and empty, for writing: whether that worked (not for
-// a name already taken, a link included). The log is later written through
-// the file handed over, never through the name again.
-bool isCreateFile(const std::string& path, platform::StdioFile& file);
+// Makes the log's file, new and empty, staged in the folder for writing:
+// whether that worked (not for a name already taken, a link included). The
+// log is written into the file handed over and takes the name only whole,
+// and only while nothing else has taken it.
+bool isCreateFile(const std::string& path, std::unique_ptr<platform::StagedFile>& file);
 
 class LogPages : public wizard::NSWizardPages {
  public:
@@ -74,7 +76,7 @@ class LogPages : public wizard::NSWizardPages {
   MaintenanceOperations& ops_;
   std::string documents_;
   std::string logPath_;
-  platform::StdioFile logFile_;  // made by the folder step's check, written by the transfer
+  std::unique_ptr<platform::StagedFile> logFile_;  // made by the folder step's check, written by the transfer
   std::unique_ptr<wizard::RunningWork> transfer_;
   bool closeAsked_ = false;
 };

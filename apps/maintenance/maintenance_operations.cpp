@@ -2,17 +2,12 @@
 // with their demo values.
 #include "apps/maintenance/maintenance_operations.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
 
 #include "apps/maintenance/error_messages.h"
 #include "apps/wizard/localize.h"
 #include "platform/folders.h"
 #include "platform/property_list.h"
-#include "platform/stdio_file.h"
 
 namespace vemra::mainte {
 namespace {
@@ -40,15 +35,6 @@ constexpr int kResolution = 1;
 // A page's head number, or none for one outside the table.
 const Head* headAt(int head) {
   return head >= 0 && head < static_cast<int>(kHeads.size()) ? &kHeads[static_cast<std::size_t>(head)] : nullptr;
-}
-
-// Whether the name still names the file that was written (a regular file,
-// not a link): only then is the file at the name the log, or the program's
-// to remove.
-bool namesFile(const std::string& path, const struct stat& file) {
-  struct stat named {};
-  return ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == file.st_dev &&
-         named.st_ino == file.st_ino;
 }
 
 }  // namespace
@@ -212,25 +198,24 @@ int MaintenanceOperations::setAddress(std::uint32_t address, std::uint32_t mask,
   return withPrinter([&](QzBidiWrap& w) { return w.setIpAddress(address, mask, gateway); });
 }
 
-int MaintenanceOperations::getLog(platform::StdioFile file, const std::string& path,
+int MaintenanceOperations::getLog(std::unique_ptr<platform::StagedFile> file,
                                   const std::function<bool(int)>& callback) {
   if (state_.demoMode) {
     for (int i = 0; i < kDemoLogBlocks; ++i) {
       callback(0);
       if (pause_) pause_(std::chrono::microseconds(50));
     }
-    return 0;
+    return file && !file->CommitNew() ? QZBIDI_ERROR_OS_ERROR : 0;
   }
   // No log without its file, even if the page checked before.
-  struct stat made {};
-  if (!file || ::fstat(::fileno(file.get()), &made) != 0) return QZBIDI_ERROR_OS_ERROR;
+  if (!file || file->Descriptor() < 0) return QZBIDI_ERROR_OS_ERROR;
   bool written = true;
   int code = withPrinter(
       [&](QzBidiWrap& w) {
         return w.getLog([&](const std::uint8_t* data, std::size_t size) {
           // A chunk that does not reach the file ends the transfer: the log
           // would be incomplete.
-          if (size > 0 && (!data || std::fwrite(data, 1, size, file.get()) != size)) {
+          if (size > 0 && (!data || !file->Write({reinterpret_cast<const char*>(data), size}))) {
             written = false;
             return false;
           }
@@ -238,15 +223,10 @@ int MaintenanceOperations::getLog(platform::StdioFile file, const std::string& p
         });
       },
       false);
-  written = std::fclose(file.release()) == 0 && written;
   if (code == 0 && !written) code = QZBIDI_ERROR_OS_ERROR;
-  // The log is written through the file the page made, never reopened by
-  // name: whatever was put at the name meanwhile is neither emptied nor
-  // written. A name that no longer holds the log is a failed save, and
-  // what stands there now is not the program's to remove.
-  const bool named = namesFile(path, made);
-  if (code == 0 && !named) code = QZBIDI_ERROR_OS_ERROR;
-  if (code != 0 && named) ::unlink(path.c_str());
+  // Whatever was put at the name since the page's check is neither replaced
+  // nor removed: the log is then not where the page says, a failed save.
+  if (code == 0 && !file->CommitNew()) code = QZBIDI_ERROR_OS_ERROR;
   return code;
 }
 

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +22,7 @@
 #include "apps/wizard/qz_printer.h"
 #include "apps/wizard/qzbidi_wrap.h"
 #include "apps/wizard/services.h"
-#include "platform/stdio_file.h"
+#include "platform/staged_file.h"
 
 namespace vemra::mainte {
 
@@ -97,11 +98,12 @@ class MaintenanceOperations final : public AdjustOperations {
   int setHostname(const std::string& hostname);
   int getAddress(std::uint32_t& address, std::uint32_t& mask, std::uint32_t& gateway);
   int setAddress(std::uint32_t address, std::uint32_t mask, std::uint32_t gateway);
-  // The printer's raw log written through file (made at path by the page,
-  // and closed here); callback(0) after every block, false stops the
-  // transfer. A failed transfer removes the file from path; a path that no
-  // longer names the file written fails the save and is left as it is.
-  int getLog(platform::StdioFile file, const std::string& path, const std::function<bool(int)>& callback);
+  // The printer's raw log written into file (staged at its path by the
+  // page); callback(0) after every block, false stops the transfer. The log
+  // takes the path only whole: a failed transfer leaves nothing there, and a
+  // name taken meanwhile fails the save and is left as it is. In demo mode
+  // the file is put in place empty.
+  int getLog(std::unique_ptr<platform::StagedFile> file, const std::function<bool(int)>& callback);
   std::string getSerialCode(int& code);
   // Sends the head's serial number.
   int setHeadNo(const std::string& serial, int head);

@@ -159,13 +159,6 @@ int closeApiJob(QZPrintJob& job) {
 // What a job may stream into in place: a printer's device, a pipe.
 bool isStream(const struct stat& st) { return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode); }
 
-// A C stream on fd, which it takes; null (fd closed) when none can be made.
-FILE* streamOn(int fd) {
-  FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-  if (file == nullptr && fd >= 0) ::close(fd);
-  return file;
-}
-
 // A device or a FIFO at path, written in place. Opened without waiting, so
 // that a FIFO nobody reads fails the open at once instead of holding the
 // caller; its writes then wait for the reader as any writer's do.
@@ -178,7 +171,9 @@ FILE* openStream(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
-  return streamOn(fd);
+  FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return file;
 }
 
 // The option's output. A device or a FIFO, named or reached through a link,
@@ -197,8 +192,7 @@ FILE* openOutput(const std::string& path, std::unique_ptr<vemra::platform::Stage
     return nullptr;
   }
   staged = std::make_unique<vemra::platform::StagedFile>(path.c_str());
-  if (staged->Descriptor() < 0) return nullptr;
-  return streamOn(::fcntl(staged->Descriptor(), F_DUPFD_CLOEXEC, 0));
+  return staged->Stream().release();
 }
 
 // Checks a band against the page and cuts it to the page's lines: returns

@@ -1,6 +1,7 @@
 // The command-level reader and writer of print files: bounds-checked buffer
 // access, cutting files into NUL runs, job blocks and records (with every
 // short-read code), and the records and zero fill the writer makes itself.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,15 @@ class TempFiles : public ::testing::Test {
   std::vector<fs::path> made_;
 };
 
+// Opens out on a file of the test's own (the editors hand it a staged file's
+// descriptor): 0 or -101.
+int openForWriting(CQopCmd& out, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int r = out.OpenDescriptor(fd);
+  if (fd >= 0) ::close(fd);
+  return r;
+}
+
 TEST(ByteArray, ValuesAreReadOnlyWhollyWithinTheSize) {
   TByteArray a;
   const std::uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A};
@@ -80,7 +90,7 @@ struct Cut {
 
 std::vector<Cut> cutAll(const std::string& path) {
   CQopCmd cmd;
-  EXPECT_EQ(cmd.Open(path.c_str(), 0), 0);
+  EXPECT_EQ(cmd.Open(path.c_str()), 0);
   std::vector<Cut> cuts;
   for (;;) {
     const int r = cmd.ReadCommand();
@@ -157,7 +167,7 @@ TEST_F(CutFiles, APreviewLargerThan64KiBIsOneCommand) {
   Bytes record = {'#', '#', 0, 0x65, 0, 0x01, 0x20, 0x01};  // 73729 bytes
   for (std::size_t i = 0; i < 73732; ++i) record.push_back(static_cast<std::uint8_t>(i));
   CQopCmd in;
-  ASSERT_EQ(in.Open(fileWith(record).c_str(), 0), 0);
+  ASSERT_EQ(in.Open(fileWith(record).c_str()), 0);
   EXPECT_EQ(in.ReadCommand(), 8 + 73732);
   EXPECT_EQ(in.Kind(), 0x65);
   EXPECT_EQ(in.RecordLength(), 73729u);
@@ -166,7 +176,7 @@ TEST_F(CutFiles, APreviewLargerThan64KiBIsOneCommand) {
 
 TEST_F(CutFiles, ReReadingShrinksTheBufferAndStepsTheStreamBack) {
   CQopCmd in;
-  ASSERT_EQ(in.Open(fileWith({1, 2, 3, 4, 5, 6}).c_str(), 0), 0);
+  ASSERT_EQ(in.Open(fileWith({1, 2, 3, 4, 5, 6}).c_str()), 0);
   TByteArray buffer;
   EXPECT_EQ(in.ReReadBuff(buffer, 4), 4);
   EXPECT_EQ(in.ReReadBuff(buffer, 2), 2);
@@ -179,7 +189,7 @@ TEST_F(CutFiles, AnInputIsReadNoFurtherThanItsSizeWhenItWasOpened) {
   const Bytes record = {'#', '#', 0, 0x22, 0, 0, 0, 4, 'a', 'b', 'c', 'd'};
   const auto p = fileWith(record);
   CQopCmd in;
-  ASSERT_EQ(in.Open(p.c_str(), 0), 0);
+  ASSERT_EQ(in.Open(p.c_str()), 0);
   // The file grows after it was opened: another record, then a cut one.
   {
     std::ofstream more(p, std::ios::binary | std::ios::app);
@@ -198,7 +208,7 @@ TEST(CommandFiles, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
   for (const std::string& path : {fifo, std::string("/dev/zero"), folder.string()}) {
     const int r = vemra::testing::runBounded([&] {
       CQopCmd in;
-      return in.Open(path.c_str(), 0);
+      return in.Open(path.c_str());
     });
     EXPECT_EQ(r, -101) << path;
   }
@@ -210,7 +220,7 @@ using WrittenFiles = TempFiles;
 TEST_F(WrittenFiles, TheWriterMakesCompressionLineNumberAndZeroFill) {
   const auto path = this->path("out");
   CQopCmd out;
-  ASSERT_EQ(out.Open(path.c_str(), 1), 0);
+  ASSERT_EQ(openForWriting(out, path), 0);
   EXPECT_EQ(out.WriteCompMode(2), 16);
   EXPECT_EQ(out.WriteLineNo(0x1234), 16);
   EXPECT_EQ(out.WriteLast(), 2048 - 32 + 2048);
@@ -228,7 +238,7 @@ TEST_F(WrittenFiles, TheZeroFillEndsOnAMultipleOf2048AndOneBlockMore) {
   for (const auto& c : cases) {
     const auto path = this->path("fill" + std::to_string(c.length));
     CQopCmd out;
-    ASSERT_EQ(out.Open(path.c_str(), 1), 0);
+    ASSERT_EQ(openForWriting(out, path), 0);
     TByteArray data;
     data.SetSize(static_cast<std::int64_t>(c.length));
     data.Clear();
@@ -242,9 +252,9 @@ TEST_F(WrittenFiles, TheZeroFillEndsOnAMultipleOf2048AndOneBlockMore) {
 TEST_F(WrittenFiles, ACommandIsCopiedFromOneFileToAnother) {
   const Bytes record = {'#', '#', 0, 0x22, 0, 0, 0, 5, 'a', 'b', 'c', 'd', 0, 0, 0, 0};
   CQopCmd in, out, held;
-  ASSERT_EQ(in.Open(fileWith(record).c_str(), 0), 0);
+  ASSERT_EQ(in.Open(fileWith(record).c_str()), 0);
   const auto path = this->path("copy");
-  ASSERT_EQ(out.Open(path.c_str(), 1), 0);
+  ASSERT_EQ(openForWriting(out, path), 0);
   ASSERT_EQ(in.ReadCommand(), 16);
   held.Copy(in);
   EXPECT_EQ(out.Write(in), 16);
@@ -255,9 +265,9 @@ TEST_F(WrittenFiles, ACommandIsCopiedFromOneFileToAnother) {
 
 TEST(CommandFiles, AFileThatCannotBeOpenedIsMinus101) {
   CQopCmd cmd;
-  EXPECT_EQ(cmd.Open("/nonexistent/folder/file.qovm", 0), -101);
-  EXPECT_EQ(cmd.Open("/nonexistent/folder/file.qovm", 1), -101);
-  EXPECT_EQ(cmd.Open("", 0), -101);
+  EXPECT_EQ(cmd.Open("/nonexistent/folder/file.qovm"), -101);
+  EXPECT_EQ(openForWriting(cmd, "/nonexistent/folder/file.qovm"), -101);
+  EXPECT_EQ(cmd.Open(""), -101);
   EXPECT_EQ(cmd.Close(), 0);
   EXPECT_EQ(cmd.Close(), 0);
 }
@@ -275,7 +285,7 @@ int descriptorOf(const std::string& path) {
 TEST_F(WrittenFiles, AStreamThatCannotBeClosedIsAFailedWrite) {
   const auto p = path("unclosable");
   CQopCmd out;
-  ASSERT_EQ(out.Open(p.c_str(), 1), 0);
+  ASSERT_EQ(openForWriting(out, p), 0);
   // Whole blocks of the file go to it at once and leave the stream's buffer
   // empty, so that closing is the one step left that can fail.
   TByteArray blocks;
@@ -293,7 +303,7 @@ TEST_F(WrittenFiles, AStreamThatCannotBeClosedIsAFailedWrite) {
 TEST(CommandFiles, AWriteThatDoesNotFitIsReportedNotIgnored) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   CQopCmd out;
-  ASSERT_EQ(out.Open("/dev/full", 1), 0);
+  ASSERT_EQ(openForWriting(out, "/dev/full"), 0);
   TByteArray big;
   big.SetSize(65536);
   big.Clear();

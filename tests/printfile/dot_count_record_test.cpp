@@ -30,7 +30,7 @@ class Record {
     path_ = (fs::temp_directory_path() / ("vemra-ink-" + std::to_string(::getpid()) + "-" +
                                           std::to_string(counter_++))).string();
     vemra::testing::writeFile(path_, bytes);
-    EXPECT_EQ(cmd_.Open(path_.c_str(), 0), 0);
+    EXPECT_EQ(cmd_.Open(path_.c_str()), 0);
     EXPECT_GT(cmd_.ReadCommand(), 0);
   }
   ~Record() { fs::remove(path_); }

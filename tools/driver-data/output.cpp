@@ -1,11 +1,12 @@
 // The generator's output folder and the pieces that several file kinds share.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <stdexcept>
 
 #include "driver_data.h"
 #include "platform/bytes.h"
+#include "platform/staged_file.h"
 
 namespace vemra::driverdata {
 
@@ -19,9 +20,10 @@ void Output::write(const std::string& name, const std::vector<std::uint8_t>& byt
 
 void Output::write(const std::string& name, std::string_view text) {
   if (std::find(written_.begin(), written_.end(), name) != written_.end()) return;
-  std::ofstream file(folder_ / name, std::ios::binary | std::ios::trunc);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!file) throw std::runtime_error("cannot write " + (folder_ / name).string());
+  platform::StagedFile file((folder_ / name).c_str());
+  if (!file.Write(text) || !file.Commit()) {
+    throw std::runtime_error("cannot write " + (folder_ / name).string() + ": " + std::strerror(file.Error()));
+  }
   written_.push_back(name);
 }
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 
 #include "pipeline/colour/auto_setting.h"
 #include "pipeline/colour/rgb_to_ink.h"
+#include "platform/staged_file.h"
 
 namespace {
 
@@ -52,9 +53,10 @@ bool readPng(const std::string& path, Image& out) {
   return png_image_finish_read(&image, &white, out.rgb.data(), 0, nullptr) != 0;
 }
 
-bool writePgm(const std::string& path, std::uint32_t width, std::uint32_t height, const std::vector<std::uint16_t>& ink) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P5\n" << width << ' ' << height << "\n65535\n";
+// Writes a plane into its staged file.
+bool writePgm(vemra::platform::StagedFile& out, std::uint32_t width, std::uint32_t height,
+              const std::vector<std::uint16_t>& ink) {
+  if (!out.Write("P5\n" + std::to_string(width) + ' ' + std::to_string(height) + "\n65535\n")) return false;
   std::vector<char> row(static_cast<std::size_t>(width) * 2);
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -63,9 +65,9 @@ bool writePgm(const std::string& path, std::uint32_t width, std::uint32_t height
       row[2 * x] = static_cast<char>(shade >> 8);
       row[2 * x + 1] = static_cast<char>(shade & 0xFF);
     }
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    if (!out.Write({row.data(), row.size()})) return false;
   }
-  return static_cast<bool>(out);
+  return true;
 }
 
 int run(int argc, char** argv) {
@@ -155,13 +157,24 @@ int run(int argc, char** argv) {
       for (int p = 0; p < 5; ++p)
         std::memcpy(planes[p].data() + (first + i) * image.width, lines[i].pData16[p], image.width * 2);
   }
+  // The five planes take their names together once all are whole.
   const char* names[5] = {"K", "Y", "C", "M", "W"};
+  std::vector<std::unique_ptr<vemra::platform::StagedFile>> staged;
+  std::vector<vemra::platform::StagedFile*> outputs;
   for (int p = 0; p < 5; ++p) {
     const std::string path = files[1] + "_" + names[p] + ".pgm";
-    if (!writePgm(path, image.width, image.height, planes[p])) {
-      std::cerr << "vemra-ink-planes: cannot write " << path << '\n';
+    staged.push_back(std::make_unique<vemra::platform::StagedFile>(path.c_str()));
+    outputs.push_back(staged.back().get());
+    if (!writePgm(*staged.back(), image.width, image.height, planes[p])) {
+      std::cerr << "vemra-ink-planes: cannot write " << path << ": " << std::strerror(staged.back()->Error()) << '\n';
       return 1;
     }
+  }
+  std::size_t failed = 0;
+  if (!vemra::platform::StagedFile::CommitAll(outputs, &failed)) {
+    std::cerr << "vemra-ink-planes: cannot write " << files[1] << "_" << names[failed]
+              << ".pgm: " << std::strerror(outputs[failed]->Error()) << '\n';
+    return 1;
   }
   return 0;
 }

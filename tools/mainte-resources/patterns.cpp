@@ -3,13 +3,13 @@
 // Transparent pixels are the bare garment, so only the pattern is printed.
 #include "patterns.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 
 #include "apps/maintenance/value_scales.h"
 #include "drawing.h"
+#include "platform/staged_file.h"
 #include "vemra/print_job.h"
 
 namespace vemra::resources {
@@ -188,12 +188,13 @@ int writePattern(const std::string& name, const std::string& folder) {
   if (it == patterns().end()) return -1;
   const QImage image = patternImage(name).convertToFormat(QImage::Format_RGBA8888);
 
+  // The print file takes its name only whole.
   const std::filesystem::path path = std::filesystem::path(folder) / (name + ".qovm");
-  const std::filesystem::path partial = path.string() + ".partial";
-  std::FILE* out = std::fopen(partial.c_str(), "wb");
+  platform::StagedFile staged(path.c_str());
+  platform::StdioFile out = staged.Stream();
   if (!out) return -1;
   QZPrintJob* job = nullptr;
-  int code = QZOpenPrinterFile(&job, out, optionFor(name, it->second.ink));
+  int code = QZOpenPrinterFile(&job, out.get(), optionFor(name, it->second.ink));
   std::vector<std::uint8_t> band;
   for (int first = 0; code == 0 && first < kPatternHeight; first += kPatternBand) {
     const int lines = std::min(kPatternBand, kPatternHeight - first);
@@ -208,12 +209,8 @@ int writePattern(const std::string& name, const std::string& folder) {
     const int closed = QZClosePrinter(job);
     if (code == 0) code = closed;
   }
-  if (std::fclose(out) != 0 && code == 0) code = -1;
-  if (code == 0) {
-    std::filesystem::rename(partial, path);
-  } else {
-    std::filesystem::remove(partial);
-  }
+  if (std::fclose(out.release()) != 0 && code == 0) code = -1;
+  if (code == 0 && !staged.Commit()) code = -1;
   return code;
 }
 

@@ -3,12 +3,14 @@
 // program's icon. Drawn, not photographed: shapes and the patterns' colours.
 #include "pictures.h"
 
+#include <QBuffer>
 #include <QPainterPath>
 #include <functional>
 #include <map>
 
 #include "apps/maintenance/value_scales.h"
 #include "drawing.h"
+#include "platform/staged_file.h"
 
 namespace vemra::resources {
 namespace {
@@ -232,6 +234,19 @@ std::vector<std::string> pictureNames() {
   return names;
 }
 
+namespace {
+
+// A picture as a PNG file, put at its name only whole.
+bool savePicture(const QImage& image, const std::string& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  platform::StagedFile file(path.c_str());
+  return file.Write({bytes.constData(), static_cast<std::size_t>(bytes.size())}) && file.Commit();
+}
+
+}  // namespace
+
 bool writePictures(const std::string& folder) {
   bool ok = true;
   for (const auto& [name, draw] : pictures()) {
@@ -240,13 +255,13 @@ bool writePictures(const std::string& folder) {
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
     p.end();
-    ok = image.save(QString::fromStdString(folder + "/" + name)) && ok;
+    ok = savePicture(image, folder + "/" + name) && ok;
   }
   QImage appIcon = transparentImage(256, 256);
   QPainter p(&appIcon);
   icon(p);
   p.end();
-  return appIcon.save(QString::fromStdString(folder + "/VemraMainte.png")) && ok;
+  return savePicture(appIcon, folder + "/VemraMainte.png") && ok;
 }
 
 }  // namespace vemra::resources

@@ -2,11 +2,13 @@
 // (the PNG that its page-trailer record 0x65 carries) into a file, so that a
 // person can look at what a job will print.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/staged_file.h"
 
 namespace {
 
@@ -51,7 +53,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: not a complete print file\n", argv[1]);
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return out ? 0 : 1;
+  vemra::platform::StagedFile out(argv[2]);
+  if (!out.Write({reinterpret_cast<const char*>(png.data()), png.size()}) || !out.Commit()) {
+    std::fprintf(stderr, "%s: %s\n", argv[2], std::strerror(out.Error()));
+    return 1;
+  }
+  return 0;
 }

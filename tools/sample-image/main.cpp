@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "platform/staged_file.h"
 
 namespace {
 
@@ -41,18 +44,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: size out of range\n", argv[0]);
     return 2;
   }
-  FILE* file = std::fopen(argv[1], "wb");
+  // Put at its name only whole.
+  vemra::platform::StagedFile out(argv[1]);
+  vemra::platform::StdioFile file = out.Stream();
   if (!file) {
-    std::perror(argv[1]);
+    std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(out.Error()));
     return 1;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    std::fclose(file);
-    return 1;
-  }
-  png_init_io(png, file);
+  if (setjmp(png_jmpbuf(png))) return 1;
+  png_init_io(png, file.get());
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -81,5 +83,9 @@ int main(int argc, char** argv) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 ? 0 : 1;
+  if (std::fclose(file.release()) != 0 || !out.Commit()) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(out.Error() != 0 ? out.Error() : EIO));
+    return 1;
+  }
+  return 0;
 }

@@ -107,9 +107,8 @@ TEST_F(LogPagesTest, ANamePutInTheFilesPlaceAfterTheCheckIsNeitherEmptiedNorWrit
   std::ofstream(other) << "kept";
   bool swapped = false;
   onCallback = [&](int mask) {
-    if (mask != 0 || swapped || !fs::exists(file)) return;
+    if (mask != 0 || swapped) return;
     swapped = true;
-    fs::remove(file);
     fs::create_hard_link(other, file);
   };
   show();

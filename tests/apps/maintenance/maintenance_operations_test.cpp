@@ -13,6 +13,7 @@
 #include "apps/maintenance/log_pages.h"
 #include "apps/maintenance/maintenance_operations.h"
 #include "maintenance_fixture.h"
+#include "printfile/bounded_run.h"
 
 namespace vemra::mainte {
 namespace {
@@ -253,8 +254,8 @@ TEST_F(MaintenanceOperationsTest, HumidifyTimesConvertBetweenForms) {
 }
 
 // The log file as the page makes it before the transfer.
-platform::StdioFile madeFile(const std::string& path) {
-  platform::StdioFile file;
+std::unique_ptr<platform::StagedFile> madeFile(const std::string& path) {
+  std::unique_ptr<platform::StagedFile> file;
   EXPECT_TRUE(isCreateFile(path, file)) << path;
   return file;
 }
@@ -265,7 +266,7 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   const std::string path = (folder / "log.bin").string();
   flat.logChunks = {{'E', 'd'}, {'G', 'e'}, {'!'}};
   int blocks = 0;
-  EXPECT_EQ(callsOf([&] { return ops.getLog(madeFile(path), path, [&](int) { return ++blocks > 0; }); }),
+  EXPECT_EQ(callsOf([&] { return ops.getLog(madeFile(path), [&](int) { return ++blocks > 0; }); }),
             std::vector<std::string>{"fetch_log"});
   EXPECT_EQ(blocks, 3);
   std::ifstream in(path, std::ios::binary);
@@ -273,7 +274,7 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   std::filesystem::remove(path);
 
   flat.codes["fetch_log"] = 1006;
-  EXPECT_EQ(ops.getLog(madeFile(path), path, [](int) { return true; }), 1006);
+  EXPECT_EQ(ops.getLog(madeFile(path), [](int) { return true; }), 1006);
   EXPECT_FALSE(std::filesystem::exists(path));
 
   // A link at the file's name is not followed: no file is made, and what
@@ -281,7 +282,7 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   const auto elsewhere = folder / "elsewhere.txt";
   std::ofstream(elsewhere) << "kept";
   std::filesystem::create_symlink(elsewhere, path);
-  platform::StdioFile file;
+  std::unique_ptr<platform::StagedFile> file;
   EXPECT_FALSE(isCreateFile(path, file));
   EXPECT_FALSE(file);
   std::ifstream kept(elsewhere);
@@ -292,10 +293,28 @@ TEST_F(MaintenanceOperationsTest, LogGoesIntoTheFileAndAFailedOneIsRemoved) {
   // nothing fetched and nothing at the name touched.
   flat.codes.clear();
   flat.calls.clear();
-  EXPECT_EQ(ops.getLog(nullptr, path, [](int) { return true; }), QZBIDI_ERROR_OS_ERROR);
+  EXPECT_EQ(ops.getLog(nullptr, [](int) { return true; }), QZBIDI_ERROR_OS_ERROR);
   EXPECT_TRUE(flat.calls.empty()) << "nothing fetched";
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_FALSE(isCreateFile((folder / "missing" / "log.bin").string(), file)) << "no file in a missing folder";
+  std::filesystem::remove_all(folder);
+}
+
+// A program killed while the log arrives leaves nothing at the name: the
+// log takes it only whole.
+TEST_F(MaintenanceOperationsTest, AProgramKilledDuringTheTransferLeavesNoPartOfTheLog) {
+  const auto folder = std::filesystem::temp_directory_path() / ("mainte-killed-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "log.bin").string();
+  flat.logChunks = {std::vector<std::uint8_t>(5000, 'E'), {'d'}};
+  const int result = vemra::testing::runBounded([&] {
+    return ops.getLog(madeFile(path), [](int) {
+      ::raise(SIGKILL);
+      return true;
+    });
+  });
+  EXPECT_EQ(result, vemra::testing::kStopped);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
   std::filesystem::remove_all(folder);
 }
 
@@ -312,7 +331,7 @@ TEST_F(MaintenanceOperationsTest, ANamePutInTheLogsPlaceIsNeitherWrittenNorRemov
     for (const int answer : {0, 1006}) {
       SCOPED_TRACE(std::string(hard ? "hard link, " : "symbolic link, ") + std::to_string(answer));
       flat.codes["fetch_log"] = answer;
-      platform::StdioFile file = madeFile(path);
+      std::unique_ptr<platform::StagedFile> file = madeFile(path);
       // Between the page's check and the transfer the name becomes a link to
       // another file.
       std::filesystem::remove(path);
@@ -321,7 +340,7 @@ TEST_F(MaintenanceOperationsTest, ANamePutInTheLogsPlaceIsNeitherWrittenNorRemov
       } else {
         std::filesystem::create_symlink(other, path);
       }
-      EXPECT_EQ(ops.getLog(std::move(file), path, [](int) { return true; }),
+      EXPECT_EQ(ops.getLog(std::move(file), [](int) { return true; }),
                 answer == 0 ? QZBIDI_ERROR_OS_ERROR : answer);
       std::ifstream in(other, std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << "neither emptied nor written";
@@ -346,7 +365,7 @@ TEST_F(MaintenanceOperationsTest, LogThatDoesNotFitTheDiskFailsInsteadOfBeingCut
   rlimit small = saved;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  const int code = ops.getLog(madeFile(path), path, [](int) { return true; });
+  const int code = ops.getLog(madeFile(path), [](int) { return true; });
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_EQ(code, QZBIDI_ERROR_OS_ERROR);
@@ -419,7 +438,7 @@ TEST_F(MaintenanceOperationsTest, DemoModeTouchesNoPrinterAndGivesFixedValues) {
     EXPECT_EQ(op(), 0);
   }
   int blocks = 0;
-  EXPECT_EQ(ops.getLog(nullptr, "/nonexistent/folder/log", [&](int value) { return value == 0 && ++blocks > 0; }), 0);
+  EXPECT_EQ(ops.getLog(nullptr, [&](int value) { return value == 0 && ++blocks > 0; }), 0);
   EXPECT_EQ(blocks, kDemoLogBlocks);
   EXPECT_EQ(pauses, kDemoLogBlocks);
   EXPECT_TRUE(flat.calls.empty());
