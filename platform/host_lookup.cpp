@@ -64,6 +64,7 @@ struct HostResolver::Answer {
   bool turnedAway = false;  // set before the answer is shared
   bool kept = false;        // resolved, and kept in the table
   Clock::time_point resolvedAt;
+  Clock::time_point asked;  // when a caller last asked for it while under way
 
   // The first answer stands: a resolver that stopped has answered already.
   void deliver(std::vector<SocketAddress> found) {
@@ -183,8 +184,20 @@ std::shared_ptr<HostResolver::Answer> HostResolver::find(const std::string& name
   std::erase_if(table.names, [&](const auto& entry) {
     return entry.second->kept && now - entry.second->resolvedAt >= limits_.keep;
   });
-  if (const auto known = table.names.find(name); known != table.names.end()) return known->second;
-  if (table.names.size() >= limits_.names) {
+  if (const auto known = table.names.find(name); known != table.names.end()) {
+    if (!known->second->kept) known->second->asked = now;
+    return known->second;
+  }
+  // The threads are bounded whatever the callers did: a lookup that hangs
+  // cannot be ended, only left.
+  if (table.underWay >= limits_.threads) return Answer::nothing(true);
+  // A place is held by a kept name and by a lookup some caller may still wait
+  // for; one asked for longer ago than any caller waits holds none.
+  const auto holdsPlace = [&](const auto& entry) {
+    return entry.second->kept || now - entry.second->asked < limits_.budget;
+  };
+  if (static_cast<std::size_t>(std::count_if(table.names.begin(), table.names.end(), holdsPlace)) >=
+      limits_.names) {
     // Room is made by the oldest kept name; names all under way leave none,
     // and the newcomer is turned away.
     auto oldest = table.names.end();
@@ -195,6 +208,7 @@ std::shared_ptr<HostResolver::Answer> HostResolver::find(const std::string& name
     table.names.erase(oldest);
   }
   auto answer = std::make_shared<Answer>(name);
+  answer->asked = now;
   const auto entry = table.names.emplace(name, answer).first;
   try {
     // The thread holds the table: nothing waits for it to end.

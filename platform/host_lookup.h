@@ -53,13 +53,17 @@ std::optional<std::vector<SocketAddress>> numericAddresses(std::string_view host
 // lookup under way: a later caller waits for the same one. A name that
 // resolved is kept for `keep` and answered from there; a name that did not is
 // looked up again by the next caller. At most `names` names are kept or under
-// way (which bounds the threads); past that a new name is turned away at once,
-// unless a kept one makes room. Nothing waits for a lookup: its thread holds
-// what it needs of the resolver, and answers it when it returns, however late.
+// way; past that a new name is turned away at once, unless a kept one makes
+// room. A lookup that nobody has asked for within the budget holds no such
+// place (every caller has given up on it, and a name that hangs must not keep
+// other names out), but its thread still counts against `threads`, the bound
+// on lookups under way. Nothing waits for a lookup: its thread holds what it
+// needs of the resolver, and answers it when it returns, however late.
 class HostResolver {
  public:
   struct Limits {
-    std::size_t names = 64;                         // names kept or under way
+    std::size_t names = 64;                         // names kept or under way for a caller
+    std::size_t threads = 256;                      // lookups under way, given up on or not
     std::chrono::milliseconds keep{30000};          // how long a resolved name is kept
     std::chrono::milliseconds budget{kHostNameBudget};  // how long a caller waits for a name
   };

@@ -136,7 +136,10 @@ TEST(HostNamePrinter, FiftyCallsOnANameThatNeverResolvesHoldOneLookup) {
 
 // A hundred calls at once, each on a name of its own that never answers: the
 // names the resolver has room for fail at its budget saying they did not
-// resolve, and the rest say that they were turned away; on every channel.
+// resolve, and the rest say that they were turned away and were never looked
+// up. (A caller that starts after the first have given up finds room, so how
+// many of each depends on how fast the threads start.) With the table full,
+// a new name is turned away at once on every channel, and says so.
 TEST(HostNamePrinter, ANameTurnedAwaySaysSo) {
   const HeldLookup never;
   HostResolver resolver(never.lookup(), LimitsWith(&HostResolver::Limits::budget, milliseconds(200)));
@@ -160,12 +163,17 @@ TEST(HostNamePrinter, ANameTurnedAwaySaysSo) {
     else if (what == "the host name silent" + std::to_string(call) + ".example did not resolve") ++unresolved;
     else ADD_FAILURE() << what;
   }
-  EXPECT_EQ(unresolved, 64);
-  EXPECT_EQ(turnedAway, 36);
-  EXPECT_EQ(resolver.threads(), 64u) << "one lookup a name under way";
+  EXPECT_GE(unresolved, 64);
+  EXPECT_EQ(unresolved + turnedAway, kCalls);
+  EXPECT_EQ(never.calls(), unresolved) << "a name turned away was looked up";
+  EXPECT_EQ(resolver.threads(), static_cast<std::size_t>(unresolved)) << "one lookup a name under way";
 
-  // The table is full: a new name is turned away on every channel.
-  const NamedPrinter named("one-more.example", resolver);
+  HostResolver::Limits one;
+  one.names = 1;
+  one.budget = std::chrono::minutes(1);
+  HostResolver full(never.lookup(), one);
+  const vemra::platform::PendingLookup holder("holder.example", 0, full);
+  const NamedPrinter named("one-more.example", full);
   for (const Channel& channel : kChannels) {
     SCOPED_TRACE(channel.name);
     qzbidi_error_tag err{0, nullptr};

@@ -18,10 +18,12 @@ namespace {
 
 const std::string kRule = "60-zorvane-vemra.rules";
 
-// Installs the library into a staging folder of the test's own, removed
+// Installs the library into a staging folder of the test's own (its name
+// carries the process, so two test runs on one machine stay apart), removed
 // again with this object.
 struct StagedInstall {
-  explicit StagedInstall(const std::string& name) : stage(std::filesystem::path(::testing::TempDir()) / name) {
+  explicit StagedInstall(const std::string& name)
+      : stage(std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(stage);
     const std::string command =
         "DESTDIR=" + stage.string() + " cmake --install " + VEMRA_BINARY_DIR + " >/dev/null 2>&1";

@@ -3,6 +3,7 @@
 // print, a close without the page's end, the order of bands, and a client's
 // own send function that fails.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +56,7 @@ TEST(LibraryPagePipeline, ABlockClosedWithoutItsPageEndEndsThePage) {
   const _VEMRA_OPTION option = vemra::testing::smallPageOption("no page end", VEMRA_INK_WHITE_COLOR);
   const PRINT_INFO print = Vemra_OptionToPrintInfo(option);
   const OUTPUT_INFO output = Vemra_OptionToOutputInfo(option, true);
-  const std::string path = ::testing::TempDir() + "no-page-end.qovm";
+  const std::string path = ::testing::TempDir() + "no-page-end-" + std::to_string(::getpid()) + ".qovm";
   for (const bool withBands : {true, false}) {
     SCOPED_TRACE(withBands ? "two bands" : "no band");
     std::unique_ptr<std::FILE, CloseFile> out(std::fopen(path.c_str(), "wb"));

@@ -179,6 +179,52 @@ TEST(HostResolver, NamesPastTheBoundAreTurnedAwayAtOnce) {
   EXPECT_TRUE(kept.turnedAway()) << "the kept name was dropped to make room";
 }
 
+// Lookups that hang and that every caller has given up on hold no place
+// among the names: a name asked for after the budget is looked up, while one
+// asked for within it is still turned away. The same name asked again joins
+// its lookup; the threads under way stay bounded all the same.
+TEST(HostResolver, ALookupGivenUpOnLeavesItsPlaceToANewName) {
+  const HeldLookup hung;
+  const HeldLookup answering(AddressesOf("127.0.136.8"));
+  HostResolver::Limits limits;
+  limits.names = 2;
+  limits.threads = 4;
+  limits.budget = milliseconds(1000);  // far more than the few calls made within it take
+  HostResolver resolver(
+      [hung = hung.lookup(), good = answering.lookup()](const std::string& name, std::stop_token stop) {
+        return name.starts_with("good") ? good(name, stop) : hung(name, stop);
+      },
+      limits);
+  const auto askedFor = [&](const std::string& name) {
+    PendingLookup pending(name, 48000, resolver);
+    const auto answer = pending.wait(Clock::now() + milliseconds(5000));
+    return !pending.turnedAway() && answer && !answer->empty();
+  };
+  const auto giveUp = [&](const std::string& name) {
+    PendingLookup pending(name, 48000, resolver);
+    EXPECT_FALSE(pending.turnedAway()) << name;
+    EXPECT_FALSE(pending.wait(Clock::now())) << name;
+  };
+
+  giveUp("hung0.example");
+  giveUp("hung1.example");
+  auto asked = Clock::now();
+  EXPECT_FALSE(askedFor("good0.example")) << "turned away while a caller may still wait for both";
+  std::this_thread::sleep_until(asked + limits.budget);
+  EXPECT_TRUE(askedFor("good1.example")) << "the lookups given up on still held their places";
+
+  giveUp("hung0.example");  // asked again: its one lookup holds a place again
+  giveUp("hung2.example");
+  asked = Clock::now();
+  EXPECT_FALSE(askedFor("good2.example"));
+  std::this_thread::sleep_until(asked + limits.budget);
+  giveUp("hung3.example");
+  ASSERT_TRUE(Eventually([&] { return resolver.threads() == 4; }));
+  std::this_thread::sleep_until(Clock::now() + limits.budget);
+  EXPECT_FALSE(askedFor("good3.example")) << "four threads hang: the bound on threads holds";
+  EXPECT_EQ(hung.calls(), 4) << "one lookup for each hung name";
+}
+
 // A resolved name is answered from what was kept until it is kept no more;
 // a name that did not resolve is asked again by the next caller.
 TEST(HostResolver, KeepsAResolvedNameForAWhile) {

@@ -247,7 +247,7 @@ TEST(FaultSwitches, ReadFromTextAndScenarioFiles) {
   EXPECT_THROW(parseFault("0xA4:explode"), std::invalid_argument);
   EXPECT_THROW(parseFault("0xZZ:close"), std::invalid_argument);
 
-  const std::string path = ::testing::TempDir() + "emulator-scenario.txt";
+  const std::string path = ::testing::TempDir() + "emulator-scenario-" + std::to_string(::getpid()) + ".txt";
   {
     std::ofstream out(path);
     out << "# a printer that refuses everything\n\nrefuse-maintenance=9\n  0x23:log-missing=2\n";

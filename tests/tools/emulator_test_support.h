@@ -234,8 +234,10 @@ class Program {
   bool waited_ = false;
 };
 
+// A folder of the test process's own (its name carries the process, so two
+// test runs on one machine stay apart), emptied first.
 inline std::filesystem::path freshFolder(const char* name) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / name;
+  const auto folder = std::filesystem::path(::testing::TempDir()) / (std::string(name) + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
