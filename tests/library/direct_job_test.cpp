@@ -282,7 +282,7 @@ TEST_F(DirectJob, AFailedJobLeavesWhatStoodAtItsPath) {
           const int closed = QZClosePrinter(job);
           return r < 0 ? r : closed;
         },
-        10, 4096);
+        60, 4096);
     if (reading.joinable()) reading.join();
     EXPECT_LT(result, 0) << target.what;
     EXPECT_NE(result, vemra::testing::kStopped) << target.what;

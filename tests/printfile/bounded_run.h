@@ -15,9 +15,11 @@ namespace vemra::testing {
 // Runs an operation in a child process given at most `seconds` and files of
 // at most `fileBytes` (16 MiB unless a test wants a file that fills up): its
 // result, or kStopped when it had to be stopped (one that waits on a FIFO
-// for ever, or reads /dev/zero for ever) or threw.
+// for ever, or reads /dev/zero for ever) or threw. The operations take a
+// second or two; the time only stops one that would never end, and is long
+// enough for the sanitizers' build on a machine busy with other tests.
 inline constexpr int kStopped = 1 << 30;
-inline int runBounded(const std::function<int()>& operation, unsigned seconds = 10, rlim_t fileBytes = 16u << 20) {
+inline int runBounded(const std::function<int()>& operation, unsigned seconds = 60, rlim_t fileBytes = 16u << 20) {
   int result[2];
   if (::pipe(result) != 0) return kStopped;
   const pid_t child = ::fork();

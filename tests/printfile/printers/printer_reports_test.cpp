@@ -101,7 +101,7 @@ TEST_P(Reports, ALogFileThatTakesFewerBytesFailsTheDownload) {
   ReportPrinter printer(GetParam(), "127.0.0.233");
   // A file that fills up after 64 bytes, shorter than the day's log.
   ASSERT_GT(printer.emulator().core().state().eventLog.size(), 64u);
-  EXPECT_EQ(runBounded([&] { return pf::GetLog(printer.access(), printer.queue(), path("event.log").c_str()); }, 10, 64),
+  EXPECT_EQ(runBounded([&] { return pf::GetLog(printer.access(), printer.queue(), path("event.log").c_str()); }, 60, 64),
             -2503);
   EXPECT_FALSE(std::filesystem::exists(path("event.log"))) << "a cut log is not put in place";
   // A device takes no log at all: it is refused before the printer is asked.
