@@ -10,10 +10,10 @@
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <cstring>
@@ -22,7 +22,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -241,37 +240,35 @@ TEST_F(DirectJob, AFailedJobLeavesWhatStoodAtItsPath) {
     target.make(out);
     const auto before = snapshot();
     // A reader that takes a little of the FIFO and goes (opened first: a
-    // FIFO nobody reads fails the job's open at once).
-    int reader = -1;
-    std::jthread reading;
+    // FIFO nobody reads fails the job's open at once). It is a process of
+    // its own, made before the job's: a process forked while another thread
+    // of the test starts up may find a lock of the sanitizer's held for good.
+    pid_t reader = -1;
     if (fs::is_fifo(out)) {
-      reader = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
-      ASSERT_GE(reader, 0);
+      const int end = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(end, 0);
       // A pipe of one page: a few lines of the job fill it.
-      ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
-      reading = std::jthread([reader] {
+      ASSERT_GT(::fcntl(end, F_SETPIPE_SZ, 4096), 0);
+      reader = ::fork();
+      if (reader == 0) {
         char bytes[100];
         std::size_t got = 0;
         for (int wait = 0; got < sizeof bytes && wait < 5000; ++wait) {
-          const ssize_t n = ::read(reader, bytes, sizeof bytes - got);
+          const ssize_t n = ::read(end, bytes, sizeof bytes - got);
           if (n > 0) {
             got += static_cast<std::size_t>(n);
           } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::usleep(1000);
           }
         }
-        ::close(reader);
-      });
+        ::_exit(0);
+      }
+      ::close(end);
+      ASSERT_GT(reader, 0);
     }
     const int result = vemra::testing::runBounded(
         [&] {
           ::signal(SIGPIPE, SIG_IGN);
-          // Only the parent's copy of the reader reads.
-          struct stat fifo {}, held {};
-          if (reader >= 0 && ::stat(out.c_str(), &fifo) == 0 && ::fstat(reader, &held) == 0 &&
-              held.st_ino == fifo.st_ino) {
-            ::close(reader);
-          }
           QZPrintJob* job = nullptr;
           if (const int opened = QZOpenPrinter(&job, "Vemra", optionTo(out)); opened < 0) return opened;
           // Lines that do not pack: about 28 KB, more than the stream's
@@ -283,7 +280,7 @@ TEST_F(DirectJob, AFailedJobLeavesWhatStoodAtItsPath) {
           return r < 0 ? r : closed;
         },
         60, 4096);
-    if (reading.joinable()) reading.join();
+    if (reader > 0) ::waitpid(reader, nullptr, 0);
     EXPECT_LT(result, 0) << target.what;
     EXPECT_NE(result, vemra::testing::kStopped) << target.what;
     EXPECT_EQ(snapshot(), before) << target.what;
